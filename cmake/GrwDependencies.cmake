@@ -1,0 +1,88 @@
+# Third-party dependencies, and JUCE compiled once into one static library that every target of
+# ours links (plug-in, tests, tools, benchmarks).
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE uses the system codecs and libcurl but does not link them itself.
+pkg_check_modules(GRW_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libcurl libpng libjpeg)
+find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS headers)
+
+# STK ships neither a CMake nor a pkg-config file.
+find_path(STK_INCLUDE_DIR stk/Chorus.h REQUIRED)
+find_library(STK_LIBRARY NAMES stk REQUIRED)
+add_library(grw_stk INTERFACE)
+target_include_directories(grw_stk SYSTEM INTERFACE "${STK_INCLUDE_DIR}")
+target_link_libraries(grw_stk INTERFACE "${STK_LIBRARY}")
+
+# The same framework switches for every target, the plug-in wrappers included.
+set(GRW_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# GCC 12 reports false positives inside JUCE's own sources.
+set(GRW_JUCE_QUIET_FLAGS -Wno-dangling-pointer -Wno-deprecated-declarations -Wno-array-bounds
+    -Wno-stringop-overflow -Wno-free-nonheap-object -Wno-maybe-uninitialized)
+
+add_library(grw_juce STATIC)
+target_link_libraries(grw_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_dsp
+        juce::juce_opengl
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::GRW_SYSLIBS)
+target_compile_definitions(grw_juce PUBLIC ${GRW_JUCE_DEFINITIONS})
+target_compile_options(grw_juce PRIVATE ${GRW_JUCE_QUIET_FLAGS})
+# Re-export what the modules need from their users (include paths and module definitions).
+target_include_directories(grw_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:grw_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(grw_juce INTERFACE
+    $<TARGET_PROPERTY:grw_juce,COMPILE_DEFINITIONS>)
+set_target_properties(grw_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# Embedded resources (generated or checked in under resources/).
+add_library(grw_resources INTERFACE)
+
+function(grw_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    set_target_properties(${target} PROPERTIES
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping (a std::vector) by value at the
+# top of every process call, before it checks whether the bus is active: one heap allocation per
+# declared input bus per audio block. We keep the declared buses and compile the wrapper against a
+# copy of that header generated from the installed one, where the copy becomes a reference.
+function(grw_fix_vst3_wrapper target)
+    set(header_in "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h")
+    if(NOT EXISTS "${header_in}")
+        set(header_in "/usr/share/juce/modules/juce_audio_processors/format_types/juce_VST3Common.h")
+    endif()
+    set(out_dir "${CMAKE_BINARY_DIR}/juce_fixed")
+    set(header_out "${out_dir}/juce_audio_processors/format_types/juce_VST3Common.h")
+    file(READ "${header_in}" text)
+    set(pattern "const auto mapping = map[busIndex];")
+    string(FIND "${text}" "${pattern}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "The VST3 wrapper fix no longer applies to ${header_in}; check whether it is still needed.")
+    endif()
+    string(REPLACE "${pattern}" "const auto& mapping = map[busIndex];" text "${text}")
+    file(WRITE "${header_out}.tmp" "${text}")
+    configure_file("${header_out}.tmp" "${header_out}" COPYONLY)
+    target_include_directories(${target} BEFORE PRIVATE "${out_dir}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header_in}")
+endfunction()

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/KRLocalPluginController.h"
+#include "core/VKMidiKeyboardState.h"
+#include "core/VKPluginExtAPI.h"
+#include "amp/VKGuitarAmpModule.h"
+#include "effects/VKFxModuleV1.h"
+#include "engine/GRWConfigurator.h"
+#include "engine/SRCWrapper.h"
+#include "engine/VKInstrument.h"
+#include "engine/VKSamplePool.h"
+#include "params/KORParameterList.h"
+#include "performance/KORLocalCtrlModule.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+// The plug-in instance: owns every engine object of one instrument and wires them together.
+// It is also the sample-library loading thread, the services interface for engine and editor
+// objects, and the broadcaster that tells the editor a database load has ended.
+class GrwAudioProcessor : public juce::AudioProcessor,
+                          public juce::Thread,
+                          public VKPluginExtAPI,
+                          public juce::ChangeBroadcaster
+{
+public:
+    GrwAudioProcessor();
+    ~GrwAudioProcessor() override;
+
+    // Host-facing operations.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void memoryWarningReceived() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    const juce::String getName() const override;
+    bool canAddBus (bool) const override { return false; }
+    bool canRemoveBus (bool) const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    CurveData getResponseCurve (CurveData::Type) const override { return {}; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    bool canApplyBusesLayout (const BusesLayout& layout) const override { return isBusesLayoutSupported (layout); }
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+    bool silenceInProducesSilenceOut() const override { return false; }
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Services interface.
+    void setParameterFromGUI (int index, float value, VKAutomationControl* sender) override;
+    void setParameterFromAudio (int index, float value) override;
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
+    bool setInstDir (juce::String folder) override;
+    void saveStateToFile (juce::String path) override;
+    bool loadStateFromFile (juce::String path) override;
+    void suspendAudioIO (bool suspend) override;
+    bool isHostNonRealtime() override;
+    void updateBpm (double bpm, int timeSigDenominator) override;
+
+    // Sample databases.
+    void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous);
+    void unloadInst();
+    void run() override;
+    const juce::String& getLoadStatus() const { return loadStatus; }
+
+    VKInstrument& getInstrument() { return instrument; }
+    KRLocalPluginController& getController() { return controller; }
+    KORParameterList& getParameters() { return parameters; }
+    GRWConfigurator& getConfigurator() { return configurator; }
+    KORLocalCtrlModule& getControlModule() { return controlModule; }
+    VKFxModuleV1& getFxModule() { return fxModule; }
+    VKGuitarAmpModule& getAmpModule() { return ampModule; }
+    SRCWrapper* getSampleRateConverter() { return sampleRateConverter.get(); }
+    int getStreamBufferSize() const { return streamBufferSize; }
+
+private:
+    static int readStreamBufferSize();
+
+    juce::String loadStatus;
+    VKMidiKeyboardState keyboardState;
+    int32_t streamBufferSize;
+    VKSamplePool* samplePool;
+    VKInstrument instrument;
+    KRLocalPluginController controller;
+    KORParameterList parameters;
+    GRWConfigurator configurator;
+    KORLocalCtrlModule controlModule;
+    VKFxModuleV1 fxModule;
+    VKGuitarAmpModule ampModule;
+    std::unique_ptr<SRCWrapper> sampleRateConverter;
+
+    juce::String pendingDBName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrwAudioProcessor)
+};

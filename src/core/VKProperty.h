@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Per-machine settings kept as string values in XML property lists, one file per product and
+// section ("info", "inst"). No cache: every call reads the file again. The store only changes
+// files that exist; creating them is the installation's job.
+struct VKProperty
+{
+    // Reverse-domain prefix of every settings file name.
+    static constexpr const char* fileNamePrefix = "com.vornaksound.";
+
+    static constexpr const char* fileNotFound = "FileNotFound";
+    static constexpr const char* keyNotFound = "KeyNotFound";
+
+    // The value as a string, or fileNotFound / keyNotFound. A list without a dictionary, or a
+    // key that is the dictionary's last child, answers keyNotFound.
+    static juce::var readKey (const juce::String& section, const juce::String& product, const juce::String& key);
+
+    // Changes the value of an existing key in place or appends the key at the end of the
+    // dictionary, then rewrites the file. Does nothing when the file is missing or not XML, has
+    // no dictionary, or the key is the dictionary's last child.
+    static void setKey (const juce::String& section, const juce::String& product,
+                        const juce::String& key, const juce::String& value);
+
+    // The leading integer of the value; 0 for a missing file or key or a non-numeric value.
+    static int readInt (const juce::String& section, const juce::String& product, const juce::String& key);
+
+    // <maker folder>/<product before "_" if it contains "_ext">/Configs/<prefix><product>.<section>.plist
+    static juce::File getSettingsFile (const juce::String& section, const juce::String& product);
+};

@@ -1,0 +1,7 @@
+#include "params/VKParameterList.h"
+
+VKParameterList::VKParameterList()
+{
+    for (auto& entry : midiControllerMap)
+        entry = -1;
+}

@@ -1,0 +1,30 @@
+#include "performance/VKControlModule.h"
+
+#include <limits>
+
+void VKControlModule::advanceSampleCounter (int numFrames)
+{
+    if (std::numeric_limits<int32_t>::max() - sampleCounter <= numFrames)
+    {
+        const auto rebase = [this] (MidiTimestampHelper& h)
+        {
+            if (! h.armed)
+                return;
+            if (h.frame > 0)
+                h.frame -= sampleCounter;
+            else
+                h.armed = false;
+        };
+
+        for (auto& h : pendingStamps)
+            rebase (h);
+        for (auto& h : pendingStamps2)
+            rebase (h);
+        for (auto* h : pendingStampRefs)
+            if (h != nullptr)
+                rebase (*h);
+
+        sampleCounter = 0;
+    }
+    sampleCounter += numFrames;
+}

@@ -1,0 +1,33 @@
+#include "tab/VKTabPlayer.h"
+
+bool VKTabPlayer::load (const juce::String& path)
+{
+    ++loadCalls;
+    const juce::File file (path);
+    if (path.isEmpty() || ! file.existsAsFile())
+        return false;
+
+    juce::MemoryBlock head;
+    if (! file.loadFileAsData (head) || head.getSize() < 4)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (head.getData());
+    const bool guitarPro = head.getSize() > 20 && juce::String (bytes + 1, 19).startsWith ("FICHIER GUITAR PRO");
+    const bool container = juce::String (bytes, 4) == "BCFZ" || juce::String (bytes, 4) == "BCFS";
+    if (! guitarPro && ! container)
+        return false;
+
+    songLoaded = true;
+    songPath = path;
+    currentBar = currentBeat = 0;
+    return true;
+}
+
+bool VKTabPlayer::jumpToBeat (int bar, int beat)
+{
+    if (! songLoaded || bar < 0 || beat < 0)
+        return false;
+    currentBar = bar;
+    currentBeat = beat;
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "core/Installation.h"
+
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace
+{
+// Points GRW_HOME at a fresh, not yet existing folder for one test and puts everything back.
+class ScratchHome
+{
+public:
+    ScratchHome()
+    {
+        if (const char* old = std::getenv ("GRW_HOME"))
+            saved = old;
+
+        const auto base = saved ? juce::File (juce::String::fromUTF8 (saved->c_str()))
+                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        folder = base.getNonexistentChildFile ("install-test", {}, false);
+        ::setenv ("GRW_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScratchHome()
+    {
+        folder.deleteRecursively();
+
+        if (saved)
+            ::setenv ("GRW_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv ("GRW_HOME");
+    }
+
+    juce::File folder;
+
+private:
+    std::optional<std::string> saved;
+};
+
+class InstallationTest : public ::testing::Test
+{
+protected:
+    ScratchHome home;
+    juce::String errorText;
+};
+
+TEST_F (InstallationTest, CreatesTheFolderTree)
+{
+    ASSERT_TRUE (GrwInstall::ensureUserFolders (errorText)) << errorText;
+    EXPECT_TRUE (errorText.isEmpty());
+
+    for (const char* folder : { "GRW", "GRW/Presets", "GRW/Tune", "GRW/Localisation", "GRW/Configs",
+                                "Riffs/Guitar", "Strum Patterns", "Metal Chord Banks", "Tabs/Guitar", "Samples" })
+        EXPECT_TRUE (home.folder.getChildFile (folder).isDirectory()) << folder;
+
+    const auto& info = LocalAppInfo::getInstance();
+    for (const auto& path : { info.getPresetsPath(), info.getTunePath(), info.getLocalisationPath(),
+                              info.getRiffPath(), info.getPatternPath(), info.getChordPath(), info.getTabPath() })
+        EXPECT_TRUE (juce::File (path).isDirectory()) << path;
+}
+
+TEST_F (InstallationTest, WritesTheInitialSettings)
+{
+    ASSERT_TRUE (GrwInstall::ensureUserFolders (errorText)) << errorText;
+
+    const struct { const char* section; const char* key; juce::String value; } cases[] = {
+        { "inst", "InstDir", home.folder.getChildFile ("Samples").getFullPathName() },
+        { "info", "BufSize", juce::String (GrwInstall::kDefaultStreamBufferSize) },
+        { "info", "HasCmInst", "0" },
+        { "info", "PurgeAtStart", "0" },
+        { "info", "Version", "3.5.0" },
+        { "info", "Language", "English" },
+        { "info", "midiOut", "false" },
+        { "info", "TooltipEnabled", "true" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VKProperty::readKey (c.section, "GRW", c.key).toString(), c.value) << c.section << "/" << c.key;
+
+    EXPECT_GT (VKProperty::readInt ("info", "GRW", "BufSize"), 0) << "0 would divide by zero when streaming";
+
+    for (const char* section : { "info", "inst" })
+    {
+        const auto text = VKProperty::getSettingsFile (section, "GRW").loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict>\r\n"))
+            << text;
+        EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << section;
+    }
+}
+
+TEST_F (InstallationTest, NeverOverwritesExistingSettings)
+{
+    const auto infoFile = VKProperty::getSettingsFile ("info", "GRW");
+    const juce::String userSettings = "<plist version=\"1.0\"><dict><key>Language</key><string>Deutsch</string></dict></plist>";
+    ASSERT_TRUE (infoFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (infoFile.replaceWithText (userSettings));
+
+    ASSERT_TRUE (GrwInstall::ensureUserFolders (errorText)) << errorText;
+    EXPECT_EQ (infoFile.loadFileAsString(), userSettings) << "missing keys are not added either";
+    EXPECT_EQ (VKProperty::readKey ("info", "GRW", "BufSize").toString(), "KeyNotFound");
+    EXPECT_NE (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), "FileNotFound");
+
+    // A second run keeps what the user changed since the first.
+    VKProperty::setKey ("inst", "GRW", "InstDir", "/media/library");
+    const auto instText = VKProperty::getSettingsFile ("inst", "GRW").loadFileAsString();
+    ASSERT_TRUE (GrwInstall::ensureUserFolders (errorText)) << errorText;
+    EXPECT_EQ (VKProperty::getSettingsFile ("inst", "GRW").loadFileAsString(), instText);
+}
+
+TEST_F (InstallationTest, ReportsWhatCannotBeCreated)
+{
+    const struct { const char* label; const char* blocker; } cases[] = {
+        { "file in place of a folder", "GRW/Tune" },
+        { "file in place of the maker folder", "" },
+        { "folder in place of a settings file", "GRW/Configs/com.vornaksound.GRW.inst.plist/" },
+    };
+
+    for (const auto& c : cases)
+    {
+        home.folder.deleteRecursively();
+        const auto blocker = home.folder.getChildFile (c.blocker);
+        ASSERT_TRUE (blocker.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (juce::String (c.blocker).endsWithChar ('/') ? blocker.createDirectory().wasOk()
+                                                                 : blocker.create().wasOk());
+
+        errorText.clear();
+        EXPECT_FALSE (GrwInstall::ensureUserFolders (errorText)) << c.label;
+        EXPECT_TRUE (errorText.contains (blocker.getFullPathName())) << c.label << ": " << errorText;
+    }
+}
+} // namespace
