@@ -4,6 +4,7 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
+#include "core/XmlFiles.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
 
@@ -269,7 +270,7 @@ bool GrwAudioProcessor::loadStateFromFile (juce::String path)
     const juce::File file (path);
     if (! file.existsAsFile())
         return false;
-    auto state = juce::XmlDocument::parse (file);
+    auto state = GrwXml::parseComplete (file);
     if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
         return false;
     parameters.loadState (state.get());

@@ -1,5 +1,6 @@
 #include "params/VKPresetManager.h"
 #include "params/KORParameterList.h"
+#include "core/XmlFiles.h"
 
 VKPresetManager::VKPresetManager (KORParameterList& l, int type, juce::StringArray exts)
     : list (l), presetType (type), extensions (std::move (exts))
@@ -12,7 +13,7 @@ bool VKPresetManager::loadPreset (const juce::String& path)
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
 
-    auto root = juce::XmlDocument::parse (file);
+    auto root = GrwXml::parseComplete (file);
     if (root == nullptr)
         return false;
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the plug-ins, installs them for the current user and renders
+# the demo phrase to out/grimward-demo.wav.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+bash tools/install-deps.sh
+GRW_TARGETS="Grimward_All grw-render" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+
+artefacts="build/Grimward_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Vornak Metal Grimward.vst3" "$HOME/.lv2/Vornak Metal Grimward.lv2"
+cp -R "$artefacts/VST3/Vornak Metal Grimward.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/Vornak Metal Grimward.lv2" "$HOME/.lv2/"
+echo "Installed the VST3 and LV2 plug-ins into $HOME/.vst3 and $HOME/.lv2"
+echo "Standalone: $here/$artefacts/Standalone/Vornak Metal Grimward"
+
+mkdir -p out
+build/tools/grw-render --out out/grimward-demo.wav "$@"
