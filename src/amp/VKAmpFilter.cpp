@@ -1,0 +1,293 @@
+#include "amp/VKAmpFilter.h"
+
+#include <algorithm>
+
+namespace
+{
+using LowPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
+using HighPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
+using BandPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
+
+constexpr int transitionSamples = 2048;
+
+// Starts from every default and overwrites the parameters the design has, by id.
+void applyById (Dsp::Filter& f, std::initializer_list<std::pair<int, double>> values)
+{
+    auto p = f.getDefaultParams();
+    for (const auto& [id, v] : values)
+    {
+        const int index = f.findParamIndex (id);
+        if (index >= 0)
+            p[index] = v;
+    }
+    f.applyParams (p);
+}
+} // namespace
+
+//==============================================================================
+VKAmpLHPFilter::VKAmpLHPFilter (std::unique_ptr<Dsp::Filter> d)
+    : RBJFilter (2), design (std::move (d))
+{
+}
+
+void VKAmpLHPFilter::setup (float sampleRate, float frequency, float q, int order)
+{
+    applyById (*design, { { Dsp::idSampleRate, sampleRate },
+                          { Dsp::idFrequency, frequency },
+                          { Dsp::idQ, q },
+                          { Dsp::idOrder, order } });
+}
+
+VKAmpLPF::VKAmpLPF() : VKAmpLHPFilter (std::make_unique<LowPass6> (transitionSamples)) {}
+VKAmpHPF::VKAmpHPF() : VKAmpLHPFilter (std::make_unique<HighPass6> (transitionSamples)) {}
+
+VKAmpBPF::VKAmpBPF() : RBJFilter (2), design (std::make_unique<BandPass6> (transitionSamples)) {}
+
+void VKAmpBPF::setup (float sampleRate, float lowFrequency, float highFrequency, int order)
+{
+    applyById (*design, { { Dsp::idOrder, order },
+                          { Dsp::idSampleRate, sampleRate },
+                          { Dsp::idFrequency, (lowFrequency + highFrequency) / 2.0f },
+                          { Dsp::idBandwidthHz, highFrequency - lowFrequency } });
+}
+
+//==============================================================================
+VKAmpFilter::VKAmpFilter (int kind_, float f, float q_, float gainDb)
+{
+    kind = kind_;
+    frequency = f;
+    q = q_;
+    gain = gainDb;
+    order = 2;
+    baseFrequency = f;
+    baseQ = q_;
+    baseGain = gainDb;
+
+    auto biquad = std::make_unique<BiquadFilter> (2);
+    biquad->prepare (static_cast<RBJFilterType> (kind_), 44100.0f, f, q_, gainDb);
+    filter = std::move (biquad);
+}
+
+void VKAmpFilter::createLPF (float rate, float f, float, int order_)
+{
+    sampleRate = rate;
+    order = order_;
+    baseFrequency = f;
+    frequency = f;
+    baseQ = 1.0f;
+    q = 1.0f;
+    gain = 0.0f;
+    kind = lowPass;
+
+    auto lpf = std::make_unique<VKAmpLPF>();
+    lpf->setup (rate, f, 1.0f, order_);
+    filter = std::move (lpf);
+}
+
+void VKAmpFilter::createHPF (float rate, float f, float, int order_)
+{
+    sampleRate = rate;
+    order = order_;
+    baseFrequency = f;
+    frequency = f;
+    baseQ = 1.0f;
+    q = 1.0f;
+    gain = 0.0f;
+    kind = highPass;
+
+    auto hpf = std::make_unique<VKAmpHPF>();
+    hpf->setup (rate, f, 1.0f, order_);
+    filter = std::move (hpf);
+}
+
+void VKAmpFilter::createBPF (float rate, float low, float high, int order_)
+{
+    sampleRate = rate;
+    order = order_;
+    baseFrequency = low;
+    frequency = low;
+    upperFrequency = high;
+    baseQ = 1.0f;
+    q = 1.0f;
+    gain = 0.0f;
+    kind = bandPass;
+
+    auto bpf = std::make_unique<VKAmpBPF>();
+    bpf->setup (rate, low, high, order_);
+    filter = std::move (bpf);
+}
+
+void VKAmpFilter::design (float rate, bool includeBandPass)
+{
+    if (filter == nullptr)
+        return;
+
+    switch (kind)
+    {
+        case lowShelf:
+        case peak:
+        case highShelf:
+            static_cast<BiquadFilter*> (filter.get())->prepare (static_cast<RBJFilterType> (kind), rate, frequency, q, gain);
+            break;
+        case highPass:
+        case lowPass:
+            static_cast<VKAmpLHPFilter*> (filter.get())->setup (rate, frequency, q, order);
+            break;
+        case bandPass:
+            if (includeBandPass)
+                static_cast<VKAmpBPF*> (filter.get())->setup (rate, frequency, upperFrequency, order);
+            break;
+        default:
+            break;
+    }
+}
+
+void VKAmpFilter::applyPendingDesign()
+{
+    if (designPending.exchange (false, std::memory_order_acq_rel))
+        design (sampleRate, false);
+}
+
+void VKAmpFilter::changeFreq (float f)
+{
+    f = f < 20.0f ? 20.0f : std::min (f, 20000.0f);
+    frequency = f;
+    requestDesign();
+}
+
+void VKAmpFilter::changeQ (float newQ)
+{
+    q = newQ;
+    requestDesign();
+}
+
+void VKAmpFilter::updateGainFromControls()
+{
+    gain = baseGain + vkSumLinear (gainKnobs);
+    if (kind >= lowShelf && kind <= highShelf)
+        requestDesign();
+}
+
+void VKAmpFilter::updateFreqFromControls()
+{
+    changeFreq (baseFrequency + vkSumGeometricOffsets (freqKnobs));
+}
+
+void VKAmpFilter::setInitFreq (float f)
+{
+    baseFrequency = f;
+    updateFreqFromControls();
+}
+
+void VKAmpFilter::addFreqControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    freqKnobs.push_back ({ knob, map });
+    knob->addTarget (this);
+    updateFreqFromControls();
+}
+
+void VKAmpFilter::addQControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    qKnobs.push_back ({ knob, map });
+    knob->addTarget (this);
+    changeQ (baseQ + vkSumGeometricOffsets (qKnobs));
+}
+
+void VKAmpFilter::addGainControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    gainKnobs.push_back ({ knob, map.rebased() });
+    knob->addTarget (this);
+    updateGainFromControls();
+}
+
+void VKAmpFilter::updateFromControls()
+{
+    updateFreqFromControls();
+    updateGainFromControls();
+    changeQ (baseQ + vkSumGeometricOffsets (qKnobs));
+}
+
+void VKAmpFilter::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    if (filter == nullptr)
+        return;
+
+    designPending.store (false, std::memory_order_release);
+    design (rate, true);
+    filter->reset();
+}
+
+void VKAmpFilter::reset()
+{
+    if (filter != nullptr)
+        filter->reset();
+}
+
+void VKAmpFilter::process (int numSamples, float* samples)
+{
+    if (filter == nullptr)
+        return;
+    applyPendingDesign();
+    filter->processMono (numSamples, samples);
+}
+
+void VKAmpFilter::process (int numSamples, float* const* channels)
+{
+    if (filter == nullptr)
+        return;
+    applyPendingDesign();
+    filter->process (numSamples, channels);
+}
+
+//==============================================================================
+VKAmpCompressorBasic::VKAmpCompressorBasic (float thresholdDb, int thresholdRampLength)
+    : threshold (vkDbToGain (thresholdDb), thresholdRampLength)
+{
+}
+
+void VKAmpCompressorBasic::setThreshold (float db)
+{
+    threshold.setTarget (vkDbToGain (db));
+}
+
+//==============================================================================
+VKAmpCompressorWrap::VKAmpCompressorWrap (VKAmpCompressorBasic* m) : model (m) {}
+
+void VKAmpCompressorWrap::addInputGainControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    inputKnobs.push_back ({ knob, map.rebased() });
+    knob->addTarget (this);
+    updateInputGain();
+}
+
+void VKAmpCompressorWrap::addOutputGainControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    outputKnobs.push_back ({ knob, map.rebased() });
+    knob->addTarget (this);
+    updateOutputGain();
+}
+
+void VKAmpCompressorWrap::addDriveControl (SingleValueControl* knob, GainHelperV2 map)
+{
+    driveKnobs.push_back ({ knob, map });
+    knob->addTarget (this);
+    model->setDist (model->drive + vkSumLinear (driveKnobs));
+}
+
+void VKAmpCompressorWrap::updateInputGain()
+{
+    model->getInputGain().setTarget (vkDbToGain (vkSumLinear (inputKnobs)));
+}
+
+void VKAmpCompressorWrap::updateOutputGain()
+{
+    model->getOutputGain().setTarget (vkDbToGain (vkSumLinear (outputKnobs)));
+}
+
+void VKAmpCompressorWrap::updateFromControls()
+{
+    updateInputGain();
+    updateOutputGain();
+    model->setDist (model->drive + vkSumLinear (driveKnobs));
+}

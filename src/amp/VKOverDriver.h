@@ -1,0 +1,150 @@
+#pragma once
+
+#include "amp/VKAmpFilter.h"
+#include "amp/VKLKTable.h"
+#include "amp/VKPivotPoint.h"
+#include "effects/EnvelopeDetectorV1.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Soft-knee saturation from a curve table indexed by the sample's own level; hard limit at the
+// threshold from 0 dBFS up.
+//
+// A new table (from setThreshold) is built on the caller's thread and handed over without a
+// lock: the audio thread takes it at its next block and parks the old one, which the control
+// side frees on its next change or at destruction. The audio thread never frees memory.
+class CMModel : public VKAmpCompressorBasic
+{
+public:
+    static constexpr float minValue_ = 0.001f;
+
+    explicit CMModel (float thresholdDb, float = 0.0f);
+    ~CMModel() override;
+
+    void setThreshold (float db) override;
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    bool isActive() const noexcept { return active.load (std::memory_order_acquire); }
+    float getThresholdGain() const noexcept { return thresholdGain; }
+    const LKTable* getTable() const noexcept { return table.get(); }
+    AmpUtilities::PivotPointCollection& getCurve() noexcept { return curve; }
+
+protected:
+    // Takes a pending table up; audio thread, start of a block.
+    void takePendingTable() noexcept;
+    float shapeSample (float x) const noexcept;
+
+    AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 1.0f, 0.02f };
+    std::unique_ptr<LKTable> table;
+    std::atomic<LKTable*> pending { nullptr };
+    std::atomic<LKTable*> retired { nullptr };
+    std::atomic<float> pendingThresholdGain { 1.0f };
+    float thresholdGain = 1.0f;
+    std::atomic<bool> active { false };
+};
+
+// The same table driven by a fast attack/release envelope, then a second-order low-pass.
+class CMModelARSmooth : public CMModel
+{
+public:
+    CMModelARSmooth (float thresholdDb, float attackMs, float releaseMs, float cutoffHz, bool = false, float = 0.0f);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    void setSampleRate (float rate) override;
+    void reset() override;
+
+private:
+    float shapeWithEnvelope (float x, double& env) const noexcept;
+
+    double envLeft = 0.0, envRight = 0.0;
+    PeakAttRelEnvelope envelope;
+    bool lowPassEnabled = true;
+    VKAmpFilter lowPass;
+    float cutoff;
+};
+
+// Hard clipper at plus and minus the ramped threshold.
+class CMHKModel : public VKAmpCompressorBasic
+{
+public:
+    explicit CMHKModel (float thresholdDb);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    void setSampleRate (float rate) override;
+};
+
+// Envelope peak limiter with an optional low-pass.
+class CMHKModelARSmooth : public CMHKModel
+{
+public:
+    CMHKModelARSmooth (float thresholdDb, float attackMs, float releaseMs, bool lowPass, float cutoffHz);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    void setSampleRate (float rate) override;
+    void reset() override;
+
+    bool hasLowPass() const noexcept { return lowPass != nullptr; }
+
+private:
+    double envLeft = 0.0, envRight = 0.0;
+    PeakAttRelEnvelope envelope;
+    std::unique_ptr<VKAmpFilter> lowPass;
+    float cutoff;
+};
+
+// Drive gain, then x / (|x|^2.505 + 1)^0.40096232, clamped to +-0.9999.
+class RovelModel : public VKAmpCompressorBasic
+{
+public:
+    explicit RovelModel (float dist);
+
+    void setDist (float dist) override;
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    float getDist() const noexcept { return dist.load(); }
+    float getDriveGain() const noexcept { return driveGain.load(); }
+
+private:
+    std::atomic<float> dist;
+    std::atomic<float> driveGain;
+};
+
+// x / (|x| + 1)
+class ANModel : public AmpProcessor
+{
+public:
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+};
+
+// Band-pass bands, one model each, summed.
+class MultiBandDist : public AmpProcessor
+{
+public:
+    static constexpr int maxBlock = 512;
+
+    MultiBandDist() = default;
+
+    // The model is not owned.
+    void addBandCompressor (VKAmpCompressorBasic* model, float lowHz, float highHz);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    int getNumBands() const noexcept { return (int) models.size(); }
+    VKAmpFilter& getBandFilter (int band) noexcept { return *bandFilters[(size_t) band]; }
+
+private:
+    void processChunk (int n, float* const* channels, int numChannels);
+
+    std::vector<std::unique_ptr<VKAmpFilter>> bandFilters;
+    std::vector<VKAmpCompressorBasic*> models;
+    std::vector<std::vector<float>> scratchLeft, scratchRight;
+};

@@ -1,0 +1,248 @@
+#include "amp/VKRBJBiquad.h"
+
+#include <cmath>
+#include <complex>
+
+void RBJBiquad::reset()
+{
+    y1 = y2 = x1 = x2 = 0.0;
+}
+
+double RBJBiquad::filter (double x)
+{
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+//==============================================================================
+BiquadFilter::BiquadFilter (int numChannels_)
+    : RBJFilter (numChannels_)
+{
+    for (int c = 0; c < numChannels_; ++c)
+        sections.push_back (std::make_unique<RBJBiquad>());
+}
+
+void BiquadFilter::prepare (RBJFilterType type, float sampleRate, float frequency, float q, float gainDb)
+{
+    if (sampleRate <= 0.0f || frequency < 0.0f || static_cast<double> (q) < 0.000001)
+        return;
+
+    const double Q = convertQ (q);
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    const double cs = std::cos (w0), sn = std::sin (w0);
+
+    double b0, b1, b2, a0, a1, a2;
+    bool designed = true;
+
+    switch (static_cast<int> (type))
+    {
+        case RBJHighPass:
+        case RBJLowPass:
+        {
+            const double alpha = sn / (2.0 * Q);
+            const double k = type == RBJHighPass ? 1.0 + cs : 1.0 - cs;
+            b0 = k / 2.0;
+            b1 = type == RBJHighPass ? -k : k;
+            b2 = k / 2.0;
+            a0 = 1.0 + alpha;
+            a1 = -2.0 * cs;
+            a2 = 1.0 - alpha;
+            break;
+        }
+        case RBJPeak:
+        {
+            const double A = std::pow (10.0, gainDb / 40.0);
+            const double alpha = sn * std::sinh ((std::log (2.0) / (2.0 * Q)) * w0 / sn);
+            b0 = 1.0 + alpha * A;
+            b1 = -2.0 * cs;
+            b2 = 1.0 - alpha * A;
+            a0 = 1.0 + alpha / A;
+            a1 = -2.0 * cs;
+            a2 = 1.0 - alpha / A;
+            break;
+        }
+        case RBJLowShelf:
+        {
+            const double A = std::pow (10.0, gainDb / 40.0);
+            const double beta = std::sqrt (A) * sn / Q;
+            b0 = A * ((A + 1) - (A - 1) * cs + beta);
+            b1 = 2 * A * ((A - 1) - (A + 1) * cs);
+            b2 = A * ((A + 1) - (A - 1) * cs - beta);
+            a0 = (A + 1) + (A - 1) * cs + beta;
+            a1 = -2 * ((A - 1) + (A + 1) * cs);
+            a2 = (A + 1) + (A - 1) * cs - beta;
+            break;
+        }
+        case RBJHighShelf:
+        {
+            const double A = std::pow (10.0, gainDb / 40.0);
+            const double beta = std::sqrt (A) * sn / Q;
+            b0 = A * ((A + 1) + (A - 1) * cs + beta);
+            b1 = -2 * A * ((A - 1) + (A + 1) * cs);
+            b2 = A * ((A + 1) + (A - 1) * cs - beta);
+            a0 = (A + 1) - (A - 1) * cs + beta;
+            a1 = 2 * ((A - 1) - (A + 1) * cs);
+            a2 = (A + 1) - (A - 1) * cs - beta;
+            break;
+        }
+        default:
+            designed = false;
+            b0 = b1 = b2 = a1 = a2 = 0.0;
+            a0 = 1.0;
+            break;
+    }
+
+    auto& s0 = *sections.front();
+
+    if (designed)
+    {
+        const double c[] = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+
+        // A peak at 0 Hz divides 0 by 0; such a design would fill the state with NaN for good.
+        for (auto v : c)
+            if (! std::isfinite (v))
+                return;
+
+        s0.sampleRate = sampleRate;
+        s0.b0 = c[0]; s0.b1 = c[1]; s0.b2 = c[2]; s0.a1 = c[3]; s0.a2 = c[4];
+    }
+
+    for (size_t i = 1; i < sections.size(); ++i)
+    {
+        auto& s = *sections[i];
+        s.b0 = s0.b0; s.b1 = s0.b1; s.b2 = s0.b2; s.a1 = s0.a1; s.a2 = s0.a2;
+    }
+}
+
+void BiquadFilter::process (int numSamples, float* const* channels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        process (c, channels[c], channels[c], numSamples);
+}
+
+void BiquadFilter::processMono (int numSamples, float* samples)
+{
+    process (0, samples, samples, numSamples);
+}
+
+void BiquadFilter::process (int channel, const float* input, float* output, int numSamples)
+{
+    auto& s = *sections[(size_t) channel];
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = static_cast<float> (s.filter (static_cast<double> (input[i])));
+}
+
+void BiquadFilter::calculateMagnitudeResponse (const std::vector<float>& angularFrequencies,
+                                               std::vector<float>& magnitudesDb)
+{
+    magnitudesDb.resize (angularFrequencies.size());
+    for (size_t i = 0; i < angularFrequencies.size(); ++i)
+        magnitudesDb[i] = magnitudeResponse (angularFrequencies[i]);
+}
+
+float BiquadFilter::magnitudeResponse (float w)
+{
+    using cf = std::complex<float>;
+    const auto& s = *sections.front();
+    const auto b0 = (float) s.b0, b1 = (float) s.b1, b2 = (float) s.b2, a1 = (float) s.a1, a2 = (float) s.a2;
+
+    const cf z1 (std::cos (w), -std::sin (w));
+    const cf z2 (std::cos (2.0f * w), -std::sin (2.0f * w));
+    const cf h = (b0 + b1 * z1 + b2 * z2) / (1.0f + a1 * z1 + a2 * z2);
+    const float m = std::hypot (h.real(), h.imag());
+
+    if (m > 0.0f)
+        return std::max (20.0f * std::log10 (m), -100.0f);
+    return -100.0f;
+}
+
+void BiquadFilter::reset()
+{
+    for (auto& s : sections)
+        s->reset();
+}
+
+//==============================================================================
+SmoothedRBJBiquad::SmoothedRBJBiquad()
+{
+    wet.reset (4410);
+    wet.setCurrentAndTargetValue (0.0f);
+    for (auto* c : { &cb0, &cb1, &cb2, &ca1, &ca2 })
+    {
+        c->reset (4410);
+        c->setCurrentAndTargetValue (0.0);
+    }
+}
+
+void SmoothedRBJBiquad::setTargets (double nb0, double nb1, double nb2, double na1, double na2, float newWet)
+{
+    cb0.setTargetValue (nb0);
+    cb1.setTargetValue (nb1);
+    cb2.setTargetValue (nb2);
+    ca1.setTargetValue (na1);
+    ca2.setTargetValue (na2);
+    wet.setTargetValue (newWet);
+}
+
+void SmoothedRBJBiquad::stepCoefficients (double& vb0, double& vb1, double& vb2, double& va1, double& va2) noexcept
+{
+    vb0 = cb0.getNextValue();
+    vb1 = cb1.getNextValue();
+    vb2 = cb2.getNextValue();
+    va1 = ca1.getNextValue();
+    va2 = ca2.getNextValue();
+}
+
+double SmoothedRBJBiquad::filter (double x)
+{
+    double vb0, vb1, vb2, va1, va2;
+    stepCoefficients (vb0, vb1, vb2, va1, va2);
+
+    const double y = vb0 * x + vb1 * x1 + vb2 * x2 - va1 * y1 - va2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+
+    const float w = wet.getNextValue();
+    return (1.0f - w) * x + w * y;
+}
+
+void SmoothedRBJBiquadStereo::reset()
+{
+    wet.setCurrentAndTargetValue (0.0f);
+    for (int c = 0; c < 2; ++c)
+        sx1[c] = sx2[c] = sy1[c] = sy2[c] = 0.0;
+}
+
+void SmoothedRBJBiquadStereo::processFrame (float& left, float& right) noexcept
+{
+    double vb0, vb1, vb2, va1, va2;
+    stepCoefficients (vb0, vb1, vb2, va1, va2);
+
+    double y[2];
+    float* io[] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const double x = *io[c];
+        y[c] = vb0 * x + vb1 * sx1[c] + vb2 * sx2[c] - va1 * sy1[c] - va2 * sy2[c];
+        sx2[c] = sx1[c];
+        sx1[c] = x;
+        sy2[c] = sy1[c];
+        sy1[c] = y[c];
+    }
+
+    const float w = wet.getNextValue();
+    for (int c = 0; c < 2; ++c)
+        *io[c] = static_cast<float> ((1.0f - w) * (double) *io[c] + w * y[c]);
+}
+
+void SmoothedRBJBiquadStereo::process (int numSamples, float* const* channels) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processFrame (channels[0][i], channels[1][i]);
+}

@@ -1,0 +1,210 @@
+// Every DSP block driven with silence, +-100000 and random input: the output must stay finite.
+// Register a new block with one line in blocks() below.
+
+#include "amp/DspFilter.h"
+#include "amp/MixableChannel.h"
+#include "amp/SwitchableNodes.h"
+#include "amp/VKAmpFilter.h"
+#include "amp/VKBuffer.h"
+#include "amp/VKCrossFade.h"
+#include "amp/VKOverDriver.h"
+#include "amp/VKRBJBiquad.h"
+#include "effects/VolumeControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace
+{
+// Processes a stereo block in place.
+using Block = std::function<void (int, float* const*)>;
+
+struct SweepEntry
+{
+    const char* name;
+    std::function<Block()> make;
+};
+
+// An AmpProcessor, set to 48 kHz, owned by the returned block.
+template <typename T, typename... Args>
+std::function<Block()> amp (Args... args)
+{
+    return [=] {
+        std::shared_ptr<AmpProcessor> p = std::make_shared<T> (args...);
+        p->setSampleRate (48000.0f);
+        return Block ([p] (int n, float* const* ch) { p->process (n, ch); });
+    };
+}
+
+// Any other object: built and driven by the given lambdas.
+template <typename T>
+std::function<Block()> obj (std::function<std::shared_ptr<T>()> build, std::function<void (T&, int, float* const*)> run)
+{
+    return [=] {
+        auto p = build();
+        return Block ([p, run] (int n, float* const* ch) { run (*p, n, ch); });
+    };
+}
+
+struct FilterBlock : VKAmpFilter
+{
+    FilterBlock (int kind)
+    {
+        if (kind == lowPass) createLPF (44100.0f, 2000.0f, 0.0f, 6);
+        else if (kind == highPass) createHPF (44100.0f, 200.0f, 0.0f, 4);
+        else createBPF (44100.0f, 200.0f, 3000.0f, 6);
+    }
+};
+
+struct ShelfBlock : VKAmpFilter
+{
+    ShelfBlock() : VKAmpFilter (highShelf, 3000.0f, 1.0f, 12.0f) {}
+};
+
+struct MultiBandBlock : MultiBandDist
+{
+    CMModelARSmooth low { -6.0f, 0.12f, 1.2f, 3000.0f }, high { -6.0f, 0.15f, 1.5f, 9000.0f };
+    MultiBandBlock()
+    {
+        addBandCompressor (&low, 20.0f, 750.0f);
+        addBandCompressor (&high, 750.0f, 20000.0f);
+    }
+};
+
+struct OversampledClipper : AmpProcessor
+{
+    RovelModel model { 1.0f };
+    VKOverSamplingProcessor os { &model };
+    OversampledClipper() { addSubProcessor (&os); }
+};
+
+struct SwitchingBlock : SwitchableAmpProcessor
+{
+    CMHKModel clip { -9.0f };
+    SwitchingBlock() { addSubProcessor (&clip); setEnabled (true); }
+};
+
+struct SelectorBlock : AmpProcessor
+{
+    CMModel a { -9.0f };
+    ANModel b;
+    SwitchableNodes sel { { &a, &b } };
+    int blocks = 0;
+    SelectorBlock() { addSubProcessor (&sel); sel.selectNode (0); sel.selectNode (1); }
+    void setSampleRate (float r) override { sel.setSampleRate (r); }
+};
+
+struct MasterBlock : MasterControl
+{
+    MasterBlock() : MasterControl ({ 0, -18, 5, 0, 10, 9 }, 10.0f) { setExtraGain (3.0f); }
+};
+
+struct VolumeBlock : VolumeControl
+{
+    RovelModel model { 0.5f };
+    VolumeBlock() { multiBand.addBandCompressor (&model, 20.0f, 20000.0f); addSubProcessor (&multiBand); }
+};
+
+struct MixerBlock : MixableChannel, Panning, MixableChannelInversion
+{
+    MixerBlock() { setOn (true); setPan (-30.0f); setInverted (true); }
+    void doProcess (int n, float* x) override { (void) n; (void) x; }
+    void doProcess (int n, float* const* ch) override { applyPan (n, ch); applySign (n, ch); }
+    void setSampleRate (float r) override { MixableChannel::setSampleRate (r); setPanSampleRate (r); setInversionSampleRate (r); }
+    void process (int n, float* const* io) override
+    {
+        preprocess (n, io);
+        for (int c = 0; c < 2; ++c)
+            std::fill (io[c], io[c] + n, 0.0f);
+        MixableChannel::process (n, io);
+    }
+};
+
+const std::vector<SweepEntry>& blocks()
+{
+    using Smoothed = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
+
+    static const std::vector<SweepEntry> table = {
+        { "VKAmpGain", amp<VKAmpGain>() },
+        { "MasterControl", amp<MasterBlock>() },
+        { "VKAmpFilterLowPass", amp<FilterBlock> ((int) VKAmpFilter::lowPass) },
+        { "VKAmpFilterHighPass", amp<FilterBlock> ((int) VKAmpFilter::highPass) },
+        { "VKAmpFilterBandPass", amp<FilterBlock> ((int) VKAmpFilter::bandPass) },
+        { "VKAmpFilterHighShelf", amp<ShelfBlock>() },
+        { "CMModel", amp<CMModel> (-9.0f, 0.0f) },
+        { "CMModelARSmooth", amp<CMModelARSmooth> (-3.0f, 0.1f, 0.2f, 15000.0f, false, 0.0f) },
+        { "CMHKModel", amp<CMHKModel> (-15.0f) },
+        { "CMHKModelARSmooth", amp<CMHKModelARSmooth> (-18.0f, 0.01f, 0.1f, true, 3000.0f) },
+        { "RovelModel", amp<RovelModel> (1.0f) },
+        { "ANModel", amp<ANModel>() },
+        { "MultiBandDist", amp<MultiBandBlock>() },
+        { "VolumeControl", amp<VolumeBlock>() },
+        { "VKOverSamplingProcessor", amp<OversampledClipper>() },
+        { "SwitchableAmpProcessor", amp<SwitchingBlock>() },
+        { "SwitchableNodes", amp<SelectorBlock>() },
+        { "MixableChannel", amp<MixerBlock>() },
+        { "BiquadFilterPeak", obj<BiquadFilter> ([] { auto f = std::make_shared<BiquadFilter> (2); f->prepare (RBJPeak, 48000.0f, 1000.0f, 4.0f, 18.0f); return f; },
+                                                 [] (BiquadFilter& f, int n, float* const* ch) { f.process (n, ch); }) },
+        { "SmoothedRBJBiquadStereo", obj<SmoothedRBJBiquadStereo> ([] { auto f = std::make_shared<SmoothedRBJBiquadStereo>(); f->setTargets (0.2, 0.4, 0.2, -0.5, 0.3, 1.0f); return f; },
+                                                                   [] (SmoothedRBJBiquadStereo& f, int n, float* const* ch) { f.process (n, ch); }) },
+        { "SmoothedButterworth", obj<Smoothed> ([] { auto f = std::make_shared<Smoothed>(); auto p = f->getDefaultParams(); p[0] = 48000; p[1] = 6; p[2] = 500; f->applyParams (p); p[2] = 8000; p[3] = 8; f->applyParams (p); return f; },
+                                                [] (Smoothed& f, int n, float* const* ch) { f.process (n, ch); }) },
+        { "VKCrossFade", obj<VKCrossFade> ([] { auto f = std::make_shared<VKCrossFade> (0.1f, Decibel); f->setSampleRate (48000.0f); f->start(); return f; },
+                                           [] (VKCrossFade& f, int n, float* const* ch) { std::vector<float> l (ch[0], ch[0] + n), r (ch[1], ch[1] + n); float* in[] = { l.data(), r.data() }; if (f.isRunning()) f.process (n, in, ch); }) },
+        { "CircularBufferStereo", obj<CircularBufferStereo> ([] { auto d = std::make_shared<CircularBufferStereo> (0.005f); d->changeSampleRate (48000.0f); return d; },
+                                                             [] (CircularBufferStereo& d, int n, float* const* ch) { d.process (n, ch); }) },
+    };
+    return table;
+}
+
+enum class Input { silence, plusHuge, minusHuge, alternatingHuge, random };
+
+void fill (Input kind, float* x, int n, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        switch (kind)
+        {
+            case Input::silence: x[i] = 0.0f; break;
+            case Input::plusHuge: x[i] = 100000.0f; break;
+            case Input::minusHuge: x[i] = -100000.0f; break;
+            case Input::alternatingHuge: x[i] = (i % 2 == 0) ? 100000.0f : -100000.0f; break;
+            case Input::random: x[i] = dist (rng); break;
+        }
+    }
+}
+
+class RobustnessSweep : public testing::TestWithParam<size_t> {};
+
+TEST_P (RobustnessSweep, OutputStaysFinite)
+{
+    const auto& entry = blocks()[GetParam()];
+    std::mt19937 rng (1234);
+
+    for (auto kind : { Input::silence, Input::plusHuge, Input::minusHuge, Input::alternatingHuge, Input::random })
+    {
+        auto block = entry.make();
+        std::vector<float> l (512), r (512);
+        float* ch[] = { l.data(), r.data() };
+
+        // Block lengths vary, including 1 and the 512 maximum.
+        for (int n : { 512, 1, 100, 512, 333, 512, 7, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512 })
+        {
+            fill (kind, l.data(), n, rng);
+            fill (kind, r.data(), n, rng);
+            block (n, ch);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::isfinite (r[(size_t) i]))
+                    << entry.name << " input " << (int) kind << " sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllBlocks, RobustnessSweep, testing::Range<size_t> (0, blocks().size()),
+                          [] (const testing::TestParamInfo<size_t>& info) { return std::string (blocks()[info.param].name); });
+} // namespace
