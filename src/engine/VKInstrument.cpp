@@ -1,24 +1,75 @@
 #include "engine/VKInstrument.h"
 
-#include <cmath>
+#include "core/LocalAppInfo.h"
+#include "core/VKPluginExtAPI.h"
+#include "core/VKProperty.h"
+#include "engine/VKClock.h"
+#include "engine/VKConfigurator.h"
+#include "engine/VKDSHelper.h"
+#include "engine/VKUtility.h"
+#include "performance/VKControlModule.h"
 
-VKInstrument::VKInstrument (int channels, bool, int bufferSize, VKSamplePool* pool, VKPluginExtAPI* api,
-                            const int32_t* channelTable, int)
-    : numChannels (channels), streamBufferSize (bufferSize), samplePool (pool), pluginAPI (api),
-      midiChannelTable (channelTable)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+juce::CriticalSection VKInstrument::instrumentCreateFinishCS_;
+
+namespace
 {
+constexpr int midiBytesPerEvent = 9; // the MIDI buffer's own header plus three bytes
+constexpr int numPlayedStrings = 9;
+} // namespace
+
+VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSamplePool* pool, VKPluginExtAPI* api,
+                            const int32_t* channelTable, int)
+    : numChannels (channels), streaming (streamed), streamBufferFrames (bufferFrames), services (api),
+      midiChannels (channelTable), audioModule (this, pool)
+{
+    VKUtility::initPitchTable();
+
+    buses.assign (numBuses, std::vector<std::vector<float>> (2, std::vector<float> (maxChunk, 0.0f)));
     events.resize (maxEventsPerBlock);
-    midiOutput.ensureSize (3 * 1024);
+    midiOut.ensureSize ((size_t) (midiBytesPerEvent * maxEventsPerBlock));
+    clocks.reserve (maxClocks);
+
+    audioModule.initVoices (streaming);
+
+    const juce::ScopedLock sl (instrumentCreateFinishCS_);
+    for (int v = 0; v < 128; ++v)
+        velocityTable[v] = (float) v / 127.0f;
+    VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), "Version", "3.5.0");
 }
 
 VKInstrument::~VKInstrument()
 {
     std::puts ("~VKInstrument out");
+    std::fflush (stdout);
+
+    // Clocks the list was to delete go with it; every other clock belongs to an owner that may
+    // already be gone, so it is not touched.
+    for (auto& entry : clocks)
+        if (entry.ownedByList)
+        {
+            auto* clock = entry.clock;
+            for (auto& other : clocks)
+                if (other.clock == clock)
+                    other.ownedByList = false;
+            delete clock;
+        }
+    clocks.clear();
 }
 
+//==============================================================================
 void VKInstrument::setSampleRate (double rate)
 {
-    sampleRate = rate > 0.0 ? rate : 44100.0;
+    sampleRate = rate > 0.0 ? (float) rate : 44100.0f;
+    const float attack = 1.0f - std::exp (-2.2f / (0.01f * sampleRate));
+    const float release = 1.0f - std::exp (-2.2f / (0.3f * sampleRate));
+    levelLeft.attack = levelRight.attack = attack;
+    levelLeft.release = levelRight.release = release;
 }
 
 void VKInstrument::addMidiEvent (const VKMidiEvent& event)
@@ -27,69 +78,299 @@ void VKInstrument::addMidiEvent (const VKMidiEvent& event)
         events[(size_t) numEvents++] = event;
 }
 
+//==============================================================================
+void VKInstrument::processAudio (float* const* channels, int channelCount, int numFrames)
+{
+    if (channels == nullptr || (channelCount != 1 && channelCount != 2) || numFrames <= 0)
+        return;
+
+    for (int done = 0; done < numFrames; done += maxChunk)
+    {
+        const int length = std::min (maxChunk, numFrames - done);
+        float* chunk[2] = { channels[0] + done, channelCount == 2 ? channels[1] + done : nullptr };
+        chunkStart = done;
+        processBlock (chunk, channelCount, length);
+
+        // Events that have fired, or never will, are left negative.
+        for (int i = 0; i < numEvents; ++i)
+            if (events[(size_t) i].frame >= 0)
+                events[(size_t) i].frame -= length;
+    }
+    chunkStart = 0;
+}
+
+void VKInstrument::processBlock (float** channels, int channelCount, int numFrames)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    numFrames = std::clamp (numFrames, 0, maxChunk);
+
+    if (controlModule != nullptr)
+    {
+        controlModule->rebaseSampleCounter (numFrames);
+        controlModule->checkAndUpdateRiff();
+        controlModule->checkAndUpdatePattern();
+    }
+
+    for (int c = 0; c < channelCount; ++c)
+        std::fill (channels[c], channels[c] + numFrames, 0.0f);
+    auto& bus0 = buses[0];
+    std::fill (bus0[0].begin(), bus0[0].end(), 0.0f);
+    std::fill (bus0[1].begin(), bus0[1].end(), 0.0f);
+
+    const int eventsThisChunk = numEvents;
+    auto& active = audioModule.getActiveVoices();
+
+    for (int m = 0; m < numFrames; ++m)
+    {
+        currentFrame = m;
+        framesSinceNote = framesSinceNote > 999999 ? 0 : framesSinceNote + 1;
+
+        for (int i = 0; i < eventsThisChunk; ++i)
+        {
+            if ((uint32_t) events[(size_t) i].frame != (uint32_t) m)
+                continue;
+            VKMidiEvent event = events[(size_t) i];
+            VKCtrlMsg msg;
+            if (controlModule != nullptr)
+                controlModule->processMidi (event, msg);
+            convertMessageToMidi (msg);
+            audioModule.configVoices (msg);
+        }
+
+        {
+            const juce::ScopedLock sl (clockLock);
+            for (clockWalkIndex = 0; clockWalkIndex < (int) clocks.size(); ++clockWalkIndex)
+            {
+                auto* clock = clocks[(size_t) clockWalkIndex].clock;
+                clockWalkCurrentRemoved = false;
+                const bool finished = clock->tick();
+                if (clockWalkCurrentRemoved)
+                    continue; // removed (and maybe deleted) during its own tick
+                if (finished || ! clock->running)
+                {
+                    removeClockEntry (clockWalkIndex);
+                    clock->turnOff();
+                    if (retireClock (clock))
+                        delete clock;
+                }
+            }
+            clockWalkIndex = -1;
+        }
+
+        float sumLeft = 0.0f, sumRight = 0.0f;
+        bool anyEnded = false;
+        // By index: a voice's hooks may not reallocate the list, but they may change its length.
+        for (size_t v = 0; v < active.size(); ++v)
+        {
+            auto* voice = active[v];
+            float l = 0.0f, r = 0.0f;
+            if (voice->processFrame (&l, &r))
+            {
+                if (! doubling)
+                {
+                    sumLeft += l;
+                    sumRight += r;
+                }
+                else if (voice->getSide() == 0)
+                    sumLeft += l;
+                else
+                    sumRight += l;
+            }
+            anyEnded = anyEnded || ! voice->isActive();
+        }
+
+        bus0[0][(size_t) m] = sumLeft;
+        if (channelCount == 2)
+            bus0[1][(size_t) m] = sumRight;
+
+        if (anyEnded)
+            audioModule.removeInactiveVoices();
+    }
+
+    if (configurator != nullptr)
+    {
+        configurator->configComplementInstFX1 (bus0, channelCount, numFrames, fxModule, 0);
+        configurator->configSoundMode (buses, numFrames, fxModule, 0);
+    }
+
+    for (int c = 0; c < channelCount; ++c)
+        std::copy (bus0[(size_t) c].begin(), bus0[(size_t) c].begin() + numFrames, channels[c]);
+
+    if (configurator != nullptr)
+    {
+        configurator->configInstAmp (channels, channelCount, numFrames, ampModule);
+        configurator->configInstFX1 (channels, channelCount, numFrames, fxModule);
+    }
+
+    if (channelCount == 2)
+    {
+        for (int m = 0; m < numFrames; ++m)
+        {
+            float l = channels[0][m], r = channels[1][m];
+            if (configurator != nullptr)
+                configurator->configInstSamples1 (l, r);
+            channels[0][m] = l;
+            channels[1][m] = r;
+            levelLeft.process (l);
+            levelRight.process (r);
+        }
+    }
+
+    activeVoiceCount = (int) active.size();
+    if (controlModule != nullptr)
+        controlModule->sampleCounter += numFrames;
+}
+
+//==============================================================================
+void VKInstrument::convertMessageToMidi (const VKCtrlMsg& msg)
+{
+    const auto& ext = msg.ext;
+    if (! ext.midiOutNote && ! ext.midiOutExtra)
+        return;
+
+    int base = 0;
+    if (msg.type == VKCtrlMsgType::NoteOn)
+        base = 0x90;
+    else if (msg.type == VKCtrlMsgType::NoteOff || msg.type == VKCtrlMsgType::StringChoke)
+        base = 0x80;
+    else
+        return;
+
+    // A string outside the table's nine entries goes out like a note without a table.
+    int channel = 1;
+    if (midiChannels != nullptr && ext.playedString >= 0 && ext.playedString < numPlayedStrings)
+        channel = midiChannels[ext.playedString] + 1;
+
+    int status = base;
+    if (channel > 15)
+        status = base | 15;
+    else if (channel >= 1)
+        status = base | (channel - 1);
+
+    const int velocity = ext.forcedVelocity >= 0 ? ext.forcedVelocity : ext.velocity;
+    const juce::uint8 bytes[3] = { (juce::uint8) status, (juce::uint8) ((ext.note + ext.pitchOffset) & 0x7F),
+                                   (juce::uint8) std::min (127, (int) (juce::uint8) velocity) };
+    // Positions count from the start of the rendered block, not of the chunk.
+    midiOut.addEvent (bytes, 3, chunkStart + currentFrame);
+}
+
+//==============================================================================
+bool VKInstrument::addClock (VKClock* clock, double interval, double unit, double* increment, double start,
+                             bool fireAtStart, bool deleteWhenRemoved, bool followHost)
+{
+    if (clock == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (clockLock);
+        clock->turnOn (interval, unit, increment, start, fireAtStart, deleteWhenRemoved, followHost);
+        if ((int) clocks.size() < maxClocks)
+        {
+            clocks.push_back ({ clock, deleteWhenRemoved });
+            return true;
+        }
+        clock->turnOff();
+    }
+
+    if (deleteWhenRemoved)
+        delete clock;
+    return false;
+}
+
+void VKInstrument::removeClock (VKClock* clock)
+{
+    bool toDelete = false;
+    {
+        const juce::ScopedLock sl (clockLock);
+        for (size_t i = 0; i < clocks.size(); ++i)
+            if (clocks[i].clock == clock)
+            {
+                clock->turnOff();
+                removeClockEntry ((int) i);
+                toDelete = retireClock (clock);
+                break;
+            }
+    }
+    // Other threads wait for the lock while the audio thread ticks: free memory outside it.
+    if (toDelete)
+        delete clock;
+}
+
+int VKInstrument::getNumClocks() const
+{
+    const juce::ScopedLock sl (clockLock);
+    return (int) clocks.size();
+}
+
+void VKInstrument::removeClockEntry (int index)
+{
+    clocks.erase (clocks.begin() + index);
+
+    // Keep a walk in progress on the entry that follows the one it is visiting.
+    if (clockWalkIndex >= 0)
+    {
+        if (index < clockWalkIndex)
+            --clockWalkIndex;
+        else if (index == clockWalkIndex)
+        {
+            clockWalkCurrentRemoved = true;
+            --clockWalkIndex;
+        }
+    }
+}
+
+bool VKInstrument::retireClock (VKClock* clock)
+{
+    if (! clock->deleteWhenRemoved)
+        return false;
+
+    // A clock added twice must not stay listed once deleted.
+    for (int i = (int) clocks.size() - 1; i >= 0; --i)
+        if (clocks[(size_t) i].clock == clock)
+            removeClockEntry (i);
+    return true;
+}
+
+//==============================================================================
 void VKInstrument::reset()
 {
     resetCount.fetch_add (1, std::memory_order_relaxed);
-    for (auto& t : tones)
-        t = Tone {};
-}
 
-void VKInstrument::handleEvent (const VKMidiEvent& e, int frame)
-{
-    const bool noteOn = e.status == 0x90 && e.byteCount == 3 && e.data2 > 0;
-    const bool noteOff = (e.status == 0x80 || (e.status == 0x90 && e.data2 == 0)) && e.byteCount == 3;
-
-    if (noteOn)
     {
-        auto& t = tones[nextTone];
-        nextTone = (nextTone + 1) % numTones;
-        t.note = e.data1;
-        t.phase = 0.0f;
-        t.increment = (float) (440.0 * std::pow (2.0, (e.data1 - 69) / 12.0) / sampleRate);
-        t.level = 0.25f * (float) e.data2 / 127.0f;
-        t.decay = (float) std::exp (-1.0 / (1.5 * sampleRate));
-        t.releasing = false;
-    }
-    else if (noteOff)
-    {
-        for (auto& t : tones)
-            if (t.note == e.data1 && ! t.releasing)
-            {
-                t.releasing = true;
-                t.decay = (float) std::exp (-1.0 / (0.08 * sampleRate));
-            }
-    }
-    else
-    {
-        return;
-    }
-
-    const int channel = midiChannelTable != nullptr ? midiChannelTable[0] + 1 : 1;
-    const auto status = (uint8_t) ((noteOn ? 0x90 : 0x80) | (juce::jlimit (1, 16, channel) - 1));
-    const uint8_t bytes[3] = { status, (uint8_t) (e.data1 & 0x7f), (uint8_t) juce::jmin<int> (e.data2, 127) };
-    midiOutput.addEvent (bytes, 3, frame);
-}
-
-void VKInstrument::render (float* left, float* right, int numFrames)
-{
-    for (int frame = 0; frame < numFrames; ++frame)
-    {
-        for (int i = 0; i < numEvents; ++i)
-            if (events[(size_t) i].frame == frame)
-                handleEvent (events[(size_t) i], frame);
-
-        float sum = 0.0f;
-        for (auto& t : tones)
+        const juce::ScopedLock sl (clockLock);
+        while (! clocks.empty())
         {
-            if (t.level < 1.0e-5f)
-                continue;
-            sum += t.level * std::sin (juce::MathConstants<float>::twoPi * t.phase);
-            t.phase += t.increment;
-            t.phase -= std::floor (t.phase);
-            t.level *= t.decay;
+            auto* clock = clocks.front().clock;
+            removeClockEntry (0);
+            clock->turnOff();
+            if (retireClock (clock))
+                delete clock;
         }
-        left[frame] = sum;
-        if (right != nullptr)
-            right[frame] = sum;
     }
+
+    VKCtrlMsg msg;
+    msg.type = VKCtrlMsgType::ReleaseAll;
+    if (controlModule != nullptr)
+        controlModule->processCtrlMsg (msg);
+    convertMessageToMidi (msg);
+    audioModule.configVoices (msg);
+}
+
+void VKInstrument::setNumPolyphony (int n)
+{
+    n = std::clamp (n, 2, VKAudioModule::maxVoices);
+
+    if (services != nullptr)
+        services->suspendAudioIO (true);
+    VKDSHelper::isSuspended_ = true;
+    {
+        // A refill already under way finishes before the voices go.
+        const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
+        polyphony = n;
+        audioModule.cutAll();
+        audioModule.reInitVoices();
+    }
+    if (services != nullptr)
+        services->suspendAudioIO (false);
+    VKDSHelper::isSuspended_ = false;
 }

@@ -1,78 +1,148 @@
 #pragma once
 
+#include "core/VKCtrlMsg.h"
 #include "core/VKMidiEvent.h"
+#include "engine/VKAudioModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
+#include <vector>
 
 class VKSamplePool;
 class VKPluginExtAPI;
 class VKControlModule;
 class VKConfigurator;
+class VKClock;
 class SwitchableAmpProcessor;
 class VKFxModuleV1;
 
-// The instrument engine: takes the block's MIDI as queued events and renders its voices at the
-// engine rate. This first version plays a plain decaying tone per note so the whole signal path
-// can be heard and tested; the sampled voices replace it.
+// The sound engine of one plug-in instance. Queued MIDI events become control messages at their
+// exact frame; clocks tick and voices are mixed frame by frame, in chunks of at most 512 frames
+// that then pass the configurator's sound-mode, amp, effects and output hooks. Everything that
+// makes sound runs on the audio thread inside processAudio.
 class VKInstrument
 {
 public:
     static constexpr int maxEventsPerBlock = 4096;
     static constexpr int maxChunk = 512;
+    static constexpr int numBuses = 6;
+    static constexpr int maxClocks = 1024;
 
-    VKInstrument (int numChannels, bool streaming, int streamBufferSize, VKSamplePool* pool,
-                  VKPluginExtAPI* api, const int32_t* midiChannelTable, int numComplementaryVoices);
+    VKInstrument (int numChannels, bool streaming, int streamBufferFrames, VKSamplePool* pool,
+                  VKPluginExtAPI* services, const int32_t* midiChannels, int numExtraBuses);
     ~VKInstrument();
 
-    void setSampleRate (double rate);
-    double getSampleRate() const { return sampleRate; }
+    // Renders numFrames into one or two channel buffers (overwritten) and moves every queued
+    // event's frame back by the frames rendered. Other channel counts render nothing.
+    void processAudio (float* const* channels, int numChannels, int numFrames);
+
+    // One chunk of at most maxChunk frames.
+    void processBlock (float** channels, int numChannels, int numFrames);
 
     // Audio thread. Events beyond the preallocated capacity are dropped rather than allocating.
     void addMidiEvent (const VKMidiEvent& event);
     void clearMidiEvents() { numEvents = 0; }
     int getNumMidiEvents() const { return numEvents; }
     const VKMidiEvent& getMidiEvent (int i) const { return events[(size_t) i]; }
+    // The converter moves host-rate time stamps to the engine rate: frame := trunc(frame * scale).
+    void scaleMidiEventFrame (int i, float scale) { events[(size_t) i].frame = (int32_t) ((float) events[(size_t) i].frame * scale); }
 
-    // Renders numFrames into the two channels (added to nothing: the buffers are overwritten).
-    void render (float* left, float* right, int numFrames);
+    // Writes the MIDI-out form of a note message at the frame being rendered.
+    void convertMessageToMidi (const VKCtrlMsg& msg);
+    juce::MidiBuffer& getMidiOutput() { return midiOut; }
 
+    // Any thread. The clock is turned on and appended; a full list turns it away (and deletes it
+    // when the list was to own it). False when it was turned away.
+    bool addClock (VKClock* clock, double interval, double unit, double* increment, double start,
+                   bool fireAtStart, bool deleteWhenRemoved, bool followHost);
+    void removeClock (VKClock* clock);
+    int getNumClocks() const;
+
+    // Host transport stopped: every clock off, every note released.
     void reset();
 
-    juce::MidiBuffer& getMidiOutput() { return midiOutput; }
+    // Engine rate; voices read it when they start a note.
+    void setSampleRate (double rate);
+    float getSampleRate() const { return sampleRate; }
 
-    int getStreamBufferSize() const { return streamBufferSize; }
+    // Rebuilds the voice pool for n voices (limited to 2..256) with audio and streaming suspended.
+    void setNumPolyphony (int n);
+
+    VKAudioModule& getAudioModule() { return audioModule; }
+    bool isStreaming() const { return streaming; }
+    int getStreamBufferSize() const { return streamBufferFrames; }
     int getNumChannels() const { return numChannels; }
+
+    struct LevelFollower
+    {
+        float attack = 0.0f, release = 0.0f, envelope = 0.0f;
+
+        void process (float x) noexcept
+        {
+            const float a = std::abs (x);
+            envelope = a >= envelope ? envelope * (1.0f - attack) + a * attack : envelope * (1.0f - release);
+        }
+    };
+
+    int polyphony = 64;
+    int activeVoiceCount = 0;
+    float streamingMemory = 0.0f;
+    float sampleRate = 44100.0f;
+    bool doubling = false;
+    float bendRatio = 1.0f;
+    float vibratoRatio = 1.0f;
+    int masterTune = 440;
+    float velocityTable[128] {};
+    std::vector<int> velocityLayers; // descending
+    int cycleMode = 0;
+    juce::String currentDBName { "unnamed" };
 
     VKControlModule* controlModule = nullptr;
     VKConfigurator* configurator = nullptr;
     SwitchableAmpProcessor* ampModule = nullptr;
     VKFxModuleV1* fxModule = nullptr;
-    juce::String currentDBName;
 
+    LevelFollower levelLeft, levelRight;
+
+    int currentFrame = 0;
+    int framesSinceNote = 0;
+    float timeStampScale = 1.0f;
+
+    // Times reset() ran; read by tests.
     std::atomic<int> resetCount { 0 };
 
+    static juce::CriticalSection instrumentCreateFinishCS_;
+
 private:
-    struct Tone
+    struct ClockEntry
     {
-        int note = -1;
-        float phase = 0.0f, increment = 0.0f, level = 0.0f, decay = 0.0f;
-        bool releasing = false;
+        VKClock* clock;
+        bool ownedByList; // added with delete-when-removed
     };
 
-    void handleEvent (const VKMidiEvent& e, int frame);
-    static constexpr int numTones = 16;
+    void removeClockEntry (int index);
+    // Drops every further entry of a clock the list owns; true when the caller is to delete it.
+    bool retireClock (VKClock* clock);
 
     int numChannels;
-    int streamBufferSize;
-    VKSamplePool* samplePool;
-    VKPluginExtAPI* pluginAPI;
-    const int32_t* midiChannelTable;
-    double sampleRate = 44100.0;
+    bool streaming;
+    int streamBufferFrames;
+    VKPluginExtAPI* services;
+    const int32_t* midiChannels;
 
     std::vector<VKMidiEvent> events;
     int numEvents = 0;
-    juce::MidiBuffer midiOutput;
-    Tone tones[numTones];
-    int nextTone = 0;
+    int chunkStart = 0;
+
+    VKAudioModule audioModule;
+    std::vector<std::vector<std::vector<float>>> buses;
+
+    juce::MidiBuffer midiOut;
+
+    mutable juce::CriticalSection clockLock;
+    std::vector<ClockEntry> clocks;
+    int clockWalkIndex = -1;
+    bool clockWalkCurrentRemoved = false;
+
+    JUCE_DECLARE_NON_COPYABLE (VKInstrument)
 };

@@ -4,6 +4,12 @@
 
 void VKControlModule::advanceSampleCounter (int numFrames)
 {
+    rebaseSampleCounter (numFrames);
+    sampleCounter += numFrames;
+}
+
+void VKControlModule::rebaseSampleCounter (int numFrames)
+{
     if (std::numeric_limits<int32_t>::max() - sampleCounter <= numFrames)
     {
         const auto rebase = [this] (MidiTimestampHelper& h)
@@ -26,5 +32,4 @@ void VKControlModule::advanceSampleCounter (int numFrames)
 
         sampleCounter = 0;
     }
-    sampleCounter += numFrames;
 }

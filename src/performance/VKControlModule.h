@@ -33,6 +33,10 @@ public:
     // Advances the running frame count, rebasing every armed time stamp before it overflows.
     void advanceSampleCounter (int numFrames);
 
+    // When fewer than numFrames remain below the counter's limit: shifts every armed stamp back
+    // by the counter (stamps at or below 0 are disarmed) and restarts the counter at 0.
+    void rebaseSampleCounter (int numFrames);
+
     int32_t sampleCounter = 0;
     std::vector<MidiTimestampHelper> pendingStamps;
     std::vector<MidiTimestampHelper> pendingStamps2;

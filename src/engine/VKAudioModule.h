@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/VKCtrlMsg.h"
+#include "engine/VKVoice.h"
+
+#include <vector>
+
+class VKInstrument;
+class VKSamplePool;
+class VKSample;
+
+// The voice pool of one instrument: turns control messages into voice actions, finds a free
+// voice or steals one for each note, and keeps the ordered list of sounding voices that the
+// render loop mixes. Audio thread, except the rebuild (audio suspended) and the close-queue
+// drain of the disk-streaming thread.
+class VKAudioModule : public VKVoice::Listener
+{
+public:
+    static constexpr int maxVoices = 256;
+
+    VKAudioModule (VKInstrument* instrument, VKSamplePool* pool);
+    ~VKAudioModule() override;
+
+    void initVoices (bool streaming);
+
+    // Acts on message kinds 0..5; others are ignored.
+    void configVoices (VKCtrlMsg& msg);
+
+    // Starts, or queues on a stolen voice, one voice for the note. The sample it plays, or null
+    // when the library has none and nothing started.
+    VKSample* noteOnHelper (VKCtrlExt& ext, int side, int bus, VKSample* mainSample);
+
+    // Sounding voices of the message's sample group on the given side and bus, in list order.
+    // Writes at most maxVoices pointers to out and returns their number.
+    int findVoicesOnString (const VKCtrlMsg& msg, bool side, int bus, VKVoice** out) const;
+
+    void refillVoiceBuffers();
+
+    // Cuts every voice and builds the pool again for the instrument's polyphony. Only while the
+    // audio thread is kept out.
+    void reInitVoices();
+
+    // Quick 1 ms stop of a sounding voice, dropping any pending note.
+    void cut (VKVoice* voice);
+
+    // Cuts every sounding voice and empties the active list.
+    void cutAll();
+
+    int getAllVoices (VKVoice** out) const;
+    int getVoiceCount() const noexcept { return voiceCount; }
+    VKVoice* getVoice (int index) const noexcept { return index >= 0 && index < voiceCount ? voices[index] : nullptr; }
+
+    // The render loop walks this list by index; it never reallocates.
+    std::vector<VKVoice*>& getActiveVoices() noexcept { return activeVoices; }
+
+    // Drops the voices that went idle, keeping the order of the others.
+    void removeInactiveVoices();
+
+    void onVoiceReset (VKVoice* voice) override;
+
+    // The one velocity boundary a note of this sample group looks its layer up with.
+    static int lookupBoundary (int sampleGroup, const std::vector<int>& velocityLayers);
+
+    int cycleCounter = 0;
+
+private:
+    bool matches (const VKVoice* voice, const VKCtrlMsg& msg) const;
+    VKVoice* findMatching (const VKCtrlMsg& msg, int side, int bus, bool notReleasing) const;
+    void normalRelease (VKVoice* voice);
+    void deleteVoices();
+
+    VKVoice* voices[maxVoices] {};
+    int voiceCount = 0;
+    std::vector<VKVoice*> activeVoices;
+    VKInstrument* instrument;
+    VKSamplePool* samplePool;
+    VKVoice* scratch[maxVoices] {};
+};

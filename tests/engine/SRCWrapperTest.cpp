@@ -1,0 +1,118 @@
+#include "core/Headless.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+// Period of a steady tone by normalised autocorrelation, in frames.
+double estimatePeriod (const std::vector<float>& x, int minLag, int maxLag)
+{
+    double best = -1.0;
+    int bestLag = minLag;
+    std::vector<double> score ((size_t) maxLag + 2, 0.0);
+    for (int lag = minLag; lag <= maxLag + 1; ++lag)
+    {
+        double num = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = 0; i + (size_t) lag < x.size(); ++i)
+        {
+            num += (double) x[i] * x[i + (size_t) lag];
+            e0 += (double) x[i] * x[i];
+            e1 += (double) x[i + (size_t) lag] * x[i + (size_t) lag];
+        }
+        score[(size_t) lag] = num / std::sqrt (e0 * e1 + 1e-20);
+        if (lag <= maxLag && score[(size_t) lag] > best)
+        {
+            best = score[(size_t) lag];
+            bestLag = lag;
+        }
+    }
+    // Parabolic refinement around the peak.
+    const double a = score[(size_t) bestLag - 1], b = score[(size_t) bestLag], c = score[(size_t) bestLag + 1];
+    const double denom = a - 2.0 * b + c;
+    return bestLag + (std::abs (denom) > 1e-12 ? 0.5 * (a - c) / denom : 0.0);
+}
+
+struct Rendered
+{
+    std::vector<float> left;
+    int firstSoundingFrame = -1;
+};
+
+// Plays one note through the whole processor at a host rate and returns the host-rate signal.
+Rendered renderNote (double hostRate, int note, int blockSize, double seconds)
+{
+    auto processor = GrwHeadless::createProcessor (hostRate, blockSize);
+    Rendered r;
+    const int total = (int) (hostRate * seconds);
+    const int noteFrame = blockSize / 2 + 3;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        juce::MidiBuffer midi;
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), noteFrame);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float v = buffer.getSample (0, i);
+            if (r.firstSoundingFrame < 0 && std::abs (v) > 1.0e-4f)
+                r.firstSoundingFrame = start + i;
+            r.left.push_back (v);
+        }
+    }
+    return r;
+}
+} // namespace
+
+TEST (SRCWrapper, ConvertsTheInstrumentToTheHostRate)
+{
+    struct Case { double hostRate; int engineRate; bool converting; float scale; };
+    const Case cases[] = {
+        { 44100.0, 44100, false, 1.0f }, { 48000.0, 48000, false, 1.0f }, { 96000.0, 48000, true, 0.5f },
+        { 88200.0, 44100, true, 0.5f },  { 32000.0, 48000, true, 1.5f },  { 64000.0, 48000, true, 0.75f },
+        { 192000.0, 48000, true, 0.25f },
+    };
+    auto processor = GrwHeadless::createProcessor (44100.0, 512);
+    for (const auto& c : cases)
+    {
+        processor->prepareToPlay (c.hostRate, 1024);
+        auto* src = processor->getSampleRateConverter();
+        ASSERT_NE (src, nullptr);
+        EXPECT_EQ (src->getEngineRate(), c.engineRate);
+        EXPECT_EQ (src->isConverting(), c.converting);
+        EXPECT_FLOAT_EQ (processor->getInstrument().timeStampScale, c.scale);
+        EXPECT_FLOAT_EQ (processor->getInstrument().getSampleRate(), (float) c.engineRate);
+    }
+
+    // Bypassed blocks advance the engine's frame count by engine frames.
+    auto& ctrl = processor->getControlModule();
+    for (auto rate : { 192000.0, 44100.0 })
+    {
+        processor->prepareToPlay (rate, 1024);
+        const int before = ctrl.sampleCounter;
+        juce::AudioBuffer<float> buffer (2, 1024);
+        juce::MidiBuffer midi;
+        processor->processBlockBypassed (buffer, midi);
+        EXPECT_EQ (ctrl.sampleCounter - before, rate == 192000.0 ? 256 : 1024);
+    }
+}
+
+TEST (SRCWrapper, SamePitchAndTimingAtEveryHostRate)
+{
+    const int note = 45; // A, 110 Hz
+    const double expectedHz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 88200.0, 32000.0, 192000.0 })
+    {
+        const auto r = renderNote (rate, note, 512, 0.6);
+        ASSERT_GE (r.firstSoundingFrame, 0) << rate;
+        // The note starts where the host put it, give or take the converter's latency.
+        EXPECT_NEAR ((double) r.firstSoundingFrame / rate, (512 / 2 + 3) / rate, 0.0015) << rate;
+
+        const auto from = r.left.begin() + (long) (0.2 * rate);
+        const std::vector<float> steady (from, from + (long) (0.1 * rate));
+        const double period = estimatePeriod (steady, (int) (rate / 160.0), (int) (rate / 80.0));
+        EXPECT_NEAR (rate / period, expectedHz, expectedHz * 0.005) << rate;
+    }
+}
