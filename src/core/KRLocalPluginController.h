@@ -1,35 +1,34 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
-#include "core/VKMidiEvent.h"
-
-#include <juce_events/juce_events.h>
-#include <atomic>
+#include "core/VKPluginController.h"
 
 class GrwAudioProcessor;
+class KRControllerView;
 
-// The plug-in controller: cross-thread queues between the editor and the audio thread, the GUI
-// dirty flags and the 100 ms GUI timer. This first version keeps the flags and counts the
-// audio-side drains; the queues and the refresh pass replace it.
-class KRLocalPluginController : private juce::Timer
+// The instrument's controller: drains the audio-side queues at the end of every audio block and,
+// on the message thread, turns played notes into the held-note list and dirty flags into editor
+// refreshes.
+class KRLocalPluginController : public VKPluginController
 {
 public:
-    static constexpr int numDirtyFlags = 32;
+    static constexpr int numDirtyFlags = 25;
 
     explicit KRLocalPluginController (GrwAudioProcessor& processor);
     ~KRLocalPluginController() override;
 
-    // Audio thread, at the end of every block.
-    void processProcUpdate();
+    void processProcUpdate() override;
+    void processGuiUpdate() override;
 
-    void raiseDirtyFlag (int flag);
+    // Clears a raised flag; true when it was raised.
     bool testAndClearDirtyFlag (int flag);
 
+    // Times the audio side was drained; read by tests.
     std::atomic<int> drains { 0 };
 
 private:
-    void timerCallback() override;
+    void handleAudioMessage (VKCtrlMsg& msg);
+    void handleTabNavigation (const VKCtrlMsg& msg);
+    void applyDirtyFlags (KRControllerView& view);
 
-    GrwAudioProcessor& processor;
-    std::atomic<uint8_t> dirtyFlags[numDirtyFlags] {};
+    GrwAudioProcessor& owner;
 };

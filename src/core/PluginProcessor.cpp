@@ -240,11 +240,13 @@ void GrwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
-void GrwAudioProcessor::setParameterFromGUI (int index, float value, VKAutomationControl*)
+void GrwAudioProcessor::setParameterFromGUI (int index, float value, VKAutomationControl* sender)
 {
     if ((unsigned) index > 372u)
         return;
     parameters.setParameter (index, value);
+    // The sender already shows the value.
+    parameters.triggerControlUpdates (index, sender);
 }
 
 void GrwAudioProcessor::setParameterFromAudio (int index, float value)
@@ -252,6 +254,8 @@ void GrwAudioProcessor::setParameterFromAudio (int index, float value)
     if ((unsigned) index > 372u)
         return;
     parameters.setParameter (index, value);
+    if (getActiveEditor() != nullptr)
+        parameters.triggerControlUpdates (index, nullptr);
 }
 
 bool GrwAudioProcessor::setInstDir (juce::String)

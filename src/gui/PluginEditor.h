@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KRControllerView.h"
 #include "core/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@
 // The plug-in window. It shows a spinner and ignores input while a sample database loads, and
 // a notice when the last load failed.
 class GrwAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                public KRControllerView,
                                 private juce::ChangeListener
 {
 public:

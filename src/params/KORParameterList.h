@@ -1,19 +1,20 @@
 #pragma once
 
+#include "params/VKParam.h"
 #include "params/VKParameterList.h"
 #include "params/VKPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 
-class VKPluginExtAPI;
-class VKInstrument;
 class KRLocalPluginController;
 
-// The instrument's parameter list. This first version holds the values the plug-in core needs
-// (defaults, set and get, the whole-state document, the tempo and transport record); the full
-// parameter table, host publishing and dispatch replace its insides.
+// The instrument's parameter list. Its table is a provisional one (kinds, ranges and names of the
+// parameters the core and the engine read, neutral entries elsewhere) and its dispatch only stores
+// values and keeps the host in step; the engine side of each parameter joins with the full table.
 class KORParameterList : public VKParameterList
 {
 public:
@@ -23,15 +24,15 @@ public:
     KORParameterList (VKPluginExtAPI* api, VKInstrument* instrument, KRLocalPluginController* controller);
     ~KORParameterList() override;
 
-    void initParams (juce::AudioProcessor& processor);
-    void initParamsThatNeedSR();
+    void initParams (juce::AudioProcessor& processor) override;
+    void initParamsThatNeedSR() override;
 
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
     void doSetParameter (int index, float value);
 
-    void beginParameterChangeGesture (int) {}
-    void endParameterChangeGesture (int) {}
+    void beginParameterChangeGesture (int index) override;
+    void endParameterChangeGesture (int index) override;
 
     std::unique_ptr<juce::XmlElement> saveState();
     void loadState (const juce::XmlElement* root);
@@ -39,6 +40,8 @@ public:
     void detectPlayback (int numerator, int denominator, double positionInQuarterNotes);
 
     float getDefaultValue (int index) const;
+    // Index of the parameter with this short name (any case) or index text, or -1.
+    int findParameterIndex (const juce::String& shortName) const;
 
     VKPresetManager& getGlobalPresetManager() { return *globalPresetManager; }
 
@@ -47,17 +50,24 @@ public:
     juce::String tabPath;
     juce::String tunePath;
     juce::String dbName;
-    juce::String defaultAuthor;
     bool midiOutEnabled = false;
     int keyboardSkin = 3;
+    // Strummer position shown by the editor, -1 for none; written by the control module.
+    int strummerPosition = -1;
+    bool alwaysOnTop = false;
+    bool tooltipsDisabled = false;
+
+    // Every bound control whose parameter changed since the last pass shows the new value.
+    void refreshBoundControls();
 
     // Counters the tests read.
     std::atomic<int> detectPlaybackCalls { 0 };
 
 private:
-    VKPluginExtAPI* pluginAPI;
-    VKInstrument* instrument;
+    void declareParams();
+
     KRLocalPluginController* controller;
-    float values[numParams] {};
+    std::array<std::unique_ptr<VKParam>, numParams> paramStorage;
+    std::map<juce::String, int> nameToIndex;
     std::unique_ptr<VKPresetManager> globalPresetManager;
 };

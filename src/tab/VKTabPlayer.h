@@ -14,6 +14,12 @@ public:
     const juce::String& getSongPath() const { return songPath; }
     int getCurrentBar() const { return currentBar; }
     int getCurrentBeat() const { return currentBeat; }
+    int getNumBars() const { return numBars; }
+    // Marker text of a bar, empty when the bar has none (or does not exist).
+    juce::String getBarMarker (int bar) const { return bar >= 0 && bar < markers.size() ? markers[bar] : juce::String(); }
+
+    // Bars and their markers of the loaded song; the reader fills them when it loads a file.
+    void setBars (int count, const juce::StringArray& barMarkers) { numBars = count; markers = barMarkers; }
 
     int loadCalls = 0;
 
@@ -21,4 +27,6 @@ private:
     bool songLoaded = false;
     juce::String songPath;
     int currentBar = 0, currentBeat = 0;
+    int numBars = 0;
+    juce::StringArray markers;
 };
