@@ -63,6 +63,44 @@ function(grw_warnings target)
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
+# Copies a JUCE source into the build tree with one line replaced; stops configuration when the
+# line is gone, so an update of JUCE shows whether the fix is still needed.
+function(grw_patched_juce_source relative_path pattern replacement out_var)
+    set(source_in "${JUCE_MODULES_DIR}/${relative_path}")
+    if(NOT EXISTS "${source_in}")
+        set(source_in "/usr/share/juce/modules/${relative_path}")
+    endif()
+    file(READ "${source_in}" text)
+    string(FIND "${text}" "${pattern}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "The fix of ${source_in} no longer applies; check whether it is still needed.")
+    endif()
+    string(REPLACE "${pattern}" "${replacement}" text "${text}")
+    set(source_out "${CMAKE_BINARY_DIR}/juce_fixed/${relative_path}")
+    file(WRITE "${source_out}.tmp" "${text}")
+    configure_file("${source_out}.tmp" "${source_out}" COPYONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_in}")
+    set(${out_var} "${source_out}" PARENT_SCOPE)
+endfunction()
+
+# JUCE 7.0.5's LV2 wrapper declares every audio port optional, so hosts may leave the input
+# unconnected (a disabled "Input" bus), and then copies from the null port buffer. The wrapper is
+# compiled from a copy where an unconnected input reads as silence.
+function(grw_fix_lv2_wrapper target)
+    set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+    grw_patched_juce_source("${client}"
+        "audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
+        "if (const auto* input = ports.getBufferForAudioInput (i)) audio.copyFrom (i, 0, input, audio.getNumSamples()); else audio.clear (i, 0, audio.getNumSamples());"
+        patched)
+    set(original_unit "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
+    if(NOT EXISTS "${original_unit}")
+        set(original_unit "/usr/share/juce/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
+    endif()
+    set_source_files_properties("${original_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target} PRIVATE "${patched}")
+    set_target_properties(${target} PROPERTIES GRW_LV2_UNCONNECTED_INPUTS_SAFE TRUE)
+endfunction()
+
 # JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping (a std::vector) by value at the
 # top of every process call, before it checks whether the bus is active: one heap allocation per
 # declared input bus per audio block. We keep the declared buses and compile the wrapper against a

@@ -1,0 +1,909 @@
+// Loads the built VST3 and LV2 plug-ins through JUCE's hosting code, as a DAW would, and checks
+// what only a real host sees: discovery, bus set-up, sample-accurate MIDI, state chunks wrapped
+// by each format, allocation-free processing inside the wrappers, several instances, unloading.
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+// Defined with the malloc hooks: false where a sanitizer owns malloc and only operator new counts.
+bool cAllocatorIsCounted();
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr const char* productName = "Vornak Metal Grimward";
+// Hosts save sessions under this identity: it must never change.
+constexpr const char* lv2Uri = "http://vornaksound.com/plugins/grimward";
+
+enum class Kind
+{
+    vst3,
+    lv2
+};
+
+const char* kindName (Kind kind) { return kind == Kind::vst3 ? "VST3" : "LV2"; }
+void PrintTo (Kind kind, std::ostream* os) { *os << kindName (kind); }
+
+juce::File vst3Binary() { return juce::File (GRW_VST3_BINARY); }
+juce::File vst3Bundle() { return vst3Binary().getParentDirectory().getParentDirectory().getParentDirectory(); }
+juce::File lv2Bundle() { return juce::File (GRW_LV2_BUNDLE); }
+
+juce::File lv2Binary()
+{
+    const auto found = lv2Bundle().findChildFiles (juce::File::findFiles, false, "*.so");
+    return found.isEmpty() ? juce::File() : found.getFirst();
+}
+
+juce::File pluginBinary (Kind kind) { return kind == Kind::vst3 ? vst3Binary() : lv2Binary(); }
+
+// Switching an instrument's input bus off is ordinary for hosts; for LV2 it leaves the input
+// ports unconnected, which the bundle allows (lv2:connectionOptional). JUCE 7.0.5's LV2 wrapper
+// still reads them through a null pointer; the build says when ours is the corrected one.
+bool hostMayDisableInput (Kind kind)
+{
+    return kind == Kind::vst3 || GRW_LV2_UNCONNECTED_INPUTS_SAFE;
+}
+
+//==============================================================================
+// Which code asked for memory while a processing call was being counted.
+namespace attribution
+{
+enum class Owner
+{
+    plugin,  // the plug-in binary under test
+    host,    // this program, JUCE's hosting code included
+    runtime, // C and C++ runtime libraries, when no code of the others is on the stack
+    count
+};
+
+const char* ownerName (Owner owner)
+{
+    return owner == Owner::plugin ? "plug-in" : owner == Owner::host ? "host" : "runtime";
+}
+
+// The executable segments of one loaded binary.
+struct CodeRanges
+{
+    std::uintptr_t begin[8] {}, end[8] {};
+    int size = 0;
+
+    bool contains (const void* address) const
+    {
+        const auto a = reinterpret_cast<std::uintptr_t> (address);
+        for (int i = 0; i < size; ++i)
+            if (a >= begin[i] && a < end[i])
+                return true;
+        return false;
+    }
+};
+
+juce::String canonicalPath (const char* path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath (path, resolved) != nullptr ? juce::String (resolved) : juce::String (path);
+}
+
+// Finds the code of the program (empty name) or of a loaded library by its file.
+CodeRanges findCode (const juce::String& canonicalFile)
+{
+    struct Search
+    {
+        juce::String file;
+        CodeRanges ranges;
+    } search { canonicalFile, {} };
+
+    ::dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* context)
+    {
+        auto& s = *static_cast<Search*> (context);
+        const bool isProgram = info->dlpi_name == nullptr || info->dlpi_name[0] == 0;
+        if (s.file.isEmpty() ? ! isProgram : (isProgram || canonicalPath (info->dlpi_name) != s.file))
+            return 0;
+
+        for (int i = 0; i < info->dlpi_phnum && s.ranges.size < 8; ++i)
+        {
+            const auto& ph = info->dlpi_phdr[i];
+            if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X) != 0)
+            {
+                s.ranges.begin[s.ranges.size] = info->dlpi_addr + ph.p_vaddr;
+                s.ranges.end[s.ranges.size++] = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+            }
+        }
+        return 1;
+    }, &search);
+
+    return search.ranges;
+}
+
+// One counted operation, kept for the failure message.
+struct Sample
+{
+    bool isAllocation;
+    std::size_t bytes;
+    const char* function;
+    int block;
+    void* frames[40];
+    int numFrames;
+};
+
+// What the counted calls did to the heap. The observer runs inside the allocation hooks, so
+// everything it touches is fixed storage and address arithmetic.
+struct HeapUse
+{
+    explicit HeapUse (const juce::File& pluginBinary)
+        : plugin (findCode (canonicalPath (pluginBinary.getFullPathName().toRawUTF8()))),
+          host (findCode ({}))
+    {
+        current = this;
+        AllocationCounter::setObserver (&observe);
+    }
+
+    ~HeapUse()
+    {
+        AllocationCounter::setObserver (nullptr);
+        current = nullptr;
+    }
+
+    long operator[] (Owner owner) const { return counts[(int) owner]; }
+    bool pluginUsed (const char* function) const
+    {
+        for (int i = 0; i < numPluginFunctions; ++i)
+            if (std::strcmp (pluginFunctionNames[i], function) == 0)
+                return true;
+        return false;
+    }
+    bool foundPlugin() const { return plugin.size > 0 && host.size > 0; }
+
+    // The innermost code of ours or the plug-in's on the way to the allocator: runtime frames in
+    // between (std::string, strdup...) act for whoever called them.
+    Owner ownerOf (void* caller, void* const* frames, int numFrames) const
+    {
+        auto owner = [this] (void* a) { return plugin.contains (a) ? Owner::plugin : host.contains (a) ? Owner::host : Owner::runtime; };
+        if (owner (caller) != Owner::runtime)
+            return owner (caller);
+
+        int i = 0;
+        while (i < numFrames && frames[i] != caller)
+            ++i;
+        for (++i; i < numFrames; ++i)
+            if (owner (frames[i]) != Owner::runtime)
+                return owner (frames[i]);
+        return Owner::runtime;
+    }
+
+    static void observe (bool isAllocation, std::size_t bytes, void* caller, const char* function)
+    {
+        auto& self = *current;
+        void* frames[40];
+        const int numFrames = ::backtrace (frames, 40);
+        const auto owner = self.ownerOf (caller, frames, numFrames);
+
+        ++self.counts[(int) owner];
+        if (owner == Owner::plugin && self.numPluginFunctions < 16)
+        {
+            bool known = false;
+            for (int i = 0; i < self.numPluginFunctions; ++i)
+                known = known || std::strcmp (self.pluginFunctionNames[i], function) == 0;
+            if (! known)
+                self.pluginFunctionNames[self.numPluginFunctions++] = function;
+        }
+
+        auto& kept = self.numSamples[(int) owner];
+        if (kept < 3)
+        {
+            auto& s = self.samples[(int) owner][kept++];
+            s = { isAllocation, bytes, function, self.block, {}, numFrames };
+            std::copy (frames, frames + numFrames, s.frames);
+        }
+    }
+
+    // Outside the counted calls only.
+    juce::String describe() const
+    {
+        juce::String text;
+        for (int o = 0; o < (int) Owner::count; ++o)
+            for (int k = 0; k < numSamples[o]; ++k)
+            {
+                const auto& s = samples[o][k];
+                text << ownerName ((Owner) o) << (s.block >= 0 ? ", block " + juce::String (s.block) : juce::String())
+                     << ": " << s.function << " ("
+                     << (s.isAllocation ? juce::String ((juce::int64) s.bytes) + " bytes" : juce::String ("release")) << ")\n";
+                for (int i = 0; i < s.numFrames; ++i)
+                {
+                    Dl_info info {};
+                    if (::dladdr (s.frames[i], &info) == 0)
+                    {
+                        text << "    ?\n";
+                        continue;
+                    }
+                    // Binary and offset, for addr2line.
+                    text << "    " << juce::String (info.dli_fname).fromLastOccurrenceOf ("/", false, false) << " +0x"
+                         << juce::String::toHexString ((juce::int64) ((const char*) s.frames[i] - (const char*) info.dli_fbase));
+                    if (info.dli_sname != nullptr)
+                        text << " " << info.dli_sname;
+                    text << "\n";
+                }
+            }
+        return text;
+    }
+
+    int block = -1; // label of the samples taken from now on
+
+private:
+    inline static HeapUse* current = nullptr;
+
+    CodeRanges plugin, host;
+    long counts[(int) Owner::count] {};
+    const char* pluginFunctionNames[16] {};
+    int numPluginFunctions = 0;
+    Sample samples[(int) Owner::count][3] {};
+    int numSamples[(int) Owner::count] {};
+};
+} // namespace attribution
+
+
+//==============================================================================
+// One host's view of the product: a format manager with the format under test, and the
+// plug-in's description found in the build tree.
+class Host
+{
+public:
+    explicit Host (Kind k) : kind (k)
+    {
+        if (kind == Kind::vst3)
+            manager.addFormat (new juce::VST3PluginFormat());
+        else
+            manager.addFormat (new juce::LV2PluginFormat());
+
+        auto& format = *manager.getFormat (0);
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        if (kind == Kind::vst3)
+        {
+            format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
+        }
+        else
+        {
+            // JUCE's LV2 host only looks in the standard folders by itself.
+            format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false, false);
+            format.findAllTypesForFile (found, lv2Uri);
+        }
+
+        numFound = found.size();
+        if (numFound > 0)
+            description = *found.getFirst();
+    }
+
+    int getNumFound() const { return numFound; }
+    const juce::PluginDescription& getDescription() const { return description; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (juce::String& error)
+    {
+        return manager.createPluginInstance (description, sampleRate, blockSize, error);
+    }
+
+    const Kind kind;
+
+private:
+    juce::AudioPluginFormatManager manager;
+    juce::PluginDescription description;
+    int numFound = 0;
+};
+
+//==============================================================================
+// An instance set up as a host does before playback, with the buffers of one audio callback.
+enum class Buses
+{
+    all,        // what JUCE's own hosts do
+    outputOnly  // many hosts leave an instrument's input off
+};
+
+class Instance
+{
+public:
+    explicit Instance (Host& host, Buses buses = Buses::all)
+    {
+        plugin = host.createInstance (error);
+        if (plugin == nullptr)
+            return;
+
+        plugin->enableAllBuses();
+        if (buses == Buses::outputOnly && plugin->getBusCount (true) > 0)
+        {
+            auto layout = plugin->getBusesLayout();
+            layout.inputBuses.getReference (0) = juce::AudioChannelSet::disabled();
+            plugin->setBusesLayout (layout);
+        }
+        plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        buffer.setSize (juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+        midi.ensureSize (4096);
+    }
+
+    ~Instance()
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    bool isValid() const { return plugin != nullptr; }
+    const juce::String& getError() const { return error; }
+    juce::AudioPluginInstance& operator*() { return *plugin; }
+    juce::AudioPluginInstance* operator->() { return plugin.get(); }
+
+    struct Event
+    {
+        int frame;
+        juce::uint8 status, data1, data2;
+    };
+
+    // One audio callback with the given MIDI input. Only the plug-in's processing call is counted
+    // when counting is asked for; filling the buffers is the host's business.
+    void render (std::initializer_list<Event> events = {}, bool countAllocations = false)
+    {
+        buffer.clear();
+        midi.clear();
+        for (const auto& e : events)
+            midi.addEvent (juce::MidiMessage (e.status, e.data1, e.data2), e.frame);
+
+        const juce::ScopedLock lock (plugin->getCallbackLock());
+        if (countAllocations)
+        {
+            AllocationCounter::begin();
+            plugin->processBlock (buffer, midi);
+            AllocationCounter::end();
+        }
+        else
+        {
+            plugin->processBlock (buffer, midi);
+        }
+    }
+
+    const juce::AudioBuffer<float>& output() const { return buffer; }
+    const juce::MidiBuffer& midiOutput() const { return midi; }
+
+    // The largest magnitude in [start, end) of every output channel, NaN if any sample isn't finite.
+    float peak (int start = 0, int end = blockSize) const
+    {
+        float result = 0.0f;
+        for (int ch = 0; ch < plugin->getTotalNumOutputChannels(); ++ch)
+            for (int i = start; i < end; ++i)
+            {
+                const float v = buffer.getSample (ch, i);
+                if (! std::isfinite (v))
+                    return std::numeric_limits<float>::quiet_NaN();
+                result = juce::jmax (result, std::abs (v));
+            }
+        return result;
+    }
+
+    // The instance loads its sample database on a thread and stays silent until that ends, so
+    // play a probe note until it sounds, then let it die away again.
+    bool waitUntilRendering (int timeoutMs = 10000)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        bool sounding = false;
+        while (! sounding && (int) (juce::Time::getMillisecondCounter() - start) < timeoutMs)
+        {
+            render ({ { 0, 0x90, 60, 100 } });
+            render ({ { 0, 0x80, 60, 0 } });
+            sounding = peak() > 0.0f;
+            if (! sounding)
+                juce::Thread::sleep (5);
+        }
+
+        for (int block = 0; sounding && block < 1000; ++block)
+        {
+            render();
+            if (peak() == 0.0f)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::String error;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+//==============================================================================
+// The plug-in's own state chunk inside what each format's host stores.
+namespace chunks
+{
+const juce::String vst3PrivateDataTag = "JUCEPrivateData";
+const juce::String lv2StateKey = juce::String (lv2Uri) + ":StateString";
+
+juce::MemoryBlock decode (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (text);
+    return block;
+}
+
+// VST3: the component state inside JUCE's host XML, minus the trailer JUCE's wrapper adds:
+// [int64 0][private data][int64 private data size]"JUCEPrivateData".
+juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    return component != nullptr ? decode (component->getAllSubText().trim()) : juce::MemoryBlock();
+}
+
+size_t vst3TrailerSize (const juce::MemoryBlock& component)
+{
+    const auto tagSize = (size_t) vst3PrivateDataTag.length();
+    if (component.getSize() < tagSize + 8
+        || std::memcmp ((const char*) component.getData() + component.getSize() - tagSize, vst3PrivateDataTag.toRawUTF8(), tagSize) != 0)
+        return 0;
+
+    juce::int64 privateSize = 0;
+    std::memcpy (&privateSize, (const char*) component.getData() + component.getSize() - tagSize - 8, 8);
+    const auto trailer = 8 + (size_t) privateSize + 8 + tagSize;
+    return trailer <= component.getSize() ? trailer : 0;
+}
+
+// LV2: JUCE's wrapper stores the chunk as a base64 string property in the host's Turtle text.
+juce::Range<int> lv2LiteralRange (const juce::String& turtle)
+{
+    const int key = turtle.indexOf (lv2StateKey);
+    const int open = key < 0 ? -1 : turtle.indexOfChar (key + lv2StateKey.length(), '"');
+    const int close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+    return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+}
+
+juce::MemoryBlock pluginChunk (Kind kind, const juce::MemoryBlock& hostState)
+{
+    if (kind == Kind::vst3)
+    {
+        const auto component = vst3ComponentState (hostState);
+        const auto trailer = vst3TrailerSize (component);
+        return { component.getData(), component.getSize() - trailer };
+    }
+
+    const auto turtle = hostState.toString();
+    const auto range = lv2LiteralRange (turtle);
+    return range.isEmpty() ? juce::MemoryBlock() : decode (turtle.substring (range.getStart(), range.getEnd()));
+}
+
+// The host's state with the plug-in's chunk replaced, everything around it kept.
+juce::MemoryBlock withPluginChunk (Kind kind, const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+{
+    if (kind == Kind::vst3)
+    {
+        const auto component = vst3ComponentState (hostState);
+        const auto trailer = vst3TrailerSize (component);
+        juce::MemoryBlock newComponent (chunk);
+        newComponent.append ((const char*) component.getData() + component.getSize() - trailer, trailer);
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* element = xml->getChildByName ("IComponent");
+        element->deleteAllTextElements();
+        element->addTextElement (newComponent.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    const auto turtle = hostState.toString();
+    const auto range = lv2LiteralRange (turtle);
+    const auto text = turtle.replaceSection (range.getStart(), range.getLength(), chunk.toBase64Encoding());
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+std::unique_ptr<juce::XmlElement> document (const juce::MemoryBlock& chunk)
+{
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+juce::MemoryBlock encode (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+} // namespace chunks
+
+//==============================================================================
+// The product's MIDI output switch lives in its settings file, as the installer writes it; an
+// instance reads it when it is created.
+class ScopedMidiOutputSwitch
+{
+public:
+    explicit ScopedMidiOutputSwitch (bool on)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<plist version=\"1.0\"><dict><key>midiOut</key><string>"
+                              + juce::String (on ? "true" : "false") + "</string></dict></plist>");
+    }
+
+    ~ScopedMidiOutputSwitch() { file.deleteFile(); }
+
+private:
+    const juce::File file = juce::File (juce::SystemStats::getEnvironmentVariable ("GRW_HOME", {}))
+                                .getChildFile ("GRW/Configs/com.vornaksound.GRW.info.plist");
+};
+
+class HostedPlugin : public ::testing::TestWithParam<Kind>
+{
+protected:
+    Kind kind() const { return GetParam(); }
+
+    // An instance ready to play, or a failure.
+    std::unique_ptr<Instance> load (Host& host, Buses buses = Buses::all)
+    {
+        auto instance = std::make_unique<Instance> (host, buses);
+        EXPECT_TRUE (instance->isValid()) << instance->getError();
+        if (instance->isValid())
+        {
+            EXPECT_TRUE (instance->waitUntilRendering()) << "the instance never played a note";
+        }
+        return instance;
+    }
+};
+
+std::string formatTestName (const ::testing::TestParamInfo<Kind>& info)
+{
+    return kindName (info.param);
+}
+
+TEST_P (HostedPlugin, IsFoundAndSetUpLikeAnInstrument)
+{
+    Host host (kind());
+    ASSERT_EQ (host.getNumFound(), 1);
+
+    const auto& d = host.getDescription();
+    EXPECT_EQ (d.name, productName);
+    EXPECT_TRUE (d.isInstrument);
+    if (kind() == Kind::vst3)
+    {
+        // JUCE's LV2 host doesn't report these.
+        EXPECT_EQ (d.manufacturerName, "Vornak Sound");
+        EXPECT_EQ (d.version, "3.5.0");
+    }
+
+    juce::String error;
+    auto plugin = host.createInstance (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_EQ (plugin->getName(), productName);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+
+    plugin->enableAllBuses();
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    ASSERT_GE (plugin->getBusCount (false), 1);
+    auto* out = plugin->getBus (false, 0);
+    EXPECT_TRUE (out->isEnabled());
+    EXPECT_EQ (out->getNumberOfChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    plugin->releaseResources();
+}
+
+TEST_P (HostedPlugin, PlaysANoteFromItsFrameWithoutEchoingMidi)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+    auto& plugin = *instance;
+
+    constexpr int noteFrame = 300;
+    for (int block = 0; block < 3; ++block)
+    {
+        plugin.render();
+        EXPECT_EQ (plugin.peak(), 0.0f) << "block " << block << " before any note";
+        EXPECT_TRUE (plugin.midiOutput().isEmpty());
+    }
+
+    plugin.render ({ { noteFrame, 0x90, 52, 110 } });
+    EXPECT_EQ (plugin.peak (0, noteFrame), 0.0f) << "sound before the note's frame";
+    EXPECT_GT (plugin.peak (noteFrame, blockSize), 0.0f) << "no sound after the note's frame";
+    // The product's MIDI output switch is off by default: nothing goes back to the host.
+    EXPECT_TRUE (plugin.midiOutput().isEmpty());
+
+    for (int block = 0; block < 4; ++block)
+    {
+        plugin.render (block == 2 ? std::initializer_list<Instance::Event> { { 17, 0x80, 52, 0 } }
+                                  : std::initializer_list<Instance::Event> {});
+        const float level = plugin.peak();
+        EXPECT_TRUE (std::isfinite (level)) << "block " << block << " after the note";
+        EXPECT_GT (level, 0.0f) << "block " << block << " after the note";
+        EXPECT_TRUE (plugin.midiOutput().isEmpty());
+    }
+}
+
+TEST_P (HostedPlugin, EchoesNotesWhenMidiOutputIsSwitchedOn)
+{
+    const ScopedMidiOutputSwitch midiOutput (true);
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+
+    struct Case { juce::uint8 status; int frame; bool isNoteOn; };
+    for (const auto& c : { Case { 0x90, 123, true }, Case { 0x80, 321, false } })
+    {
+        instance->render ({ { c.frame, c.status, 64, 100 } });
+        std::vector<std::pair<juce::MidiMessage, int>> echoed;
+        for (const auto m : instance->midiOutput())
+            echoed.emplace_back (m.getMessage(), m.samplePosition);
+
+        ASSERT_EQ (echoed.size(), 1u) << "status " << (int) c.status;
+        EXPECT_EQ (echoed[0].first.isNoteOn(), c.isNoteOn);
+        EXPECT_EQ (echoed[0].first.isNoteOff(), ! c.isNoteOn);
+        EXPECT_EQ (echoed[0].first.getNoteNumber(), 64);
+        EXPECT_EQ (echoed[0].second, c.frame);
+    }
+}
+
+TEST_P (HostedPlugin, StateChunkSurvivesAFreshInstance)
+{
+    Host host (kind());
+    auto a = load (host);
+    ASSERT_FALSE (HasFailure());
+
+    juce::MemoryBlock hostState;
+    (*a)->getStateInformation (hostState);
+    // Exactly one binary XML document: "VC2!", the text's length, the text and a terminator.
+    const auto chunk = chunks::pluginChunk (kind(), hostState);
+    ASSERT_GE (chunk.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (chunk.getData(), "VC2!", 4), 0);
+    EXPECT_EQ (chunk.getSize(), 8u + (size_t) juce::ByteOrder::littleEndianInt (chunk.begin() + 4) + 1u);
+    auto xml = chunks::document (chunk);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (xml->hasTagName ("KRT_STATE"));
+
+    // A default state would round-trip even if restoring did nothing, so give instance A a user
+    // setting first: a MIDI-learn assignment, as made in the editor.
+    auto* learned = xml->createNewChildElement ("Control");
+    learned->setAttribute ("ID", 7);
+    learned->setAttribute ("Parameter", 12);
+    const auto edited = chunks::withPluginChunk (kind(), hostState, chunks::encode (*xml));
+    (*a)->setStateInformation (edited.getData(), (int) edited.getSize());
+    ASSERT_TRUE (a->waitUntilRendering());
+
+    juce::MemoryBlock stateA;
+    (*a)->getStateInformation (stateA);
+    const auto chunkA = chunks::pluginChunk (kind(), stateA);
+    ASSERT_NE (chunkA, chunk) << "instance A ignored the state it was given";
+
+    Host otherHost (kind());
+    auto b = load (otherHost);
+    ASSERT_FALSE (HasFailure());
+    (*b)->setStateInformation (stateA.getData(), (int) stateA.getSize());
+    ASSERT_TRUE (b->waitUntilRendering());
+
+    juce::MemoryBlock stateB;
+    (*b)->getStateInformation (stateB);
+    EXPECT_EQ (chunks::pluginChunk (kind(), stateB), chunkA);
+}
+
+// Without this, the zero counts below would prove nothing: the program's hooks must see the
+// allocations made inside the plug-in binary, through both operator new and malloc.
+TEST_P (HostedPlugin, AllocationCountingReachesIntoThePlugIn)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+
+    attribution::HeapUse heap (pluginBinary (kind()));
+    ASSERT_TRUE (heap.foundPlugin());
+    juce::MemoryBlock state;
+    AllocationCounter::begin();
+    (*instance)->getStateInformation (state);
+    AllocationCounter::end();
+
+    EXPECT_GT (heap[attribution::Owner::plugin], 0) << heap.describe();
+    EXPECT_TRUE (heap.pluginUsed ("operator new")) << heap.describe();
+    if (cAllocatorIsCounted())
+    {
+        EXPECT_TRUE (heap.pluginUsed ("malloc") || heap.pluginUsed ("realloc")) << heap.describe();
+    }
+}
+
+TEST_P (HostedPlugin, ProcessingDoesNotTouchTheHeap)
+{
+    const struct
+    {
+        const char* name;
+        Buses buses;
+        bool midiOutput;
+    } cases[] = {
+        { "all buses", Buses::all, false },
+        { "input bus off", Buses::outputOnly, false },
+        { "MIDI output on", Buses::all, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.buses == Buses::outputOnly && ! hostMayDisableInput (kind()))
+            continue;
+
+        SCOPED_TRACE (c.name);
+        const ScopedMidiOutputSwitch midiOutput (c.midiOutput);
+        Host host (kind());
+        auto instance = load (host, c.buses);
+        ASSERT_FALSE (HasFailure());
+        auto& plugin = *instance;
+
+        // A riff: notes starting and ending inside blocks, with controller and bend traffic.
+        auto renderBlock = [&] (int block, bool count)
+        {
+            const int frame = (block * 37) % blockSize;
+            const auto note = (juce::uint8) (40 + block % 24);
+            if (block % 4 == 0)
+                plugin.render ({ { frame, 0x90, note, 100 }, { (frame + 99) % blockSize, 0xB0, 1, (juce::uint8) (block % 128) } }, count);
+            else if (block % 4 == 2)
+                plugin.render ({ { 5, 0xE0, 0, 64 }, { frame, 0x80, (juce::uint8) (note - 2), 0 } }, count);
+            else
+                plugin.render ({}, count);
+        };
+
+        // Warm-up: first-call work in the wrappers is allowed.
+        for (int block = 0; block < 8; ++block)
+            renderBlock (block, false);
+
+        attribution::HeapUse heap (pluginBinary (kind()));
+        ASSERT_TRUE (heap.foundPlugin());
+        for (int block = 8; block < 108; ++block)
+        {
+            heap.block = block;
+            renderBlock (block, true);
+        }
+
+        EXPECT_EQ (heap[attribution::Owner::plugin], 0) << heap.describe();
+        EXPECT_EQ (heap[attribution::Owner::runtime], 0) << heap.describe();
+        // JUCE's hosting side isn't ours, but it must be clean too or it would hide the plug-in's.
+        EXPECT_EQ (heap[attribution::Owner::host], 0) << heap.describe();
+    }
+}
+
+TEST_P (HostedPlugin, PlaysWithItsInputSwitchedOff)
+{
+    if (! hostMayDisableInput (kind()))
+        GTEST_SKIP() << "this LV2 wrapper reads unconnected input ports through a null pointer";
+
+    Host host (kind());
+    auto instance = load (host, Buses::outputOnly);
+    ASSERT_FALSE (HasFailure());
+    EXPECT_EQ ((*instance)->getTotalNumInputChannels(), 0);
+    EXPECT_EQ ((*instance)->getTotalNumOutputChannels(), 2);
+
+    instance->render ({ { 100, 0x90, 50, 100 } });
+    EXPECT_EQ (instance->peak (0, 100), 0.0f);
+    EXPECT_GT (instance->peak (100, blockSize), 0.0f);
+}
+
+TEST_P (HostedPlugin, TwoInstancesPlayAndGoInEitherOrder)
+{
+    for (const bool firstGoesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstGoesFirst ? "destroyed in creation order" : "destroyed in reverse order");
+        Host host (kind());
+        auto first = load (host);
+        auto second = load (host);
+        ASSERT_FALSE (HasFailure());
+
+        for (auto* instance : { first.get(), second.get() })
+        {
+            instance->render ({ { 10, 0x90, 64, 100 } });
+            EXPECT_GT (instance->peak(), 0.0f);
+            EXPECT_TRUE (std::isfinite (instance->peak()));
+        }
+
+        if (firstGoesFirst)
+            first.reset();
+        else
+            second.reset();
+
+        auto& remaining = first != nullptr ? *first : *second;
+        remaining.render();
+        EXPECT_GT (remaining.peak(), 0.0f) << "the remaining instance stopped";
+        EXPECT_TRUE (std::isfinite (remaining.peak()));
+    }
+}
+
+TEST_P (HostedPlugin, UnloadsAndLoadsAgain)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto host = std::make_unique<Host> (kind());
+        auto instance = load (*host);
+        ASSERT_FALSE (HasFailure());
+        instance->render ({ { 0, 0x90, 45, 90 } });
+        EXPECT_GT (instance->peak(), 0.0f);
+        instance.reset();
+        host.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Kind::vst3, Kind::lv2), formatTestName);
+
+TEST (HostedPlugins, BothFormatsPlayInOneProcess)
+{
+    Host vst3Host (Kind::vst3), lv2Host (Kind::lv2);
+    Instance vst3 (vst3Host), lv2 (lv2Host);
+    ASSERT_TRUE (vst3.isValid()) << vst3.getError();
+    ASSERT_TRUE (lv2.isValid()) << lv2.getError();
+    ASSERT_TRUE (vst3.waitUntilRendering());
+    ASSERT_TRUE (lv2.waitUntilRendering());
+
+    for (auto* instance : { &vst3, &lv2 })
+    {
+        instance->render ({ { 0, 0x90, 57, 100 } });
+        EXPECT_GT (instance->peak(), 0.0f);
+    }
+}
+
+// Hosts find LV2 plug-ins through the bundle's Turtle files, by absolute URI.
+TEST (Lv2Bundle, DeclaresTheProductUri)
+{
+    const auto manifest = lv2Bundle().getChildFile ("manifest.ttl").loadFileAsString();
+    const auto subject = "<" + juce::String (lv2Uri) + ">";
+    ASSERT_TRUE (manifest.isNotEmpty());
+    const int at = manifest.indexOf (subject);
+    ASSERT_GE (at, 0) << manifest;
+    EXPECT_TRUE (manifest.substring (at + subject.length()).trimStart().startsWith ("a lv2:Plugin")) << manifest;
+    EXPECT_TRUE (lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString().contains (subject));
+    EXPECT_TRUE (lv2Binary().existsAsFile());
+}
+} // namespace
+
+//==============================================================================
+#if defined(__SANITIZE_ADDRESS__)
+// The lilv copy inside JUCE's LV2 host drops the previous search path whenever a new one is set
+// (lilv_world_set_option), which every LV2 format object here does once. Host code, not ours.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:lilv_world_set_option\n";
+}
+#endif
+
+// The plug-ins run under a product home and HOME of their own (nothing of the user's is read or
+// written, no LV2 bundles of the user's get in the way), on a message thread, headless.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    const auto root = juce::File::createTempFile ("grw-host-test");
+    if (! root.getChildFile ("product").createDirectory())
+    {
+        std::fprintf (stderr, "cannot create %s\n", root.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("GRW_HOME", root.getChildFile ("product").getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_DATA_HOME");
+    ::unsetenv ("XDG_CACHE_HOME");
+    ::unsetenv ("XDG_CONFIG_HOME");
+    ::unsetenv ("DISPLAY");
+
+    // backtrace() loads its unwinder on first use; not inside an allocation hook.
+    void* frames[4];
+    ::backtrace (frames, 4);
+
+    int result;
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInit;
+        result = RUN_ALL_TESTS();
+    }
+
+    root.deleteRecursively();
+    return result;
+}
