@@ -8,67 +8,6 @@
 
 namespace
 {
-struct Declaration
-{
-    int index;
-    const char* name;
-    VKParam::Kind kind;
-    float minimum, maximum, defaultValue;
-};
-
-// Parameters with a known kind, name, range or default. Every other index is a float named
-// "P<index>", 0..1, default 0, until the full table lands.
-constexpr Declaration knownParams[] = {
-    { 0, "M-Mic 1 Vol", VKParam::kindFloat, 0.0f, 1.0f, 1.0f },
-    { 1, "M-Mic 2 Vol", VKParam::kindFloat, 0.0f, 1.0f, 1.0f },
-    { 2, "M-Master Vol", VKParam::kindFloat, 0.0f, 1.0f, 1.0f },
-    { 3, "M-Pan", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 5, "M-Pick A Ratio", VKParam::kindFloat, 1.0f, 3.0f, 1.0f },
-    { 6, "M-Pick A Hum", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 8, "M-Doubling Wid", VKParam::kindFloat, 10.0f, 50.0f, 15.0f },
-    { 9, "M-Doubling Tog", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 10, "M-Rel Gain", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 11, "M-Fx Gain", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 12, "M-FR Gain", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 16, "P16", VKParam::kindFloat, -1.0f, 1.0f, 0.0f },
-    { 43, "FX-Bypassed", VKParam::kindBool, 0.0f, 1.0f, 1.0f },
-    // The equaliser's band frequencies.
-    { 66, "P66", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 67, "P67", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 68, "P68", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 69, "P69", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 70, "P70", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 71, "P71", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 72, "P72", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 73, "P73", VKParam::kindFloatLog, 20.0f, 20000.0f, 1000.0f },
-    { 282, "Sound Mode", VKParam::kindInt, 0.0f, 1.0f, 0.0f },
-    { 293, "Hold Pedal Tog", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 297, "P297", VKParam::kindFloat, 1.0f, 12.0f, 2.0f },
-    { 299, "S-Mod Pitch Range", VKParam::kindFloat, 0.0f, 300.0f, 50.0f },
-    { 300, "S-Mod Volume Range", VKParam::kindFloat, 0.0f, 9.0f, 6.0f },
-    { 301, "P301", VKParam::kindFloat, 150.0f, 500.0f, 260.0f },
-    { 302, "S-Auto Mod Tog", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 303, "Cycle Mode Switch", VKParam::kindInt, 0.0f, 2.0f, 0.0f },
-    { 307, "M-Start Time", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 308, "M-Attack Time", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 309, "M-Decay Time", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 310, "M-Sustain DB", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 311, "M-Release Time", VKParam::kindFloat, 0.0f, 1.0f, 0.0f },
-    { 313, "R-Play Toggle", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 314, "T-Play Toggle", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 315, "T-Playback Toggle", VKParam::kindBool, 0.0f, 1.0f, 0.0f },
-    { 317, "P317", VKParam::kindFloat, 430.0f, 450.0f, 440.0f },
-    { 318, "Max Voices", VKParam::kindInt, 32.0f, 128.0f, 64.0f },
-    { 368, "S-Mod Start Time", VKParam::kindFloat, 0.0f, 1000.0f, 260.0f },
-    { 369, "S-Mod Attack Time", VKParam::kindFloat, 10.0f, 1000.0f, 750.0f },
-    { 370, "S-Mod Hold Time", VKParam::kindFloat, 10.0f, 1000.0f, 500.0f },
-    { 371, "S-Mod Decay Time", VKParam::kindFloat, 10.0f, 5000.0f, 500.0f },
-    { 372, "S-Mod Sustain", VKParam::kindFloat, 0.0f, 100.0f, 0.0f },
-};
-
-// Provisional exposure rule: the first 204 parameters are published to the host.
-constexpr int numExposedParams = 204;
-
 std::unique_ptr<VKParam> makeParam (VKParam::Kind kind)
 {
     switch (kind)
@@ -80,62 +19,61 @@ std::unique_ptr<VKParam> makeParam (VKParam::Kind kind)
         default: return std::make_unique<VKParamFloat>();
     }
 }
+
+bool isMissing (const juce::String& value)
+{
+    return value.equalsIgnoreCase (VKProperty::fileNotFound) || value.equalsIgnoreCase (VKProperty::keyNotFound);
+}
+
+constexpr const char* riffNoteDisplayNames[] = { "Fret", "Pitch", "Pitch & Fret", "Velocity", "Duration", "Off Velocity" };
+constexpr const char* keyboardSkinNames[] = { "Control Keys", "Seaboard Keys", "Dark Keys" };
 } // namespace
 
 KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRLocalPluginController* ctrl)
     : VKParameterList (api, inst), controller (ctrl)
 {
+    allocateParams (numParams);
+    readSettings();
     declareParams();
 
     const auto& info = LocalAppInfo::getInstance();
     const juce::String product (info.getAppName());
 
-    const auto author = VKProperty::readKey ("info", product, "Author").toString();
-    if (author != "FileNotFound" && author != "KeyNotFound")
-        defaultAuthor = author;
-
-    for (int i = 0; i < 9; ++i)
-    {
-        midiOutChannels[i] = 8 - i;
-        const auto key = "midiGuitarChannel" + juce::String (9 - i);
-        const auto stored = VKProperty::readKey ("info", product, key).toString();
-        if (stored != "FileNotFound" && stored != "KeyNotFound")
-            midiOutChannels[i] = stored.getIntValue();
-    }
-
-    midiOutEnabled = VKProperty::readKey ("info", product, "midiOut").toString().equalsIgnoreCase ("true");
-    tooltipsDisabled = VKProperty::readKey ("info", product, "TooltipEnabled").toString() == "false";
-    tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
-
-    globalPresetManager = std::make_unique<VKPresetManager> (
-        *this, 0, juce::StringArray { juce::String (info.getAppName()).toLowerCase() + "state" });
-}
-
-KORParameterList::~KORParameterList() = default;
-
-void KORParameterList::declareParams()
-{
-    allocateParams (numParams);
+    globalPresetManager = std::make_unique<VKPresetManager> (this, defaultAuthor, "Presets",
+                                                             "*." + product.toLowerCase() + "state", presetGlobal);
+    for (int i = 0; i < info.getNumSupportedDB(); ++i)
+        tunePresetManagers.push_back (std::make_unique<VKPresetManager> (
+            this, defaultAuthor, "Samples", "*." + juce::String (info.getSupportedDBName (i)), presetTune));
+    effectPresetManagers.push_back (
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "FX-Comp", "*.fxcompstate", presetComp));
+    effectPresetManagers.push_back (
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "FX-EQ", "*.fxeqstate", presetEQ));
+    effectPresetManagers.push_back (
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "FX-Echo", "*.fxechostate", presetEcho));
+    effectPresetManagers.push_back (
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "FX-Reverb", "*.fxreverbstate", presetReverb));
+    riffPresetManager = std::make_unique<VKPresetManager> (this, defaultAuthor, "Riffer", "*.griff", presetRiff);
+    chordPresetManager =
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "Strummer - Chord", "*.mchords", presetChord);
+    patternPresetManager =
+        std::make_unique<VKPresetManager> (this, defaultAuthor, "Strummer - Pattern", "*.strumseq", presetPattern);
+    ampPresetManager = std::make_unique<VKPresetManager> (this, defaultAuthor, "Amp", "*.gamp", presetAmp);
 
     for (int i = 0; i < numParams; ++i)
-    {
-        Declaration d { i, nullptr, VKParam::kindFloat, 0.0f, 1.0f, 0.0f };
-        for (const auto& known : knownParams)
-            if (known.index == i)
-                d = known;
+        params[(size_t) i]->isExposed = KORParameterTable::isPublished (i);
 
-        paramStorage[(size_t) i] = makeParam (d.kind);
-        auto& p = *paramStorage[(size_t) i];
-        const juce::String shortName = d.name != nullptr ? juce::String (d.name) : "P" + juce::String (i);
+    tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
 
-        if (d.kind == VKParam::kindFloatLog)
-            static_cast<VKParamFloatLog&> (p).assignParam (shortName, i, d.minimum, d.maximum, d.defaultValue, {},
-                                                           params.get());
-        else
-            p.assignParam (shortName, i, d.minimum, d.maximum, d.defaultValue, {}, params.get(), true);
+    if (instrument != nullptr)
+        for (int threshold : { 95, 63, 31 })
+            instrument->velocityLayers.push_back (threshold);
 
-        p.isExposed = i < juce::jmin (numExposedParams, numHostParams);
-    }
+    // Pitch bender, then controllers 1, 7, 10 and 64 (slot 4 + controller number).
+    midiControllerMap[3] = 16;
+    midiControllerMap[5] = 17;
+    midiControllerMap[11] = 2;
+    midiControllerMap[14] = 3;
+    midiControllerMap[68] = 293;
 
     for (int i = 0; i < numParams; ++i)
     {
@@ -144,6 +82,108 @@ void KORParameterList::declareParams()
         nameToIndex[p.name.toLowerCase()] = i;
         p.setupParametersChangedCallback ([this] (int index, float value) { doSetParameter (index, value); });
     }
+}
+
+KORParameterList::~KORParameterList() = default;
+
+void KORParameterList::readSettings()
+{
+    const juce::String product (LocalAppInfo::getInstance().getAppName());
+    auto read = [&] (const juce::String& key) { return VKProperty::readKey ("info", product, key).toString(); };
+
+    const auto author = read ("Author");
+    if (author.isNotEmpty() && ! isMissing (author))
+        defaultAuthor = author;
+
+    alwaysOnTop = ! read ("DlgAlwaysOnTop").equalsIgnoreCase ("false");
+    animationDisabled = read ("AnimationEnabled").equalsIgnoreCase ("false");
+    tooltipsDisabled = read ("TooltipEnabled").equalsIgnoreCase ("false");
+
+    const auto skin = read ("KBSkin");
+    keyboardSkin = 3;
+    for (int i = 0; i < 3; ++i)
+        if (skin.equalsIgnoreCase (keyboardSkinNames[i]))
+            keyboardSkin = i + 1;
+    riffNoteDisp = 1;
+
+    riffDoesExportHum = ! read ("riffDoesExportHum").equalsIgnoreCase ("false");
+    riffDoesExportStrF = ! read ("riffDoesExportStrF").equalsIgnoreCase ("false");
+    riffAutoScroll = ! read ("riffAutoScroll").equalsIgnoreCase ("false");
+    riffScrollFlag = true;
+
+    const auto noteDisplay = read ("riffNoteDisp");
+    for (int i = 0; i < (int) std::size (riffNoteDisplayNames); ++i)
+        if (noteDisplay.equalsIgnoreCase (riffNoteDisplayNames[i]))
+            riffNoteDisp = i;
+
+    for (int n = 9; n >= 1; --n)
+    {
+        auto& channel = midiOutChannels[9 - n];
+        channel = n - 1;
+        const auto stored = read ("midiGuitarChannel" + juce::String (n));
+        if (stored.isEmpty() || stored.containsIgnoreCase ("NotFound"))
+            continue;
+        const int number = stored.getIntValue() - 1;
+        if (number >= 0 && number <= 15)
+            channel = number;
+    }
+
+    midiExportByChannel = read ("midiExportMode").equalsIgnoreCase ("channel");
+    midiExportMode = midiExportByChannel ? 0 : 1;
+    midiGuitarMode = read ("midiGuitarMode").equalsIgnoreCase ("true");
+    midiOutEnabled = read ("midiOut").equalsIgnoreCase ("true");
+}
+
+void KORParameterList::declareParams()
+{
+    for (const auto& row : KORParameterTable::rows())
+    {
+        const int i = row.index;
+        paramStorage[(size_t) i] = makeParam (row.kind);
+        auto& p = *paramStorage[(size_t) i];
+
+        if (row.kind == VKParam::kindFloatLog)
+            static_cast<VKParamFloatLog&> (p).assignParam (row.name, i, row.minimum, row.maximum, row.defaultValue,
+                                                           row.longName, params.get());
+        else
+            p.assignParam (row.name, i, row.minimum, row.maximum, row.defaultValue, row.longName, params.get(),
+                           row.resettable);
+    }
+}
+
+VKPresetManager* KORParameterList::getPresetManager (int kind)
+{
+    switch (kind)
+    {
+        case presetGlobal: return globalPresetManager.get();
+        case presetComp: return effectPresetManagers[0].get();
+        case presetEQ: return effectPresetManagers[1].get();
+        case presetEcho: return effectPresetManagers[2].get();
+        case presetReverb: return effectPresetManagers[3].get();
+        case presetTune:
+        {
+            const auto& info = LocalAppInfo::getInstance();
+            for (int i = 0; i < (int) tunePresetManagers.size() && i < info.getNumSupportedDB(); ++i)
+                if (dbName == juce::String (info.getSupportedDBName (i)))
+                    return tunePresetManagers[(size_t) i].get();
+            return tunePresetManagers.empty() ? nullptr : tunePresetManagers.front().get();
+        }
+        case presetChord: return chordPresetManager.get();
+        case presetPattern: return patternPresetManager.get();
+        case presetRiff: return riffPresetManager.get();
+        case presetAmp: return ampPresetManager.get();
+        default: return nullptr;
+    }
+}
+
+bool KORParameterList::loadFXPreset (const juce::String&, int)
+{
+    return false;
+}
+
+bool KORParameterList::loadAmpPreset (const juce::String&)
+{
+    return false;
 }
 
 float KORParameterList::getDefaultValue (int index) const

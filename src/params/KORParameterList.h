@@ -2,19 +2,21 @@
 
 #include "params/VKParam.h"
 #include "params/VKParameterList.h"
+#include "params/KORParameterTable.h"
 #include "params/VKPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
-#include <map>
+#include <unordered_map>
+#include <vector>
 #include <memory>
 
 class KRLocalPluginController;
 
-// The instrument's parameter list. Its table is a provisional one (kinds, ranges and names of the
-// parameters the core and the engine read, neutral entries elsewhere) and its dispatch only stores
-// values and keeps the host in step; the engine side of each parameter joins with the full table.
+// The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
+// MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
+// and keeps the host in step; the engine side of each parameter joins later.
 class KORParameterList : public VKParameterList
 {
 public:
@@ -43,10 +45,39 @@ public:
     // Index of the parameter with this short name (any case) or index text, or -1.
     int findParameterIndex (const juce::String& shortName) const;
 
-    VKPresetManager& getGlobalPresetManager() { return *globalPresetManager; }
+    // Reads the per-machine settings of section "info"; the constructor calls it.
+    void readSettings();
 
-    // MIDI output channel (0-based) per played string, read by the instrument.
+    VKPresetManager& getGlobalPresetManager() { return *globalPresetManager; }
+    // The library of a preset kind (tune files: that of the current sample database); null for kind 5.
+    VKPresetManager* getPresetManager (int kind);
+
+    // Effect (kinds 1-4) and amp preset loading joins with the dispatch; until then nothing loads.
+    bool loadFXPreset (const juce::String& path, int kind);
+    bool loadAmpPreset (const juce::String& path);
+    // Kind 6, one per supported sample database, in the databases' order.
+    std::vector<std::unique_ptr<VKPresetManager>> tunePresetManagers;
+    // Kinds 1, 3, 2, 4: compressor, equaliser, delay, reverb.
+    std::vector<std::unique_ptr<VKPresetManager>> effectPresetManagers;
+    std::unique_ptr<VKPresetManager> riffPresetManager;
+    std::unique_ptr<VKPresetManager> chordPresetManager;
+    std::unique_ptr<VKPresetManager> patternPresetManager;
+    std::unique_ptr<VKPresetManager> ampPresetManager;
+
+    // Texts of the values of parameter 282.
+    juce::StringArray soundModeNames { "Stereo", "DI" };
+
+    // MIDI channel (0-based) per string entry, string 9 first; also the MIDI output channels.
     int32_t midiOutChannels[9];
+    bool animationDisabled = false;
+    bool riffDoesExportHum = true;
+    bool riffDoesExportStrF = true;
+    bool riffAutoScroll = true;
+    bool riffScrollFlag = true;
+    int32_t riffNoteDisp = 1;
+    int32_t midiExportMode = 1;
+    bool midiExportByChannel = false;
+    bool midiGuitarMode = false;
     juce::String tabPath;
     juce::String tunePath;
     juce::String dbName;
@@ -54,7 +85,7 @@ public:
     int keyboardSkin = 3;
     // Strummer position shown by the editor, -1 for none; written by the control module.
     int strummerPosition = -1;
-    bool alwaysOnTop = false;
+    bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
 
     // Every bound control whose parameter changed since the last pass shows the new value.
@@ -68,6 +99,6 @@ private:
 
     KRLocalPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;
-    std::map<juce::String, int> nameToIndex;
+    std::unordered_map<juce::String, int> nameToIndex;
     std::unique_ptr<VKPresetManager> globalPresetManager;
 };

@@ -1,25 +1,97 @@
 #pragma once
 
+#include "params/FileTreeNode.h"
+#include "params/PresetInfo.h"
+
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
-class KORParameterList;
+class VKParameterList;
 
-// One preset library per preset kind. Until the library browser lands it knows its kind, its
-// file extensions and how to load a file of its kind through the parameter list.
-class VKPresetManager
+enum PresetType : int
+{
+    presetGlobal = 0,
+    presetComp = 1,
+    presetEcho = 2,
+    presetEQ = 3,
+    presetReverb = 4,
+    presetAllFx = 5, // no library of its own
+    presetTune = 6,
+    presetChord = 7,
+    presetPattern = 8,
+    presetRiff = 9,
+    presetAmp = 10
+};
+
+// The genres presets and riffs are filed under; the first is a new preset's category.
+inline constexpr const char* CATEGORIES[] = { "Rock",    "Pop",         "Metal",     "Jazz",   "Blues",
+                                              "Funk",    "Folk",        "R&B",       "Country", "Alternative",
+                                              "Classical", "Reggae",    "Other" };
+inline constexpr int numCategories = (int) (sizeof (CATEGORIES) / sizeof (CATEGORIES[0]));
+
+// The preset library of one kind: its folder (from the settings or a default), the sorted tree
+// of its sub-folders and preset files, the flat list of those files in tree order and the current
+// preset. Changes are announced to the preset browser as text messages:
+// "0" current preset, "1:path" file added, "3:path" file re-read, "4:folder" folder content
+// changed by a move, "5:folder" folder added.
+class VKPresetManager : public juce::ActionBroadcaster
 {
 public:
-    VKPresetManager (KORParameterList& list, int presetType, juce::StringArray extensions);
+    VKPresetManager (VKParameterList* list, const juce::String& defaultAuthor, const juce::String& displayName,
+                     const juce::String& patterns, PresetType type);
+    ~VKPresetManager() override;
 
+    // Settings key (section "info") of each kind's folder; kind 5 has none.
+    static const std::map<int, std::string> presetPathMap_;
+
+    // The folder used when the settings hold none for this kind.
+    static juce::String getDefaultFolder (PresetType type, const juce::String& extension);
+
+    void fillTreeNode (FileTreeNode& node, const juce::String& folderPath, bool filesOnly);
+    void refreshPresetList();
+    void fillPresetList (const FileTreeNode& node);
+    bool isWantedFile (const juce::File& file) const;
+    static void updatePresetInfo (PresetInfo& info, const juce::File& file);
+
+    void usePreset (int index, bool notify);
+    void usePreset (const juce::String& path, bool notify);
+    PresetInfo getCurrentPresetInfo() const;
+    std::pair<int, juce::String> getNextPreset() const;
+    std::pair<int, juce::String> getPrevPreset() const;
+    std::vector<PresetInfo> getPresets (const juce::String& folder);
+    std::pair<int, FileTreeNode*> findTreeNode (const juce::String& folder);
+    void refreshContent();
+    void fileCreated (const juce::File& file);
+    void moveFiles (const juce::StringArray& paths, const juce::String& destFolder);
     bool loadPreset (const juce::String& path);
+    bool loadGlobalPreset (const juce::String& path);
 
-    int getPresetType() const { return presetType; }
+    PresetType getPresetType() const { return presetType; }
     const juce::StringArray& getExtensions() const { return extensions; }
-    const juce::String& getCurrentPreset() const { return currentPreset; }
+    // Path of the current preset record.
+    const juce::String& getCurrentPreset() const { return currentPreset.path; }
+
+    VKParameterList* parameterList = nullptr;
+    juce::String displayName;
+    int currentIndex = -1;
+    PresetInfo currentPreset;
+    FileTreeNode root;
+    juce::String patternString;
+    juce::StringArray extensions;
+    std::vector<PresetInfo> presetList;
+    PresetType presetType;
+    juce::String defaultAuthor;
 
 private:
-    KORParameterList& list;
-    int presetType;
-    juce::StringArray extensions;
-    juce::String currentPreset;
+    void fillTreeNode (FileTreeNode& node, const juce::String& folderPath, bool filesOnly,
+                       std::vector<std::string>& ancestry);
+    void copyToCurrent (const PresetInfo& info);
+    // Whether `folder` is the library folder or lies below it.
+    bool isInLibrary (const juce::String& folder) const;
+    // `folder` relative to the library folder; call only when isInLibrary is true.
+    juce::String relativeToRoot (const juce::String& folder) const;
 };

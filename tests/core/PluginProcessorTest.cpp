@@ -519,7 +519,7 @@ TEST_F (ProcessorFixture, ParameterServicesIgnoreIndicesOutOfRange)
         processor->setParameterFromAudio (index, 0.5f);
     }
     for (int i = 0; i < KORParameterList::numParams; ++i)
-        EXPECT_EQ (params.getParameter (i), params.getDefaultValue (i)) << i;
+        EXPECT_EQ (params.getParameter (i), params.params[(size_t) i]->toStoredValue (params.getDefaultValue (i))) << i;
 
     processor->setParameterFromGUI (3, -20.0f, nullptr);
     processor->setParameterFromAudio (372, 40.0f);

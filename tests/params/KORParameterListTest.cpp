@@ -34,19 +34,19 @@ TEST_F (ListFixture, TableKindsDefaultsAndPublishing)
         EXPECT_EQ (p.parameterList, &list);
         EXPECT_TRUE ((bool) p.changedCallback) << i;
         EXPECT_TRUE (p.controls != nullptr);
-        EXPECT_EQ (list.getParameter (i), list.getDefaultValue (i)) << i;
+        EXPECT_EQ (list.getParameter (i), p.toStoredValue (list.getDefaultValue (i))) << i;
         EXPECT_EQ (list.findParameterIndex (p.name.toUpperCase()), i) << p.name;
-        EXPECT_EQ (p.hostParameter != nullptr, i < 204) << i;
+        EXPECT_EQ (p.hostParameter != nullptr, p.isExposed) << i;
     }
 
     struct Known { int index; VKParam::Kind kind; const char* name; float defaultValue; };
     const Known known[] = {
-        { 0, VKParam::kindFloat, "M-Mic 1 Vol", 1.0f },       { 9, VKParam::kindBool, "M-Doubling Tog", 0.0f },
-        { 43, VKParam::kindBool, "FX-Bypassed", 1.0f },       { 66, VKParam::kindFloatLog, "P66", 1000.0f },
-        { 73, VKParam::kindFloatLog, "P73", 1000.0f },        { 282, VKParam::kindInt, "Sound Mode", 0.0f },
-        { 303, VKParam::kindInt, "Cycle Mode Switch", 0.0f }, { 315, VKParam::kindBool, "T-Playback Toggle", 0.0f },
-        { 317, VKParam::kindFloat, "P317", 440.0f },          { 318, VKParam::kindInt, "Max Voices", 64.0f },
-        { 100, VKParam::kindFloat, "P100", 0.0f },
+        { 0, VKParam::kindFloat, "M-Mic 1 Vol", 0.6f },        { 9, VKParam::kindBool, "M-Doubling Tog", 0.0f },
+        { 43, VKParam::kindBool, "FX-Bypassed", 1.0f },        { 66, VKParam::kindFloatLog, "FX-EQ-Freq1", 1000.0f },
+        { 73, VKParam::kindFloatLog, "FX-EQ-Freq8", 20.0f },   { 282, VKParam::kindInt, "Sound Mode", 1.0f },
+        { 303, VKParam::kindInt, "Cycle Mode Switch", 0.0f },  { 315, VKParam::kindBool, "T-Playback Toggle", 0.0f },
+        { 317, VKParam::kindInt, "Master Tune", 440.0f },      { 318, VKParam::kindInt, "Max Voices", 128.0f },
+        { 100, VKParam::kindBool, "FX-EQ-Activated3", 0.0f },
     };
     for (const auto& k : known)
     {
@@ -61,8 +61,8 @@ TEST_F (ListFixture, TableKindsDefaultsAndPublishing)
     for (int h = 0; h < published.size(); ++h)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (published[h]);
-        EXPECT_EQ (ranged->getParameterID(), juce::String (h));
-        EXPECT_EQ (list.params[(size_t) h]->hostParameter, ranged);
+        const int index = ranged->getParameterID().getIntValue();
+        EXPECT_EQ (list.params[(size_t) index]->hostParameter, ranged);
     }
     // Publishing sent nothing to the host.
     EXPECT_TRUE (host.changes.empty());
@@ -106,7 +106,7 @@ TEST_F (ListFixture, ProgramChangesReachTheHostOnceWithoutEcho)
         EXPECT_EQ (hostParam->convertFrom0to1 (hostParam->getValue()), c.hostValue) << c.index;
         if (c.notifications == 1)
         {
-            EXPECT_EQ (host.changes[0].index, c.index);
+            EXPECT_EQ (host.changes[0].index, hostParam->getParameterIndex());
             EXPECT_EQ (host.changes[0].normalised, hostParam->getValue());
         }
         EXPECT_FALSE (list.params[(size_t) c.index]->isUpdating);
@@ -130,7 +130,7 @@ TEST_F (ListFixture, GesturesOnlyForHostIndices)
     list.beginParameterChangeGesture (0);
     list.beginParameterChangeGesture (0);
     list.endParameterChangeGesture (0);
-    for (int index : { -1, 250, 312, 372, 400 })
+    for (int index : { -1, 7, 312, 372, 400 })
     {
         list.beginParameterChangeGesture (index);
         list.endParameterChangeGesture (index);
@@ -143,6 +143,8 @@ TEST_F (ListFixture, StateRoundTripWithControllerAssignments)
 {
     list.setParameter (5, 2.5f);
     list.setParameter (318, 96.0f);
+    for (auto& entry : list.midiControllerMap)
+        entry = -1;
     list.midiControllerMap[11] = 5;
     list.midiControllerMap[0] = 318;
     list.midiControllerMap[40] = 5;
