@@ -1,5 +1,9 @@
 #include "engine/VKSample.h"
 
+#include "engine/VKSamplePool.h"
+
+#include <new>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,15 +18,32 @@ void closeDescriptor (int fd)
 }
 } // namespace
 
-VKDBFile::~VKDBFile()
+VKSample::~VKSample()
 {
-    openCount = 0;
-    if (isOpen != 0 && fileDescriptor >= 0)
+    if (wavFile.dbFile != nullptr && wavFile.dbFile->isOpen != 0 && wavFile.dbFile->fileDescriptor >= 0)
     {
-        closeDescriptor (fileDescriptor);
-        fileDescriptor = -1;
-        isOpen = 0;
+        ::close (wavFile.dbFile->fileDescriptor);
+        wavFile.dbFile->fileDescriptor = -1;
     }
+    if (countedBytes != 0)
+        VKSamplePool::addMemoryBytes (-countedBytes);
+}
+
+bool VKSample::allocateCounted (std::vector<float>& buffer, size_t floats)
+{
+    try
+    {
+        buffer.assign (floats, 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        buffer.clear();
+        return false;
+    }
+    const auto bytes = (int64_t) (floats * sizeof (float));
+    countedBytes += bytes;
+    VKSamplePool::addMemoryBytes (bytes);
+    return true;
 }
 
 bool VKSample::openFileIfNeeded()

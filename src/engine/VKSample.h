@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VKPackedWavFile.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,42 +39,20 @@ struct VKSampleInfo
     std::string dbName;
 };
 
-// One packed PCM file, shared by every sample stored in it.
-struct VKDBFile
-{
-    ~VKDBFile();
-
-    std::string dbName;
-    std::string fileName;
-    std::string path;
-    int32_t fileDescriptor = -1;
-    int32_t openCount = 0;
-    int32_t isOpen = 0;
-};
-
-// One sample's view of its packed file.
-struct VKPackedWavFile
-{
-    uint64_t headerOffset = 0;
-    int32_t numChannels = 1;
-    uint64_t numFrames = 0;
-    bool isValid = false;
-    float sampleRate = 44100.0f; // every sample plays as 44.1 kHz material
-    std::shared_ptr<VKDBFile> dbFile;
-    uint64_t startOffset = 0;
-    uint64_t dataOffset = 0;
-    int32_t bytesPerFrame = 0;
-    int32_t is16Bit = 0;
-    int32_t maxFramesPerRead = 0;
-};
-
 // One sample of a cycle group. memoryBlock holds interleaved frames: the whole sample when the
 // instrument plays from memory, else its memory head.
 class VKSample
 {
 public:
     VKSample() = default;
-    ~VKSample() = default;
+
+    // Closes the shared descriptor (its whole database is going) and takes this sample's buffers
+    // off the pool's memory counter.
+    ~VKSample();
+
+    // Sizes a zero-filled buffer of floats and counts it in the pool's memory counter. Returns
+    // false when the memory cannot be had.
+    bool allocateCounted (std::vector<float>& buffer, size_t floats);
 
     // Registers one more user of the packed file, opening it for the first. Returns whether a
     // user was registered, so the caller knows it owes a closeFileIfNeeded().
@@ -99,6 +79,10 @@ public:
     VKPackedWavFile wavFile;
     float headGuardFrames[4] {};
     std::vector<std::vector<float>> cueGuardFrames;
+
+    // Bytes this sample added to the pool's memory counter; samples built in memory by tools and
+    // tests add nothing and so take nothing off.
+    int64_t countedBytes = 0;
 
     VKSample (const VKSample&) = delete;
     VKSample& operator= (const VKSample&) = delete;

@@ -3,27 +3,62 @@
 #include "engine/VKGroup.h"
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <memory>
 #include <vector>
 
-// The process-wide pool of loaded sample databases, shared by every instance. Groups are added
-// whole, with their cycle groups and samples, by whoever builds a database; the audio threads
-// then only read the group list and step the round-robin counters.
+class VKInstrument;
+
+// The pool's record of one loaded database.
+struct VKDBInfo
+{
+    juce::String name;
+    int32_t refCount = 1;
+};
+
+// The process-wide pool of loaded sample databases, shared by every instance. Databases are added
+// and removed under one lock by loading threads; the audio threads only read the published group
+// list and step the round-robin counters.
 class VKSamplePool
 {
 public:
     static VKSamplePool* getInstance();
 
-    // A pool of its own, for tools and tests that fill samples from memory.
-    VKSamplePool() = default;
+    // A pool of its own, for tools and tests.
+    VKSamplePool();
+    ~VKSamplePool();
 
-    // Drops one use of the named database; unknown names change nothing.
+    // Result codes of addDB.
+    enum AddResult
+    {
+        addOk = 0,
+        addNoXmlFile = 1,     // kept for the callers' sums; the descriptor is decoded in memory
+        addMissingPart = 2,   // not a "DBConfigs" document, or one of its four parts is missing
+        addBadOwnerGroup = 3, // a cycle group names an owner group the database lacks
+        addNoDBName = 6,
+        addNoDescriptor = 7,
+    };
+
+    // Loads the database described by the "<name>_DBConfig.cf" file at descriptorPath, or counts
+    // one more use when it is loaded. Packed files are looked for in libraryFolder, or in the
+    // settings' sample folder when that is empty. instrument may be null (memory mode, no hooks).
+    int addDB (const juce::String& descriptorPath, const juce::String& name, int headFrames,
+               const VKInstrument* instrument, const juce::String& libraryFolder = {});
+
+    // Same, with the descriptor's text already in hand.
+    int addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
+                       const VKInstrument* instrument, const juce::String& libraryFolder);
+
+    // Drops one use of the named database and frees it with the last; unknown names change nothing.
     void removeDB (const juce::String& name);
 
-    // Takes a built group into the pool. Not while an audio thread may look samples up.
+    // Uses of a database, 0 when not loaded.
+    int getRefCount (const juce::String& name) const;
+
+    // Takes a built group into the pool.
     void addGroup (std::unique_ptr<VKGroup> group);
 
-    // Destroys every group of the database. Not while an audio thread may look samples up.
+    // Destroys every group of the database.
     void removeGroups (const juce::String& dbName);
 
     // The sample to play for a note: group, velocity layer, cycle group and round-robin pick.
@@ -32,22 +67,56 @@ public:
                           const int* thresholds, int numThresholds, VKGroup*& outGroup, int cycleMode,
                           int& sharedCounter, bool complement, const VKSample* previous, int forcedLayer);
 
+    // One sample by database, group name, note, velocity layer and cycle index.
+    VKSample* getSample (const juce::String& dbName, const juce::String& groupName, int note, int layer,
+                         int cycleIndex);
+
+    // Callers hold loadRemoveSampleCS_.
+    VKGroup* getGroupByName (const juce::String& dbName, const juce::String& groupName) const;
+
+    size_t getNumDBFiles() const;
+
+    static void addMemoryBytes (int64_t bytes);
+
+    static juce::CriticalSection getInstanceCS_;
+    static juce::CriticalSection loadRemoveSampleCS_;
+    static float memoryUsage_; // MiB of sample audio held in memory
     static bool purgeAtStart_;
 
     // The sample group of the built-in tone.
     static constexpr int builtInToneGroup = 1;
 
 private:
+    struct GroupList
+    {
+        std::vector<VKGroup*> groups;
+    };
+
     // The process-wide pool plays a plain plucked tone for every note of a database it holds no
     // samples of, so that an instance without a sample library still sounds.
     void addBuiltInTones();
-    bool holdsDatabase (const juce::String& dbName) const;
+    static bool holdsDatabase (const GroupList& list, const juce::String& dbName);
+
+    int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
+                        const juce::String& libraryFolder);
+    bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
+                          const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
+                          const VKInstrument* instrument);
+
+    // Publishes the owned groups to the audio threads and waits until no reader holds the old
+    // list, so that groups dropped before the call can be destroyed afterwards.
+    void publishGroups();
 
     std::unique_ptr<VKGroup> builtInTones;
 
-    juce::CriticalSection lock;
-    juce::StringArray databases;
     std::vector<std::unique_ptr<VKGroup>> groups;
+    std::vector<std::shared_ptr<VKDBFile>> dbFiles;
+    std::vector<VKDBInfo> dbInfos;
+
+    std::atomic<GroupList*> published { nullptr };
+    std::atomic<int> readers { 0 };
+
+    static std::atomic<int64_t> memoryBytes;
 
     JUCE_DECLARE_NON_COPYABLE (VKSamplePool)
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// One packed PCM file, shared by every sample stored in it.
+struct VKDBFile
+{
+    ~VKDBFile();
+
+    std::string dbName;
+    std::string fileName;
+    std::string path;
+    int32_t fileDescriptor = -1;
+    int32_t openCount = 0;
+    int32_t isOpen = 0;
+};
+
+// One sample's view of its packed file: the header check and the frame reader.
+//
+// Record layout at the sample's byte offset (little-endian): 18 bytes magic, 1 byte channels
+// (1 or 2), 1 byte bytes per sample (2 or 3), 8 bytes frame count, 4 bytes "boom", then the
+// interleaved PCM frames.
+struct VKPackedWavFile
+{
+    static constexpr char magic[19] = "VornakGrimPack-v1\x1A";
+    static constexpr int headerSize = 32;
+    static constexpr int scratchBytes = 262272;
+    static constexpr int crossfadeFrames = 441;
+    static const float norm16_;
+    static const float norm24_;
+
+    // Opens the file, checks the record at headerOffset against the file's size and fills the
+    // format fields. On failure the sample stays invalid with no frames.
+    bool checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset);
+
+    // Up to count interleaved frames from sample position start into dest; returns where the
+    // next read goes on (start when nothing was read). Loops wrap with a 441-frame crossfade.
+    // Not on the audio thread: it reads the file and shares one scratch buffer per process.
+    uint64_t readFrames (float* dest, uint64_t start, uint64_t count, int32_t loopMode, int32_t loopStart,
+                         int32_t loopEnd, bool allowLoop);
+
+    uint64_t headerOffset = 0;
+    int32_t numChannels = 1;
+    uint64_t numFrames = 0;
+    bool isValid = false;
+    float sampleRate = 44100.0f; // every sample plays as 44.1 kHz material
+    std::shared_ptr<VKDBFile> dbFile;
+    uint64_t startOffset = 0;
+    uint64_t dataOffset = 0;
+    int32_t bytesPerFrame = 0;
+    int32_t is16Bit = 0;
+    int32_t maxFramesPerRead = 0;
+
+private:
+    uint64_t readRun (int fd, float* dest, uint64_t frames);
+    void fetchLoopStart (int fd, int32_t loopStart);
+    void crossfade (float* dest, uint64_t start, uint64_t from, uint64_t to, int32_t loopEnd) const;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/VKLibraryDescriptor.h"
+#include "engine/VKPackedWavFile.h"
+
+#include <juce_core/juce_core.h>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace packedtest
+{
+// One packed record: header then raw PCM bytes.
+inline juce::MemoryBlock record (int channels, int bytesPerSample, uint64_t frames, const std::vector<uint8_t>& pcm,
+                                 const char* marker = "boom")
+{
+    juce::MemoryBlock b;
+    b.append (VKPackedWavFile::magic, 18);
+    const uint8_t fmt[2] { (uint8_t) channels, (uint8_t) bytesPerSample };
+    b.append (fmt, 2);
+    uint8_t count[8];
+    for (int i = 0; i < 8; ++i)
+        count[i] = (uint8_t) (frames >> (8 * i));
+    b.append (count, 8);
+    b.append (marker, 4);
+    if (! pcm.empty())
+        b.append (pcm.data(), pcm.size());
+    return b;
+}
+
+// 16-bit mono PCM whose frame i holds the value i (so positions can be read back).
+inline std::vector<uint8_t> ramp16 (int frames)
+{
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < frames; ++i)
+    {
+        pcm.push_back ((uint8_t) (i & 0xff));
+        pcm.push_back ((uint8_t) ((i >> 8) & 0xff));
+    }
+    return pcm;
+}
+
+inline juce::File tempFolder (const juce::String& name)
+{
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("grw-packed-" + name + "-" + juce::String ((int) ::getpid()));
+    dir.deleteRecursively();
+    dir.createDirectory();
+    return dir;
+}
+
+inline std::shared_ptr<VKDBFile> dbFile (const juce::File& f)
+{
+    auto file = std::make_shared<VKDBFile>();
+    file->fileName = f.getFileName().toStdString();
+    file->path = f.getFullPathName().toStdString();
+    return file;
+}
+} // namespace packedtest

@@ -1,0 +1,324 @@
+#include "PackedFixture.h"
+
+#include "EngineTestSupport.h"
+#include "engine/VKSamplePool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace packedtest;
+
+namespace
+{
+// A library of one packed file; each sample gets its own record of `frames` ramp frames.
+struct Library
+{
+    struct Sample
+    {
+        int group = 37, note = 40, layer = 0, cycle = 1, cycleGroup = 1;
+        int frames = 1000;
+        juce::String extra;
+        int channels = 1;
+    };
+
+    juce::String build (const std::vector<Sample>& samples, const std::vector<int>& groupIDs = { 37, 73 })
+    {
+        dir = tempFolder ("pool");
+        juce::MemoryBlock pack;
+        juce::String groups, cycles, sampleText;
+        for (int id : groupIDs)
+            groups << "<G GroupID=\"" << id << "\" Name=\"g" << id << "\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/>";
+        int cycleID = 0;
+        for (auto& s : samples)
+        {
+            const auto offset = (int64_t) pack.getSize();
+            auto pcm = ramp16 (s.frames * s.channels);
+            const auto rec = record (s.channels, 2, (uint64_t) s.frames, pcm);
+            pack.append (rec.getData(), rec.getSize());
+            if (s.cycle == 1)
+                cycles << "<C CycleGroupID=\"" << ++cycleID << "\" OwnerGroupID=\"" << s.group << "\" NoteRangeL=\"" << s.note
+                       << "\" NoteRangeR=\"" << s.note << "\" VelLayer=\"" << s.layer << "\"/>";
+            sampleText << "<S GroupName=\"g" << s.group << "\" RootNote=\"" << s.note << "\" VelLayer=\"" << s.layer
+                       << "\" Cycle=\"" << s.cycle << "\" CycleGroupID=\"" << (s.cycleGroup < 0 ? 99 : cycleID)
+                       << "\" CompactFileName=\"a.pack\" Offset=\"" << offset << "\" Gain=\"1\" " << s.extra << "/>";
+        }
+        dir.getChildFile ("a.pack").replaceWithData (pack.getData(), pack.getSize());
+        return VKLibraryDescriptor::encode ("<DBConfigs DBName=\"Lib\"><CompactConfigs CompactFileName1=\"a.pack\"/><GroupConfigs>"
+                                            + groups + "</GroupConfigs><CycleConfigs>" + cycles + "</CycleConfigs><SampleConfigs>"
+                                            + sampleText + "</SampleConfigs></DBConfigs>");
+    }
+
+    juce::File dir;
+};
+
+int samplesIn (VKSamplePool& pool, const char* group)
+{
+    const juce::ScopedLock sl (VKSamplePool::loadRemoveSampleCS_);
+    int n = 0;
+    if (auto* g = pool.getGroupByName ("Lib", group))
+        for (auto& cg : g->cycleGroups)
+            n += (int) cg->samples.size();
+    return n;
+}
+} // namespace
+
+TEST (VKSamplePool, ReferenceCountsAndTheMemoryCounter)
+{
+    Library lib;
+    const auto text = lib.build ({ { 37, 40 }, { 37, 41, 0, 1, 1, 500, {}, 2 } });
+    const float before = VKSamplePool::memoryUsage_;
+    {
+        VKSamplePool pool;
+        ASSERT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName()), 0);
+        EXPECT_FLOAT_EQ (VKSamplePool::memoryUsage_ - before, (1000.0f + 1000.0f) * 4.0f / 1048576.0f);
+        EXPECT_EQ (pool.addDBFromText ("garbage", "Lib", 0, nullptr, {}), 0) << "a loaded name only counts";
+        EXPECT_EQ (pool.getRefCount ("Lib"), 2);
+
+        pool.removeDB ("Lib");
+        EXPECT_EQ (samplesIn (pool, "g37"), 2);
+        pool.removeDB ("Lib");
+        EXPECT_EQ (pool.getRefCount ("Lib"), 0);
+        EXPECT_EQ (samplesIn (pool, "g37"), 0);
+        EXPECT_EQ (pool.getNumDBFiles(), 0u);
+        EXPECT_EQ (VKSamplePool::memoryUsage_, before);
+        pool.removeDB ("Lib"); // unknown now: nothing happens
+    }
+    EXPECT_EQ (VKSamplePool::memoryUsage_, before);
+}
+
+TEST (VKSamplePool, SampleFieldsFromTheDescriptor)
+{
+    Library lib;
+    const auto text = lib.build ({ { 37, 40 }, { 73, 40, 0, 1, 1, 1000, "IsTuningEnabled=\"0\" EndSamplePos=\"600\" Tune=\"-7\"" } });
+    VKSamplePool pool;
+    ASSERT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName()), 0);
+    auto* tuned = pool.getSample ("Lib", "g37", 40, 0, 0);
+    auto* effect = pool.getSample ("Lib", "g73", 40, 0, 0);
+    ASSERT_NE (tuned, nullptr);
+    ASSERT_NE (effect, nullptr);
+    EXPECT_TRUE (tuned->sampleInfo.tuningEnabled) << "groups 1..72 are always tuned";
+    EXPECT_FALSE (effect->sampleInfo.tuningEnabled);
+    EXPECT_EQ (tuned->sampleInfo.endFrame, 999);
+    EXPECT_EQ (tuned->sampleInfo.loopEnd, 999);
+    EXPECT_EQ (effect->sampleInfo.endFrame, 600);
+    EXPECT_EQ (effect->sampleInfo.tune, -7);
+    EXPECT_EQ (tuned->memoryBlock.size(), 1000u);
+    EXPECT_EQ (tuned->memoryBlock[999] * 32768.0f, 999.0f);
+    EXPECT_EQ (tuned->cueGuardFrames.back(), std::vector<float> { 1.0f });
+}
+
+TEST (VKSamplePool, SamplesOfOnePackedFileShareItsDescriptor)
+{
+    Library lib;
+    const auto text = lib.build ({ { 37, 40 }, { 37, 41 } });
+    VKSamplePool pool;
+    ASSERT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName()), 0);
+    auto* a = pool.getSample ("Lib", "g37", 40, 0, 0);
+    auto* b = pool.getSample ("Lib", "g37", 41, 0, 0);
+    ASSERT_TRUE (a && b);
+    ASSERT_EQ (a->wavFile.dbFile, b->wavFile.dbFile);
+    const auto file = a->wavFile.dbFile;
+    EXPECT_EQ (file->isOpen, 0) << "closed again after loading";
+
+    EXPECT_TRUE (a->openFileIfNeeded());
+    const int fd = file->fileDescriptor;
+    EXPECT_TRUE (b->openFileIfNeeded());
+    EXPECT_EQ (file->fileDescriptor, fd);
+    EXPECT_EQ (file->openCount, 2);
+    a->closeFileIfNeeded();
+    EXPECT_EQ (file->isOpen, 1);
+    b->closeFileIfNeeded();
+    EXPECT_EQ (file->isOpen, 0);
+    EXPECT_EQ (file->fileDescriptor, -1);
+}
+
+TEST (VKSamplePool, CueBlocksOfStreamedSamples)
+{
+    struct Case { int headFrames; int cueStart; int blocks; };
+    const Case cases[] = { { 32768, 32768, 1 }, { 32768, 44100, 2 }, { 44100, 11025, 0 }, { 44100, 11026, 1 }, { 44100, 0, 0 },
+                           { 32768, 2000000000, 4 } }; // a cue start far past the sample's 100000 frames
+    for (auto c : cases)
+    {
+        Library lib;
+        const auto text = lib.build ({ { 37, 40, 0, 1, 1, 100000, "CueStartPos=\"" + juce::String (c.cueStart) + "\"" } });
+        VKSamplePool pool;
+        int32_t channels[9] {};
+        VKInstrument streaming (2, true, c.headFrames, &pool, nullptr, channels, 0);
+        const float before = VKSamplePool::memoryUsage_;
+        ASSERT_EQ (pool.addDBFromText (text, "Lib", c.headFrames, &streaming, lib.dir.getFullPathName()), 0);
+        auto* s = pool.getSample ("Lib", "g37", 40, 0, 0);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ ((int) s->cueBlocks.size(), c.blocks) << c.headFrames << "/" << c.cueStart;
+        EXPECT_EQ (s->sampleInfo.cueBlockCount, c.blocks + 1);
+        EXPECT_EQ (s->memoryBlock.size(), (size_t) c.headFrames);
+        EXPECT_FLOAT_EQ (VKSamplePool::memoryUsage_ - before, (float) (c.blocks + 1) * c.headFrames * 4.0f / 1048576.0f);
+        EXPECT_EQ (s->headGuardFrames[0] * 32768.0f, (float) (int16_t) c.headFrames); // the ramp wraps at 16 bits
+    }
+}
+
+TEST (VKSamplePool, AFailingSampleEndsTheSamplesWithoutCrashing)
+{
+    struct Case { const char* what; Library::Sample bad; };
+    Library::Sample noCycleGroup { 37, 41 };
+    noCycleGroup.cycleGroup = -1;
+    Library::Sample noFile { 37, 41 };
+    noFile.extra = "CompactFileName=\"missing.pack\"";
+    Library::Sample badOffset { 37, 41 };
+    badOffset.extra = "Offset=\"999999\"";
+    for (auto c : { Case { "cycle group unknown", noCycleGroup }, Case { "no packed file", noFile }, Case { "offset past the file", badOffset } })
+    {
+        Library lib;
+        auto text = lib.build ({ { 37, 40 }, c.bad, { 37, 42 } });
+        // A later attribute of the same name would be ignored by the parser, so rewrite instead.
+        auto xml = VKLibraryDescriptor::decodeToXmlText (text);
+        if (c.bad.extra.isNotEmpty())
+        {
+            const auto key = c.bad.extra.upToFirstOccurrenceOf ("=", true, false);
+            const int at = xml.indexOf (xml.indexOf ("RootNote=\"41\""), key);
+            const int end = xml.indexOf (at + key.length() + 1, "\"");
+            xml = xml.replaceSection (at, end - at + 1, c.bad.extra);
+        }
+        VKSamplePool pool;
+        EXPECT_EQ (pool.addDBFromText (VKLibraryDescriptor::encode (xml), "Lib", 0, nullptr, lib.dir.getFullPathName()), 0) << c.what;
+        EXPECT_EQ (samplesIn (pool, "g37"), 1) << c.what;
+    }
+}
+
+namespace
+{
+struct Selection : ::testing::Test
+{
+    // Group 5 of TestDB: note 40 with `layers` cycle groups of `perLayer` samples each.
+    void fill (int layers, int perLayer, bool tuned = false)
+    {
+        auto group = std::make_unique<VKGroup>();
+        group->ID = 5;
+        group->dbName = enginetest::testDB.toStdString();
+        for (int l = 0; l < layers; ++l)
+        {
+            auto cg = std::make_unique<VKCycleGroup>();
+            cg->lowestNote = cg->highestNote = 40;
+            cg->velocityLayer = l;
+            for (int i = 0; i < perLayer; ++i)
+            {
+                auto s = enginetest::makeSample ({});
+                s->sampleInfo.velocityLayer = l;
+                s->sampleInfo.cycleIndex = i;
+                s->sampleInfo.tuningEnabled = tuned;
+                cg->samples.push_back (std::move (s));
+            }
+            group->cycleGroups.push_back (std::move (cg));
+        }
+        group->layerCounts[40] = layers;
+        pool.addGroup (std::move (group));
+    }
+
+    // Layer and index within its cycle group of the pick.
+    std::pair<int, int> pick (int velocity, std::vector<int> thresholds, int mode = 0, bool complement = false,
+                              const VKSample* previous = nullptr, int forced = -1)
+    {
+        VKGroup* g = nullptr;
+        auto* s = pool.findSample (enginetest::testDB, 5, 40, velocity, thresholds.data(), (int) thresholds.size(), g, mode,
+                                   counter, complement, previous, forced);
+        if (s == nullptr)
+            return { -1, -1 };
+        for (auto& cg : g->cycleGroups)
+            for (size_t i = 0; i < cg->samples.size(); ++i)
+                if (cg->samples[i].get() == s)
+                    return { cg->velocityLayer, (int) i };
+        return { -1, -1 };
+    }
+
+    VKSamplePool pool;
+    int counter = 0;
+};
+} // namespace
+
+TEST_F (Selection, VelocityLayers)
+{
+    fill (3, 1);
+    struct Case { int velocity; std::vector<int> thresholds; int layer; };
+    for (auto c : { Case { 110, { 100, 60 }, 0 }, Case { 80, { 100, 60 }, 1 }, Case { 50, { 100, 60 }, 2 },
+                    Case { 20, { 100 }, 1 } })
+        EXPECT_EQ (pick (c.velocity, c.thresholds).first, c.layer) << c.velocity;
+    EXPECT_EQ (pick (127, { 100 }, 0, false, nullptr, 2).first, 2);
+    EXPECT_EQ (pick (127, { 100 }, 0, false, nullptr, 5).first, -1);
+}
+
+TEST_F (Selection, TwoLayers)
+{
+    fill (2, 1);
+    struct Case { int velocity; std::vector<int> thresholds; int layer; };
+    for (auto c : { Case { 100, { 100 }, 1 }, Case { 101, { 100 }, 0 }, Case { 80, { 100, 60 }, 0 }, Case { 60, { 100, 60 }, 1 } })
+        EXPECT_EQ (pick (c.velocity, c.thresholds).first, c.layer) << c.velocity;
+}
+
+TEST_F (Selection, RoundRobinModes)
+{
+    fill (1, 3);
+    std::vector<int> standard;
+    for (int i = 0; i < 12; ++i)
+        standard.push_back (pick (100, { 0 }).second);
+    EXPECT_EQ (standard, (std::vector<int> { 0, 1, 2, 1, 2, 0, 2, 0, 1, 0, 1, 2 }));
+
+    // Mode 1 without the tuning flag keeps the cycle group's own turn and the shared counter.
+    counter = 5;
+    pick (100, { 0 }, 1);
+    EXPECT_EQ (counter, 5);
+
+    // Random never repeats the previous pick with three samples.
+    int last = -1;
+    for (int i = 0; i < 50; ++i)
+    {
+        const int p = pick (100, { 0 }, 2).second;
+        EXPECT_NE (p, last);
+        last = p;
+    }
+}
+
+TEST_F (Selection, SharedCounterAndComplement)
+{
+    fill (1, 4, true);
+    counter = 5;
+    EXPECT_EQ (pick (100, { 0 }, 1).second, 0); // out of range: the first sample
+    EXPECT_EQ (counter, 2);
+    EXPECT_EQ (pick (100, { 0 }, 1).second, 2);
+    EXPECT_EQ (counter, 3);
+
+    VKSample previous;
+    previous.sampleInfo.cycleIndex = 2;
+    EXPECT_EQ (pick (100, { 0 }, 0, true, &previous).second, 0);
+}
+
+TEST (VKSamplePool, LookupsGoOnWhileAnotherDatabaseComesAndGoes)
+{
+    Library lib;
+    const auto text = lib.build ({ { 37, 40 }, { 37, 41 } });
+    VKSamplePool pool;
+    enginetest::addGroup (pool, {});
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> misses { 0 };
+    std::thread audio ([&]
+    {
+        const int threshold = 64;
+        while (! stop.load())
+        {
+            VKGroup* g = nullptr;
+            int counter = 0;
+            if (pool.findSample (enginetest::testDB, enginetest::testGroup, 60, 100, &threshold, 1, g, 0, counter, false, nullptr, -1)
+                == nullptr)
+                ++misses;
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName()), 0);
+        pool.removeDB ("Lib");
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ (misses.load(), 0);
+}

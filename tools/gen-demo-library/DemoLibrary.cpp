@@ -1,0 +1,554 @@
+#include "DemoLibrary.h"
+
+#include "engine/VKLibraryDescriptor.h"
+#include "engine/VKPackedWavFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <map>
+#include <vector>
+
+namespace demolibrary
+{
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr double pi = 3.14159265358979323846;
+constexpr int openStrings[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+constexpr int frets = 24;
+
+double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+
+// Deterministic noise: the same library on every machine.
+struct Noise
+{
+    explicit Noise (uint64_t seed) : state (seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+    double next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (double) (state >> 11) / (double) (1ull << 53) * 2.0 - 1.0;
+    }
+    uint64_t state;
+};
+
+// Phase delay in samples of a first-order all-pass (a + z^-1) / (1 + a z^-1) at w.
+double allpassDelay (double a, double w)
+{
+    const std::complex<double> z1 = std::polar (1.0, -w);
+    return -std::arg ((a + z1) / (1.0 + a * z1)) / w;
+}
+
+struct OnePole
+{
+    double a = 0, y = 0;
+    double process (double x) { return y += a * (x - y); }
+};
+
+// Two-pole resonator for the body and for coloured noise.
+struct Resonator
+{
+    Resonator (double frequency, double q)
+    {
+        const double w = 2.0 * pi * frequency / rate, alpha = std::sin (w) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        b0 = alpha / a0;
+        b2 = -alpha / a0;
+        a1 = -2.0 * std::cos (w) / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+    double process (double x)
+    {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+enum class Excite { pick, legato, harmonic };
+
+struct Tone
+{
+    double frequency = 110.0;
+    double seconds = 1.0;
+    double t60 = 3.0;         // decay of the fundamental
+    double damping = 0.3;     // loss-filter weight: higher is darker
+    double stiffness = -0.08; // dispersion all-pass coefficient
+    double pickPosition = 0.13;
+    double pickupPosition = 0.2;
+    double dynamic = 1.0;     // 0 soft .. 1 hard: brightness of the excitation
+    Excite excite = Excite::pick;
+    uint64_t seed = 1;
+    double scrape = 0.0;      // level of a fret scrape before the note (slides)
+    double scrapeAt = 0.0;    // seconds
+};
+
+// Extended Karplus-Strong: pick-position comb on the excitation, a loop with a damping filter,
+// a dispersion all-pass for stiffness and an all-pass that tunes the loop to the exact period,
+// a pickup-position comb and a little body resonance on the way out.
+std::vector<float> pluck (const Tone& t)
+{
+    const int frames = (int) (t.seconds * rate);
+    const double period = rate / t.frequency;
+    const double w = 2.0 * pi * t.frequency / rate;
+    const double s = t.damping;
+
+    const double lossDelay = std::atan2 (s * std::sin (w), (1.0 - s) + s * std::cos (w)) / w;
+    const double dispersionDelay = allpassDelay (t.stiffness, w);
+    const double rest = period - lossDelay - dispersionDelay;
+    const int length = std::max (2, (int) std::floor (rest - 0.5));
+    const double wanted = rest - length;
+
+    double lo = -0.999, hi = 0.999; // the all-pass delay falls as its coefficient rises
+    for (int i = 0; i < 60; ++i)
+    {
+        const double mid = 0.5 * (lo + hi);
+        (allpassDelay (mid, w) > wanted ? lo : hi) = mid;
+    }
+    const double tuning = 0.5 * (lo + hi);
+
+    const std::complex<double> z1 = std::polar (1.0, -w);
+    const double lossGain = std::abs ((1.0 - s) + s * z1);
+    const double loopGain = std::pow (10.0, -3.0 / (t.t60 * t.frequency)) / lossGain;
+
+    Noise noise (t.seed);
+    std::vector<double> excitation ((size_t) length, 0.0);
+    OnePole tone;
+    tone.a = 0.08 + 0.85 * t.dynamic * t.dynamic;
+    for (int i = 0; i < length; ++i)
+    {
+        const double phase = (double) i / length;
+        double e = 0.0;
+        switch (t.excite)
+        {
+            case Excite::pick: e = tone.process (noise.next()) + 0.6 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase); break;
+            case Excite::legato: e = std::sin (pi * phase) + 0.15 * tone.process (noise.next()); break;
+            case Excite::harmonic: e = std::sin (2.0 * pi * phase) + 0.1 * std::sin (4.0 * pi * phase); break;
+        }
+        excitation[(size_t) i] = e;
+    }
+    const int pickOffset = std::max (1, (int) std::lround (t.pickPosition * length));
+    std::vector<double> combed (excitation);
+    for (int i = pickOffset; i < length; ++i)
+        combed[(size_t) i] -= excitation[(size_t) (i - pickOffset)];
+    double mean = 0.0;
+    for (auto v : combed)
+        mean += v;
+    mean /= length;
+    for (auto& v : combed)
+        v -= mean;
+
+    std::vector<double> line ((size_t) length, 0.0);
+    std::vector<double> out ((size_t) frames, 0.0);
+    size_t head = 0;
+    double lossPrev = 0, tuneX = 0, tuneY = 0, dispX = 0, dispY = 0;
+    for (int n = 0; n < frames; ++n)
+    {
+        const double delayed = line[head];
+        const double d = t.stiffness * delayed + dispX - t.stiffness * dispY;
+        dispX = delayed;
+        dispY = d;
+        const double u = tuning * d + tuneX - tuning * tuneY;
+        tuneX = d;
+        tuneY = u;
+        const double loss = loopGain * ((1.0 - s) * u + s * lossPrev);
+        lossPrev = u;
+        const double y = loss + (n < length ? combed[(size_t) n] : 0.0);
+        line[head] = y;
+        head = (head + 1) % (size_t) length;
+        out[(size_t) n] = y;
+    }
+
+    const int pickup = std::max (1, (int) std::lround (t.pickupPosition * length));
+    Resonator bodyLow (98.0, 2.0), bodyMid (215.0, 3.0);
+    OnePole dcBlock;
+    dcBlock.a = 2.0 * pi * 20.0 / rate;
+    std::vector<float> result ((size_t) frames);
+    Noise scrapeNoise (t.seed + 977);
+    Resonator scrapeBand (2600.0, 1.5);
+    for (int n = 0; n < frames; ++n)
+    {
+        double v = out[(size_t) n] - (n >= pickup ? 0.7 * out[(size_t) (n - pickup)] : 0.0);
+        v += 0.25 * bodyLow.process (v) + 0.15 * bodyMid.process (v);
+        v -= dcBlock.process (v);
+        if (t.scrape > 0.0)
+        {
+            const double at = n / rate - t.scrapeAt;
+            if (at >= 0.0 && at < 0.06)
+                v += t.scrape * std::sin (pi * at / 0.06) * scrapeBand.process (scrapeNoise.next());
+        }
+        result[(size_t) n] = (float) v;
+    }
+    return result;
+}
+
+// Short coloured noise: release, fret and stroke noises and the sound effects.
+std::vector<float> noiseBurst (double seconds, double centre, double q, double decay, uint64_t seed)
+{
+    const int frames = (int) (seconds * rate);
+    Noise noise (seed);
+    Resonator band (centre, q);
+    std::vector<float> v ((size_t) frames);
+    for (int n = 0; n < frames; ++n)
+        v[(size_t) n] = (float) (band.process (noise.next()) * std::exp (-n / (decay * rate)));
+    return v;
+}
+
+// Peak to `level`, with a 1 ms fade-in and a 30 ms fade-out so nothing clicks.
+void shape (std::vector<float>& v, double level)
+{
+    float peak = 0.0f;
+    for (auto x : v)
+        peak = std::max (peak, std::abs (x));
+    const double gain = peak > 0.0f ? level / peak : 0.0;
+    const size_t in = (size_t) (0.001 * rate), out = std::min (v.size(), (size_t) (0.03 * rate));
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        double g = gain;
+        if (i < in)
+            g *= (double) i / (double) in;
+        if (i + out > v.size())
+            g *= (double) (v.size() - i) / (double) out;
+        v[i] = (float) (v[i] * g);
+    }
+}
+
+struct Record
+{
+    juce::String file;
+    int64_t offset = 0;
+};
+
+// Appends one 16-bit mono record to a packed file image.
+int64_t appendRecord (juce::MemoryOutputStream& pack, const std::vector<float>& v)
+{
+    const auto offset = (int64_t) pack.getPosition();
+    pack.write (VKPackedWavFile::magic, 18);
+    pack.writeByte (1);
+    pack.writeByte (2);
+    pack.writeInt64 ((juce::int64) v.size());
+    pack.write ("boom", 4);
+    for (auto x : v)
+        pack.writeShort ((short) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
+    return offset;
+}
+
+enum class Kind { sustain, palmMute, harmonic, legato, slideIn, slideOut, releaseNoise };
+
+struct Articulation
+{
+    int highestCode; // string s plays highestCode - s
+    const char* name;
+    Kind kind;
+    int layers, cycles;
+    float attack, decay, sustainDB, release;
+};
+
+// Every string articulation the performance engine asks for; several share their recordings.
+const Articulation articulations[] = {
+    { 138, "Sustain", Kind::sustain, 2, 2, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 72, "Accent", Kind::sustain, 1, 2, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 27, "NatHarm", Kind::harmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
+    { 36, "ArtHarm", Kind::harmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
+    { 45, "PalmMute", Kind::palmMute, 1, 2, 0.001f, 0.5f, -12.0f, 0.04f },
+    { 9, "HammerOn", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 18, "HammerOnMuted", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 54, "PullOff", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 63, "PullOffMuted", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 147, "Tap", Kind::legato, 1, 1, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 105, "SlideIn", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 129, "SlideUp", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 94, "SlideDown", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 115, "SlideOut", Kind::slideOut, 1, 1, 0.001f, 1.0f, -12.0f, 0.05f },
+    { 82, "ReleaseNoise", Kind::releaseNoise, 1, 2, 0.001f, 0.2f, -20.0f, 0.02f },
+};
+
+// Sound effects: a single code each, played at note 0 by the effect keys and at any other note
+// by whatever sends them.
+struct Effect
+{
+    int code;
+    const char* name;
+    double seconds, centre, q, decay;
+};
+
+const Effect effects[] = {
+    { 0, "FretNoise", 0.15, 1800.0, 1.2, 0.04 },   { 73, "SilentPress", 0.12, 900.0, 1.0, 0.03 },
+    { 83, "Scratch1", 0.25, 3000.0, 0.8, 0.08 },   { 84, "Scratch2", 0.25, 2600.0, 0.8, 0.08 },
+    { 85, "Scratch3", 0.25, 3400.0, 0.8, 0.08 },   { 95, "DownNoise2", 0.2, 2200.0, 1.0, 0.06 },
+    { 96, "UpNoise2", 0.2, 2800.0, 1.0, 0.05 },    { 106, "Slap", 0.2, 400.0, 2.0, 0.05 },
+    { 116, "DownNoise1", 0.2, 2000.0, 1.0, 0.06 }, { 117, "UpNoise1", 0.2, 2500.0, 1.0, 0.05 },
+    { 118, "PickScrape", 0.3, 3800.0, 2.0, 0.12 }, { 119, "FxSlide1", 0.3, 1500.0, 1.5, 0.15 },
+    { 120, "FxSlide2", 0.3, 1200.0, 1.5, 0.15 },   { 148, "SilentStroke", 0.15, 1500.0, 1.0, 0.04 },
+    { 149, "StringHit", 0.15, 700.0, 1.5, 0.04 },
+};
+
+const char* packName (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::sustain: return "Sustain";
+        case Kind::palmMute: return "Mute";
+        case Kind::harmonic: return "Harmonic";
+        case Kind::legato: return "Legato";
+        case Kind::slideIn: return "Slide";
+        case Kind::slideOut: return "SlideOut";
+        case Kind::releaseNoise: return "Noise";
+    }
+    return "Other";
+}
+
+// The recording of one string, note, layer and cycle of a kind.
+std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int cycle)
+{
+    const double f = noteFrequency (note);
+    const double low = 1.0 - stringIndex / 8.0; // 1 on the lowest string
+    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 8 + (uint64_t) (layer * 3 + cycle);
+    Tone t;
+    t.frequency = f;
+    t.seed = seed;
+    t.stiffness = -0.04 - 0.12 * low;
+    t.pickPosition = 0.11 + 0.03 * cycle + 0.01 * (note % 3);
+    t.pickupPosition = 0.18 - 0.05 * low;
+    t.damping = 0.18 + 0.12 * (1.0 - low) + 0.1 * note / 127.0;
+    t.t60 = 1.2 + 2.5 * low;
+
+    switch (kind)
+    {
+        case Kind::sustain:
+            t.seconds = 0.5 + 0.22 * low;
+            t.dynamic = layer == 0 ? 0.9 - 0.1 * cycle : 0.35;
+            {
+                auto v = pluck (t);
+                shape (v, layer == 0 ? 0.8 : 0.45);
+                return v;
+            }
+        case Kind::palmMute:
+            t.seconds = 0.25;
+            t.t60 = 0.18;
+            t.damping = 0.45;
+            t.dynamic = 0.7 - 0.15 * cycle;
+            {
+                auto v = pluck (t);
+                shape (v, 0.7);
+                return v;
+            }
+        case Kind::harmonic:
+            t.seconds = 0.5;
+            t.t60 = 2.5;
+            t.damping = 0.05;
+            t.excite = Excite::harmonic;
+            {
+                auto v = pluck (t);
+                shape (v, 0.5);
+                return v;
+            }
+        case Kind::legato:
+            t.seconds = 0.45;
+            t.excite = Excite::legato;
+            t.dynamic = 0.4;
+            {
+                auto v = pluck (t);
+                shape (v, 0.5);
+                return v;
+            }
+        case Kind::slideIn:
+            t.seconds = 0.4;
+            t.excite = Excite::legato;
+            t.dynamic = 0.5;
+            t.scrape = 0.04;
+            {
+                auto v = pluck (t);
+                shape (v, 0.55);
+                return v;
+            }
+        case Kind::slideOut:
+            t.seconds = 0.3;
+            t.t60 = 0.5;
+            t.scrape = 0.08;
+            t.scrapeAt = 0.12;
+            {
+                auto v = pluck (t);
+                shape (v, 0.6);
+                return v;
+            }
+        case Kind::releaseNoise:
+        {
+            auto v = noiseBurst (0.12, 300.0 + 250.0 * stringIndex, 2.0, 0.025, seed);
+            shape (v, 0.15);
+            return v;
+        }
+    }
+    return {};
+}
+
+// Kinds whose recordings do not depend on the note share one per string.
+bool perNote (Kind kind) { return kind != Kind::releaseNoise; }
+} // namespace
+
+Result generate (const Options& options)
+{
+    Result result;
+    if (options.dbName.isEmpty() || ! options.folder.createDirectory())
+    {
+        result.error = "cannot create " + options.folder.getFullPathName();
+        return result;
+    }
+
+    std::map<juce::String, std::unique_ptr<juce::MemoryOutputStream>> packs;
+    std::map<juce::String, Record> records;
+    auto pack = [&] (const juce::String& name) -> juce::MemoryOutputStream&
+    {
+        auto& p = packs[name];
+        if (p == nullptr)
+            p = std::make_unique<juce::MemoryOutputStream>();
+        return *p;
+    };
+    auto store = [&] (const juce::String& key, const juce::String& packFile, const std::function<std::vector<float>()>& make)
+    {
+        auto found = records.find (key);
+        if (found != records.end())
+            return found->second;
+        const Record r { packFile, appendRecord (pack (packFile), make()) };
+        records[key] = r;
+        ++result.numRecords;
+        return r;
+    };
+
+    juce::XmlElement root ("DBConfigs");
+    root.setAttribute ("DBName", options.dbName);
+    auto* compact = root.createNewChildElement ("CompactConfigs");
+    auto* groups = root.createNewChildElement ("GroupConfigs");
+    auto* cycles = root.createNewChildElement ("CycleConfigs");
+    auto* samples = root.createNewChildElement ("SampleConfigs");
+    int sampleID = 0;
+
+    auto addGroup = [&] (int code, const juce::String& name, float attack, float decay, float sustain, float release)
+    {
+        auto* g = groups->createNewChildElement ("Group");
+        g->setAttribute ("GroupID", code);
+        g->setAttribute ("Name", name);
+        g->setAttribute ("Attack", attack);
+        g->setAttribute ("Decay", decay);
+        g->setAttribute ("Sustain", sustain);
+        g->setAttribute ("Release", release);
+    };
+    auto addCycle = [&] (int code, int cycleID, int note, int layer, int layers)
+    {
+        auto* c = cycles->createNewChildElement ("Cycle");
+        c->setAttribute ("CycleGroupID", cycleID);
+        c->setAttribute ("OwnerGroupID", code);
+        c->setAttribute ("NoteRangeL", note);
+        c->setAttribute ("NoteRangeR", note);
+        c->setAttribute ("VelBottom", layers == 1 ? 0 : (layer == 0 ? 64 : 0));
+        c->setAttribute ("VelTop", layers == 1 ? 127 : (layer == 0 ? 127 : 63));
+        c->setAttribute ("VelLayer", layer);
+    };
+    auto addSample = [&] (const juce::String& group, int cycleID, int note, int layer, int layers, int cycle, bool tuned,
+                          const Record& r)
+    {
+        auto* s = samples->createNewChildElement ("Sample");
+        s->setAttribute ("SampleID", ++sampleID);
+        s->setAttribute ("GroupName", group);
+        s->setAttribute ("RootNote", note);
+        s->setAttribute ("NoteRangeLeft", note);
+        s->setAttribute ("NoteRangeRight", note);
+        s->setAttribute ("VelBottom", layers == 1 ? 0 : (layer == 0 ? 64 : 0));
+        s->setAttribute ("VelTop", layers == 1 ? 127 : (layer == 0 ? 127 : 63));
+        s->setAttribute ("VelLayer", layer);
+        s->setAttribute ("StartSamplePos", 0);
+        s->setAttribute ("EndSamplePos", 0);
+        s->setAttribute ("UseLoop", 0);
+        s->setAttribute ("LoopStartPos", 0);
+        s->setAttribute ("LoopEndPos", 0);
+        s->setAttribute ("CueStartPos", 0);
+        s->setAttribute ("Tune", 0);
+        s->setAttribute ("Gain", 1.0);
+        s->setAttribute ("UseCue", 0);
+        s->setAttribute ("CueOffset", 0);
+        s->setAttribute ("CueNumFrames", 0);
+        s->setAttribute ("CycleGroupID", cycleID);
+        s->setAttribute ("Cycle", cycle + 1);
+        s->setAttribute ("IsDounblingEnabled", 0);
+        s->setAttribute ("IsTuningEnabled", tuned ? 1 : 0);
+        s->setAttribute ("CompactFileName", r.file);
+        s->setAttribute ("Offset", juce::String (r.offset));
+    };
+
+    for (const auto& a : articulations)
+        for (int string = 0; string < 9; ++string)
+        {
+            const int code = a.highestCode - string;
+            const juce::String group = juce::String (a.name) + "-S" + juce::String (string + 1);
+            addGroup (code, group, a.attack, a.decay, a.sustainDB, a.release);
+            const juce::String packFile = options.dbName + "_" + packName (a.kind) + ".pack";
+            int cycleID = 0;
+            for (int fret = 0; fret <= frets; ++fret)
+            {
+                const int note = openStrings[string] + fret;
+                for (int layer = 0; layer < a.layers; ++layer)
+                {
+                    addCycle (code, ++cycleID, note, layer, a.layers);
+                    for (int cycle = 0; cycle < a.cycles; ++cycle)
+                    {
+                        const int recordedNote = perNote (a.kind) ? note : 0;
+                        const auto key = juce::String (packName (a.kind)) + "/" + juce::String (string) + "/"
+                                         + juce::String (recordedNote) + "/" + juce::String (layer) + "/" + juce::String (cycle);
+                        const auto r = store (key, packFile, [&] { return render (a.kind, string, note, layer, cycle); });
+                        addSample (group, cycleID, note, layer, a.layers, cycle, a.kind != Kind::releaseNoise, r);
+                    }
+                }
+            }
+        }
+
+    for (const auto& e : effects)
+    {
+        addGroup (e.code, e.name, 0.001f, 1.0f, -6.0f, 0.05f);
+        const juce::String packFile = options.dbName + "_Effects.pack";
+        for (int note = 0; note < 128; ++note)
+        {
+            const int variants = note == 0 ? 2 : 1;
+            addCycle (e.code, note + 1, note, 0, 1);
+            for (int cycle = 0; cycle < variants; ++cycle)
+            {
+                const auto key = "fx/" + juce::String (e.code) + "/" + juce::String (cycle);
+                const auto r = store (key, packFile, [&] {
+                    auto v = noiseBurst (e.seconds, e.centre * (1.0 + 0.07 * cycle), e.q, e.decay, (uint64_t) (e.code * 7 + cycle));
+                    shape (v, 0.5);
+                    return v;
+                });
+                addSample (e.name, note + 1, note, 0, 1, cycle, false, r);
+            }
+        }
+    }
+
+    int index = 0;
+    for (auto& p : packs)
+    {
+        compact->setAttribute ("CompactFileName" + juce::String (++index), p.first);
+        auto file = options.folder.getChildFile (p.first);
+        if (! file.replaceWithData (p.second->getData(), p.second->getDataSize()))
+        {
+            result.error = "cannot write " + file.getFullPathName();
+            return result;
+        }
+        result.bytesWritten += (int64_t) p.second->getDataSize();
+    }
+
+    const auto text = VKLibraryDescriptor::encode (root.toString (juce::XmlElement::TextFormat().withoutHeader()));
+    auto descriptorFile = options.folder.getChildFile (VKLibraryDescriptor::fileNameFor (options.dbName));
+    if (! descriptorFile.replaceWithText (text))
+    {
+        result.error = "cannot write " + descriptorFile.getFullPathName();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+} // namespace demolibrary
