@@ -1,16 +1,143 @@
 #include "engine/GRWConfigurator.h"
 
+#include "amp/SwitchableNodes.h"
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+#include "effects/VKFxModuleV1.h"
 #include "engine/VKInstrument.h"
+#include "engine/VKSample.h"
+#include "engine/VKSamplePool.h"
+#include "engine/VKUtility.h"
 #include "params/KORParameterList.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
-constexpr int holdPedalParameter = 293;
+enum Parameter
+{
+    mic1Volume = 0,
+    mic2Volume = 1,
+    masterVolume = 2,
+    pan = 3,
+    pickAttackRatio = 5,
+    pickAttackHumanise = 6,
+    doublingWidth = 8,
+    doublingOn = 9,
+    releaseGain = 10,
+    effectGain = 11,
+    fretNoiseGain = 12,
+    soundMode = 282,
+    holdPedal = 293,
+    startTime = 307,
+    attackTime = 308,
+    decayTime = 309,
+    sustainDB = 310,
+    releaseTime = 311
+};
+
+constexpr int soundModeStereo = 0;
+constexpr int soundModeDI = 1;
+constexpr float smoothing = 0.005f;
+
+bool in (int c, int low, int high) noexcept { return c >= low && c <= high; }
+
+// Sounds that keep the sample's own attack: no pre-roll is skipped.
+bool startsAtZero (int c) noexcept
+{
+    return in (c, 73, 82) || in (c, 86, 94) || in (c, 107, 115) || in (c, 121, 129);
 }
 
+// Release, effect and noise sounds: a fixed envelope, whatever the knobs say.
+bool hasFixedEnvelope (int c) noexcept
+{
+    return in (c, 73, 83) || c == 85 || c == 106 || in (c, 116, 120) || c == 148 || c == 149;
+}
+
+// Picked articulations whose attack is shaped by the sample itself.
+bool hasFixedAttack (int c) noexcept
+{
+    return in (c, 1, 9) || in (c, 46, 54) || in (c, 86, 94) || in (c, 107, 115) || in (c, 121, 129);
+}
+
+bool ignoresPedal (int c) noexcept
+{
+    return c == 0 || in (c, 73, 79) || in (c, 83, 85) || c == 148 || c == 149;
+}
+
+bool hasPickAccent (int sampleGroup) noexcept
+{
+    return in (sampleGroup, 19, 27) || in (sampleGroup, 37, 45) || in (sampleGroup, 130, 138);
+}
+
+float groupGainFactor (int c) noexcept
+{
+    if (in (c, 74, 82))
+        return 0.5f;
+    return 1.0f;
+}
+
+// Splits at every separator; empty fields between separators count.
+int splitFields (const juce::String& text, juce::juce_wchar separator, juce::String* out, int maxFields)
+{
+    int count = 0;
+    int start = 0;
+    const int length = text.length();
+    for (int i = 0; i <= length; ++i)
+    {
+        if (i == length || text[i] == separator)
+        {
+            if (count < maxFields)
+                out[count] = text.substring (start, i);
+            ++count;
+            start = i + 1;
+        }
+    }
+    return count;
+}
+} // namespace
+
+//==============================================================================
+void GRWConfigurator::VoiceMarks::mark (VKVoice* voice) noexcept
+{
+    for (auto& slot : slots)
+    {
+        VKVoice* expected = slot.load (std::memory_order_acquire);
+        if (expected == voice)
+            break;
+        if (expected == nullptr && slot.compare_exchange_strong (expected, voice, std::memory_order_acq_rel))
+            break;
+        if (&slot == &slots.back())
+            overflow.store (true, std::memory_order_release);
+    }
+    any.store (true, std::memory_order_release);
+}
+
+template <typename Fn>
+void GRWConfigurator::VoiceMarks::takeAll (Fn&& fn) noexcept
+{
+    if (! any.exchange (false, std::memory_order_acq_rel))
+        return;
+    for (auto& slot : slots)
+        if (auto* voice = slot.exchange (nullptr, std::memory_order_acq_rel))
+            fn (voice);
+}
+
+void GRWConfigurator::VoiceMarks::clear() noexcept
+{
+    for (auto& slot : slots)
+        slot.store (nullptr, std::memory_order_relaxed);
+    overflow.store (false, std::memory_order_relaxed);
+    any.store (false, std::memory_order_release);
+}
+
+//==============================================================================
 GRWConfigurator::GRWConfigurator (VKInstrument& inst, KORParameterList& params)
     : instrument (inst), parameters (params)
 {
+    // Each voice enters the list at most once, so it never grows on the audio thread.
+    releaseList.reserve ((size_t) VKAudioModule::maxVoices);
     instrument.configurator = this;
 }
 
@@ -21,8 +148,363 @@ GRWConfigurator::~GRWConfigurator()
         instrument.configurator = nullptr;
 }
 
+VKParam* GRWConfigurator::param (int index) const noexcept
+{
+    return parameters.params != nullptr ? parameters.params[index] : nullptr;
+}
+
+float GRWConfigurator::value (int index) const noexcept
+{
+    auto* p = param (index);
+    return p != nullptr ? p->getCurrentValue() : 0.0f;
+}
+
+float GRWConfigurator::smoothed (int index) const noexcept
+{
+    auto* p = param (index);
+    if (p == nullptr)
+        return 0.0f;
+    if (p->type == VKParam::kindFloat || p->type == VKParam::kindFloatLog)
+        return static_cast<VKParamFloat*> (p)->getSmoothedValue();
+    return p->getCurrentValue();
+}
+
+float GRWConfigurator::pickAttackRatio() const noexcept
+{
+    // Kept inside its range: the body level divides by it.
+    return std::clamp (value (Parameter::pickAttackRatio), 1.0f, 3.0f);
+}
+
+void GRWConfigurator::noteRenderThread() const noexcept
+{
+    renderThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+bool GRWConfigurator::onRenderThread() const noexcept
+{
+    // Before the first chunk nothing renders, so any caller may act at once.
+    const auto id = renderThread.load (std::memory_order_relaxed);
+    return id == std::thread::id() || id == std::this_thread::get_id();
+}
+
+//==============================================================================
+void GRWConfigurator::configuratorInitOrReset()
+{
+    releaseList.clear();
+    envelopeMarks.clear();
+    releaseMarks.clear();
+}
+
+double GRWConfigurator::startPositionFor (int c, float rate, int startTimeMs) noexcept
+{
+    if (in (c, 1, 18) || in (c, 46, 63))
+        return std::trunc ((double) rate * 0.04 + 0.5);
+    if (startsAtZero (c))
+        return 0.0;
+    const float scaled = (float) startTimeMs * rate;
+    return std::trunc ((double) scaled / 1000.0 + 0.5);
+}
+
+void GRWConfigurator::configVoicePreparation (VKVoice::VoiceConfig& config, VKSample* sample,
+                                              VKEnvelopeConfig& envelope, VKCtrlExt& note, VKVoice*, int) const
+{
+    noteRenderThread();
+    if (sample == nullptr)
+        return;
+
+    const int c = sample->sampleInfo.groupID;
+    const float rate = instrument.getSampleRate();
+
+    config.startPosition = startPositionFor (c, rate, (int) value (startTime));
+
+    const float decay = std::max ((float) (int) value (decayTime) / 1000.0f, 0.02f);
+    const float release = std::max ((float) (int) value (releaseTime) / 1000.0f, 0.001f);
+    if (hasFixedEnvelope (c))
+    {
+        envelope.attackTime = 0.005f;
+        envelope.decayTime = 0.5f;
+        envelope.sustainDB = 0.0f;
+        envelope.releaseTime = 10.0f;
+    }
+    else
+    {
+        envelope.attackTime = hasFixedAttack (c) ? 0.005f
+                                                 : std::max ((float) (int) value (attackTime) / 1000.0f, 0.001f);
+        envelope.decayTime = decay;
+        envelope.sustainDB = value (sustainDB);
+        envelope.releaseTime = release;
+    }
+    envelope.fastReleaseTime = 0.05f;
+    envelope.pedalHold = isOn (holdPedal) && ! ignoresPedal (c);
+    envelope.attackTime += note.startOffset;
+
+    config.gainDivisor = 1.0f;
+    if (hasPickAccent (note.sampleGroup))
+    {
+        const int k = (int) (VKUtility::random() % 21) - 10;
+        const float ratio = pickAttackRatio();
+        const float x = std::clamp (ratio + (float) k * value (pickAttackHumanise) / 10.0f, 1.0f, 3.0f);
+        config.gainDivisor = ratio / x;
+    }
+}
+
+void GRWConfigurator::configVoiceSamples1 (float& left, float& right, VKSample* sample, VKVoice* voice) const
+{
+    if (sample == nullptr || voice == nullptr)
+        return;
+
+    const int c = sample->sampleInfo.groupID;
+    float g = 1.0f;
+    if (c == 0)
+        g = smoothed (fretNoiseGain) * 0.1f;
+    else if (in (c, 74, 82))
+        g = smoothed (releaseGain) * groupGainFactor (c);
+    else if (c == 73 || in (c, 83, 85) || c == 95 || c == 96 || c == 106 || in (c, 116, 120) || c == 148 || c == 149)
+        g = smoothed (effectGain);
+
+    const float ratio = pickAttackRatio();
+    float d = ratio;
+    const int pickPosition = sample->sampleInfo.pickAttackPosition;
+    if (pickPosition != 0)
+    {
+        auto& config = voice->getConfig();
+        if (voice->getPosition() >= (double) pickPosition)
+        {
+            const float rate = instrument.getSampleRate();
+            if (rate != glideRate)
+            {
+                glideRate = rate;
+                glideFactor = std::exp (-2.2f / rate / 0.003f); // 3 ms
+            }
+            config.gainDivisor = (1.0f - glideFactor) * ratio + glideFactor * config.gainDivisor;
+        }
+        d = config.gainDivisor;
+    }
+
+    left = left * g * (1.0f / d);
+    right = left;
+}
+
+void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float>>>& buses, int numFrames,
+                                      VKFxModuleV1* fx, int)
+{
+    noteRenderThread();
+    applyMarkedVoices();
+
+    if (buses.empty() || buses[0].empty() || numFrames <= 0)
+        return;
+    auto& bus = buses[0];
+    float* left = bus[0].data();
+    float* right = bus.size() > 1 ? bus[1].data() : nullptr;
+    numFrames = std::min (numFrames, (int) bus[0].size());
+    if (right != nullptr)
+        numFrames = std::min (numFrames, (int) bus[1].size());
+
+    const int mode = (int) value (soundMode);
+    const bool asDI = isOn (doublingOn) || mode == soundModeDI || right == nullptr;
+
+    if (asDI)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] *= smoothed (mic1Volume);
+            const float s = smoothed (mic1Volume);
+            if (right != nullptr)
+                right[i] *= s;
+        }
+        return;
+    }
+    if (mode != soundModeStereo)
+        return;
+
+    if (fx != nullptr)
+    {
+        fx->highPass.processMono (numFrames, right);
+        auto& shelf = fx->stereoShelf.getSection (0);
+        for (int i = 0; i < numFrames; ++i)
+            right[i] = (float) shelf.filter ((double) right[i]);
+        fx->stereoBuffer.beginBlock();
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float g1 = smoothed (mic1Volume);
+        const float g1Next = smoothed (mic1Volume);
+        const float g2 = smoothed (mic2Volume);
+        const float side = right[i] * g1Next * g2 * 0.5f;
+        const float d = fx != nullptr ? fx->stereoBuffer.processSample (side) : 0.0f;
+        const float mid = left[i] * g1;
+        left[i] = mid - d;
+        right[i] = mid + d;
+    }
+}
+
+void GRWConfigurator::configInstAmp (float** channels, int, int numFrames, SwitchableAmpProcessor* amp)
+{
+    if (amp != nullptr && channels != nullptr && numFrames > 0)
+        amp->process (numFrames, channels);
+}
+
+void GRWConfigurator::configInstFX1 (float** channels, int numChannels, int numFrames, VKFxModuleV1* fx) const
+{
+    if (fx == nullptr || channels == nullptr || numFrames <= 0)
+        return;
+
+    if (numChannels >= 2 && isOn (doublingOn))
+    {
+        fx->followDoublingWidth (value (doublingWidth));
+        auto& ring = fx->doublingBuffer;
+        ring.beginBlock();
+        float* right = channels[1];
+        for (int i = 0; i < numFrames; ++i)
+            right[i] = ring.processSample (right[i]);
+    }
+
+    if (numChannels == 2 && fx->isActive())
+    {
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) numFrames);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        fx->process (context);
+    }
+}
+
+void GRWConfigurator::configInstSamples1 (float& left, float& right) const
+{
+    const float p = value (pan);
+    const float leftTarget = p > 0.0f ? 1.0f - p / 100.0f : 1.0f;
+    const float rightTarget = p > 0.0f ? 1.0f : 1.0f + p / 100.0f;
+    leftBalance = smoothing * leftTarget + (1.0f - smoothing) * leftBalance;
+    rightBalance = smoothing * rightTarget + (1.0f - smoothing) * rightBalance;
+
+    left *= leftBalance;
+    right *= rightBalance;
+    const float m = smoothed (masterVolume);
+    left *= m;
+    right *= m;
+}
+
+//==============================================================================
 void GRWConfigurator::configLiveVoiceEnvelope (VKVoice* voice, VKEnvelopeConfig::EnvType, float, int, int)
 {
-    if (voice != nullptr)
-        voice->updateRelease (parameters.getParameter (holdPedalParameter) > 0.5f);
+    if (voice == nullptr)
+        return;
+    if (onRenderThread())
+        applyLiveRelease (voice);
+    else
+        envelopeMarks.mark (voice);
+}
+
+void GRWConfigurator::applyLiveRelease (VKVoice* voice)
+{
+    // The pedal is read when applied, so a late hand-over still gets the latest state.
+    if (voice->isActive())
+        voice->updateRelease (isOn (holdPedal));
+}
+
+void GRWConfigurator::onVoiceStartRelease (VKVoice* voice)
+{
+    if (voice == nullptr)
+        return;
+    if (onRenderThread())
+        enterReleaseList (voice);
+    else
+        releaseMarks.mark (voice);
+}
+
+void GRWConfigurator::enterReleaseList (VKVoice* voice)
+{
+    if (std::find (releaseList.begin(), releaseList.end(), voice) != releaseList.end())
+        return;
+
+    if ((int) releaseList.size() >= releaseListCap)
+    {
+        auto oldest = std::find_if (releaseList.begin(), releaseList.end(),
+                                    [] (const VKVoice* v) { return ! v->isReleaseRequested(); });
+        if (oldest != releaseList.end())
+        {
+            auto* hurried = *oldest;
+            // May come back here for that voice, which is listed already.
+            if (hurried->isActive() && hurried->getConfig().releasable)
+                hurried->startFastRelease();
+        }
+    }
+
+    if (releaseList.size() < releaseList.capacity())
+        releaseList.push_back (voice);
+}
+
+void GRWConfigurator::applyMarkedVoices()
+{
+    envelopeMarks.takeAll ([this] (VKVoice* v) { applyLiveRelease (v); });
+    // A voice that ended or restarted meanwhile no longer rings out.
+    releaseMarks.takeAll ([this] (VKVoice* v) {
+        if (v->isActive() && v->isReleasing())
+            enterReleaseList (v);
+    });
+
+    auto& active = instrument.getAudioModule().getActiveVoices();
+    if (envelopeMarks.takeOverflow())
+        for (auto* v : active)
+            applyLiveRelease (v);
+    if (releaseMarks.takeOverflow())
+        for (auto* v : active)
+            if (v->isActive() && v->isReleasing() && ! v->getConfig().held)
+                enterReleaseList (v);
+}
+
+void GRWConfigurator::onVoiceReset (VKVoice* voice)
+{
+    auto it = std::find (releaseList.begin(), releaseList.end(), voice);
+    if (it != releaseList.end())
+        releaseList.erase (it);
+
+    if (voice != nullptr && voice->getModulator().isRunning())
+        voice->getModulator().stop();
+}
+
+//==============================================================================
+bool GRWConfigurator::applyPickAttackTable (VKSamplePool& pool, const juce::String& libraryName,
+                                            const juce::String& text)
+{
+    int lineStart = 0;
+    const int length = text.length();
+    while (lineStart <= length)
+    {
+        int lineEnd = text.indexOfChar (lineStart, '\n');
+        if (lineEnd < 0)
+            lineEnd = length;
+        auto line = text.substring (lineStart, lineEnd);
+        if (line.endsWithChar ('\r'))
+            line = line.dropLastCharacters (1);
+        lineStart = lineEnd + 1;
+
+        juce::String entry[2], key[4];
+        if (splitFields (line, '|', entry, 2) != 2 || splitFields (entry[0], '-', key, 4) != 4)
+            return false;
+
+        auto* sample = pool.getSample (libraryName, key[0], key[1].getIntValue(), key[2].getIntValue() - 1,
+                                       key[3].getIntValue() - 1);
+        if (sample == nullptr)
+            return false;
+        sample->sampleInfo.pickAttackPosition = entry[1].getIntValue();
+    }
+    return true;
+}
+
+bool GRWConfigurator::loadSampleHelper1 (std::string libraryName)
+{
+    const auto folder = VKProperty::readKey ("inst", juce::String (LocalAppInfo::getInstance().getAppName()), "InstDir")
+                            .toString();
+    const auto path = folder + "/attack-" + juce::String (libraryName) + ".dat";
+    // Without a table every note takes its body level from the first frame.
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return true;
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return true;
+
+    auto* pool = VKSamplePool::getInstance();
+    if (pool == nullptr)
+        return true;
+    return applyPickAttackTable (*pool, juce::String (libraryName), file.loadFileAsString());
 }
