@@ -25,4 +25,6 @@ public:
     virtual void closeSampleEditor() {}
     virtual void alwaysOnTopChanged (bool /*onTop*/) {}
     virtual void tooltipsChanged (bool /*enabled*/) {}
+    // A sample-database load has started: show the spinner and ignore input until it ends.
+    virtual void loadingStarted() {}
 };

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Installation.h"
+#include "core/KRControllerView.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
@@ -9,6 +10,7 @@
 #include "engine/VKUtility.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -40,7 +42,8 @@ GrwAudioProcessor::GrwAudioProcessor()
       juce::Thread (loadingThreadName()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
-      instrument (LocalAppInfo::getInstance().getInstNumChnls(), true, streamBufferSize, samplePool, this,
+      // Voices play from memory until streamed voices take over long samples.
+      instrument (LocalAppInfo::getInstance().getInstNumChnls(), false, streamBufferSize, samplePool, this,
                   parameters.midiOutChannels, 0),
       controller (*this),
       parameters (this, &instrument, &controller),
@@ -79,12 +82,28 @@ GrwAudioProcessor::~GrwAudioProcessor()
     std::puts ("processor dest");
     std::fflush (stdout);
 
+    // The loading thread never looks at the exit flag: a running load always ends first.
     signalThreadShouldExit();
     while (isThreadRunning())
         juce::Thread::sleep (2);
 
+    // From here on the streaming thread no longer refills our voices.
     VKDSHelper::removeInst (&instrument);
-    instrument.reset();
+
+    // Silence the sounding voices so that their sample files are handed to the streaming thread
+    // for closing; a note pending after a steal must not restart a voice on the way out.
+    auto& voicePool = instrument.getAudioModule();
+    for (int i = 0; i < voicePool.getVoiceCount(); ++i)
+    {
+        if (auto* voice = voicePool.getVoice (i); voice != nullptr && voice->isActive())
+        {
+            voice->dropPendingNote();
+            voice->setQuickFastRelease();
+            voice->reset();
+        }
+    }
+    voicePool.getActiveVoices().clear();
+
     unloadInst();
     --VKUtility::instanceCount;
 }
@@ -223,20 +242,44 @@ void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 //==============================================================================
 void GrwAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    destData.reset();
     if (auto state = parameters.saveState())
         copyXmlToBinary (*state, destData);
 }
 
 void GrwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // "VC2!", a 32-bit little-endian text length, the UTF-8 text and a terminating zero.
+    constexpr int headerSize = 8;
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
         return;
-    if (auto state = getXmlFromBinary (data, sizeInBytes))
-    {
-        while (isThreadRunning())
-            juce::Thread::sleep (2);
-        parameters.loadState (state.get());
-    }
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return;
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (declaredLength <= 0)
+        return;
+
+    // Hosts hand back whatever they stored: a length beyond the block only covers the bytes
+    // present, and the text ends at the first zero byte.
+    const auto* text = bytes + headerSize;
+    const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
+    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+        return;
+
+    // The framework's parser takes a cut-off document for a whole one; a damaged chunk must not
+    // replace the state with half of it.
+    auto state = GrwXml::parseComplete (juce::String::fromUTF8 (text, (int) textLength));
+    if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
+        return;
+
+    while (isThreadRunning())
+        juce::Thread::sleep (2);
+    parameters.loadState (state.get());
 }
 
 //==============================================================================
@@ -265,16 +308,20 @@ bool GrwAudioProcessor::setInstDir (juce::String)
 
 void GrwAudioProcessor::saveStateToFile (juce::String path)
 {
+    // Only absolute paths: a relative one would land in whatever the host's working folder is.
+    if (! juce::File::isAbsolutePath (path))
+        return;
     if (auto state = parameters.saveState())
         state->writeTo (juce::File (path));
 }
 
 bool GrwAudioProcessor::loadStateFromFile (juce::String path)
 {
-    const juce::File file (path);
-    if (! file.existsAsFile())
+    if (! juce::File::isAbsolutePath (path))
         return false;
-    auto state = GrwXml::parseComplete (file);
+    // A truncated file or another program's document is refused rather than half applied, and
+    // is not reported as loaded.
+    auto state = GrwXml::parseComplete (juce::File (path));
     if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
         return false;
     parameters.loadState (state.get());
@@ -309,27 +356,86 @@ void GrwAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 }
 
 //==============================================================================
-void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool, bool synchronous)
+void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removePrevious, bool synchronous)
 {
     while (isThreadRunning())
         juce::Thread::sleep (2);
 
-    pendingDBName = dbName;
-    loadStatus = {};
+    // A stored tune file only fits the database named by its extension.
+    const juce::File tune (parameters.tunePath);
+    if (! (tune.existsAsFile() && tune.getFileExtension().fromFirstOccurrenceOf (".", false, false) == dbName))
+        parameters.tunePath = LocalAppInfo::getInstance().getTunePath() + "/" + "Tune_Default." + dbName;
+
+    if (instrument.currentDBName == dbName && VKSamplePool::memoryUsage_ > 50.0f)
+        return;
+
     suspendProcessing (true);
+    instrument.getAudioModule().cutAll();
+    if (removePrevious)
+        samplePool->removeDB (instrument.currentDBName);
+    instrument.currentDBName = dbName;
 
     if (synchronous)
+    {
         run();
-    else
-        startThread (juce::Thread::Priority::low);
+        return;
+    }
+
+    // The editor may only be touched on the message thread, and this thread may be the one the
+    // message thread is waiting for: hand the spinner over asynchronously.
+    if (auto* editor = getActiveEditor())
+    {
+        juce::Component::SafePointer<juce::AudioProcessorEditor> safeEditor (editor);
+        juce::MessageManager::callAsync ([safeEditor, this]
+        {
+            if (auto* view = dynamic_cast<KRControllerView*> (safeEditor.getComponent()))
+                if (safeEditor->isVisible() && isThreadRunning())
+                    view->loadingStarted();
+        });
+    }
+    startThread (juce::Thread::Priority::low);
 }
 
 void GrwAudioProcessor::run()
 {
-    instrument.currentDBName = pendingDBName;
-    parameters.dbName = pendingDBName;
-    loadStatus = "Success";
+    suspendProcessing (true);
+    VKDSHelper::isSuspended_ = true;
+    loadStatus = {};
+
+    const auto& info = LocalAppInfo::getInstance();
+    juce::String status;
+    const auto instDir = VKProperty::readKey ("inst", productName(), "InstDir").toString();
+    if (instDir.contains ("NotFound"))
+    {
+        std::puts ("Get Inst Dir Error");
+        std::fflush (stdout);
+        status << "InstDir Read Error; ";
+    }
+
+    int common = 0;
+    if (VKProperty::readInt ("info", productName(), "HasCmInst") != 0)
+    {
+        const juce::String name (info.getCommonDBName());
+        common = samplePool->addDB (instDir + "/" + name + "_DBConfig.cf", name, streamBufferSize, &instrument, instDir);
+        status << common << "; ";
+    }
+
+    const auto own = samplePool->addDB (instDir + "/" + instrument.currentDBName + "_DBConfig.cf", instrument.currentDBName,
+                                        streamBufferSize, &instrument, instDir);
+    status << (own + common) << "; ";
+
+    if (own + common != 0)
+    {
+        loadStatus = status;
+    }
+    else
+    {
+        loadStatus = "Success";
+        instrument.getAudioModule().reInitVoices();
+    }
+
     suspendProcessing (false);
+    VKDSHelper::isSuspended_ = false;
     sendChangeMessage();
 }
 

@@ -3,8 +3,18 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 
+const juce::String VKLocalisedStrings::langStrings[2] = { "English", "Chinese" };
 int VKLocalisedStrings::langType_ = -1;
-const char* const VKLocalisedStrings::langStrings[2] = { "English", "Chinese" };
+
+int VKLocalisedStrings::languageIndex (const juce::String& language)
+{
+    return language.equalsIgnoreCase (langStrings[1]) ? 1 : 0;
+}
+
+juce::String VKLocalisedStrings::translationFileName (int index)
+{
+    return index == 1 ? "Translation_CN.txt" : "Translation_EN.txt";
+}
 
 void VKLocalisedStrings::setLanguage (int index)
 {
@@ -15,8 +25,8 @@ void VKLocalisedStrings::setLanguage (int index)
     const auto& info = LocalAppInfo::getInstance();
     VKProperty::setKey ("info", juce::String (info.getAppName()), "Language", langStrings[index]);
 
-    const juce::File file (info.getLocalisationPath() + "/" + "Translation_EN.txt");
-    // A missing file installs an empty table: texts are shown untranslated.
+    const juce::File file (info.getLocalisationPath() + "/" + translationFileName (index));
+    // A missing file installs an empty table: texts are shown untranslated. Keys keep their case.
     juce::LocalisedStrings::setCurrentMappings (
         new juce::LocalisedStrings (file.existsAsFile() ? file.loadFileAsString() : juce::String(), false));
 }

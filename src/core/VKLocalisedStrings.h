@@ -2,13 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
-// The user-interface language and the translation table shared by every instance.
+// The user-interface language and the translation table shared by every instance. The GUI reads
+// both members to pick its fonts; only the processor's construction changes them.
 struct VKLocalisedStrings
 {
-    static int langType_;
-    static const char* const langStrings[2];
+    static const juce::String langStrings[2]; // "English", "Chinese"
+    static int langType_;                     // -1 until the first instance has set the language
 
-    // Makes the language current; the first change of a process stores the choice and installs
-    // the language's translation table from the localisation folder.
+    // 1 for "Chinese" in any case, 0 for anything else.
+    static int languageIndex (const juce::String& language);
+
+    // "Translation_EN.txt" or "Translation_CN.txt"; unknown indices get the English file.
+    static juce::String translationFileName (int index);
+
+    // Makes the language current. Only the first change of a process does work: it stores the
+    // choice in the settings and installs the language's table from the localisation folder.
     static void setLanguage (int index);
+    static void setLanguage (const juce::String& language) { setLanguage (languageIndex (language)); }
 };

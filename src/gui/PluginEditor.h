@@ -20,6 +20,7 @@ public:
     void visibilityChanged() override;
 
     bool isShowingSpinner() const;
+    void loadingStarted() override { showLoading (true); }
 
 private:
     class Spinner;

@@ -3,6 +3,7 @@
 // look at.
 
 #include "core/Headless.h"
+#include "core/VKProperty.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,7 +36,10 @@ public:
         {
             GrwHeadless::ScopedTemporaryHome home;
             if (home.isValid())
+            {
+                VKProperty::setKey ("inst", "GRW", "InstDir", GRW_TEST_LIBRARY_DIR);
                 result = RUN_ALL_TESTS();
+            }
         }
         setApplicationReturnValue (result);
         quit();

@@ -894,6 +894,12 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_CONFIG_HOME");
     ::unsetenv ("DISPLAY");
 
+    // The plug-ins play the demo library the build generated.
+    const auto instSettings = root.getChildFile ("product/GRW/Configs/com.vornaksound.GRW.inst.plist");
+    instSettings.getParentDirectory().createDirectory();
+    instSettings.replaceWithText (juce::String ("<plist version=\"1.0\"><dict><key>InstDir</key><string>")
+                                  + GRW_TEST_LIBRARY_DIR + "</string></dict></plist>");
+
     // backtrace() loads its unwinder on first use; not inside an allocation hook.
     void* frames[4];
     ::backtrace (frames, 4);

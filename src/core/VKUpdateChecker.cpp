@@ -1,0 +1,147 @@
+#include "core/VKUpdateChecker.h"
+
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+
+#include <juce_events/juce_events.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct CheckerState
+{
+    std::mutex lock;
+    bool asked = false;
+    bool answered = false;
+    bool answer = false;
+    std::vector<std::function<void (bool)>> waiting;
+    VKUpdateChecker::Fetcher fetcher;
+};
+
+// Never destroyed: a query still running when the process ends must not find it gone.
+CheckerState& state()
+{
+    static auto* s = new CheckerState();
+    return *s;
+}
+
+std::optional<juce::String> fetchFromNetwork (const VKUpdateChecker::Request& request)
+{
+    auto stream = request.url.createInputStream (juce::URL::InputStreamOptions (request.parameterHandling)
+                                                     .withConnectionTimeoutMs (request.connectionTimeoutMs));
+    if (stream == nullptr)
+        return std::nullopt;
+    return stream->readEntireStreamAsString();
+}
+
+// A host name only: anything else in the setting could redirect the request to another path.
+bool isPlainHostName (const juce::String& host)
+{
+    return host.isNotEmpty() && host.length() <= 253
+           && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
+           && ! host.startsWithChar ('.') && ! host.startsWithChar ('-') && ! host.contains ("..");
+}
+
+void deliver (bool answer, std::vector<std::function<void (bool)>> callbacks)
+{
+    for (auto& callback : callbacks)
+        if (callback)
+            juce::MessageManager::callAsync ([callback, answer] { callback (answer); });
+}
+} // namespace
+
+juce::String VKUpdateChecker::getHost (const char* key, const char* defaultHost)
+{
+    const auto product = juce::String (LocalAppInfo::getInstance().getAppName());
+    const auto value = VKProperty::readKey ("info", product, key).toString().trim();
+    if (value == VKProperty::fileNotFound || value == VKProperty::keyNotFound || ! isPlainHostName (value))
+        return defaultHost;
+    return value;
+}
+
+VKUpdateChecker::Request VKUpdateChecker::buildRequest (const juce::String& host)
+{
+    const auto product = juce::String (LocalAppInfo::getInstance().getAppName());
+    return { juce::URL ("https://" + host + "/checkversion.php").withParameter ("zizadize", product),
+             juce::URL::ParameterHandling::inAddress, connectionTimeoutMs };
+}
+
+bool VKUpdateChecker::isUpdateReply (const juce::String& reply)
+{
+    // Plain comparison on purpose: any other text, an older version included, counts.
+    return reply.isNotEmpty() && reply != "Error" && reply != builtInVersion;
+}
+
+bool VKUpdateChecker::query()
+{
+    Fetcher fetcher;
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        fetcher = state().fetcher;
+    }
+    if (! fetcher)
+        fetcher = fetchFromNetwork;
+
+    auto reply = fetcher (buildRequest (getHost (primaryHostKey, defaultPrimaryHost)));
+    if (! reply.has_value())
+        reply = fetcher (buildRequest (getHost (fallbackHostKey, defaultFallbackHost)));
+    return reply.has_value() && isUpdateReply (*reply);
+}
+
+bool VKUpdateChecker::checkNeedUpdate()
+{
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        // Set before asking, so a failed query is not repeated; while another query runs the
+        // cached answer (false) stands.
+        if (state().asked)
+            return state().answer;
+        state().asked = true;
+    }
+
+    const bool answer = query();
+
+    std::vector<std::function<void (bool)>> waiting;
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        state().answer = answer;
+        state().answered = true;
+        waiting.swap (state().waiting);
+    }
+    deliver (answer, std::move (waiting));
+    return answer;
+}
+
+void VKUpdateChecker::checkNeedUpdateAsync (std::function<void (bool)> onAnswer)
+{
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        if (state().answered)
+        {
+            deliver (state().answer, { std::move (onAnswer) });
+            return;
+        }
+        state().waiting.push_back (std::move (onAnswer));
+        if (state().asked)
+            return; // the running query answers every waiting caller
+    }
+
+    std::thread ([] { checkNeedUpdate(); }).detach();
+}
+
+void VKUpdateChecker::setFetcher (Fetcher fetcher)
+{
+    const std::lock_guard<std::mutex> sl (state().lock);
+    state().fetcher = std::move (fetcher);
+}
+
+void VKUpdateChecker::resetCache()
+{
+    const std::lock_guard<std::mutex> sl (state().lock);
+    state().asked = false;
+    state().answered = false;
+    state().answer = false;
+    state().waiting.clear();
+}
