@@ -1,0 +1,101 @@
+#include "core/Headless.h"
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Puts the "inst" and "info" settings back as the test process had them.
+struct SettingsGuard
+{
+    SettingsGuard()
+    {
+        for (auto section : { "inst", "info" })
+            saved.set (section, VKProperty::getSettingsFile (section, "GRW").loadFileAsString());
+    }
+    ~SettingsGuard()
+    {
+        for (auto section : { "inst", "info" })
+            VKProperty::getSettingsFile (section, "GRW").replaceWithText (saved[section]);
+    }
+    juce::StringPairArray saved;
+};
+} // namespace
+
+TEST (DatabaseLoading, StatusTextsOfEveryOutcome)
+{
+    const SettingsGuard guard;
+    const juce::String libraryDir = VKProperty::readKey ("inst", "GRW", "InstDir").toString();
+    const juce::TemporaryFile emptyFolder;
+    ASSERT_TRUE (emptyFolder.getFile().createDirectory());
+    const juce::TemporaryFile badFolder;
+    ASSERT_TRUE (badFolder.getFile().createDirectory());
+    badFolder.getFile().getChildFile ("GRWBg_DBConfig.cf").replaceWithText ("this is not a descriptor");
+
+    struct Case
+    {
+        juce::String instDir; // empty: no settings file at all
+        const char* hasCommon;
+        const char* status;
+    };
+    const Case cases[] = {
+        { libraryDir, "0", "Success" },
+        { emptyFolder.getFile().getFullPathName(), "0", "7; " },
+        { badFolder.getFile().getFullPathName(), "0", "2; " },
+        { emptyFolder.getFile().getFullPathName(), "1", "7; 14; " },
+        { libraryDir, "1", "7; 7; " },   // the common database is missing, the own one loads
+        { {}, "0", "InstDir Read Error; 7; " },
+        { libraryDir, "0", "Success" },  // a success replaces whatever was there before
+    };
+
+    GrwAudioProcessor processor;
+    GrwHeadless::waitUntilLoaded (processor);
+    const auto instFile = VKProperty::getSettingsFile ("inst", "GRW");
+    for (const auto& c : cases)
+    {
+        if (c.instDir.isEmpty())
+            instFile.deleteFile();
+        else
+        {
+            instFile.replaceWithText ("<plist version=\"1.0\"><dict></dict></plist>");
+            VKProperty::setKey ("inst", "GRW", "InstDir", c.instDir);
+        }
+        VKProperty::setKey ("info", "GRW", "HasCmInst", c.hasCommon);
+
+        processor.changeDB ("GRWBg", false, true, true);
+        EXPECT_EQ (processor.getLoadStatus(), juce::String (c.status)) << c.instDir << " common " << c.hasCommon;
+        EXPECT_FALSE (processor.isSuspended());
+        processor.unloadInst();
+    }
+}
+
+TEST (DatabaseLoading, TunePathFollowsTheDatabase)
+{
+    GrwAudioProcessor processor;
+    GrwHeadless::waitUntilLoaded (processor);
+    auto& params = processor.getParameters();
+    const auto tuneFolder = LocalAppInfo::getInstance().getTunePath();
+    juce::File (tuneFolder).createDirectory();
+
+    const juce::File mine (tuneFolder + "/My Tuning.GRWBg");
+    mine.replaceWithText ("<Infos/>");
+    const juce::File other (tuneFolder + "/Other.GRWXx");
+    other.replaceWithText ("<Infos/>");
+
+    struct Case { juce::String stored; juce::String expected; };
+    const Case cases[] = {
+        { mine.getFullPathName(), mine.getFullPathName() },                  // fits: stays
+        { other.getFullPathName(), tuneFolder + "/Tune_Default.GRWBg" },      // another database's
+        { tuneFolder + "/Missing.GRWBg", tuneFolder + "/Tune_Default.GRWBg" },
+        { {}, tuneFolder + "/Tune_Default.GRWBg" },
+    };
+    for (const auto& c : cases)
+    {
+        params.tunePath = c.stored;
+        processor.changeDB ("GRWBg", false, true, true);
+        EXPECT_EQ (params.tunePath, c.expected) << c.stored;
+    }
+    mine.deleteFile();
+    other.deleteFile();
+}
