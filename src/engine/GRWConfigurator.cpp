@@ -1,4 +1,5 @@
 #include "engine/GRWConfigurator.h"
+#include "engine/VKModControl.h"
 
 #include "amp/SwitchableNodes.h"
 #include "core/LocalAppInfo.h"
@@ -206,7 +207,7 @@ double GRWConfigurator::startPositionFor (int c, float rate, int startTimeMs) no
 }
 
 void GRWConfigurator::configVoicePreparation (VKVoice::VoiceConfig& config, VKSample* sample,
-                                              VKEnvelopeConfig& envelope, VKCtrlExt& note, VKVoice*, int) const
+                                              VKEnvelopeConfig& envelope, VKCtrlExt& note, VKVoice* voice, int) const
 {
     noteRenderThread();
     if (sample == nullptr)
@@ -246,6 +247,9 @@ void GRWConfigurator::configVoicePreparation (VKVoice::VoiceConfig& config, VKSa
         const float x = std::clamp (ratio + (float) k * value (pickAttackHumanise) / 10.0f, 1.0f, 3.0f);
         config.gainDivisor = ratio / x;
     }
+
+    if (voice != nullptr && parameters.modControl != nullptr)
+        parameters.modControl->onVoicePrepared (voice, config);
 }
 
 void GRWConfigurator::configVoiceSamples1 (float& left, float& right, VKSample* sample, VKVoice* voice) const
@@ -460,6 +464,8 @@ void GRWConfigurator::onVoiceReset (VKVoice* voice)
 
     if (voice != nullptr && voice->getModulator().isRunning())
         voice->getModulator().stop();
+    if (parameters.modControl != nullptr)
+        parameters.modControl->removeVoice (voice);
 }
 
 //==============================================================================

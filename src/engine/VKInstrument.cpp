@@ -6,6 +6,7 @@
 #include "engine/VKClock.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKDSHelper.h"
+#include "engine/VKModControl.h"
 #include "engine/VKUtility.h"
 #include "performance/VKControlModule.h"
 
@@ -118,6 +119,8 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
     std::fill (bus0[1].begin(), bus0[1].end(), 0.0f);
 
     const int eventsThisChunk = numEvents;
+    if (controlModule != nullptr && controlModule->modControl != nullptr)
+        controlModule->modControl->checkAndUpdate();
     auto& active = audioModule.getActiveVoices();
 
     for (int m = 0; m < numFrames; ++m)

@@ -1,4 +1,5 @@
 #include "params/KORParameterList.h"
+#include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
 #include "core/LocalAppInfo.h"
@@ -35,6 +36,12 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
     allocateParams (numParams);
     readSettings();
     declareParams();
+
+    // The vibrato settings, the wheel and the automatic vibrato switch drive the modulation.
+    int slot = 0;
+    for (int index : { 299, 300, 301, 368, 369, 370, 371, 372, 17 })
+        modControl->params[(size_t) slot++] = params[(size_t) index];
+    modControl->autoToggle = dynamic_cast<VKParamBool*> (params[(size_t) 302]);
 
     const auto& info = LocalAppInfo::getInstance();
     const juce::String product (info.getAppName());
@@ -231,7 +238,21 @@ void KORParameterList::doSetParameter (int index, float value)
     if (index < 0 || index >= numParams)
         return;
 
+    const float previous = params[(size_t) index]->getCurrentValue();
     params[(size_t) index]->storeAndPublish (value);
+
+    // The audio thread picks modulation changes up at its next chunk.
+    if (modControl != nullptr)
+    {
+        if (index == 17 && params[(size_t) index]->getCurrentValue() != previous)
+            modControl->wheelChanged.store (true);
+        else if (index == 301)
+            modControl->rateChanged.store (true);
+        else if (index == 300)
+            modControl->amplitudeChanged.store (true);
+        else if (index == 299)
+            modControl->pitchChanged.store (true);
+    }
 }
 
 float KORParameterList::getParameter (int index)

@@ -1,4 +1,5 @@
 #include "params/VKParameterList.h"
+#include "engine/VKModControl.h"
 
 #include "params/ParamControls.h"
 #include "params/VKHostParameters.h"
@@ -7,11 +8,17 @@
 VKParameterList::VKParameterList (VKPluginExtAPI* api, VKInstrument* inst)
     : multiParamControl (std::make_unique<MultiParamControl>()), pluginAPI (api), instrument (inst)
 {
+    modControl = new VKModControl (inst, this);
+    bendControl = new VKBendControl (inst, this);
     for (auto& entry : midiControllerMap)
         entry = -1;
 }
 
-VKParameterList::~VKParameterList() = default;
+VKParameterList::~VKParameterList()
+{
+    delete modControl;
+    delete bendControl;
+}
 
 void VKParameterList::allocateParams (int count)
 {

@@ -10,6 +10,8 @@ KORLocalCtrlModule::KORLocalCtrlModule (VKPluginExtAPI* api, VKInstrument* inst,
 {
     if (instrument != nullptr)
         instrument->controlModule = this;
+    if (parameters != nullptr)
+        modControl = parameters->modControl;
 }
 
 KORLocalCtrlModule::~KORLocalCtrlModule() = default;

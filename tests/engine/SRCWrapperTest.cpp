@@ -37,10 +37,11 @@ struct Rendered
 {
     std::vector<float> left;
     int firstSoundingFrame = -1;
+    int lastSoundingFrame = -1;
 };
 
 // Plays one note through the whole processor at a host rate and returns the host-rate signal.
-Rendered renderNote (double hostRate, int note, int blockSize, double seconds)
+Rendered renderNote (double hostRate, int note, int blockSize, double seconds, double noteOffSeconds = 1.0e9)
 {
     auto processor = GrwHeadless::createProcessor (hostRate, blockSize);
     Rendered r;
@@ -52,6 +53,9 @@ Rendered renderNote (double hostRate, int note, int blockSize, double seconds)
         juce::MidiBuffer midi;
         if (start == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), noteFrame);
+        const int offFrame = (int) (noteOffSeconds * hostRate);
+        if (offFrame >= start && offFrame < start + blockSize)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), offFrame - start);
         buffer.clear();
         processor->processBlock (buffer, midi);
         for (int i = 0; i < blockSize; ++i)
@@ -59,6 +63,8 @@ Rendered renderNote (double hostRate, int note, int blockSize, double seconds)
             const float v = buffer.getSample (0, i);
             if (r.firstSoundingFrame < 0 && std::abs (v) > 1.0e-4f)
                 r.firstSoundingFrame = start + i;
+            if (std::abs (v) > 1.0e-3f)
+                r.lastSoundingFrame = start + i;
             r.left.push_back (v);
         }
     }
@@ -114,5 +120,21 @@ TEST (SRCWrapper, SamePitchAndTimingAtEveryHostRate)
         const std::vector<float> steady (from, from + (long) (0.1 * rate));
         const double period = estimatePeriod (steady, (int) (rate / 160.0), (int) (rate / 80.0));
         EXPECT_NEAR (rate / period, expectedHz, expectedHz * 0.005) << rate;
+    }
+}
+
+TEST (SRCWrapper, SameNoteLengthAtEveryHostRate)
+{
+    std::vector<double> lengths;
+    for (double rate : { 44100.0, 96000.0, 48000.0, 192000.0 })
+    {
+        const auto r = renderNote (rate, 52, 512, 1.0, 0.3);
+        ASSERT_GE (r.lastSoundingFrame, r.firstSoundingFrame) << rate;
+        lengths.push_back ((r.lastSoundingFrame - r.firstSoundingFrame) / rate);
+    }
+    for (double length : lengths)
+    {
+        EXPECT_GT (length, 0.29);
+        EXPECT_NEAR (length, lengths.front(), 0.01);
     }
 }
