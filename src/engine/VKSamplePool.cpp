@@ -71,12 +71,8 @@ VKSamplePool::~VKSamplePool()
 VKSamplePool* VKSamplePool::getInstance()
 {
     const juce::ScopedLock sl (getInstanceCS_);
-    static VKSamplePool* const pool = []
-    {
-        static VKSamplePool instance;
-        instance.addBuiltInTones();
-        return &instance;
-    }();
+    static VKSamplePool instance;
+    static VKSamplePool* const pool = &instance;
     raiseOpenFileLimit();
     return pool;
 }
@@ -85,70 +81,6 @@ void VKSamplePool::addMemoryBytes (int64_t bytes)
 {
     const auto total = memoryBytes.fetch_add (bytes) + bytes;
     memoryUsage_ = (float) ((double) total / 1048576.0);
-}
-
-void VKSamplePool::addBuiltInTones()
-{
-    constexpr int lowestNote = 12, highestNote = 108;
-    constexpr double rate = 44100.0;
-    constexpr int frames = 22050;
-    constexpr int harmonics = 6;
-
-    auto group = std::make_unique<VKGroup>();
-    group->name = "Built-in tone";
-    group->ID = builtInToneGroup;
-    group->envelope.attackTime = 0.003f;
-    group->envelope.decayTime = 0.3f;
-    group->envelope.sustainDB = -12.0f;
-    group->envelope.releaseTime = 0.15f;
-    group->envelope.fastReleaseTime = 0.05f;
-
-    for (int note = lowestNote; note <= highestNote; ++note)
-    {
-        const double frequency = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-        auto sample = std::make_unique<VKSample>();
-        sample->memoryBlock.assign ((size_t) frames, 0.0f);
-
-        // Each harmonic is a rotating phasor with its own decay: brighter at the pluck, darker later.
-        for (int h = 1; h <= harmonics && frequency * h < 18000.0; ++h)
-        {
-            const double w = juce::MathConstants<double>::twoPi * frequency * h / rate;
-            const double cw = std::cos (w), sw = std::sin (w);
-            const double decay = std::exp (-(2.0 + 1.5 * h) / rate);
-            double re = 0.0, im = 0.2 / h;
-            for (int i = 0; i < frames; ++i)
-            {
-                sample->memoryBlock[(size_t) i] += (float) im;
-                const double nextRe = (re * cw - im * sw) * decay;
-                im = (re * sw + im * cw) * decay;
-                re = nextRe;
-            }
-        }
-
-        sample->wavFile.numChannels = 1;
-        sample->wavFile.numFrames = frames;
-        sample->sampleInfo.groupID = builtInToneGroup;
-        sample->sampleInfo.rootNote = note;
-        sample->sampleInfo.lowestNote = sample->sampleInfo.highestNote = note;
-        sample->sampleInfo.highestVelocity = 127;
-        sample->isLoaded = true;
-
-        auto cycleGroup = std::make_unique<VKCycleGroup>();
-        cycleGroup->lowestNote = cycleGroup->highestNote = note;
-        cycleGroup->owner = group.get();
-        cycleGroup->samples.push_back (std::move (sample));
-        group->cycleGroups.push_back (std::move (cycleGroup));
-        group->layerCounts[note] = 1;
-    }
-    builtInTones = std::move (group);
-}
-
-bool VKSamplePool::holdsDatabase (const GroupList& list, const juce::String& dbName)
-{
-    for (auto* g : list.groups)
-        if (dbName == g->dbName.c_str())
-            return true;
-    return false;
 }
 
 void VKSamplePool::publishGroups()
@@ -591,8 +523,6 @@ VKSample* VKSamplePool::findSample (const juce::String& dbName, int groupID, int
                 group = g;
                 break;
             }
-        if (group == nullptr && groupID == builtInToneGroup && builtInTones != nullptr && ! holdsDatabase (*list, dbName))
-            group = builtInTones.get();
     }
     readers.fetch_sub (1, std::memory_order_seq_cst);
     if (group == nullptr)

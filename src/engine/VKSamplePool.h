@@ -76,6 +76,17 @@ public:
 
     size_t getNumDBFiles() const;
 
+    // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples;
+    // loadTuning applies a file to the matching samples and is false only for an unusable document.
+    void saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
+    bool loadTuning (const juce::String& path);
+
+    // The tunable samples of the named databases, in VKSortTuneSampleGroup order.
+    std::vector<VKSample*> getTuneEnabledSamples (const juce::StringArray& dbNames) const;
+
+    // Restarts every round robin.
+    void resetCycle();
+
     static void addMemoryBytes (int64_t bytes);
 
     static juce::CriticalSection getInstanceCS_;
@@ -83,19 +94,12 @@ public:
     static float memoryUsage_; // MiB of sample audio held in memory
     static bool purgeAtStart_;
 
-    // The sample group of the built-in tone.
-    static constexpr int builtInToneGroup = 1;
-
 private:
     struct GroupList
     {
         std::vector<VKGroup*> groups;
     };
 
-    // The process-wide pool plays a plain plucked tone for every note of a database it holds no
-    // samples of, so that an instance without a sample library still sounds.
-    void addBuiltInTones();
-    static bool holdsDatabase (const GroupList& list, const juce::String& dbName);
 
     int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
                         const juce::String& libraryFolder);
@@ -107,7 +111,6 @@ private:
     // list, so that groups dropped before the call can be destroyed afterwards.
     void publishGroups();
 
-    std::unique_ptr<VKGroup> builtInTones;
 
     std::vector<std::unique_ptr<VKGroup>> groups;
     std::vector<std::shared_ptr<VKDBFile>> dbFiles;
