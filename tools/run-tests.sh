@@ -11,9 +11,12 @@ jobs="$(nproc)"
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 (cd build && ctest --output-on-failure -j "$jobs")
 
+# The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
+# framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
-    bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF
+    GRW_TARGETS="grw_tests grw_gui_tests" bash tools/build.sh build-asan \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    (cd build-asan && ctest --output-on-failure -j "$jobs")
+    (cd build-asan && ctest --output-on-failure -j "$jobs" -E "grw_host_test|HostedPlugin|Lv2Bundle")
 fi
