@@ -365,6 +365,7 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
     const juce::File tune (parameters.tunePath);
     if (! (tune.existsAsFile() && tune.getFileExtension().fromFirstOccurrenceOf (".", false, false) == dbName))
         parameters.tunePath = LocalAppInfo::getInstance().getTunePath() + "/" + "Tune_Default." + dbName;
+    samplePool->loadTuning (parameters.tunePath);
 
     if (instrument.currentDBName == dbName && VKSamplePool::memoryUsage_ > 50.0f)
         return;
@@ -432,6 +433,13 @@ void GrwAudioProcessor::run()
     {
         loadStatus = "Success";
         instrument.getAudioModule().reInitVoices();
+
+        // Tunings of the common database first, then the instance's own tune file.
+        const juce::String commonExtension = "." + juce::String (info.getCommonDBName());
+        for (const auto& file : juce::File (info.getTunePath()).findChildFiles (juce::File::findFiles, false, "Tune*"))
+            if (file.getFileExtension() == commonExtension)
+                samplePool->loadTuning (file.getFullPathName());
+        samplePool->loadTuning (parameters.tunePath);
     }
 
     suspendProcessing (false);

@@ -1,6 +1,7 @@
 #include "core/Headless.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
+#include "engine/VKSamplePool.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,43 @@ TEST (DatabaseLoading, TunePathFollowsTheDatabase)
     }
     mine.deleteFile();
     other.deleteFile();
+}
+
+TEST (DatabaseLoading, AppliesTheTuneFileAfterALoad)
+{
+    auto* pool = VKSamplePool::getInstance();
+    const auto tuneFolder = LocalAppInfo::getInstance().getTunePath();
+    juce::File (tuneFolder).createDirectory();
+    const juce::File tuneFile (tuneFolder + "/Tune_Default.GRWBg");
+
+    GrwAudioProcessor processor;
+    GrwHeadless::waitUntilLoaded (processor);
+    ASSERT_EQ (processor.getLoadStatus(), "Success");
+
+    // Detune one sample and keep that as the database's default tuning.
+    auto samples = pool->getTuneEnabledSamples ({ "GRWBg" });
+    ASSERT_FALSE (samples.empty());
+    auto* sample = samples.front();
+    const auto id = sample->sampleInfo.sampleID;
+    const float originalTune = sample->sampleInfo.tune;
+    sample->sampleInfo.tune = originalTune + 12.0f;
+    pool->saveTuning ({ sample }, tuneFile.getFullPathName(), "Test");
+    sample->sampleInfo.tune = originalTune;
+
+    // A fresh load of the database applies it.
+    processor.getParameters().tunePath = {};
+    processor.unloadInst();
+    processor.changeDB ("GRWBg", false, false, true);
+    ASSERT_EQ (processor.getLoadStatus(), "Success");
+    EXPECT_EQ (processor.getParameters().tunePath, tuneFile.getFullPathName());
+
+    bool found = false;
+    for (auto* s : pool->getTuneEnabledSamples ({ "GRWBg" }))
+        if (s->sampleInfo.sampleID == id)
+        {
+            found = true;
+            EXPECT_FLOAT_EQ (s->sampleInfo.tune, originalTune + 12.0f);
+        }
+    EXPECT_TRUE (found);
+    tuneFile.deleteFile();
 }
