@@ -63,35 +63,50 @@ function(grw_warnings target)
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-# Copies a JUCE source into the build tree with one line replaced; stops configuration when the
-# line is gone, so an update of JUCE shows whether the fix is still needed.
-function(grw_patched_juce_source relative_path pattern replacement out_var)
+# Helpers for compiling a JUCE source from a copy with some lines replaced. A pattern that is
+# gone stops configuration, so an update of JUCE shows whether the fix is still needed.
+function(grw_read_juce_source relative_path text_var)
     set(source_in "${JUCE_MODULES_DIR}/${relative_path}")
     if(NOT EXISTS "${source_in}")
         set(source_in "/usr/share/juce/modules/${relative_path}")
     endif()
     file(READ "${source_in}" text)
-    string(FIND "${text}" "${pattern}" found)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_in}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(grw_replace_or_fail text_var pattern replacement)
+    string(FIND "${${text_var}}" "${pattern}" found)
     if(found EQUAL -1)
-        message(FATAL_ERROR "The fix of ${source_in} no longer applies; check whether it is still needed.")
+        message(FATAL_ERROR "A fix of a JUCE source no longer applies: ${pattern}")
     endif()
-    string(REPLACE "${pattern}" "${replacement}" text "${text}")
+    string(REPLACE "${pattern}" "${replacement}" text "${${text_var}}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(grw_write_fixed_source relative_path text out_var)
     set(source_out "${CMAKE_BINARY_DIR}/juce_fixed/${relative_path}")
     file(WRITE "${source_out}.tmp" "${text}")
     configure_file("${source_out}.tmp" "${source_out}" COPYONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_in}")
     set(${out_var} "${source_out}" PARENT_SCOPE)
 endfunction()
 
-# JUCE 7.0.5's LV2 wrapper declares every audio port optional, so hosts may leave the input
-# unconnected (a disabled "Input" bus), and then copies from the null port buffer. The wrapper is
-# compiled from a copy where an unconnected input reads as silence.
+# JUCE 7.0.5's LV2 wrapper has two faults we fix in a copy of its source:
+# - it declares every audio port optional, so hosts may leave the input unconnected (a disabled
+#   "Input" bus), and then copies from the null port buffer: an unconnected input reads as silence;
+# - it turns a parameter ID into the parameter's IRI by replacing a leading digit with "_", so the
+#   IDs "1", "2", ... all become "_" and "10", "20", ... all "_0": hosts cannot tell the parameters
+#   apart. Our IDs are the indices as decimal text; the IRIs get a letter prefix instead.
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
-    grw_patched_juce_source("${client}"
+    grw_read_juce_source("${client}" text)
+    grw_replace_or_fail(text
         "audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
-        "if (const auto* input = ports.getBufferForAudioInput (i)) audio.copyFrom (i, 0, input, audio.getNumSamples()); else audio.clear (i, 0, audio.getNumSamples());"
-        patched)
+        "if (const auto* input = ports.getBufferForAudioInput (i)) audio.copyFrom (i, 0, input, audio.getNumSamples()); else audio.clear (i, 0, audio.getNumSamples());")
+    grw_replace_or_fail(text
+        "const auto urlSanitised = URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);"
+        "const auto urlSanitised = \"p\" + URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);")
+    grw_write_fixed_source("${client}" "${text}" patched)
     set(original_unit "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     if(NOT EXISTS "${original_unit}")
         set(original_unit "/usr/share/juce/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
@@ -106,21 +121,9 @@ endfunction()
 # declared input bus per audio block. We keep the declared buses and compile the wrapper against a
 # copy of that header generated from the installed one, where the copy becomes a reference.
 function(grw_fix_vst3_wrapper target)
-    set(header_in "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h")
-    if(NOT EXISTS "${header_in}")
-        set(header_in "/usr/share/juce/modules/juce_audio_processors/format_types/juce_VST3Common.h")
-    endif()
-    set(out_dir "${CMAKE_BINARY_DIR}/juce_fixed")
-    set(header_out "${out_dir}/juce_audio_processors/format_types/juce_VST3Common.h")
-    file(READ "${header_in}" text)
-    set(pattern "const auto mapping = map[busIndex];")
-    string(FIND "${text}" "${pattern}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "The VST3 wrapper fix no longer applies to ${header_in}; check whether it is still needed.")
-    endif()
-    string(REPLACE "${pattern}" "const auto& mapping = map[busIndex];" text "${text}")
-    file(WRITE "${header_out}.tmp" "${text}")
-    configure_file("${header_out}.tmp" "${header_out}" COPYONLY)
-    target_include_directories(${target} BEFORE PRIVATE "${out_dir}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header_in}")
+    set(header "juce_audio_processors/format_types/juce_VST3Common.h")
+    grw_read_juce_source("${header}" text)
+    grw_replace_or_fail(text "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];")
+    grw_write_fixed_source("${header}" "${text}" fixed)
+    target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_fixed")
 endfunction()

@@ -596,6 +596,29 @@ TEST_P (HostedPlugin, IsFoundAndSetUpLikeAnInstrument)
     plugin->releaseResources();
 }
 
+TEST_P (HostedPlugin, PublishesTheInstrumentsParameters)
+{
+    Host host (kind());
+    juce::String error;
+    auto plugin = host.createInstance (error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    // The format wrappers add parameters of their own (bypass, MIDI controllers); ours are the rest.
+    juce::StringArray names;
+    for (auto* p : plugin->getParameters())
+    {
+        const auto name = p->getName (100);
+        if (! name.startsWith ("MIDI CC") && ! name.equalsIgnoreCase ("Bypass"))
+            names.add (name);
+    }
+    EXPECT_EQ (names.size(), 204) << names.joinIntoString (", ").substring (0, 400);
+    for (const char* expected : { "M-Mic 1 Vol", "M-Master Vol", "M-Pan", "FX-Bypassed" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
+    // Internal settings past the host range are never published.
+    EXPECT_FALSE (names.contains ("Num Host Params"));
+    EXPECT_FALSE (names.contains ("Max Voices"));
+}
+
 TEST_P (HostedPlugin, PlaysANoteFromItsFrameWithoutEchoingMidi)
 {
     Host host (kind());
