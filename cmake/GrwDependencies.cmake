@@ -113,7 +113,6 @@ function(grw_fix_lv2_wrapper target)
     endif()
     set_source_files_properties("${original_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources(${target} PRIVATE "${patched}")
-    set_target_properties(${target} PROPERTIES GRW_LV2_UNCONNECTED_INPUTS_SAFE TRUE)
 endfunction()
 
 # JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping (a std::vector) by value at the

@@ -52,14 +52,6 @@ juce::File lv2Binary()
 
 juce::File pluginBinary (Kind kind) { return kind == Kind::vst3 ? vst3Binary() : lv2Binary(); }
 
-// Switching an instrument's input bus off is ordinary for hosts; for LV2 it leaves the input
-// ports unconnected, which the bundle allows (lv2:connectionOptional). JUCE 7.0.5's LV2 wrapper
-// still reads them through a null pointer; the build says when ours is the corrected one.
-bool hostMayDisableInput (Kind kind)
-{
-    return kind == Kind::vst3 || GRW_LV2_UNCONNECTED_INPUTS_SAFE;
-}
-
 //==============================================================================
 // Which code asked for memory while a processing call was being counted.
 namespace attribution
@@ -754,9 +746,6 @@ TEST_P (HostedPlugin, ProcessingDoesNotTouchTheHeap)
 
     for (const auto& c : cases)
     {
-        if (c.buses == Buses::outputOnly && ! hostMayDisableInput (kind()))
-            continue;
-
         SCOPED_TRACE (c.name);
         const ScopedMidiOutputSwitch midiOutput (c.midiOutput);
         Host host (kind());
@@ -796,11 +785,10 @@ TEST_P (HostedPlugin, ProcessingDoesNotTouchTheHeap)
     }
 }
 
+// Switching an instrument's input bus off is ordinary for hosts; for LV2 it leaves the input ports
+// unconnected, which the bundle allows (lv2:connectionOptional).
 TEST_P (HostedPlugin, PlaysWithItsInputSwitchedOff)
 {
-    if (! hostMayDisableInput (kind()))
-        GTEST_SKIP() << "this LV2 wrapper reads unconnected input ports through a null pointer";
-
     Host host (kind());
     auto instance = load (host, Buses::outputOnly);
     ASSERT_FALSE (HasFailure());
