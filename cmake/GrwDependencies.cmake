@@ -29,28 +29,27 @@ set(GRW_JUCE_DEFINITIONS
 set(GRW_JUCE_QUIET_FLAGS -Wno-dangling-pointer -Wno-deprecated-declarations -Wno-array-bounds
     -Wno-stringop-overflow -Wno-free-nonheap-object -Wno-maybe-uninitialized)
 
-add_library(grw_juce STATIC)
-target_link_libraries(grw_juce
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_audio_processors
-        juce::juce_dsp
-        juce::juce_opengl
-    PUBLIC
-        juce::juce_recommended_config_flags
-        PkgConfig::GRW_SYSLIBS)
-target_compile_definitions(grw_juce PUBLIC ${GRW_JUCE_DEFINITIONS})
-target_compile_options(grw_juce PRIVATE ${GRW_JUCE_QUIET_FLAGS})
-# Re-export what the modules need from their users (include paths and module definitions).
-target_include_directories(grw_juce SYSTEM INTERFACE
-    $<TARGET_PROPERTY:grw_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(grw_juce INTERFACE
-    $<TARGET_PROPERTY:grw_juce,COMPILE_DEFINITIONS>)
-set_target_properties(grw_juce PROPERTIES
-    POSITION_INDEPENDENT_CODE TRUE
-    VISIBILITY_INLINES_HIDDEN TRUE
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden)
+# A static library of JUCE modules that re-exports what the modules need from their users
+# (include paths and module definitions): MODULES to compile, DEFINITIONS besides the shared ones.
+function(grw_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS" ${ARGN})
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE ${ARG_MODULES}
+        PUBLIC juce::juce_recommended_config_flags PkgConfig::GRW_SYSLIBS)
+    target_compile_definitions(${name} PUBLIC ${GRW_JUCE_DEFINITIONS} ${ARG_DEFINITIONS})
+    target_compile_options(${name} PRIVATE ${GRW_JUCE_QUIET_FLAGS})
+    target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+grw_add_juce_library(grw_juce
+    MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
 
 # Embedded resources (generated or checked in under resources/).
 add_library(grw_resources INTERFACE)

@@ -25,7 +25,7 @@ void applyById (Dsp::Filter& f, std::initializer_list<std::pair<int, double>> va
 } // namespace
 
 //==============================================================================
-VKAmpLHPFilter::VKAmpLHPFilter (std::unique_ptr<Dsp::Filter> d)
+VKAmpDesignedFilter::VKAmpDesignedFilter (std::unique_ptr<Dsp::Filter> d)
     : RBJFilter (2), design (std::move (d))
 {
 }
@@ -41,7 +41,7 @@ void VKAmpLHPFilter::setup (float sampleRate, float frequency, float q, int orde
 VKAmpLPF::VKAmpLPF() : VKAmpLHPFilter (std::make_unique<LowPass6> (transitionSamples)) {}
 VKAmpHPF::VKAmpHPF() : VKAmpLHPFilter (std::make_unique<HighPass6> (transitionSamples)) {}
 
-VKAmpBPF::VKAmpBPF() : RBJFilter (2), design (std::make_unique<BandPass6> (transitionSamples)) {}
+VKAmpBPF::VKAmpBPF() : VKAmpDesignedFilter (std::make_unique<BandPass6> (transitionSamples)) {}
 
 void VKAmpBPF::setup (float sampleRate, float lowFrequency, float highFrequency, int order)
 {
@@ -70,21 +70,15 @@ VKAmpFilter::VKAmpFilter (int kind_, float f, float q_, float gainDb)
 
 void VKAmpFilter::createLPF (float rate, float f, float, int order_)
 {
-    sampleRate = rate;
-    order = order_;
-    baseFrequency = f;
-    frequency = f;
-    baseQ = 1.0f;
-    q = 1.0f;
-    gain = 0.0f;
-    kind = lowPass;
-
-    auto lpf = std::make_unique<VKAmpLPF>();
-    lpf->setup (rate, f, 1.0f, order_);
-    filter = std::move (lpf);
+    createPassFilter (std::make_unique<VKAmpLPF>(), lowPass, rate, f, order_);
 }
 
 void VKAmpFilter::createHPF (float rate, float f, float, int order_)
+{
+    createPassFilter (std::make_unique<VKAmpHPF>(), highPass, rate, f, order_);
+}
+
+void VKAmpFilter::createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int kind_, float rate, float f, int order_)
 {
     sampleRate = rate;
     order = order_;
@@ -93,11 +87,10 @@ void VKAmpFilter::createHPF (float rate, float f, float, int order_)
     baseQ = 1.0f;
     q = 1.0f;
     gain = 0.0f;
-    kind = highPass;
+    kind = kind_;
 
-    auto hpf = std::make_unique<VKAmpHPF>();
-    hpf->setup (rate, f, 1.0f, order_);
-    filter = std::move (hpf);
+    pass->setup (rate, f, 1.0f, order_);
+    filter = std::move (pass);
 }
 
 void VKAmpFilter::createBPF (float rate, float low, float high, int order_)

@@ -8,10 +8,10 @@
 
 // Butterworth filter objects behind the RBJFilter interface; parameter changes glide over
 // 2048 samples.
-class VKAmpLHPFilter : public RBJFilter
+class VKAmpDesignedFilter : public RBJFilter
 {
 public:
-    explicit VKAmpLHPFilter (std::unique_ptr<Dsp::Filter> design);
+    explicit VKAmpDesignedFilter (std::unique_ptr<Dsp::Filter> design);
 
     void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
     void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
@@ -20,11 +20,18 @@ public:
     float magnitudeResponse (float) override { return 0.0f; }
     void reset() override { design->reset(); }
 
-    void setup (float sampleRate, float frequency, float q, int order);
     Dsp::Filter& getDesign() noexcept { return *design; }
 
 protected:
     std::unique_ptr<Dsp::Filter> design;
+};
+
+// Low- and high-pass: corner frequency, Q and order.
+class VKAmpLHPFilter : public VKAmpDesignedFilter
+{
+public:
+    using VKAmpDesignedFilter::VKAmpDesignedFilter;
+    void setup (float sampleRate, float frequency, float q, int order);
 };
 
 class VKAmpLPF : public VKAmpLHPFilter
@@ -39,23 +46,12 @@ public:
     VKAmpHPF();
 };
 
-class VKAmpBPF : public RBJFilter
+// Band-pass between two frequencies.
+class VKAmpBPF : public VKAmpDesignedFilter
 {
 public:
     VKAmpBPF();
-
-    void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
-    void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
-    void process (int, const float*, float*, int) override {}
-    void calculateMagnitudeResponse (const std::vector<float>&, std::vector<float>&) override {}
-    float magnitudeResponse (float) override { return 0.0f; }
-    void reset() override { design->reset(); }
-
     void setup (float sampleRate, float lowFrequency, float highFrequency, int order);
-    Dsp::Filter& getDesign() noexcept { return *design; }
-
-private:
-    std::unique_ptr<Dsp::Filter> design;
 };
 
 // One replaceable filter whose frequency, gain and Q follow knobs.
@@ -115,6 +111,7 @@ public:
 private:
     void requestDesign() noexcept { designPending.store (true, std::memory_order_release); }
     void design (float rate, bool includeBandPass);
+    void createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int kind, float rate, float frequency, int order);
 
     std::unique_ptr<RBJFilter> filter;
     int kind = -1;

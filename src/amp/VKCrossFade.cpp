@@ -12,6 +12,16 @@ VKFade::VKFade (float seconds, FadeType type_) noexcept
 
 void VKFade::fillRising (std::vector<float>& table, int n, FadeType type)
 {
+    fillTable (table, n, type, true);
+}
+
+void VKFade::fillFalling (std::vector<float>& table, int n, FadeType type)
+{
+    fillTable (table, n, type, false);
+}
+
+void VKFade::fillTable (std::vector<float>& table, int n, FadeType type, bool rising)
+{
     if (type != Linear && type != Decibel)
         return;
 
@@ -24,52 +34,21 @@ void VKFade::fillRising (std::vector<float>& table, int n, FadeType type)
         // A one-entry table would divide by zero; it holds the fade's end value.
         if (n == 1)
         {
-            table[0] = 1.0f;
+            table[0] = rising ? 1.0f : 0.0f;
             return;
         }
         const auto step = static_cast<float> (1.0 / (n - 1));
         for (int k = 0; k < n; ++k)
-            table[(size_t) k] = static_cast<float> (k) * step;
+            table[(size_t) k] = static_cast<float> (rising ? k : n - 1 - k) * step;
         return;
     }
 
     const float step = 180.0f / static_cast<float> (n - 1);
-    float level = -180.0f;
+    float level = rising ? -180.0f : 0.0f;
     for (int k = 0; k < n; ++k)
     {
         table[(size_t) k] = std::pow (10.0f, static_cast<float> (static_cast<double> (level) * 0.05));
-        level += step;
-    }
-}
-
-void VKFade::fillFalling (std::vector<float>& table, int n, FadeType type)
-{
-    if (type != Linear && type != Decibel)
-        return;
-
-    table.resize ((size_t) std::max (n, 0));
-    if (n <= 0)
-        return;
-
-    if (type == Linear)
-    {
-        if (n == 1)
-        {
-            table[0] = 0.0f;
-            return;
-        }
-        const auto step = static_cast<float> (1.0 / (n - 1));
-        for (int k = 0; k < n; ++k)
-            table[(size_t) k] = static_cast<float> (n - 1 - k) * step;
-        return;
-    }
-
-    const float step = 180.0f / static_cast<float> (n - 1);
-    float level = 0.0f;
-    for (int k = 0; k < n; ++k)
-    {
-        table[(size_t) k] = std::pow (10.0f, static_cast<float> (static_cast<double> (level) * 0.05));
-        level -= step;
+        level += rising ? step : -step;
     }
 }
 

@@ -35,6 +35,7 @@ public:
 
     static void fillRising (std::vector<float>& table, int length, FadeType type);
     static void fillFalling (std::vector<float>& table, int length, FadeType type);
+    static void fillTable (std::vector<float>& table, int length, FadeType type, bool rising);
 
 protected:
     VKFade (float seconds, FadeType type) noexcept;

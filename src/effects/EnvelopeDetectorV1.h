@@ -43,10 +43,12 @@ public:
     using EnvelopeDetectorV1::EnvelopeDetectorV1;
 };
 
-class AttRelEnvelopeV1
+// An attack follower and a release follower set up together.
+template <typename Release>
+class AttRelPair
 {
 public:
-    virtual ~AttRelEnvelopeV1() = default;
+    virtual ~AttRelPair() = default;
 
     virtual void setAttack (double ms) noexcept { attack.setTc (ms); }
     virtual void setRelease (double ms) noexcept { release.setTc (ms); }
@@ -56,30 +58,24 @@ public:
         release.setSampleRate (sr);
     }
 
+    EnvelopeDetectorV1 attack;
+    Release release;
+};
+
+class AttRelEnvelopeV1 : public AttRelPair<EnvelopeDetectorV1>
+{
+public:
     // y = c x + (1 - c) y, c the attack coefficient while x rises above y.
     double follow (double y, double x) const noexcept
     {
         const double c = x > y ? attack.getCoeff() : release.getCoeff();
         return c * x + (1.0 - c) * y;
     }
-
-    EnvelopeDetectorV1 attack;
-    EnvelopeDetectorV1 release;
 };
 
-class PeakAttRelEnvelope
+class PeakAttRelEnvelope : public AttRelPair<PeakRelEnvelope>
 {
 public:
-    virtual ~PeakAttRelEnvelope() = default;
-
-    virtual void setAttack (double ms) noexcept { attack.setTc (ms); }
-    virtual void setRelease (double ms) noexcept { release.setTc (ms); }
-    virtual void setSampleRate (double sr) noexcept
-    {
-        attack.setSampleRate (sr);
-        release.setSampleRate (sr);
-    }
-
     // Rises toward x with the attack; otherwise decays toward zero without looking at x.
     double follow (double y, double x) const noexcept
     {
@@ -90,7 +86,4 @@ public:
         }
         return (1.0 - release.getCoeff()) * y;
     }
-
-    EnvelopeDetectorV1 attack;
-    PeakRelEnvelope release;
 };
