@@ -72,6 +72,18 @@ uint64_t littleEndian (const unsigned char* b, int n)
 }
 } // namespace
 
+void VKDBFile::dropUse()
+{
+    if (openCount > 0)
+        --openCount;
+    if (openCount == 0 && fileDescriptor >= 0)
+    {
+        closeDescriptor (fileDescriptor);
+        fileDescriptor = -1;
+        isOpen = 0;
+    }
+}
+
 VKDBFile::~VKDBFile()
 {
     openCount = 0;
@@ -135,14 +147,7 @@ bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64
         }
     }
 
-    if (file->openCount > 0)
-        --file->openCount;
-    if (file->openCount == 0 && file->fileDescriptor >= 0)
-    {
-        closeDescriptor (file->fileDescriptor);
-        file->fileDescriptor = -1;
-        file->isOpen = 0;
-    }
+    file->dropUse();
     isValid = ok;
     return ok;
 }

@@ -9,6 +9,9 @@ struct VKDBFile
 {
     ~VKDBFile();
 
+    // One user less; the last one closes the descriptor.
+    void dropUse();
+
     std::string dbName;
     std::string fileName;
     std::string path;

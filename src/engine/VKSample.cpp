@@ -8,16 +8,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
-void closeDescriptor (int fd)
-{
-    while (::close (fd) != 0 && errno == EINTR)
-    {
-    }
-}
-} // namespace
-
 VKSample::~VKSample()
 {
     if (wavFile.dbFile != nullptr && wavFile.dbFile->isOpen != 0 && wavFile.dbFile->fileDescriptor >= 0)
@@ -74,13 +64,5 @@ void VKSample::closeFileIfNeeded()
     if (wavFile.dbFile == nullptr || wavFile.dbFile->isOpen == 0)
         return;
 
-    const auto file = wavFile.dbFile;
-    if (file->openCount > 0)
-        --file->openCount;
-    if (file->openCount == 0 && file->fileDescriptor >= 0)
-    {
-        closeDescriptor (file->fileDescriptor);
-        file->fileDescriptor = -1;
-        file->isOpen = 0;
-    }
+    wavFile.dbFile->dropUse();
 }

@@ -150,16 +150,23 @@ void VKSamplePool::removeDB (const juce::String& name)
     removeGroups (name);
 }
 
-int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String& name, int headFrames,
-                         const VKInstrument* instrument, const juce::String& libraryFolder)
+bool VKSamplePool::addUseIfLoaded (const juce::String& name)
 {
-    const juce::ScopedLock sl (loadRemoveSampleCS_);
     for (auto& info : dbInfos)
         if (info.name == name)
         {
             ++info.refCount;
-            return addOk;
+            return true;
         }
+    return false;
+}
+
+int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String& name, int headFrames,
+                         const VKInstrument* instrument, const juce::String& libraryFolder)
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    if (addUseIfLoaded (name))
+        return addOk;
 
     const juce::File file (descriptorPath.isNotEmpty() && juce::File::isAbsolutePath (descriptorPath) ? descriptorPath
                                                                                                        : juce::String());
@@ -173,12 +180,8 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
                                  const VKInstrument* instrument, const juce::String& libraryFolder)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
-    for (auto& info : dbInfos)
-        if (info.name == name)
-        {
-            ++info.refCount;
-            return addOk;
-        }
+    if (addUseIfLoaded (name))
+        return addOk;
 
     // The XML is parsed straight from the decoded block: no temporary file is written, so the
     // "XML file missing" result cannot occur.

@@ -101,6 +101,9 @@ private:
     };
 
 
+    // Counts one more use of a database that is already loaded. Callers hold loadRemoveSampleCS_.
+    bool addUseIfLoaded (const juce::String& name);
+
     int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
                         const juce::String& libraryFolder);
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
