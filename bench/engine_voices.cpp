@@ -1,5 +1,7 @@
 // Voices rendered by the instrument at a 48 kHz engine rate, as a real-time factor: seconds of
 // audio rendered per second of CPU time, for a given number of sounding voices.
+#include "engine_bench_util.h"
+
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
 
@@ -10,9 +12,8 @@
 
 namespace
 {
-constexpr int engineRate = 48000;
-constexpr int blockFrames = 512;
-constexpr int groupCode = 5;
+using namespace enginebench;
+
 const juce::String database ("BenchDB");
 
 // One group of 30-second mono notes, enough for every voice to sound for many blocks.
@@ -45,56 +46,15 @@ void fillPool (VKSamplePool& pool)
     pool.addGroup (std::move (group));
 }
 
-void startVoices (VKInstrument& instrument, int count)
-{
-    instrument.getAudioModule().cutAll();
-    for (int i = 0; i < count; ++i)
-    {
-        VKCtrlMsg msg;
-        msg.type = VKCtrlMsgType::NoteOn;
-        msg.ext.sampleGroup = groupCode;
-        msg.ext.note = 20 + i % 100;
-        msg.ext.velocity = 100;
-        msg.ext.pitchOffset = i % 7 - 3; // fractional steps: the interpolating read
-        instrument.getAudioModule().configVoices (msg);
-    }
-}
-
 void BM_InstrumentVoices (benchmark::State& state)
 {
     const int voices = (int) state.range (0);
     VKSamplePool pool;
     fillPool (pool);
     VKInstrument instrument (2, false, 0, &pool, nullptr, nullptr, 0);
-    instrument.setSampleRate (engineRate);
     instrument.currentDBName = database;
-    instrument.velocityLayers = { 95, 63, 31 };
     instrument.setNumPolyphony (256);
-    startVoices (instrument, voices);
-
-    std::vector<float> left (blockFrames), right (blockFrames);
-    float* channels[2] = { left.data(), right.data() };
-    int64_t frames = 0;
-
-    for (auto _ : state)
-    {
-        instrument.processAudio (channels, 2, blockFrames);
-        benchmark::DoNotOptimize (left.data());
-        frames += blockFrames;
-
-        if (instrument.activeVoiceCount < voices)
-        {
-            state.PauseTiming();
-            startVoices (instrument, voices);
-            state.ResumeTiming();
-        }
-    }
-
-    state.counters["voices"] = voices;
-    // Audio seconds per CPU second; the time unit is the process's CPU clock.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / engineRate, benchmark::Counter::kIsRate);
-    state.counters["voice_seconds_per_second"] =
-        benchmark::Counter ((double) frames * voices / engineRate, benchmark::Counter::kIsRate);
+    renderVoices (state, instrument, voices);
 }
 } // namespace
 

@@ -54,6 +54,9 @@ std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int block
     auto processor = std::make_unique<GrwAudioProcessor>();
     waitUntilLoaded (*processor);
     processor->enableAllBuses();
+    // Headless callers render as fast as they can, like a host's offline bounce: streamed voices
+    // then wait for their data instead of playing what the disk has not delivered yet.
+    processor->setNonRealtime (true);
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;

@@ -34,6 +34,7 @@ private:
 // Blocks until the instance's sample-database load has ended (or the time-out passed).
 bool waitUntilLoaded (GrwAudioProcessor& processor, int timeoutMs = 60000);
 
-// Constructs a processor, waits for its first database load and prepares it for playback.
+// Constructs a processor, waits for its first database load and prepares it for offline
+// (non-realtime) playback, the way a host bounces a track.
 std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int blockSize);
 } // namespace GrwHeadless

@@ -4,9 +4,10 @@
 
 namespace GrwInstall
 {
-// Streaming buffer size in frames, used whenever the "BufSize" setting is missing or 0: a size
-// of 0 would later divide by zero in the streaming code.
-constexpr int kDefaultStreamBufferSize = 32768;
+// Streaming buffer size in frames: the memory head each streamed sample keeps and the size of
+// each of a voice's two streaming buffers (about 0.19 s at 44.1 kHz). Written by the installation
+// and used whenever the "BufSize" setting is missing or 0, which would divide by zero.
+constexpr int kDefaultStreamBufferSize = 8192;
 
 // Creates the user's folder tree under LocalAppInfo's maker folder and the initial "info" and
 // "inst" settings files of the product. Nothing that already exists is changed, so a user's

@@ -42,8 +42,7 @@ GrwAudioProcessor::GrwAudioProcessor()
       juce::Thread (loadingThreadName()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
-      // Voices play from memory until streamed voices take over long samples.
-      instrument (LocalAppInfo::getInstance().getInstNumChnls(), false, streamBufferSize, samplePool, this,
+      instrument (LocalAppInfo::getInstance().getInstNumChnls(), true, streamBufferSize, samplePool, this,
                   parameters.midiOutChannels, 0),
       controller (*this),
       parameters (this, &instrument, &controller),
@@ -103,6 +102,8 @@ GrwAudioProcessor::~GrwAudioProcessor()
         }
     }
     voicePool.getActiveVoices().clear();
+    // The streaming thread no longer sees this instrument: its released files are closed here.
+    voicePool.closeQueuedFiles();
 
     unloadInst();
     --VKUtility::instanceCount;
@@ -301,9 +302,53 @@ void GrwAudioProcessor::setParameterFromAudio (int index, float value)
         parameters.triggerControlUpdates (index, nullptr);
 }
 
-bool GrwAudioProcessor::setInstDir (juce::String)
+void GrwAudioProcessor::showMessageBox (const juce::String& text)
 {
-    return false;
+    const juce::String title ("Vornak Sound");
+    if (messageBoxHook)
+    {
+        messageBoxHook (title, text);
+        return;
+    }
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, text);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text);
+}
+
+bool GrwAudioProcessor::setInstDir (juce::String folder)
+{
+    bool alone = VKUtility::instanceCount == 1;
+    {
+        const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
+        alone = alone && VKDSHelper::insts_.size() == 1;
+    }
+    if (! alone)
+    {
+        showMessageBox ("It seems there are more than 1 instance of " + productName()
+                        + " running. Instrument path setting requires only 1 instance running.");
+        return false;
+    }
+
+    if (VKProperty::readKey ("inst", productName(), "InstDir").toString() == folder)
+    {
+        showMessageBox ("This is the same path as existed.");
+        return false;
+    }
+
+    VKProperty::setKey ("inst", productName(), "InstDir", folder);
+    {
+        // The voices still play the databases about to go.
+        const VKDSHelper::ScopedPassBlock block;
+        suspendProcessing (true);
+        auto& voicePool = instrument.getAudioModule();
+        voicePool.cutAll();
+        voicePool.closeQueuedFiles();
+        unloadInst();
+    }
+    changeDB (instrument.currentDBName, false, true, false);
+    return true;
 }
 
 void GrwAudioProcessor::saveStateToFile (juce::String path)
@@ -367,13 +412,28 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
         parameters.tunePath = LocalAppInfo::getInstance().getTunePath() + "/" + "Tune_Default." + dbName;
     samplePool->loadTuning (parameters.tunePath);
 
-    if (instrument.currentDBName == dbName && VKSamplePool::memoryUsage_ > 50.0f)
+    // Only a database this processor really holds counts as loaded: after a failed load or a
+    // change of the library folder the same name must load again.
+    if (instrument.currentDBName == dbName && VKSamplePool::memoryUsage_ > 50.0f && heldDatabases.contains (dbName))
         return;
 
     suspendProcessing (true);
-    instrument.getAudioModule().cutAll();
-    if (removePrevious)
-        samplePool->removeDB (instrument.currentDBName);
+    {
+        // No refill may run on the voices being cut or on samples being freed; the files the cut
+        // voices let go are closed before their database can go.
+        const VKDSHelper::ScopedPassBlock block;
+        auto& voicePool = instrument.getAudioModule();
+        voicePool.cutAll();
+        voicePool.closeQueuedFiles();
+        // A state restored before the host prepared the plug-in asks to keep the previous database,
+        // but this processor would then hold a use of it for ever: what it holds is given back.
+        if (removePrevious || heldDatabases.contains (instrument.currentDBName))
+        {
+            releaseDatabase (instrument.currentDBName);
+            // Every load adds the common database again.
+            releaseDatabase (juce::String (LocalAppInfo::getInstance().getCommonDBName()));
+        }
+    }
     instrument.currentDBName = dbName;
 
     if (synchronous)
@@ -397,8 +457,24 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
     startThread (juce::Thread::Priority::low);
 }
 
+void GrwAudioProcessor::showWaitCursor (bool show)
+{
+    // This may be the loading thread, which the message thread may be waiting for: the cursor is
+    // changed later on the message thread, never through a synchronous hop.
+    if (getActiveEditor() == nullptr)
+        return;
+    juce::MessageManager::callAsync ([show]
+    {
+        if (show)
+            juce::MouseCursor::showWaitCursor();
+        else
+            juce::MouseCursor::hideWaitCursor();
+    });
+}
+
 void GrwAudioProcessor::run()
 {
+    showWaitCursor (true);
     suspendProcessing (true);
     VKDSHelper::isSuspended_ = true;
     loadStatus = {};
@@ -414,7 +490,8 @@ void GrwAudioProcessor::run()
     }
 
     int common = 0;
-    if (VKProperty::readInt ("info", productName(), "HasCmInst") != 0)
+    const bool hasCommon = VKProperty::readInt ("info", productName(), "HasCmInst") != 0;
+    if (hasCommon)
     {
         const juce::String name (info.getCommonDBName());
         common = samplePool->addDB (instDir + "/" + name + "_DBConfig.cf", name, streamBufferSize, &instrument, instDir);
@@ -425,6 +502,11 @@ void GrwAudioProcessor::run()
                                         streamBufferSize, &instrument, instDir);
     status << (own + common) << "; ";
 
+    if (hasCommon && common == 0)
+        heldDatabases.add (juce::String (info.getCommonDBName()));
+    if (own == 0)
+        heldDatabases.add (instrument.currentDBName);
+
     if (own + common != 0)
     {
         loadStatus = status;
@@ -432,7 +514,11 @@ void GrwAudioProcessor::run()
     else
     {
         loadStatus = "Success";
-        instrument.getAudioModule().reInitVoices();
+        {
+            // Another instance's load may have let the streaming thread run again meanwhile.
+            const VKDSHelper::ScopedPassBlock block;
+            instrument.getAudioModule().reInitVoices();
+        }
 
         // Tunings of the common database first, then the instance's own tune file.
         const juce::String commonExtension = "." + juce::String (info.getCommonDBName());
@@ -444,12 +530,23 @@ void GrwAudioProcessor::run()
 
     suspendProcessing (false);
     VKDSHelper::isSuspended_ = false;
+    showWaitCursor (false);
     sendChangeMessage();
 }
 
 void GrwAudioProcessor::unloadInst()
 {
-    samplePool->removeDB (instrument.currentDBName);
-    if (VKProperty::readInt ("info", productName(), "HasCmInst") != 0)
-        samplePool->removeDB (juce::String (LocalAppInfo::getInstance().getCommonDBName()));
+    // Only the uses this processor took are given back: dropping one it never had would free a
+    // database another instance still plays.
+    while (! heldDatabases.isEmpty())
+        releaseDatabase (heldDatabases[heldDatabases.size() - 1]);
+}
+
+void GrwAudioProcessor::releaseDatabase (const juce::String& name)
+{
+    const int index = heldDatabases.indexOf (name);
+    if (index < 0)
+        return;
+    heldDatabases.remove (index);
+    samplePool->removeDB (name);
 }

@@ -13,6 +13,7 @@
 #include "performance/KORLocalCtrlModule.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <memory>
 
 // The plug-in instance: owns every engine object of one instrument and wires them together.
@@ -75,6 +76,9 @@ public:
     bool isHostNonRealtime() override;
     void updateBpm (double bpm, int timeSigDenominator) override;
 
+    // Where setInstDir's notices go instead of a message box (tests, headless tools).
+    static inline std::function<void (const juce::String& title, const juce::String& text)> messageBoxHook;
+
     // Sample databases.
     void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous);
     void unloadInst();
@@ -93,8 +97,15 @@ public:
 
 private:
     static int readStreamBufferSize();
+    static void showMessageBox (const juce::String& text);
+    void showWaitCursor (bool show);
+
+    // Gives back one use of a database this processor took; nothing for others.
+    void releaseDatabase (const juce::String& name);
 
     juce::String loadStatus;
+    // The databases this processor holds a use of, one entry per use.
+    juce::StringArray heldDatabases;
     VKMidiKeyboardState keyboardState;
     int32_t streamBufferSize;
     VKSamplePool* samplePool;

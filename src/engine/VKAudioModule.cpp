@@ -1,6 +1,7 @@
 #include "engine/VKAudioModule.h"
 
 #include "engine/VKConfigurator.h"
+#include "engine/VKDSVoice.h"
 #include "engine/VKGroup.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
@@ -37,13 +38,13 @@ VKAudioModule::~VKAudioModule()
     deleteVoices();
 }
 
-void VKAudioModule::initVoices (bool /*streaming*/)
+void VKAudioModule::initVoices (bool streaming)
 {
     std::fill (std::begin (voices), std::end (voices), nullptr);
     voiceCount = std::clamp (instrument->polyphony, 0, maxVoices);
-    // Voices read their samples from memory; streamed voices belong to the disk-streaming service.
     for (int i = 0; i < voiceCount; ++i)
-        voices[i] = new VKMemoryVoice (instrument, this);
+        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize()))
+                              : static_cast<VKVoice*> (new VKMemoryVoice (instrument, this));
     activeVoices.reserve (maxVoices);
 }
 
@@ -51,6 +52,9 @@ void VKAudioModule::deleteVoices()
 {
     for (int i = 0; i < maxVoices; ++i)
     {
+        // Files the voice let go are closed now: the streaming thread will not see it again.
+        if (voices[i] != nullptr)
+            voices[i]->closeQueuedFiles();
         delete voices[i];
         voices[i] = nullptr;
     }
@@ -232,6 +236,19 @@ void VKAudioModule::removeInactiveVoices()
 }
 
 void VKAudioModule::refillVoiceBuffers()
+{
+    const bool streaming = instrument->isStreaming();
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        if (voices[i] == nullptr)
+            continue;
+        if (streaming && voices[i]->isActive())
+            static_cast<VKDSVoice*> (voices[i])->refill();
+        voices[i]->closeQueuedFiles();
+    }
+}
+
+void VKAudioModule::closeQueuedFiles()
 {
     for (int i = 0; i < voiceCount; ++i)
         if (voices[i] != nullptr)

@@ -34,7 +34,12 @@ public:
     // Writes at most maxVoices pointers to out and returns their number.
     int findVoicesOnString (const VKCtrlMsg& msg, bool side, int bus, VKVoice** out) const;
 
+    // Streaming thread: refills what the voices asked for and closes the files they let go.
     void refillVoiceBuffers();
+
+    // Closes the files every voice let go, on the calling thread. Only while the streaming thread
+    // is held off (VKDSHelper::ScopedPassBlock).
+    void closeQueuedFiles();
 
     // Cuts every voice and builds the pool again for the instrument's polyphony. Only while the
     // audio thread is kept out.

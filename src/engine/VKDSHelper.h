@@ -1,18 +1,50 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class VKInstrument;
 
-// The process-wide disk-streaming service: the list of instruments whose voices it refills.
+// The process-wide disk-streaming service. One thread serves every registered instrument of
+// every plug-in instance: each signal of its semaphore makes it walk the instruments' voices
+// once, refilling the streaming buffers that were asked for and closing the sample files that
+// voices let go. The audio threads only post requests and signal; they never read the disk.
 struct VKDSHelper
 {
+    // Registers an instrument once; a second call for the same instrument changes nothing.
     static void addInst (VKInstrument* instrument);
     static void removeInst (VKInstrument* instrument);
     static bool contains (VKInstrument* instrument);
 
+    // Starts the thread unless it runs. Called by the first use of the shared sample pool.
+    static void startThread();
+
+    // Tells the thread to leave, wakes it and waits until it has ended. Nothing is refilled
+    // afterwards until startThread() runs again.
+    static void stopThread();
+    static bool isThreadRunning();
+
+    // One more pass of the thread. Safe on the audio thread: no lock, no allocation.
+    static void signal() noexcept;
+
+    // Passes that found streaming suspended do nothing; the others are counted here.
+    static uint64_t getCompletedPasses() noexcept;
+
+    // Holds off the streaming thread for its lifetime: a pass under way finishes first, and
+    // none starts until the guard goes. Voices may be rebuilt or samples freed meanwhile.
+    struct ScopedPassBlock
+    {
+        ScopedPassBlock() : lock (dsThreadLock_) {}
+        const juce::ScopedLock lock;
+    };
+
     static juce::CriticalSection dsThreadLock_;
     static std::vector<VKInstrument*> insts_;
-    static bool isSuspended_;
+    static std::atomic<bool> isSuspended_;
+    static std::atomic<bool> shouldExit_;
 };
+
+// The thread's body; returns once the exit flag is set.
+void* VKDiskStreamCallback (void*);

@@ -367,8 +367,9 @@ void VKInstrument::setNumPolyphony (int n)
         services->suspendAudioIO (true);
     VKDSHelper::isSuspended_ = true;
     {
-        // A refill already under way finishes before the voices go.
-        const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
+        // A refill already under way finishes before the voices go, and none starts until the
+        // new ones are in place.
+        const VKDSHelper::ScopedPassBlock block;
         polyphony = n;
         audioModule.cutAll();
         audioModule.reInitVoices();

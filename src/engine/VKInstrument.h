@@ -72,6 +72,7 @@ public:
     bool isStreaming() const { return streaming; }
     int getStreamBufferSize() const { return streamBufferFrames; }
     int getNumChannels() const { return numChannels; }
+    VKPluginExtAPI* getServices() const { return services; }
 
     struct LevelFollower
     {

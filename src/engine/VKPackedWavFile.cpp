@@ -74,9 +74,11 @@ uint64_t littleEndian (const unsigned char* b, int n)
 
 void VKDBFile::dropUse()
 {
-    if (openCount > 0)
-        --openCount;
-    if (openCount == 0 && fileDescriptor >= 0)
+    int32_t count = openCount.load();
+    while (count > 0 && ! openCount.compare_exchange_weak (count, count - 1))
+    {
+    }
+    if (count <= 1 && openCount.load() == 0 && fileDescriptor >= 0)
     {
         closeDescriptor (fileDescriptor);
         fileDescriptor = -1;

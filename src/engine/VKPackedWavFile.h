@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +17,10 @@ struct VKDBFile
     std::string fileName;
     std::string path;
     int32_t fileDescriptor = -1;
-    int32_t openCount = 0;
-    int32_t isOpen = 0;
+    // Users of the open descriptor. Voices count themselves in on the audio thread and out on
+    // the streaming thread, so the count is atomic.
+    std::atomic<int32_t> openCount { 0 };
+    std::atomic<int32_t> isOpen { 0 };
 };
 
 // One sample's view of its packed file: the header check and the frame reader.

@@ -59,6 +59,18 @@ bool VKSample::openFileIfNeeded()
     return true;
 }
 
+bool VKSample::addUserIfOpen() noexcept
+{
+    const auto file = wavFile.dbFile.get();
+    if (! wavFile.isValid || file == nullptr)
+        return false;
+    int32_t count = file->openCount.load();
+    while (count > 0)
+        if (file->openCount.compare_exchange_weak (count, count + 1))
+            return true;
+    return false;
+}
+
 void VKSample::closeFileIfNeeded()
 {
     if (wavFile.dbFile == nullptr || wavFile.dbFile->isOpen == 0)

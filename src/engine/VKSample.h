@@ -2,6 +2,7 @@
 
 #include "engine/VKPackedWavFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,10 @@ public:
     // user was registered, so the caller knows it owes a closeFileIfNeeded().
     bool openFileIfNeeded();
 
+    // Audio thread: counts one more user of a file that is open already and never opens one.
+    // False when the file is closed, so the caller owes nothing.
+    bool addUserIfOpen() noexcept;
+
     // Registers one user less and closes the file when the last one leaves.
     void closeFileIfNeeded();
 
@@ -75,7 +80,9 @@ public:
     bool isStreamed = false;
     int32_t headFrames = 0;
     uint64_t streamPosition = 0;
-    int32_t headState = 0;
+    // 0 head loaded with the library, 1 loaded without head, 2 head just loaded by the
+    // streaming thread, 3 such a head seen by a later note.
+    std::atomic<int32_t> headState { 0 };
     VKPackedWavFile wavFile;
     float headGuardFrames[4] {};
     std::vector<std::vector<float>> cueGuardFrames;

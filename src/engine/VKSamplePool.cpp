@@ -3,6 +3,7 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "engine/VKConfigurator.h"
+#include "engine/VKDSHelper.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKLibraryDescriptor.h"
 #include "engine/VKUtility.h"
@@ -22,11 +23,21 @@ std::atomic<int64_t> VKSamplePool::memoryBytes { 0 };
 
 namespace
 {
+// Streamed databases keep their packed files open. The limit is the whole process's, shared with
+// the host and every other plug-in in it: it is only ever raised, never lowered below what the
+// process already has, and never past the hard limit.
 void raiseOpenFileLimit()
 {
+    constexpr rlim_t wanted = 2048;
     rlimit limit {};
-    getrlimit (RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 2048;
+    if (getrlimit (RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted)
+        return;
+    const rlim_t target = limit.rlim_max == RLIM_INFINITY ? wanted : std::min (wanted, limit.rlim_max);
+    if (target <= limit.rlim_cur)
+        return;
+    limit.rlim_cur = target;
     const int result = setrlimit (RLIMIT_NOFILE, &limit);
     if (result != 0)
         std::printf ("setrlimit error %d\n", result);
@@ -72,9 +83,15 @@ VKSamplePool* VKSamplePool::getInstance()
 {
     const juce::ScopedLock sl (getInstanceCS_);
     static VKSamplePool instance;
-    static VKSamplePool* const pool = &instance;
+    // Made after the pool and so destroyed before it: the streaming thread has ended before any
+    // sample goes.
+    static struct StreamingThread
+    {
+        StreamingThread() { VKDSHelper::startThread(); }
+        ~StreamingThread() { VKDSHelper::stopThread(); }
+    } streamingThread;
     raiseOpenFileLimit();
-    return pool;
+    return &instance;
 }
 
 void VKSamplePool::addMemoryBytes (int64_t bytes)
@@ -449,7 +466,10 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             sample->streamPosition = position;
             sample->headState = 0;
         }
-        sample->closeFileIfNeeded();
+        // A streamed database keeps its files open while it is loaded, so that starting a voice
+        // never has to open one on the audio thread; the samples close them when they go.
+        if (! streaming)
+            sample->closeFileIfNeeded();
 
         sample->cueGuardFrames.push_back ({ 1.0f });
         if (! loaded)

@@ -53,7 +53,9 @@ bool VKVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeCo
         const juce::ScopedLock sl (sampleLock);
         sample = newSample;
     }
-    holdsSampleFile = usesSampleFile() && sample->openFileIfNeeded();
+    // Streamed databases keep their files open while loaded: a voice only counts itself as a
+    // user and never opens a file on the audio thread.
+    holdsSampleFile = usesSampleFile() && sample->addUserIfOpen();
 
     const float rate = instrument->sampleRate;
     position = newConfig.startPosition;
@@ -168,7 +170,7 @@ bool VKVoice::processFrame (float* left, float* right)
     updateVoicePos();
     computeStep();
 
-    if (position >= (double) config.endPosition && sample->sampleInfo.loopMode == 0)
+    if ((position >= (double) config.endPosition && sample->sampleInfo.loopMode == 0) || streamExhausted())
         reset();
 
     modulator->processFrame (*left, *right);
@@ -373,16 +375,7 @@ void VKMemoryVoice::resample (uint64_t frame, float f, float* left, float* right
         }
         else
         {
-            const float y1 = point (frame + 1, c);
-            const float y2 = point (frame + 2, c);
-            const float z = f - 0.5f;
-            const float even1 = y1 + y0, odd1 = y1 - y0;
-            const float even2 = y2 + ym1, odd2 = y2 - ym1;
-            const float c0 = even1 * 0.45868972f + even2 * 0.04131402f;
-            const float c1 = odd1 * 0.48068026f + odd2 * 0.17577925f;
-            const float c2 = even1 * -0.246185f + even2 * 0.24614027f;
-            const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
-            out[c] = ((c3 * z + c2) * z + c1) * z + c0;
+            out[c] = interpolate (ym1, y0, point (frame + 1, c), point (frame + 2, c), f);
         }
     }
 

@@ -111,11 +111,28 @@ protected:
     // Whether this voice reads its sample from the packed file and so holds it open.
     virtual bool usesSampleFile() const { return false; }
 
+    // True once the voice has played everything it will ever get (a stream that broke off).
+    virtual bool streamExhausted() const { return false; }
+
+    // The 4-point interpolator between y0 and y1 at fraction f.
+    static float interpolate (float ym1, float y0, float y1, float y2, float f) noexcept
+    {
+        const float z = f - 0.5f;
+        const float even1 = y1 + y0, odd1 = y1 - y0;
+        const float even2 = y2 + ym1, odd2 = y2 - ym1;
+        const float c0 = even1 * 0.45868972f + even2 * 0.04131402f;
+        const float c1 = odd1 * 0.48068026f + odd2 * 0.17577925f;
+        const float c2 = even1 * -0.246185f + even2 * 0.24614027f;
+        const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
+        return ((c3 * z + c2) * z + c1) * z + c0;
+    }
+
     float advanceEnvelope() noexcept;
     void computeStep() noexcept;
     void notifyStartRelease();
 
     juce::CriticalSection closeQueueLock;
+    mutable juce::CriticalSection sampleLock;
     bool active = false;
     double rateRatio = 1.0;
     double position = 0.0;
@@ -141,7 +158,6 @@ protected:
     int pendingSide = 0;
     int pendingBus = 0;
     uint64_t startStamp = 0;
-    juce::CriticalSection sampleLock;
     VKSample* closeQueue[closeQueueCapacity] {};
     int closeQueueSize = 0;
     std::unique_ptr<VKVoiceModulator> modulator;

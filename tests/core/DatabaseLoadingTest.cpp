@@ -139,3 +139,56 @@ TEST (DatabaseLoading, AppliesTheTuneFileAfterALoad)
     EXPECT_TRUE (found);
     tuneFile.deleteFile();
 }
+
+TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
+{
+    const SettingsGuard guard;
+    std::vector<juce::String> notices;
+    GrwAudioProcessor::messageBoxHook = [&] (const juce::String& title, const juce::String& text)
+    { notices.push_back (title + ": " + text); };
+
+    const juce::String libraryDir = VKProperty::readKey ("inst", "GRW", "InstDir").toString();
+    const juce::String db (LocalAppInfo::getInstance().getDefaultDBName());
+    // The same library under another name: a new folder as far as the setting goes.
+    const juce::TemporaryFile link;
+    ASSERT_TRUE (juce::File (libraryDir).createSymbolicLink (link.getFile(), true));
+    const auto newDir = link.getFile().getFullPathName();
+    const int usesBefore = VKSamplePool::getInstance()->getRefCount (db);
+
+    {
+        auto processor = GrwHeadless::createProcessor (48000.0, 256);
+        ASSERT_NE (processor, nullptr);
+        {
+            GrwAudioProcessor second;
+            GrwHeadless::waitUntilLoaded (second);
+            EXPECT_FALSE (processor->setInstDir (newDir));
+        }
+        EXPECT_FALSE (processor->setInstDir (libraryDir));
+        ASSERT_EQ (notices.size(), 2u);
+        EXPECT_EQ (notices[0], "Vornak Sound: It seems there are more than 1 instance of GRW running. Instrument path "
+                               "setting requires only 1 instance running.");
+        EXPECT_EQ (notices[1], "Vornak Sound: This is the same path as existed.");
+        EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), libraryDir) << "refusals change nothing";
+
+        EXPECT_TRUE (processor->setInstDir (newDir));
+        EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), newDir);
+        ASSERT_TRUE (GrwHeadless::waitUntilLoaded (*processor));
+        EXPECT_EQ (processor->getLoadStatus(), "Success");
+        EXPECT_EQ (VKSamplePool::getInstance()->getRefCount (db), usesBefore + 1) << "the old use was given back";
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 110), 0);
+        float peak = 0.0f;
+        for (int b = 0; b < 40; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            peak = std::max (peak, buffer.getMagnitude (0, 256));
+        }
+        EXPECT_GT (peak, 0.01f) << "the reloaded library plays";
+    }
+    EXPECT_EQ (VKSamplePool::getInstance()->getRefCount (db), usesBefore);
+    GrwAudioProcessor::messageBoxHook = nullptr;
+}

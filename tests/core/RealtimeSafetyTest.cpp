@@ -30,6 +30,7 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
     {
         constexpr int blockSize = 480;
         auto processor = GrwHeadless::createProcessor (rate, blockSize);
+        processor->setNonRealtime (false); // the live path is the one that must never allocate
         processor->getParameters().midiOutEnabled = true;
         PlayingHead head;
         processor->setPlayHead (&head);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VKPluginExtAPI.h"
 #include "engine/VKClock.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKInstrument.h"
@@ -15,6 +16,24 @@ namespace enginetest
 {
 constexpr int testGroup = 5;
 const juce::String testDB ("TestDB");
+
+// The processor's services as far as the engine uses them; records the values sent to the host.
+struct FakeServices : VKPluginExtAPI
+{
+    void setParameterFromGUI (int, float, VKAutomationControl*) override {}
+    void setParameterFromAudio (int index, float value) override { changes.push_back ({ index, value }); }
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
+    bool setInstDir (juce::String) override { return true; }
+    void saveStateToFile (juce::String) override {}
+    bool loadStateFromFile (juce::String) override { return true; }
+    void suspendAudioIO (bool) override {}
+    bool isHostNonRealtime() override { return offline; }
+    void updateBpm (double, int) override {}
+
+    juce::MidiKeyboardState keyboard;
+    std::vector<std::pair<int, float>> changes;
+    bool offline = false;
+};
 
 // Turns note events into note messages of one sample group and records what it was handed.
 struct TestControlModule : VKControlModule

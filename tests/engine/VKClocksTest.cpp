@@ -1,6 +1,5 @@
 #include "EngineTestSupport.h"
 
-#include "core/VKPluginExtAPI.h"
 #include "engine/VKMessageClocks.h"
 #include "engine/VKUtility.h"
 #include "engine/VKWheelClocks.h"
@@ -33,22 +32,6 @@ struct RecordingControl : VKControlModule
 
     VKInstrument& instrument;
     std::vector<Call> calls;
-};
-
-struct FakeServices : VKPluginExtAPI
-{
-    void setParameterFromGUI (int, float, VKAutomationControl*) override {}
-    void setParameterFromAudio (int index, float value) override { changes.push_back ({ index, value }); }
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (juce::String) override { return true; }
-    void saveStateToFile (juce::String) override {}
-    bool loadStateFromFile (juce::String) override { return true; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return false; }
-    void updateBpm (double, int) override {}
-
-    juce::MidiKeyboardState keyboard;
-    std::vector<std::pair<int, float>> changes;
 };
 
 struct ClockRig : Rig

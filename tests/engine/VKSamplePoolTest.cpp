@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <sys/resource.h>
 
 using namespace packedtest;
 
@@ -321,4 +322,36 @@ TEST (VKSamplePool, LookupsGoOnWhileAnotherDatabaseComesAndGoes)
     stop = true;
     audio.join();
     EXPECT_EQ (misses.load(), 0);
+}
+
+TEST (VKSamplePool, OpenFileLimitIsOnlyEverRaised)
+{
+    // The limit belongs to the whole host process: the pool may lift a low one to what streaming
+    // needs, but must never take away descriptors the host already has.
+    rlimit original {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &original), 0);
+    const rlim_t hard = original.rlim_max;
+
+    struct Case
+    {
+        rlim_t soft, expected;
+    };
+    std::vector<Case> cases;
+    if (hard == RLIM_INFINITY || hard >= 4096)
+        cases.push_back ({ 4096, 4096 });
+    if (hard == RLIM_INFINITY || hard >= 2048)
+        cases.push_back ({ 256, 2048 });
+    else
+        cases.push_back ({ std::min<rlim_t> (256, hard), hard });
+
+    for (const auto& c : cases)
+    {
+        rlimit limit = original;
+        limit.rlim_cur = c.soft;
+        ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+        VKSamplePool::getInstance();
+        ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ (limit.rlim_cur, c.expected) << "from " << c.soft;
+    }
+    setrlimit (RLIMIT_NOFILE, &original);
 }

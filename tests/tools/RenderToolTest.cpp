@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 // Runs the render tool as a user would, under the test process's product home.
@@ -20,6 +23,100 @@ juce::String runRenderTool (const juce::StringArray& args, int& exitCode)
     exitCode = (int) process.getExitCode();
     return output;
 }
+
+// Writes a Standard MIDI File at `bpm` holding one note that starts on the first beat.
+bool writeSingleNote (const juce::File& file, int note, int velocity, double beats, double bpm)
+{
+    constexpr int ticksPerBeat = 960;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm)), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, note), beats * ticksPerBeat);
+    track.updateMatchedPairs();
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerBeat);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && midi.writeTo (out);
+}
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr || reader->numChannels == 0)
+        return false;
+    sampleRate = reader->sampleRate;
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+}
+
+// Channels summed to mono over [startSeconds, endSeconds).
+std::vector<double> monoSection (const juce::AudioBuffer<float>& audio, double sampleRate, double startSeconds, double endSeconds)
+{
+    const int start = juce::jlimit (0, audio.getNumSamples(), (int) (startSeconds * sampleRate));
+    const int end = juce::jlimit (start, audio.getNumSamples(), (int) (endSeconds * sampleRate));
+    std::vector<double> mono ((size_t) (end - start), 0.0);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = start; i < end; ++i)
+            mono[(size_t) (i - start)] += audio.getSample (c, i);
+    return mono;
+}
+
+struct PitchEstimate
+{
+    double frequency = 0.0;
+    double clarity = 0.0; // normalised correlation at the chosen period: 1 for a perfectly periodic signal
+};
+
+// Fundamental of a harmonic-rich tone from its normalised autocorrelation
+// r(t) = 2 sum x[i] x[i+t] / sum (x[i]^2 + x[i+t]^2), searched between the periods of
+// minHz and maxHz. A strong harmonic or a sub-harmonic can come close to the true period's peak,
+// so the shortest lag whose peak reaches 90 % of the highest one wins; a parabola through the
+// peak and its neighbours gives the fractional period.
+PitchEstimate estimatePitch (const std::vector<double>& x, double sampleRate, double minHz, double maxHz)
+{
+    const int minLag = std::max (2, (int) std::floor (sampleRate / maxHz));
+    const int maxLag = (int) std::ceil (sampleRate / minHz);
+    const int window = (int) x.size() - maxLag - 1;
+    if (window <= maxLag)
+        return {};
+
+    std::vector<double> r ((size_t) maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double cross = 0.0, energy = 0.0;
+        for (int i = 0; i < window; ++i)
+        {
+            cross += x[(size_t) i] * x[(size_t) (i + lag)];
+            energy += x[(size_t) i] * x[(size_t) i] + x[(size_t) (i + lag)] * x[(size_t) (i + lag)];
+        }
+        r[(size_t) lag] = energy > 0.0 ? 2.0 * cross / energy : 0.0;
+    }
+
+    std::vector<int> peaks;
+    double highest = 0.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (r[(size_t) lag] > 0.0 && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] > r[(size_t) lag + 1])
+        {
+            peaks.push_back (lag);
+            highest = std::max (highest, r[(size_t) lag]);
+        }
+
+    for (int lag : peaks)
+        if (r[(size_t) lag] >= 0.9 * highest)
+        {
+            const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
+            const double curve = a - 2.0 * b + c;
+            const double shift = curve < 0.0 ? 0.5 * (a - c) / curve : 0.0;
+            return { sampleRate / (lag + shift), b - 0.25 * (a - c) * shift };
+        }
+    return {};
+}
+
+double equalTemperedFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 } // namespace
 
 TEST (RenderTool, WritesAValidWavAtHostRates)
@@ -68,5 +165,58 @@ TEST (RenderTool, RefusesBadInputWithAMessage)
         const auto output = runRenderTool (c.args, exitCode);
         EXPECT_NE (exitCode, 0) << c.args.joinIntoString (" ");
         EXPECT_TRUE (output.contains (c.message)) << output;
+    }
+}
+
+// One held note through the whole processor, as hosts at different rates would play it: it must
+// last the same time and sound at its own pitch whatever the host rate.
+TEST (RenderTool, PlaysANoteAtItsPitchAtEveryHostRate)
+{
+    // A lone note plays as a sustain on the highest string that can fret it: 52 is the second fret
+    // of the sixth string, 28 the third fret of the lowest.
+    const int notes[] = { 52, 28 };
+    const int rates[] = { 44100, 96000 };
+    constexpr double bpm = 120.0, beats = 3.0, tailSeconds = 0.5;
+    // The demo library's sustains are unlooped recordings of just over half a second, so the
+    // steady part to measure lies between the pick attack and the end of the recording.
+    constexpr double steadyFrom = 0.15, steadyTo = 0.45;
+
+    for (int note : notes)
+    {
+        const juce::TemporaryFile midiFile (".mid"), wavFile (".wav");
+        ASSERT_TRUE (writeSingleNote (midiFile.getFile(), note, 100, beats, bpm));
+        const double expectedHz = equalTemperedFrequency (note);
+
+        std::vector<double> seconds;
+        for (int rate : rates)
+        {
+            SCOPED_TRACE ("note " + std::to_string (note) + " at " + std::to_string (rate) + " Hz");
+            int exitCode = 0;
+            const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(),
+                                                 "--out", wavFile.getFile().getFullPathName(),
+                                                 "--rate", juce::String (rate), "--block", "256",
+                                                 "--tempo", juce::String (bpm), "--tail", juce::String (tailSeconds) },
+                                               exitCode);
+            ASSERT_EQ (exitCode, 0) << output;
+
+            juce::AudioBuffer<float> audio;
+            double fileRate = 0.0;
+            ASSERT_TRUE (readWav (wavFile.getFile(), audio, fileRate));
+            ASSERT_EQ ((int) fileRate, rate);
+            seconds.push_back (audio.getNumSamples() / fileRate);
+            EXPECT_NEAR (seconds.back(), beats * 60.0 / bpm + tailSeconds, 0.005);
+
+            const auto steady = monoSection (audio, fileRate, steadyFrom, steadyTo);
+            double sumSquares = 0.0;
+            for (auto v : steady)
+                sumSquares += v * v;
+            ASSERT_GT (std::sqrt (sumSquares / (double) std::max<size_t> (1, steady.size())), 1.0e-3) << "the held note is silent";
+
+            const auto pitch = estimatePitch (steady, fileRate, expectedHz / 2.5, expectedHz * 2.5);
+            EXPECT_NEAR (pitch.frequency / expectedHz, 1.0, 0.01)
+                << "heard " << pitch.frequency << " Hz for " << expectedHz << " Hz";
+            EXPECT_GT (pitch.clarity, 0.5) << "the held note is not periodic";
+        }
+        EXPECT_NEAR (seconds.front(), seconds.back(), 0.002);
     }
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/VKVoice.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class VKInstrument;
+
+// A voice that streams its sample from disk. It plays the memory blocks the sample keeps (its
+// memory head and cue blocks) and then two streaming buffers in turn; whenever it leaves a
+// buffer it asks the disk-streaming thread to refill that one with the next block of the file
+// while it plays the other. The audio thread never reads the disk and never waits for it, except
+// while the host renders offline, where a voice that caught up with its data sleeps in 30 ms
+// steps until the data is there.
+class VKDSVoice : public VKVoice
+{
+public:
+    // bufferFrames: frames per streaming buffer, the same as per memory block of a sample.
+    VKDSVoice (VKInstrument* instrument, Listener* listener, int bufferFrames);
+    ~VKDSVoice() override;
+
+    bool prepare (VKSample* sample, VoiceConfig& config, VKEnvelopeConfig& envelope, int side, int bus) override;
+    void updateVoicePos() override;
+    void processFrameHelper (double position, float* left, float* right) override;
+    void getAudioSamples (uint64_t column, float* left, float* right) override;
+    void resample (uint64_t column, float fraction, float* left, float* right) override;
+
+    // The k-th frame (0 or 1) after the block being read.
+    void getFutureSamples (float* left, float* right, int k);
+
+    // Disk-streaming thread: serves the voice's latest refill request.
+    void refill();
+
+    // Disk-streaming thread: reads the next block of the file into buffer index.
+    void fillDSBuffer (int index);
+
+    // -1 while the voice reads the sample's memory blocks, else the streaming buffer it reads.
+    int getCurrentBuffer() const noexcept { return currentBuffer; }
+    int getPendingRefills() const;
+    uint64_t getFilePosition() const noexcept { return filePosition.load(); }
+    uint64_t getBufferedEnd() const noexcept { return bufferedEnd.load(); }
+    // The voice position where its memory blocks end and streaming takes over.
+    uint64_t getStreamStart() const noexcept { return streamStart; }
+    // A read found nothing where the file should have had frames (a truncated or vanished file).
+    bool hasStreamFailed() const noexcept { return streamFailed.load(); }
+    int getBufferFrames() const noexcept { return n; }
+
+    // Offline, a voice gives up waiting for its data after this many 30 ms sleeps without any
+    // progress of the disk thread, so that a render can never hang.
+    static constexpr int maxIdleOfflineWaits = 100;
+
+protected:
+    bool usesSampleFile() const override { return true; }
+    bool streamExhausted() const override;
+
+private:
+    static constexpr int maxChannels = 2;
+
+    // Frame column of the block or buffer holding voice frame i.
+    uint64_t columnOf (uint64_t i) const noexcept;
+    void locate (double pos) noexcept;
+    void postRefill (int target);
+    void fillBuffer (int index, uint32_t forSerial);
+    void waitForDataOffline();
+
+    // Frame f, channel ch of memory block b (0: head, b >= 1: cue block b - 1); 0 outside.
+    float memoryFrame (int b, uint64_t f, int ch) const noexcept;
+    float memoryGuard (int b, int k, int ch) const noexcept;
+    float bufferFrame (int b, uint64_t f, int ch) const noexcept;
+    // The frames of the block or buffer being read when it holds a whole block, else null.
+    const float* currentBlockData() const noexcept;
+    // Point at column c (may be -1 or reach past the block) of the block being read.
+    float point (int64_t c, int ch) const noexcept;
+
+    VKInstrument* owner;
+    const int n;
+    int channels = 1;        // of the sample being played
+    int currentBuffer = -1;
+    uint64_t regionStart = 0, regionEnd = 0; // voice frames of the block or buffer being read
+    int memoryBlocks = 1;    // blocks held in memory when the note started
+    uint64_t streamStart = 0;
+    std::atomic<uint64_t> filePosition { 0 };
+    std::atomic<uint64_t> bufferedEnd { 0 };
+    int pendingRefills = 0;   // under the sample lock
+    int refillTarget = -1;    // under the sample lock; -1 both buffers
+    std::vector<float> buffers[2];
+    float previousFrames[2][maxChannels] {}; // the frame before each buffer's first frame
+    float nextFrames[2][2 * maxChannels] {};  // the two frames after each buffer's last frame
+    float lastStreamed[maxChannels] {};       // disk thread: last frame of the newest fill
+    uint32_t serial = 0;                      // under the sample lock; a new note renews it
+    std::atomic<bool> streamFailed { false };
+    int idleOfflineWaits = 0;
+    float allocatedMegabytes = 0.0f;
+};

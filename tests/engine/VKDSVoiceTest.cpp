@@ -1,0 +1,339 @@
+#include "EngineTestSupport.h"
+#include "PackedFixture.h"
+
+#include "engine/VKDSHelper.h"
+#include "engine/VKDSVoice.h"
+#include "engine/VKLibraryDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <unistd.h>
+
+using namespace enginetest;
+using namespace packedtest;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// A library of one 16-bit sample in one packed file.
+struct OneSampleLibrary
+{
+    OneSampleLibrary (int frameCount, const std::function<double (int)>& wave, const juce::String& loop = {})
+        : frames (frameCount)
+    {
+        dir = tempFolder ("stream");
+        std::vector<uint8_t> pcm;
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto v = (int16_t) std::lround (std::clamp (wave (i), -1.0, 1.0) * 32767.0);
+            pcm.push_back ((uint8_t) ((uint16_t) v & 0xff));
+            pcm.push_back ((uint8_t) ((uint16_t) v >> 8));
+        }
+        const auto rec = record (1, 2, (uint64_t) frames, pcm);
+        pack = dir.getChildFile ("s.pack");
+        pack.replaceWithData (rec.getData(), rec.getSize());
+        text = VKLibraryDescriptor::encode (
+            "<DBConfigs DBName=\"Lib\"><CompactConfigs CompactFileName1=\"s.pack\"/><GroupConfigs>"
+            "<G GroupID=\"37\" Name=\"g37\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/></GroupConfigs>"
+            "<CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"37\" NoteRangeL=\"40\" NoteRangeR=\"40\" VelLayer=\"0\"/>"
+            "</CycleConfigs><SampleConfigs><S GroupName=\"g37\" RootNote=\"40\" VelLayer=\"0\" Cycle=\"1\" CycleGroupID=\"1\" "
+            "CompactFileName=\"s.pack\" Offset=\"0\" Gain=\"1\" " + loop + "/></SampleConfigs></DBConfigs>");
+    }
+
+    ~OneSampleLibrary() { dir.deleteRecursively(); }
+
+    int frames;
+    juce::File dir, pack;
+    juce::String text;
+};
+
+double tones (int i)
+{
+    return 0.4 * std::sin (2.0 * pi * 220.0 * i / 44100.0) + 0.3 * std::sin (2.0 * pi * 347.0 * i / 44100.0 + 1.0)
+           + 0.2 * std::sin (2.0 * pi * 1021.0 * i / 44100.0 + 2.0);
+}
+
+// One instrument with a pool of its own holding the library, registered with the streaming
+// thread when it streams.
+struct StreamRig
+{
+    StreamRig (const OneSampleLibrary& lib, bool streaming, int bufferFrames, bool offline = true, bool registered = true)
+        : instrument (1, streaming, bufferFrames, &pool, &services, midiChannels, 0)
+    {
+        VKSamplePool::getInstance(); // the first use of the shared pool starts the streaming thread
+        services.offline = offline;
+        instrument.setSampleRate (44100.0);
+        instrument.currentDBName = "Lib";
+        loaded = pool.addDBFromText (lib.text, "Lib", bufferFrames, &instrument, lib.dir.getFullPathName()) == 0;
+        sample = pool.getSample ("Lib", "g37", 40, 0, 0);
+        if (streaming && registered)
+            VKDSHelper::addInst (&instrument);
+    }
+
+    ~StreamRig()
+    {
+        VKDSHelper::removeInst (&instrument);
+        const VKDSHelper::ScopedPassBlock block;
+        instrument.getAudioModule().cutAll();
+        instrument.getAudioModule().closeQueuedFiles();
+    }
+
+    VKVoice& voice (int i = 0) { return *instrument.getAudioModule().getVoice (i); }
+    VKDSVoice& streamed (int i = 0) { return dynamic_cast<VKDSVoice&> (voice (i)); }
+
+    bool start (int semitones = 0, int i = 0)
+    {
+        VKVoice::VoiceConfig config;
+        config.velocity = 127.0f;
+        config.semitoneOffset = semitones;
+        auto envelope = plainEnvelope();
+        envelope.decayTime = 1000.0f;
+        return voice (i).prepare (sample, config, envelope, 0, 0);
+    }
+
+    // Renders until the voice ends or the limit; the frames it gave.
+    std::vector<float> render (int limit, int i = 0)
+    {
+        std::vector<float> out;
+        for (int k = 0; k < limit; ++k)
+        {
+            float l = 0.0f, r = 0.0f;
+            const bool on = voice (i).processFrame (&l, &r);
+            out.push_back (l);
+            if (! on)
+                break;
+        }
+        return out;
+    }
+
+    FakeServices services;
+    VKSamplePool pool;
+    int32_t midiChannels[9] {};
+    VKInstrument instrument;
+    VKSample* sample = nullptr;
+    bool loaded = false;
+};
+
+template <typename Condition>
+bool waitFor (Condition condition, int milliseconds = 3000)
+{
+    for (int t = 0; t < milliseconds; t += 2)
+    {
+        if (condition())
+            return true;
+        VKDSHelper::signal();
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return condition();
+}
+
+// The index of the first frame where the two renders differ by more than the tolerance, or -1.
+int firstDifference (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < a.size() && i < b.size(); ++i)
+        if (std::abs (a[i] - b[i]) > 1.0e-6f)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+TEST (DiskStreaming, StreamedVoicePlaysWhatTheMemoryVoicePlays)
+{
+    // Frames with a fraction read four points around them: the steps that do not land on whole
+    // frames take those points across the memory head, the buffers and their switches.
+    const OneSampleLibrary lib (20000, tones);
+    const int offsets[] = { 0, 5, -7, 12 };
+    for (const int headFrames : { 1024, 1000 })
+        for (const int semitones : offsets)
+        {
+            StreamRig memory (lib, false, headFrames);
+            StreamRig streamed (lib, true, headFrames);
+            ASSERT_TRUE (memory.loaded && streamed.loaded);
+            ASSERT_TRUE (memory.start (semitones));
+            ASSERT_TRUE (streamed.start (semitones));
+            EXPECT_EQ (streamed.streamed().getCurrentBuffer(), -1) << "a note starts in the memory head";
+
+            const auto expected = memory.render (100000);
+            const auto got = streamed.render (100000);
+            ASSERT_GT (expected.size(), 4000u);
+            EXPECT_NEAR ((double) got.size(), (double) expected.size(), 1.0) << semitones;
+            // The first frame and the last two are computed differently by the two voices; at a
+            // step below 1 several outputs fall on each of them.
+            EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1)
+                << "head " << headFrames << ", " << semitones << " semitones";
+            EXPECT_GE (streamed.streamed().getFilePosition(), (uint64_t) lib.frames - 1);
+        }
+}
+
+TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
+{
+    const OneSampleLibrary lib (9000, tones);
+    StreamRig memory (lib, false, 1024);
+    VKSamplePool::purgeAtStart_ = true;
+    StreamRig streamed (lib, true, 1024);
+    VKSamplePool::purgeAtStart_ = false;
+    ASSERT_TRUE (streamed.loaded);
+    EXPECT_TRUE (streamed.sample->memoryBlock.empty());
+    EXPECT_EQ (streamed.sample->headState.load(), 1);
+
+    ASSERT_TRUE (memory.start (3));
+    const auto expected = memory.render (100000);
+
+    struct Step
+    {
+        int startBuffer, headStateAfter;
+    };
+    // First note: no head, buffer 0 from frame 0; its first fill becomes the head. Second note:
+    // that head from memory.
+    for (const Step step : { Step { 0, 2 }, Step { -1, 3 } })
+    {
+        ASSERT_TRUE (streamed.start (3));
+        EXPECT_EQ (streamed.streamed().getCurrentBuffer(), step.startBuffer);
+        const auto got = streamed.render (100000);
+        EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1) << step.startBuffer;
+        EXPECT_EQ (streamed.sample->headState.load(), step.headStateAfter);
+        EXPECT_EQ (streamed.sample->memoryBlock.size(), 1024u);
+    }
+}
+
+TEST (DiskStreaming, LoopedSampleKeepsWrappingWhileStreamed)
+{
+    // A 441 Hz tone with exactly 40 periods in the loop, so the loop's crossfade is seamless.
+    const auto sine = [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 100.0); };
+    const OneSampleLibrary lib (6000, sine, "UseLoop=\"1\" LoopStartPos=\"1000\" LoopEndPos=\"5000\"");
+    StreamRig streamed (lib, true, 1024);
+    ASSERT_TRUE (streamed.loaded);
+    ASSERT_TRUE (streamed.start());
+
+    const int length = 6 * lib.frames;
+    const auto got = streamed.render (length);
+    ASSERT_EQ ((int) got.size(), length) << "a looped note only ends by its envelope";
+    EXPECT_TRUE (streamed.voice().isActive());
+
+    float worst = 0.0f;
+    for (int i = 1; i < length; ++i)
+    {
+        const int frame = i < 5000 ? i : 1000 + (i - 5000) % 4000;
+        worst = std::max (worst, std::abs (got[(size_t) i] - (float) sine (frame)));
+    }
+    EXPECT_LT (worst, 1.0e-3f);
+    EXPECT_GE (streamed.streamed().getBufferedEnd(), (uint64_t) length) << "the buffered end grows across every wrap";
+}
+
+TEST (DiskStreaming, ReleasedFilesCloseOnTheStreamingThreadUnlessSuspended)
+{
+    const OneSampleLibrary lib (20000, tones);
+    StreamRig streamed (lib, true, 1024);
+    ASSERT_TRUE (streamed.loaded);
+    auto& file = *streamed.sample->wavFile.dbFile;
+    const int idle = file.openCount.load();
+    EXPECT_GT (idle, 0) << "a streamed database keeps its file open";
+
+    for (const bool suspended : { true, false })
+    {
+        ASSERT_TRUE (streamed.start());
+        EXPECT_EQ (file.openCount.load(), idle + 1);
+        streamed.render (3000);
+        VKDSHelper::isSuspended_ = suspended;
+        streamed.voice().setQuickFastRelease();
+        streamed.voice().reset();
+        EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1);
+
+        const bool drained = waitFor ([&] { return streamed.voice().getCloseQueueSize() == 0; }, suspended ? 100 : 3000);
+        EXPECT_EQ (drained, ! suspended) << "passes do nothing while streaming is suspended";
+        VKDSHelper::isSuspended_ = false;
+        ASSERT_TRUE (waitFor ([&] { return streamed.voice().getCloseQueueSize() == 0; }));
+        EXPECT_EQ (file.openCount.load(), idle);
+    }
+}
+
+TEST (DiskStreaming, MissingDataEndsTheVoiceInsteadOfWaitingForEver)
+{
+    struct Case
+    {
+        const char* what;
+        bool registered;
+        bool truncate;
+    };
+    // A file cut short under the loaded database, and a voice no thread serves: offline, both
+    // must end the note after the frames that were there.
+    for (const Case c : { Case { "truncated file", true, true }, Case { "not served", false, false } })
+    {
+        const OneSampleLibrary lib (20000, tones);
+        StreamRig streamed (lib, true, 1024, true, c.registered);
+        ASSERT_TRUE (streamed.loaded);
+        if (c.truncate)
+            ASSERT_EQ (::truncate (lib.pack.getFullPathName().toRawUTF8(), VKPackedWavFile::headerSize + 2 * 3000), 0);
+
+        ASSERT_TRUE (streamed.start());
+        const auto got = streamed.render (40000);
+        EXPECT_LT (got.size(), 6000u) << c.what;
+        EXPECT_FALSE (streamed.voice().isActive()) << c.what;
+        EXPECT_TRUE (streamed.streamed().hasStreamFailed()) << c.what;
+    }
+}
+
+TEST (DiskStreaming, OneThreadServesEveryRegisteredInstrument)
+{
+    const OneSampleLibrary lib (20000, tones);
+    StreamRig a (lib, true, 1024, false);
+    StreamRig b (lib, true, 1024, false);
+    VKDSHelper::addInst (&a.instrument); // a second registration changes nothing
+    {
+        const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
+        EXPECT_EQ (std::count (VKDSHelper::insts_.begin(), VKDSHelper::insts_.end(), &a.instrument), 1);
+    }
+
+    ASSERT_TRUE (a.start());
+    ASSERT_TRUE (b.start());
+    const auto filled = [] (StreamRig& r) { return r.streamed().getBufferedEnd() == 1024u + 2 * 1024u; };
+    EXPECT_TRUE (waitFor ([&] { return filled (a) && filled (b); }));
+    EXPECT_EQ (a.streamed().getPendingRefills(), 0);
+    EXPECT_EQ (b.streamed().getPendingRefills(), 0);
+}
+
+TEST (DiskStreaming, PolyphonyChangesWhileTheThreadRefills)
+{
+    // Notes keep the streaming thread busy on the voices that each polyphony change replaces.
+    const OneSampleLibrary lib (20000, tones);
+    StreamRig streamed (lib, true, 256, false);
+    ASSERT_TRUE (streamed.loaded);
+    for (int round = 0; round < 60; ++round)
+    {
+        for (int v = 0; v < streamed.instrument.getAudioModule().getVoiceCount(); ++v)
+            streamed.start (v % 5, v);
+        for (int frame = 0; frame < 600; ++frame)
+            for (int v = 0; v < streamed.instrument.getAudioModule().getVoiceCount(); ++v)
+            {
+                float l, r;
+                streamed.voice (v).processFrame (&l, &r);
+            }
+        streamed.instrument.setNumPolyphony (round % 2 == 0 ? 4 : 6);
+    }
+    EXPECT_EQ (streamed.instrument.getAudioModule().getVoiceCount(), 6);
+}
+
+TEST (DiskStreaming, ThreadStopsAndStartsAgain)
+{
+    const OneSampleLibrary lib (20000, tones);
+    VKSamplePool::getInstance();
+    ASSERT_TRUE (VKDSHelper::isThreadRunning()) << "the shared pool starts it";
+    VKDSHelper::stopThread();
+    EXPECT_FALSE (VKDSHelper::isThreadRunning());
+
+    StreamRig streamed (lib, true, 1024, false);
+    ASSERT_TRUE (streamed.start());
+    const auto before = VKDSHelper::getCompletedPasses();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (streamed.streamed().getBufferedEnd(), 1024u) << "nothing refills while the thread is stopped";
+
+    VKDSHelper::startThread();
+    EXPECT_TRUE (VKDSHelper::isThreadRunning());
+    EXPECT_TRUE (waitFor ([&] { return streamed.streamed().getBufferedEnd() == 3 * 1024u; }));
+    EXPECT_GT (VKDSHelper::getCompletedPasses(), before);
+}
