@@ -240,6 +240,10 @@ TEST (DiskStreaming, ReleasedFilesCloseOnTheStreamingThreadUnlessSuspended)
         EXPECT_EQ (file.openCount.load(), idle + 1);
         streamed.render (3000);
         VKDSHelper::isSuspended_ = suspended;
+        {
+            // A pass that began before the flag was set runs to its end first.
+            const VKDSHelper::ScopedPassBlock block;
+        }
         streamed.voice().setQuickFastRelease();
         streamed.voice().reset();
         EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1);
@@ -268,7 +272,9 @@ TEST (DiskStreaming, MissingDataEndsTheVoiceInsteadOfWaitingForEver)
         StreamRig streamed (lib, true, 1024, true, c.registered);
         ASSERT_TRUE (streamed.loaded);
         if (c.truncate)
+        {
             ASSERT_EQ (::truncate (lib.pack.getFullPathName().toRawUTF8(), VKPackedWavFile::headerSize + 2 * 3000), 0);
+        }
 
         ASSERT_TRUE (streamed.start());
         const auto got = streamed.render (40000);

@@ -177,9 +177,10 @@ TEST (RenderTool, PlaysANoteAtItsPitchAtEveryHostRate)
     const int notes[] = { 52, 28 };
     const int rates[] = { 44100, 96000 };
     constexpr double bpm = 120.0, beats = 3.0, tailSeconds = 0.5;
-    // The demo library's sustains are unlooped recordings of just over half a second, so the
-    // steady part to measure lies between the pick attack and the end of the recording.
-    constexpr double steadyFrom = 0.15, steadyTo = 0.45;
+    // The demo library's sustains ring for two seconds and more: the steady stretch to measure starts
+    // well after the pick attack and runs far past the samples' memory heads, into what is
+    // streamed from disk.
+    constexpr double steadyFrom = 0.2, steadyTo = 1.0;
 
     for (int note : notes)
     {

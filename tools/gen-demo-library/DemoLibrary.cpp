@@ -1,5 +1,6 @@
 #include "DemoLibrary.h"
 
+#include "engine/GRWConfigurator.h"
 #include "engine/VKLibraryDescriptor.h"
 #include "engine/VKPackedWavFile.h"
 
@@ -73,10 +74,14 @@ struct Resonator
 
 enum class Excite { pick, legato, harmonic };
 
+// The sound before the string is set going: the pick closing in and dragging across the string,
+// the fretting finger coming down, or the finger sliding along the frets into the note.
+enum class Approach { none, pick, finger, slide };
+
 struct Tone
 {
     double frequency = 110.0;
-    double seconds = 1.0;
+    double seconds = 1.0;     // from the excitation to the end
     double t60 = 3.0;         // decay of the fundamental
     double damping = 0.3;     // loss-filter weight: higher is darker
     double stiffness = -0.08; // dispersion all-pass coefficient
@@ -85,16 +90,67 @@ struct Tone
     double dynamic = 1.0;     // 0 soft .. 1 hard: brightness of the excitation
     Excite excite = Excite::pick;
     uint64_t seed = 1;
-    double scrape = 0.0;      // level of a fret scrape before the note (slides)
-    double scrapeAt = 0.0;    // seconds
+    double scrape = 0.0;      // level of a fret scrape around the note (slides)
+    double scrapeAt = 0.0;    // seconds after the excitation
+    double leadIn = 0.0;      // seconds of recording before the excitation
+    Approach approach = Approach::none;
+    double approachLevel = 0.0;  // peak of the approach noise, relative to the string's peak
+    double approachCentre = 2500.0;
 };
+
+// Band-limited noise of the approach, peak 1, from `start` up to the excitation at `at` and
+// dying away just after it.
+std::vector<double> approachNoise (const Tone& t, int frames, int at)
+{
+    std::vector<double> v ((size_t) frames, 0.0);
+    if (t.approach == Approach::none || t.approachLevel <= 0.0 || at <= 0)
+        return v;
+
+    Noise noise (t.seed * 31 + 7);
+    const double jitter = 0.5 * (noise.next() + 1.0); // 0..1, per recording
+    double span = 0.0, after = 0.0, q = 1.0;
+    switch (t.approach)
+    {
+        case Approach::pick: span = 0.014 + 0.01 * jitter; after = 0.004; q = 1.3; break;
+        case Approach::finger: span = 0.02 + 0.01 * jitter; after = 0.006; q = 0.8; break;
+        case Approach::slide: span = 0.04; after = 0.01; q = 1.5; break;
+        case Approach::none: break;
+    }
+    const int start = std::max (0, at - (int) (span * rate));
+    const int end = std::min (frames, at + (int) (5.0 * after * rate));
+    Resonator band (t.approachCentre * (0.9 + 0.2 * jitter), q);
+    Resonator contact (0.6 * t.approachCentre, 4.0); // the pick or fingertip meeting the string
+    for (int n = start; n < end; ++n)
+    {
+        double env = 0.0;
+        if (n < at)
+        {
+            const double x = (double) (n - start) / (double) (at - start);
+            env = t.approach == Approach::slide ? x : x * x; // a slide closes in evenly, a stroke speeds up
+        }
+        else
+            env = std::exp (-(n - at) / (after * rate));
+        const double tick = t.approach != Approach::slide && n == start ? 6.0 : 0.0;
+        v[(size_t) n] = env * band.process (noise.next()) + 0.5 * contact.process (tick);
+    }
+    double peak = 0.0;
+    for (auto x : v)
+        peak = std::max (peak, std::abs (x));
+    if (peak > 0.0)
+        for (auto& x : v)
+            x /= peak;
+    return v;
+}
 
 // Extended Karplus-Strong: pick-position comb on the excitation, a loop with a damping filter,
 // a dispersion all-pass for stiffness and an all-pass that tunes the loop to the exact period,
-// a pickup-position comb and a little body resonance on the way out.
+// a pickup-position comb and a little body resonance on the way out. The string is set going
+// `leadIn` seconds into the recording, after the approach noise.
 std::vector<float> pluck (const Tone& t)
 {
-    const int frames = (int) (t.seconds * rate);
+    const int lead = (int) std::lround (t.leadIn * rate);
+    const int stringFrames = (int) (t.seconds * rate);
+    const int frames = lead + stringFrames;
     const double period = rate / t.frequency;
     const double w = 2.0 * pi * t.frequency / rate;
     const double s = t.damping;
@@ -148,7 +204,7 @@ std::vector<float> pluck (const Tone& t)
     std::vector<double> out ((size_t) frames, 0.0);
     size_t head = 0;
     double lossPrev = 0, tuneX = 0, tuneY = 0, dispX = 0, dispY = 0;
-    for (int n = 0; n < frames; ++n)
+    for (int n = 0; n < stringFrames; ++n)
     {
         const double delayed = line[head];
         const double d = t.stiffness * delayed + dispX - t.stiffness * dispY;
@@ -162,16 +218,17 @@ std::vector<float> pluck (const Tone& t)
         const double y = loss + (n < length ? combed[(size_t) n] : 0.0);
         line[head] = y;
         head = (head + 1) % (size_t) length;
-        out[(size_t) n] = y;
+        out[(size_t) (lead + n)] = y;
     }
 
     const int pickup = std::max (1, (int) std::lround (t.pickupPosition * length));
     Resonator bodyLow (98.0, 2.0), bodyMid (215.0, 3.0);
     OnePole dcBlock;
     dcBlock.a = 2.0 * pi * 20.0 / rate;
-    std::vector<float> result ((size_t) frames);
+    std::vector<double> sound ((size_t) frames);
     Noise scrapeNoise (t.seed + 977);
     Resonator scrapeBand (2600.0, 1.5);
+    double peak = 0.0;
     for (int n = 0; n < frames; ++n)
     {
         double v = out[(size_t) n] - (n >= pickup ? 0.7 * out[(size_t) (n - pickup)] : 0.0);
@@ -179,12 +236,18 @@ std::vector<float> pluck (const Tone& t)
         v -= dcBlock.process (v);
         if (t.scrape > 0.0)
         {
-            const double at = n / rate - t.scrapeAt;
+            const double at = (n - lead) / rate - t.scrapeAt;
             if (at >= 0.0 && at < 0.06)
                 v += t.scrape * std::sin (pi * at / 0.06) * scrapeBand.process (scrapeNoise.next());
         }
-        result[(size_t) n] = (float) v;
+        sound[(size_t) n] = v;
+        peak = std::max (peak, std::abs (v));
     }
+
+    const auto approach = approachNoise (t, frames, lead);
+    std::vector<float> result ((size_t) frames);
+    for (int n = 0; n < frames; ++n)
+        result[(size_t) n] = (float) (sound[(size_t) n] + t.approachLevel * peak * approach[(size_t) n]);
     return result;
 }
 
@@ -219,14 +282,43 @@ void shape (std::vector<float>& v, double level)
     }
 }
 
+// A string recording: peak to `level`, the room's faint hiss under all of it (it also keeps the
+// quiet end of a long decay from turning into 16-bit steps), a 1 ms fade-in and a raised-cosine
+// fade-out over the last tenth, at most 250 ms, so a long ring ends without a click.
+void finishString (std::vector<float>& v, double level, uint64_t seed)
+{
+    float peak = 0.0f;
+    for (auto x : v)
+        peak = std::max (peak, std::abs (x));
+    const double gain = peak > 0.0f ? level / peak : 0.0;
+
+    constexpr double roomLevel = 1.0e-4; // rms, -80 dBFS
+    Noise room (seed * 131 + 5);
+    OnePole hiss; // a soft, darkened hiss
+    hiss.a = 0.35;
+    // Uniform noise has rms 1/sqrt 3; the one-pole keeps a / (2 - a) of white noise's power.
+    const double hissGain = roomLevel / std::sqrt (hiss.a / (2.0 - hiss.a) / 3.0);
+    const size_t in = (size_t) (0.001 * rate);
+    const size_t out = std::min (v.size(), (size_t) std::min (0.25 * rate, 0.1 * (double) v.size()));
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        double x = v[i] * gain + hissGain * hiss.process (room.next());
+        if (i < in)
+            x *= (double) i / (double) in;
+        if (i + out > v.size())
+            x *= 0.5 - 0.5 * std::cos (pi * (double) (v.size() - i) / (double) out);
+        v[i] = (float) x;
+    }
+}
+
 struct Record
 {
     juce::String file;
     int64_t offset = 0;
 };
 
-// Appends one 16-bit mono record to a packed file image.
-int64_t appendRecord (juce::MemoryOutputStream& pack, const std::vector<float>& v)
+// Appends one 16-bit mono record to a packed file.
+int64_t appendRecord (juce::OutputStream& pack, const std::vector<float>& v)
 {
     const auto offset = (int64_t) pack.getPosition();
     pack.write (VKPackedWavFile::magic, 18);
@@ -234,8 +326,10 @@ int64_t appendRecord (juce::MemoryOutputStream& pack, const std::vector<float>& 
     pack.writeByte (2);
     pack.writeInt64 ((juce::int64) v.size());
     pack.write ("boom", 4);
-    for (auto x : v)
-        pack.writeShort ((short) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
+    std::vector<int16_t> pcm (v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        pcm[i] = (int16_t) juce::ByteOrder::swapIfBigEndian ((uint16_t) (int16_t) std::lround (std::clamp (v[i], -1.0f, 1.0f) * 32767.0f));
+    pack.write (pcm.data(), pcm.size() * sizeof (int16_t));
     return offset;
 }
 
@@ -304,11 +398,31 @@ const char* packName (Kind kind)
     return "Other";
 }
 
+// Seconds of recording before the string is set going. The instrument skips most of it at its
+// default Start Time and all of it for the codes it starts at the very beginning (those samples
+// skip it by their cue offset), so the pick or finger is heard just before the note.
+double leadInSeconds (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::sustain:
+        case Kind::palmMute:
+        case Kind::harmonic:
+        case Kind::legato:
+        case Kind::slideIn: return 0.05;
+        case Kind::slideOut:
+        case Kind::releaseNoise: return 0.0;
+    }
+    return 0.0;
+}
+
 // The recording of one string, note, layer and cycle of a kind.
 std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int cycle)
 {
     const double f = noteFrequency (note);
     const double low = 1.0 - stringIndex / 8.0; // 1 on the lowest string
+    const double fret = note - openStrings[stringIndex];
+    const double shorter = 1.0 - 0.3 * fret / frets; // higher up the neck a note dies sooner
     const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 8 + (uint64_t) (layer * 3 + cycle);
     Tone t;
     t.frequency = f;
@@ -317,16 +431,23 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     t.pickPosition = 0.11 + 0.03 * cycle + 0.01 * (note % 3);
     t.pickupPosition = 0.18 - 0.05 * low;
     t.damping = 0.18 + 0.12 * (1.0 - low) + 0.1 * note / 127.0;
-    t.t60 = 1.2 + 2.5 * low;
+    t.t60 = (2.0 + 1.7 * low) * shorter;
+    t.leadIn = leadInSeconds (kind);
+    // A pick drags across the windings of the low strings with a brighter, louder rasp.
+    t.approach = Approach::pick;
+    t.approachCentre = 2200.0 + 1600.0 * low;
+    const double rasp = 0.7 + 0.5 * low;
 
     switch (kind)
     {
         case Kind::sustain:
-            t.seconds = 0.5 + 0.22 * low;
+            // Long enough for the fundamental to fall some 55 to 60 dB.
+            t.seconds = (2.0 + 1.5 * low) * shorter;
             t.dynamic = layer == 0 ? 0.9 - 0.1 * cycle : 0.35;
+            t.approachLevel = (0.03 + 0.07 * t.dynamic) * rasp;
             {
                 auto v = pluck (t);
-                shape (v, layer == 0 ? 0.8 : 0.45);
+                finishString (v, layer == 0 ? 0.8 : 0.45, seed);
                 return v;
             }
         case Kind::palmMute:
@@ -334,38 +455,48 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.t60 = 0.18;
             t.damping = 0.45;
             t.dynamic = 0.7 - 0.15 * cycle;
+            t.approachLevel = 0.07 * rasp;
             {
                 auto v = pluck (t);
-                shape (v, 0.7);
+                finishString (v, 0.7, seed);
                 return v;
             }
         case Kind::harmonic:
-            t.seconds = 0.5;
-            t.t60 = 2.5;
+            t.seconds = (1.8 + 0.4 * low) * shorter;
+            t.t60 = (1.7 + 0.6 * low) * shorter;
             t.damping = 0.05;
             t.excite = Excite::harmonic;
+            t.approachLevel = 0.06 * rasp;
             {
                 auto v = pluck (t);
-                shape (v, 0.5);
+                finishString (v, 0.5, seed);
                 return v;
             }
         case Kind::legato:
-            t.seconds = 0.45;
+            // No pick: the fretting or tapping finger coming down on the string, quieter.
+            t.seconds = 1.2 + 0.3 * low;
             t.excite = Excite::legato;
             t.dynamic = 0.4;
+            t.approach = Approach::finger;
+            t.approachCentre = 700.0 + 300.0 * low;
+            t.approachLevel = 0.025;
             {
                 auto v = pluck (t);
-                shape (v, 0.5);
+                finishString (v, 0.5, seed);
                 return v;
             }
         case Kind::slideIn:
-            t.seconds = 0.4;
+            // The finger sliding along the frets into the note.
+            t.seconds = 1.2 + 0.3 * low;
             t.excite = Excite::legato;
             t.dynamic = 0.5;
             t.scrape = 0.04;
+            t.approach = Approach::slide;
+            t.approachCentre = 2600.0;
+            t.approachLevel = 0.05;
             {
                 auto v = pluck (t);
-                shape (v, 0.55);
+                finishString (v, 0.55, seed);
                 return v;
             }
         case Kind::slideOut:
@@ -373,9 +504,10 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.t60 = 0.5;
             t.scrape = 0.08;
             t.scrapeAt = 0.12;
+            t.approach = Approach::none;
             {
                 auto v = pluck (t);
-                shape (v, 0.6);
+                finishString (v, 0.6, seed);
                 return v;
             }
         case Kind::releaseNoise:
@@ -401,21 +533,45 @@ Result generate (const Options& options)
         return result;
     }
 
-    std::map<juce::String, std::unique_ptr<juce::MemoryOutputStream>> packs;
+    // Without its descriptor a half-written library is never taken for a whole one.
+    auto descriptorFile = options.folder.getChildFile (VKLibraryDescriptor::fileNameFor (options.dbName));
+    if (! descriptorFile.deleteFile())
+    {
+        result.error = "cannot replace " + descriptorFile.getFullPathName();
+        return result;
+    }
+
+    // The packed files are written as the records are made, so that the library never has to
+    // fit in memory.
+    std::map<juce::String, std::unique_ptr<juce::FileOutputStream>> packs;
     std::map<juce::String, Record> records;
-    auto pack = [&] (const juce::String& name) -> juce::MemoryOutputStream&
+    juce::String failed; // the first packed file that could not be written
+    auto pack = [&] (const juce::String& name) -> juce::FileOutputStream*
     {
         auto& p = packs[name];
         if (p == nullptr)
-            p = std::make_unique<juce::MemoryOutputStream>();
-        return *p;
+        {
+            auto file = options.folder.getChildFile (name);
+            file.deleteFile();
+            p = std::make_unique<juce::FileOutputStream> (file, 1 << 20);
+        }
+        if (! p->openedOk() || p->getStatus().failed())
+        {
+            if (failed.isEmpty())
+                failed = p->getFile().getFullPathName();
+            return nullptr;
+        }
+        return p.get();
     };
     auto store = [&] (const juce::String& key, const juce::String& packFile, const std::function<std::vector<float>()>& make)
     {
         auto found = records.find (key);
         if (found != records.end())
             return found->second;
-        const Record r { packFile, appendRecord (pack (packFile), make()) };
+        auto* stream = failed.isEmpty() ? pack (packFile) : nullptr;
+        if (stream == nullptr)
+            return Record {};
+        const Record r { packFile, appendRecord (*stream, make()) };
         records[key] = r;
         ++result.numRecords;
         return r;
@@ -451,7 +607,7 @@ Result generate (const Options& options)
         c->setAttribute ("VelLayer", layer);
     };
     auto addSample = [&] (const juce::String& group, int cycleID, int note, int layer, int layers, int cycle, bool tuned,
-                          const Record& r)
+                          const Record& r, int cueOffset)
     {
         auto* s = samples->createNewChildElement ("Sample");
         s->setAttribute ("SampleID", ++sampleID);
@@ -471,7 +627,7 @@ Result generate (const Options& options)
         s->setAttribute ("Tune", 0);
         s->setAttribute ("Gain", 1.0);
         s->setAttribute ("UseCue", 0);
-        s->setAttribute ("CueOffset", 0);
+        s->setAttribute ("CueOffset", cueOffset);
         s->setAttribute ("CueNumFrames", 0);
         s->setAttribute ("CycleGroupID", cycleID);
         s->setAttribute ("Cycle", cycle + 1);
@@ -488,6 +644,10 @@ Result generate (const Options& options)
             const juce::String group = juce::String (a.name) + "-S" + juce::String (string + 1);
             addGroup (code, group, a.attack, a.decay, a.sustainDB, a.release);
             const juce::String packFile = options.dbName + "_" + packName (a.kind) + ".pack";
+            // Codes the instrument starts at the first frame whatever its Start Time (up to 50 ms)
+            // share the recordings but begin at the string's excitation.
+            const bool fromFirstFrame = GRWConfigurator::startPositionFor (code, (float) rate, 50) == 0.0;
+            const int cueOffset = fromFirstFrame ? (int) std::lround (leadInSeconds (a.kind) * rate) : 0;
             int cycleID = 0;
             for (int fret = 0; fret <= frets; ++fret)
             {
@@ -501,7 +661,7 @@ Result generate (const Options& options)
                         const auto key = juce::String (packName (a.kind)) + "/" + juce::String (string) + "/"
                                          + juce::String (recordedNote) + "/" + juce::String (layer) + "/" + juce::String (cycle);
                         const auto r = store (key, packFile, [&] { return render (a.kind, string, note, layer, cycle); });
-                        addSample (group, cycleID, note, layer, a.layers, cycle, a.kind != Kind::releaseNoise, r);
+                        addSample (group, cycleID, note, layer, a.layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset);
                     }
                 }
             }
@@ -523,7 +683,7 @@ Result generate (const Options& options)
                     shape (v, 0.5);
                     return v;
                 });
-                addSample (e.name, note + 1, note, 0, 1, cycle, false, r);
+                addSample (e.name, note + 1, note, 0, 1, cycle, false, r, 0);
             }
         }
     }
@@ -532,17 +692,21 @@ Result generate (const Options& options)
     for (auto& p : packs)
     {
         compact->setAttribute ("CompactFileName" + juce::String (++index), p.first);
-        auto file = options.folder.getChildFile (p.first);
-        if (! file.replaceWithData (p.second->getData(), p.second->getDataSize()))
-        {
-            result.error = "cannot write " + file.getFullPathName();
-            return result;
-        }
-        result.bytesWritten += (int64_t) p.second->getDataSize();
+        auto& stream = *p.second;
+        if (stream.openedOk())
+            stream.flush();
+        if (failed.isEmpty() && (! stream.openedOk() || stream.getStatus().failed()))
+            failed = stream.getFile().getFullPathName();
+        result.bytesWritten += (int64_t) stream.getPosition();
+    }
+    packs.clear();
+    if (failed.isNotEmpty())
+    {
+        result.error = "cannot write " + failed;
+        return result;
     }
 
     const auto text = VKLibraryDescriptor::encode (root.toString (juce::XmlElement::TextFormat().withoutHeader()));
-    auto descriptorFile = options.folder.getChildFile (VKLibraryDescriptor::fileNameFor (options.dbName));
     if (! descriptorFile.replaceWithText (text))
     {
         result.error = "cannot write " + descriptorFile.getFullPathName();
