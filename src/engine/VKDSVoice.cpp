@@ -54,8 +54,6 @@ bool VKDSVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelope
     if (! VKVoice::prepare (newSample, newConfig, newEnvelope, newSide, newBus))
         return false;
 
-    channels = sample->wavFile.numChannels == 2 ? 2 : 1;
-
     // A head loaded by the note before is now an ordinary memory head.
     int state = sample->headState.load (std::memory_order_acquire);
     if (state == 2)
@@ -70,6 +68,7 @@ bool VKDSVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelope
     {
         const juce::ScopedLock sl (sampleLock);
         ++serial;
+        channels = sample->wavFile.numChannels == 2 ? 2 : 1;
         pendingRefills = 0;
         filePosition = sample->streamPosition;
         bufferedEnd = streamStart;

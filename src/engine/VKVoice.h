@@ -4,6 +4,7 @@
 #include "engine/VKVoiceModulator.h"
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -133,7 +134,8 @@ protected:
 
     juce::CriticalSection closeQueueLock;
     mutable juce::CriticalSection sampleLock;
-    bool active = false;
+    // Read by the streaming thread while the audio thread starts and ends notes.
+    std::atomic<bool> active { false };
     double rateRatio = 1.0;
     double position = 0.0;
     double step = 0.0;
