@@ -89,7 +89,18 @@ bool VKDSVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelope
     regionStart = regionEnd = 0;
     locate (position);
     postRefill (-1);
+
+    // A note that starts in a streaming buffer (a sample without memory head) reads it at once:
+    // offline, its first frame waits for the data like every later one.
+    if (isOffline())
+        waitForDataOffline();
     return true;
+}
+
+bool VKDSVoice::isOffline() const
+{
+    auto* services = owner != nullptr ? owner->getServices() : nullptr;
+    return services != nullptr && services->isHostNonRealtime();
 }
 
 void VKDSVoice::locate (double pos) noexcept
@@ -128,7 +139,7 @@ void VKDSVoice::updateVoicePos()
 {
     position += step;
 
-    if (auto* services = owner != nullptr ? owner->getServices() : nullptr; services != nullptr && services->isHostNonRealtime())
+    if (isOffline())
         waitForDataOffline();
 
     const int previous = currentBuffer;

@@ -63,6 +63,7 @@ private:
     void locate (double pos) noexcept;
     void postRefill (int target);
     void fillBuffer (int index, uint32_t forSerial);
+    bool isOffline() const;
     void waitForDataOffline();
 
     // Frame f, channel ch of memory block b (0: head, b >= 1: cue block b - 1); 0 outside.

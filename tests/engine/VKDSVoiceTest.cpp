@@ -195,6 +195,7 @@ TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
         ASSERT_TRUE (streamed.start (3));
         EXPECT_EQ (streamed.streamed().getCurrentBuffer(), step.startBuffer);
         const auto got = streamed.render (100000);
+        EXPECT_EQ (got.at (0), expected.at (0)) << "the first frame comes from the file, not an empty buffer";
         EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1) << step.startBuffer;
         EXPECT_EQ (streamed.sample->headState.load(), step.headStateAfter);
         EXPECT_EQ (streamed.sample->memoryBlock.size(), 1024u);
@@ -241,12 +242,12 @@ TEST (DiskStreaming, ReleasedFilesCloseOnTheStreamingThreadUnlessSuspended)
         streamed.render (3000);
         VKDSHelper::isSuspended_ = suspended;
         {
-            // A pass that began before the flag was set runs to its end first.
+            // No pass runs between the release and the look at the queue.
             const VKDSHelper::ScopedPassBlock block;
+            streamed.voice().setQuickFastRelease();
+            streamed.voice().reset();
+            EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1);
         }
-        streamed.voice().setQuickFastRelease();
-        streamed.voice().reset();
-        EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1);
 
         const bool drained = waitFor ([&] { return streamed.voice().getCloseQueueSize() == 0; }, suspended ? 100 : 3000);
         EXPECT_EQ (drained, ! suspended) << "passes do nothing while streaming is suspended";
@@ -307,7 +308,7 @@ TEST (DiskStreaming, PolyphonyChangesWhileTheThreadRefills)
 {
     // Notes keep the streaming thread busy on the voices that each polyphony change replaces.
     const OneSampleLibrary lib (20000, tones);
-    StreamRig streamed (lib, true, 256, false);
+    StreamRig streamed (lib, true, 256);
     ASSERT_TRUE (streamed.loaded);
     for (int round = 0; round < 60; ++round)
     {
