@@ -78,7 +78,7 @@ void VKAmpFilter::createHPF (float rate, float f, float, int order_)
     createPassFilter (std::make_unique<VKAmpHPF>(), highPass, rate, f, order_);
 }
 
-void VKAmpFilter::createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int kind_, float rate, float f, int order_)
+void VKAmpFilter::setDesignedFilter (int kind_, float rate, float f, int order_)
 {
     sampleRate = rate;
     order = order_;
@@ -88,22 +88,19 @@ void VKAmpFilter::createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int ki
     q = 1.0f;
     gain = 0.0f;
     kind = kind_;
+}
 
+void VKAmpFilter::createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int kind_, float rate, float f, int order_)
+{
+    setDesignedFilter (kind_, rate, f, order_);
     pass->setup (rate, f, 1.0f, order_);
     filter = std::move (pass);
 }
 
 void VKAmpFilter::createBPF (float rate, float low, float high, int order_)
 {
-    sampleRate = rate;
-    order = order_;
-    baseFrequency = low;
-    frequency = low;
+    setDesignedFilter (bandPass, rate, low, order_);
     upperFrequency = high;
-    baseQ = 1.0f;
-    q = 1.0f;
-    gain = 0.0f;
-    kind = bandPass;
 
     auto bpf = std::make_unique<VKAmpBPF>();
     bpf->setup (rate, low, high, order_);

@@ -112,6 +112,8 @@ private:
     void requestDesign() noexcept { designPending.store (true, std::memory_order_release); }
     void design (float rate, bool includeBandPass);
     void createPassFilter (std::unique_ptr<VKAmpLHPFilter> pass, int kind, float rate, float frequency, int order);
+    // The settings of a designed (Butterworth) filter of the kind: unity Q, no gain.
+    void setDesignedFilter (int kind, float rate, float frequency, int order);
 
     std::unique_ptr<RBJFilter> filter;
     int kind = -1;

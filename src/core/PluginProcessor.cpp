@@ -89,21 +89,9 @@ GrwAudioProcessor::~GrwAudioProcessor()
     // From here on the streaming thread no longer refills our voices.
     VKDSHelper::removeInst (&instrument);
 
-    // Silence the sounding voices so that their sample files are handed to the streaming thread
-    // for closing; a note pending after a steal must not restart a voice on the way out.
-    auto& voicePool = instrument.getAudioModule();
-    for (int i = 0; i < voicePool.getVoiceCount(); ++i)
-    {
-        if (auto* voice = voicePool.getVoice (i); voice != nullptr && voice->isActive())
-        {
-            voice->dropPendingNote();
-            voice->setQuickFastRelease();
-            voice->reset();
-        }
-    }
-    voicePool.getActiveVoices().clear();
-    // The streaming thread no longer sees this instrument: its released files are closed here.
-    voicePool.closeQueuedFiles();
+    // The streaming thread no longer sees this instrument: the voices are cut (a note pending
+    // after a steal does not restart one) and their files closed here.
+    stopVoicesAndCloseFiles();
 
     unloadInst();
     --VKUtility::instanceCount;
@@ -342,9 +330,7 @@ bool GrwAudioProcessor::setInstDir (juce::String folder)
         // The voices still play the databases about to go.
         const VKDSHelper::ScopedPassBlock block;
         suspendProcessing (true);
-        auto& voicePool = instrument.getAudioModule();
-        voicePool.cutAll();
-        voicePool.closeQueuedFiles();
+        stopVoicesAndCloseFiles();
         unloadInst();
     }
     changeDB (instrument.currentDBName, false, true, false);
@@ -422,9 +408,7 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
         // No refill may run on the voices being cut or on samples being freed; the files the cut
         // voices let go are closed before their database can go.
         const VKDSHelper::ScopedPassBlock block;
-        auto& voicePool = instrument.getAudioModule();
-        voicePool.cutAll();
-        voicePool.closeQueuedFiles();
+        stopVoicesAndCloseFiles();
         // A state restored before the host prepared the plug-in asks to keep the previous database,
         // but this processor would then hold a use of it for ever: what it holds is given back.
         if (removePrevious || heldDatabases.contains (instrument.currentDBName))
@@ -532,6 +516,13 @@ void GrwAudioProcessor::run()
     VKDSHelper::isSuspended_ = false;
     showWaitCursor (false);
     sendChangeMessage();
+}
+
+void GrwAudioProcessor::stopVoicesAndCloseFiles()
+{
+    auto& voicePool = instrument.getAudioModule();
+    voicePool.cutAll();
+    voicePool.closeQueuedFiles();
 }
 
 void GrwAudioProcessor::unloadInst()

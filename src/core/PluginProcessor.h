@@ -100,6 +100,10 @@ private:
     static void showMessageBox (const juce::String& text);
     void showWaitCursor (bool show);
 
+    // Cuts every voice and closes the files they let go. Only while the streaming thread cannot
+    // see the voices (VKDSHelper::ScopedPassBlock, or the instrument no longer registered).
+    void stopVoicesAndCloseFiles();
+
     // Gives back one use of a database this processor took; nothing for others.
     void releaseDatabase (const juce::String& name);
 

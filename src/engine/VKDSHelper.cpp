@@ -47,13 +47,6 @@ std::mutex threadMutex;
 std::thread threadHandle_;
 std::atomic<uint64_t> completedPasses { 0 };
 
-// A thread still running when this library's statics go would end the process: whatever else
-// happened, it is joined here.
-struct ThreadStopper
-{
-    ~ThreadStopper() { VKDSHelper::stopThread(); }
-} threadStopper;
-
 void runPass()
 {
     const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);

@@ -41,6 +41,28 @@ inline std::vector<uint8_t> ramp16 (int frames)
     return pcm;
 }
 
+// Descriptor elements of the test libraries: group "g<id>", one cycle group per note and layer.
+inline juce::String groupElement (int id)
+{
+    return "<G GroupID=\"" + juce::String (id) + "\" Name=\"g" + juce::String (id)
+           + "\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/>";
+}
+
+inline juce::String cycleElement (int cycleID, int owner, int note, int layer)
+{
+    return "<C CycleGroupID=\"" + juce::String (cycleID) + "\" OwnerGroupID=\"" + juce::String (owner) + "\" NoteRangeL=\""
+           + juce::String (note) + "\" NoteRangeR=\"" + juce::String (note) + "\" VelLayer=\"" + juce::String (layer) + "\"/>";
+}
+
+// The encoded descriptor of a library whose samples all lie in one packed file.
+inline juce::String descriptor (const juce::String& dbName, const juce::String& packName, const juce::String& groups,
+                                const juce::String& cycles, const juce::String& samples)
+{
+    return VKLibraryDescriptor::encode ("<DBConfigs DBName=\"" + dbName + "\"><CompactConfigs CompactFileName1=\"" + packName
+                                        + "\"/><GroupConfigs>" + groups + "</GroupConfigs><CycleConfigs>" + cycles
+                                        + "</CycleConfigs><SampleConfigs>" + samples + "</SampleConfigs></DBConfigs>");
+}
+
 inline juce::File tempFolder (const juce::String& name)
 {
     auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("grw-packed-" + name + "-" + juce::String ((int) ::getpid()));

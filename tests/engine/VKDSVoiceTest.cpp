@@ -37,12 +37,9 @@ struct OneSampleLibrary
         const auto rec = record (1, 2, (uint64_t) frames, pcm);
         pack = dir.getChildFile ("s.pack");
         pack.replaceWithData (rec.getData(), rec.getSize());
-        text = VKLibraryDescriptor::encode (
-            "<DBConfigs DBName=\"Lib\"><CompactConfigs CompactFileName1=\"s.pack\"/><GroupConfigs>"
-            "<G GroupID=\"37\" Name=\"g37\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/></GroupConfigs>"
-            "<CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"37\" NoteRangeL=\"40\" NoteRangeR=\"40\" VelLayer=\"0\"/>"
-            "</CycleConfigs><SampleConfigs><S GroupName=\"g37\" RootNote=\"40\" VelLayer=\"0\" Cycle=\"1\" CycleGroupID=\"1\" "
-            "CompactFileName=\"s.pack\" Offset=\"0\" Gain=\"1\" " + loop + "/></SampleConfigs></DBConfigs>");
+        text = descriptor ("Lib", "s.pack", groupElement (37), cycleElement (1, 37, 40, 0),
+                           "<S GroupName=\"g37\" RootNote=\"40\" VelLayer=\"0\" Cycle=\"1\" CycleGroupID=\"1\" "
+                           "CompactFileName=\"s.pack\" Offset=\"0\" Gain=\"1\" " + loop + "/>");
     }
 
     ~OneSampleLibrary() { dir.deleteRecursively(); }

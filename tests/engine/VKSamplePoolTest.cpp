@@ -30,7 +30,7 @@ struct Library
         juce::MemoryBlock pack;
         juce::String groups, cycles, sampleText;
         for (int id : groupIDs)
-            groups << "<G GroupID=\"" << id << "\" Name=\"g" << id << "\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/>";
+            groups << groupElement (id);
         int cycleID = 0;
         for (auto& s : samples)
         {
@@ -39,16 +39,13 @@ struct Library
             const auto rec = record (s.channels, 2, (uint64_t) s.frames, pcm);
             pack.append (rec.getData(), rec.getSize());
             if (s.cycle == 1)
-                cycles << "<C CycleGroupID=\"" << ++cycleID << "\" OwnerGroupID=\"" << s.group << "\" NoteRangeL=\"" << s.note
-                       << "\" NoteRangeR=\"" << s.note << "\" VelLayer=\"" << s.layer << "\"/>";
+                cycles << cycleElement (++cycleID, s.group, s.note, s.layer);
             sampleText << "<S GroupName=\"g" << s.group << "\" RootNote=\"" << s.note << "\" VelLayer=\"" << s.layer
                        << "\" Cycle=\"" << s.cycle << "\" CycleGroupID=\"" << (s.cycleGroup < 0 ? 99 : cycleID)
                        << "\" CompactFileName=\"a.pack\" Offset=\"" << offset << "\" Gain=\"1\" " << s.extra << "/>";
         }
         dir.getChildFile ("a.pack").replaceWithData (pack.getData(), pack.getSize());
-        return VKLibraryDescriptor::encode ("<DBConfigs DBName=\"Lib\"><CompactConfigs CompactFileName1=\"a.pack\"/><GroupConfigs>"
-                                            + groups + "</GroupConfigs><CycleConfigs>" + cycles + "</CycleConfigs><SampleConfigs>"
-                                            + sampleText + "</SampleConfigs></DBConfigs>");
+        return descriptor ("Lib", "a.pack", groups, cycles, sampleText);
     }
 
     juce::File dir;

@@ -26,7 +26,7 @@ struct Library
         juce::MemoryBlock pack;
         juce::String groups, cycles, sampleText;
         for (int id : groupIDs)
-            groups << "<G GroupID=\"" << id << "\" Name=\"g" << id << "\" Attack=\"0\" Decay=\"1\" Sustain=\"0\" Release=\"0.1\"/>";
+            groups << groupElement (id);
         int cycleID = 0;
         for (auto& s : samples)
         {
@@ -34,17 +34,14 @@ struct Library
             const auto rec = record (1, 2, 100, ramp16 (100));
             pack.append (rec.getData(), rec.getSize());
             if (s.cycle == 1)
-                cycles << "<C CycleGroupID=\"" << ++cycleID << "\" OwnerGroupID=\"" << s.group << "\" NoteRangeL=\"" << s.note
-                       << "\" NoteRangeR=\"" << s.note << "\" VelLayer=\"" << s.layer << "\"/>";
+                cycles << cycleElement (++cycleID, s.group, s.note, s.layer);
             sampleText << "<S SampleID=\"" << (s.group * 1000 + s.note * 10 + s.cycle) << "\" GroupName=\"g" << s.group
                        << "\" RootNote=\"" << s.note << "\" VelLayer=\"" << s.layer << "\" Cycle=\"" << s.cycle
                        << "\" CycleGroupID=\"" << cycleID << "\" CompactFileName=\"a.pack\" Offset=\"" << offset
                        << "\" Tune=\"3\" Gain=\"0.5\" " << s.extra << "/>";
         }
         dir.getChildFile ("a.pack").replaceWithData (pack.getData(), pack.getSize());
-        const auto text = VKLibraryDescriptor::encode ("<DBConfigs DBName=\"" + dbName + "\"><CompactConfigs CompactFileName1=\"a.pack\"/><GroupConfigs>"
-                                                       + groups + "</GroupConfigs><CycleConfigs>" + cycles + "</CycleConfigs><SampleConfigs>"
-                                                       + sampleText + "</SampleConfigs></DBConfigs>");
+        const auto text = descriptor (dbName, "a.pack", groups, cycles, sampleText);
         ASSERT_EQ (pool.addDBFromText (text, dbName, 0, nullptr, dir.getFullPathName()), 0);
     }
 

@@ -438,6 +438,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     t.approachCentre = 2200.0 + 1600.0 * low;
     const double rasp = 0.7 + 0.5 * low;
 
+    double level = 0.5; // peak of the finished recording
     switch (kind)
     {
         case Kind::sustain:
@@ -445,33 +446,24 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.seconds = (2.0 + 1.5 * low) * shorter;
             t.dynamic = layer == 0 ? 0.9 - 0.1 * cycle : 0.35;
             t.approachLevel = (0.03 + 0.07 * t.dynamic) * rasp;
-            {
-                auto v = pluck (t);
-                finishString (v, layer == 0 ? 0.8 : 0.45, seed);
-                return v;
-            }
+            level = layer == 0 ? 0.8 : 0.45;
+            break;
         case Kind::palmMute:
             t.seconds = 0.25;
             t.t60 = 0.18;
             t.damping = 0.45;
             t.dynamic = 0.7 - 0.15 * cycle;
             t.approachLevel = 0.07 * rasp;
-            {
-                auto v = pluck (t);
-                finishString (v, 0.7, seed);
-                return v;
-            }
+            level = 0.7;
+            break;
         case Kind::harmonic:
             t.seconds = (1.8 + 0.4 * low) * shorter;
             t.t60 = (1.7 + 0.6 * low) * shorter;
             t.damping = 0.05;
             t.excite = Excite::harmonic;
             t.approachLevel = 0.06 * rasp;
-            {
-                auto v = pluck (t);
-                finishString (v, 0.5, seed);
-                return v;
-            }
+            level = 0.5;
+            break;
         case Kind::legato:
             // No pick: the fretting or tapping finger coming down on the string, quieter.
             t.seconds = 1.2 + 0.3 * low;
@@ -480,11 +472,8 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.approach = Approach::finger;
             t.approachCentre = 700.0 + 300.0 * low;
             t.approachLevel = 0.025;
-            {
-                auto v = pluck (t);
-                finishString (v, 0.5, seed);
-                return v;
-            }
+            level = 0.5;
+            break;
         case Kind::slideIn:
             // The finger sliding along the frets into the note.
             t.seconds = 1.2 + 0.3 * low;
@@ -494,22 +483,16 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.approach = Approach::slide;
             t.approachCentre = 2600.0;
             t.approachLevel = 0.05;
-            {
-                auto v = pluck (t);
-                finishString (v, 0.55, seed);
-                return v;
-            }
+            level = 0.55;
+            break;
         case Kind::slideOut:
             t.seconds = 0.3;
             t.t60 = 0.5;
             t.scrape = 0.08;
             t.scrapeAt = 0.12;
             t.approach = Approach::none;
-            {
-                auto v = pluck (t);
-                finishString (v, 0.6, seed);
-                return v;
-            }
+            level = 0.6;
+            break;
         case Kind::releaseNoise:
         {
             auto v = noiseBurst (0.12, 300.0 + 250.0 * stringIndex, 2.0, 0.025, seed);
@@ -517,7 +500,10 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             return v;
         }
     }
-    return {};
+
+    auto v = pluck (t);
+    finishString (v, level, seed);
+    return v;
 }
 
 // Kinds whose recordings do not depend on the note share one per string.
