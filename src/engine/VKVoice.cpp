@@ -85,7 +85,6 @@ bool VKVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeCo
     config.velocity = instrument->velocityTable[(int) velocity];
 
     config.endPosition = sample->wavFile.numFrames;
-    config.headEnd = sample->streamPosition;
 
     // The detune table starts at an A4 of 420 Hz.
     const int masterTune = instrument->masterTune;

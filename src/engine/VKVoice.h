@@ -31,7 +31,7 @@ public:
         float gainDivisor = 1.0f;
         bool held = false;
         uint64_t endPosition = 0;
-        uint64_t headEnd = 0;
+        uint64_t headEnd = 0;          // streamed voices: where the memory blocks end
     };
 
     struct Listener
