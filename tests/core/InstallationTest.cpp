@@ -4,6 +4,7 @@
 #include "core/VKProperty.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -22,7 +23,7 @@ public:
 
         const auto base = saved ? juce::File (juce::String::fromUTF8 (saved->c_str()))
                                 : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getNonexistentChildFile ("install-test", {}, false);
+        folder = base.getNonexistentChildFile ("install-test-" + juce::String ((int) ::getpid()), {}, false);
         ::setenv ("GRW_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -1,6 +1,7 @@
 #include "core/LocalAppInfo.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -143,7 +144,7 @@ TEST (LocalAppInfo, RelativeGrwHomeIsMadeAbsolute)
 TEST (LocalAppInfo, GettersCreateNoFolder)
 {
     const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("grw-no-folders", {}, false);
+                             .getNonexistentChildFile ("grw-no-folders-" + juce::String ((int) ::getpid()), {}, false);
     ScopedEnv home ("GRW_HOME", missing.getFullPathName().toRawUTF8());
 
     const auto& info = appInfo();

@@ -1,6 +1,7 @@
 #include "core/VKProperty.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -19,7 +20,7 @@ public:
 
         const auto base = saved ? juce::File (juce::String::fromUTF8 (saved->c_str()))
                                 : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getNonexistentChildFile ("settings-test", {}, false);
+        folder = base.getNonexistentChildFile ("settings-test-" + juce::String ((int) ::getpid()), {}, false);
         folder.createDirectory();
         ::setenv ("GRW_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }

@@ -27,7 +27,7 @@ struct PresetLibraryTest : ::testing::Test, juce::ActionListener
         if (const char* old = std::getenv ("GRW_HOME"))
             saved = old;
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("preset-library", {}, false);
+                   .getNonexistentChildFile ("preset-library-" + juce::String ((int) ::getpid()), {}, false);
         home.createDirectory();
         ::setenv ("GRW_HOME", home.getFullPathName().toRawUTF8(), 1);
         juce::String error;
