@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: tools/build.sh BUILD_DIR [extra CMake arguments...]
-# GRW_TARGETS, when set, names the targets to build (default: all).
+# GRW_TARGETS, when set, names the targets to build (default: all); GRW_JOBS the parallel jobs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$1"; shift
@@ -12,4 +12,4 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cmake -S "$here" -B "$build_dir" -G Ninja "$@"
 targets=()
 for t in ${GRW_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build_dir" --parallel "${GRW_JOBS:-$(nproc)}" "${targets[@]}"
