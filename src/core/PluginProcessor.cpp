@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 
+#include "core/GrwLog.h"
 #include "core/Installation.h"
 #include "core/KRControllerView.h"
 #include "core/LocalAppInfo.h"
@@ -36,9 +37,11 @@ int GrwAudioProcessor::readStreamBufferSize()
 }
 
 GrwAudioProcessor::GrwAudioProcessor()
+    // The output is enabled by default: a host that leaves bus layouts alone must still get the
+    // instrument's two channels. The input stays off until a host asks for it.
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
@@ -51,8 +54,8 @@ GrwAudioProcessor::GrwAudioProcessor()
       fxModule (&instrument, &parameters),
       ampModule (&instrument, &parameters)
 {
-    std::puts ("processor const");
-    std::fflush (stdout);
+    GrwLog::applySetting();
+    GrwLog::info ("processor const");
 
     VKUtility::initPitchTable();
 
@@ -78,8 +81,7 @@ GrwAudioProcessor::GrwAudioProcessor()
 
 GrwAudioProcessor::~GrwAudioProcessor()
 {
-    std::puts ("processor dest");
-    std::fflush (stdout);
+    GrwLog::info ("processor dest");
 
     // The loading thread never looks at the exit flag: a running load always ends first.
     signalThreadShouldExit();
@@ -95,6 +97,7 @@ GrwAudioProcessor::~GrwAudioProcessor()
 
     unloadInst();
     --VKUtility::instanceCount;
+    GrwLog::drain();
 }
 
 const juce::String GrwAudioProcessor::getName() const
@@ -142,6 +145,15 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     if (isSuspended() || sampleRateConverter == nullptr)
         return;
+
+    // While a database loads the engine is not ours to touch: live, the host hears silence at
+    // once; offline, the block waits for the load so that a bounce never starts silent.
+    if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
+    {
+        buffer.clear();
+        midiMessages.clear();
+        return;
+    }
 
     const juce::ScopedNoDenormals noDenormals;
 
@@ -223,6 +235,8 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (audioHeldForLoad.load (std::memory_order_acquire))
+        return;
     if (sampleRateConverter != nullptr)
         sampleRateConverter->processBlockBypassed (buffer.getNumSamples());
     controlModule.checkAndUpdateRiff();
@@ -329,7 +343,7 @@ bool GrwAudioProcessor::setInstDir (juce::String folder)
     {
         // The voices still play the databases about to go.
         const VKDSHelper::ScopedPassBlock block;
-        suspendProcessing (true);
+        holdAudioForLoad();
         stopVoicesAndCloseFiles();
         unloadInst();
     }
@@ -403,7 +417,7 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
     if (instrument.currentDBName == dbName && VKSamplePool::memoryUsage_ > 50.0f && heldDatabases.contains (dbName))
         return;
 
-    suspendProcessing (true);
+    holdAudioForLoad();
     {
         // No refill may run on the voices being cut or on samples being freed; the files the cut
         // voices let go are closed before their database can go.
@@ -459,45 +473,58 @@ void GrwAudioProcessor::showWaitCursor (bool show)
 void GrwAudioProcessor::run()
 {
     showWaitCursor (true);
-    suspendProcessing (true);
+    holdAudioForLoad();
     VKDSHelper::isSuspended_ = true;
     loadStatus = {};
+    loadProblems.clear();
+    loadedPartly = false;
 
     const auto& info = LocalAppInfo::getInstance();
     juce::String status;
     const auto instDir = VKProperty::readKey ("inst", productName(), "InstDir").toString();
+    loadFolder = instDir;
     if (instDir.contains ("NotFound"))
     {
-        std::puts ("Get Inst Dir Error");
-        std::fflush (stdout);
+        GrwLog::error ("Get Inst Dir Error");
         status << "InstDir Read Error; ";
+        loadFolder.clear();
+        loadProblems.add ("the setting \"InstDir\" that names the sample folder cannot be read");
     }
+
+    // A database loaded with failures (a packed file missing or damaged) plays what it has; it is
+    // held like a loaded one and the status still lists it.
+    const auto isLoaded = [] (int result) { return result == VKSamplePool::addOk || result == VKSamplePool::addIncomplete; };
+    const auto add = [&] (const juce::String& name)
+    {
+        const auto descriptor = name + "_DBConfig.cf";
+        juce::StringArray problems;
+        const int result = samplePool->addDB (instDir + "/" + descriptor, name, streamBufferSize, &instrument, instDir, &problems);
+        if (result == VKSamplePool::addNoDescriptor)
+            problems.add ("\"" + descriptor + "\" is missing");
+        else if (! isLoaded (result))
+            problems.add ("\"" + descriptor + "\" is damaged");
+        loadProblems.addArray (problems);
+        if (isLoaded (result))
+            heldDatabases.add (name);
+        return result;
+    };
 
     int common = 0;
     const bool hasCommon = VKProperty::readInt ("info", productName(), "HasCmInst") != 0;
     if (hasCommon)
     {
-        const juce::String name (info.getCommonDBName());
-        common = samplePool->addDB (instDir + "/" + name + "_DBConfig.cf", name, streamBufferSize, &instrument, instDir);
+        common = add (juce::String (info.getCommonDBName()));
         status << common << "; ";
     }
 
-    const auto own = samplePool->addDB (instDir + "/" + instrument.currentDBName + "_DBConfig.cf", instrument.currentDBName,
-                                        streamBufferSize, &instrument, instDir);
+    const auto own = add (instrument.currentDBName);
     status << (own + common) << "; ";
 
-    if (hasCommon && common == 0)
-        heldDatabases.add (juce::String (info.getCommonDBName()));
-    if (own == 0)
-        heldDatabases.add (instrument.currentDBName);
-
-    if (own + common != 0)
+    const bool allLoaded = isLoaded (own) && (! hasCommon || isLoaded (common));
+    loadStatus = own + common != 0 ? status : juce::String ("Success");
+    loadedPartly = allLoaded && loadStatus != "Success";
+    if (allLoaded)
     {
-        loadStatus = status;
-    }
-    else
-    {
-        loadStatus = "Success";
         {
             // Another instance's load may have let the streaming thread run again meanwhile.
             const VKDSHelper::ScopedPassBlock block;
@@ -511,11 +538,65 @@ void GrwAudioProcessor::run()
                 samplePool->loadTuning (file.getFullPathName());
         samplePool->loadTuning (parameters.tunePath);
     }
+    if (loadStatus != "Success")
+        GrwLog::info (describeLoadFailure());
 
-    suspendProcessing (false);
+    releaseAudioAfterLoad();
     VKDSHelper::isSuspended_ = false;
     showWaitCursor (false);
     sendChangeMessage();
+}
+
+void GrwAudioProcessor::holdAudioForLoad()
+{
+    // Taking the callback lock waits for a block under way; after that no block touches the
+    // engine until the load ends. The loading thread finds the hold already taken by changeDB, so
+    // it never needs the lock that an offline block may hold while it waits for the load.
+    if (audioHeldForLoad.load (std::memory_order_acquire))
+        return;
+    const juce::ScopedLock sl (getCallbackLock());
+    loadEnded.reset();
+    offlineWaitGaveUp.store (false, std::memory_order_relaxed);
+    audioHeldForLoad.store (true, std::memory_order_release);
+}
+
+void GrwAudioProcessor::releaseAudioAfterLoad()
+{
+    audioHeldForLoad.store (false, std::memory_order_release);
+    loadEnded.signal();
+}
+
+bool GrwAudioProcessor::waitForLoadWhenOffline()
+{
+    if (! isNonRealtime() || offlineWaitGaveUp.load (std::memory_order_relaxed))
+        return false;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (audioHeldForLoad.load (std::memory_order_acquire))
+    {
+        const auto waited = (int) (juce::Time::getMillisecondCounter() - start);
+        if (waited >= offlineLoadWaitMs)
+        {
+            // Rendering offline is not real-time work, so the line is written here.
+            offlineWaitGaveUp.store (true, std::memory_order_relaxed);
+            GrwLog::error ("the sample library is still loading after " + juce::String (offlineLoadWaitMs / 1000)
+                           + " s: the offline render goes on in silence until the load ends");
+            return false;
+        }
+        loadEnded.wait (juce::jmin (50, offlineLoadWaitMs - waited));
+    }
+    return true;
+}
+
+juce::String GrwAudioProcessor::describeLoadFailure() const
+{
+    if (loadStatus == "Success")
+        return {};
+    const auto where = loadFolder.isNotEmpty() ? " in " + loadFolder : juce::String();
+    const auto what = "The sample library" + where + (loadedPartly ? " is incomplete" : " could not be loaded");
+    if (loadProblems.isEmpty())
+        return what + ".";
+    return what + ": " + loadProblems.joinIntoString ("; ") + ".";
 }
 
 void GrwAudioProcessor::stopVoicesAndCloseFiles()

@@ -13,6 +13,7 @@
 #include "performance/KORLocalCtrlModule.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,7 +52,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts list the one program by name (an LV2 preset needs a label).
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     CurveData getResponseCurve (CurveData::Type) const override { return {}; }
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
@@ -85,6 +87,13 @@ public:
     void run() override;
     const juce::String& getLoadStatus() const { return loadStatus; }
 
+    // The last load's failure as a sentence that names the sample folder and what is missing or
+    // damaged; empty after a successful load. Like the status, read it while no load runs.
+    juce::String describeLoadFailure() const;
+
+    // How long an offline block waits for a running load before it renders without it.
+    static constexpr int offlineLoadWaitMs = 60000;
+
     VKInstrument& getInstrument() { return instrument; }
     KRLocalPluginController& getController() { return controller; }
     KORParameterList& getParameters() { return parameters; }
@@ -107,7 +116,19 @@ private:
     // Gives back one use of a database this processor took; nothing for others.
     void releaseDatabase (const juce::String& name);
 
+    // Keeps the audio callback off the engine from here until the load ends.
+    void holdAudioForLoad();
+    void releaseAudioAfterLoad();
+    // Offline only: blocks until the running load ends; false when it is live or gave up.
+    bool waitForLoadWhenOffline();
+
     juce::String loadStatus;
+    juce::StringArray loadProblems;
+    juce::String loadFolder;
+    bool loadedPartly = false;
+    std::atomic<bool> audioHeldForLoad { false };
+    std::atomic<bool> offlineWaitGaveUp { false };
+    juce::WaitableEvent loadEnded { true };
     // The databases this processor holds a use of, one entry per use.
     juce::StringArray heldDatabases;
     VKMidiKeyboardState keyboardState;

@@ -30,3 +30,9 @@ void VKLocalisedStrings::setLanguage (int index)
     juce::LocalisedStrings::setCurrentMappings (
         new juce::LocalisedStrings (file.existsAsFile() ? file.loadFileAsString() : juce::String(), false));
 }
+
+juce::String VKLocalisedStrings::translateOr (const juce::String& key, const juce::String& fallback)
+{
+    const auto text = juce::translate (key);
+    return text == key ? fallback : text;
+}

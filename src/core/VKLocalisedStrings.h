@@ -19,4 +19,8 @@ struct VKLocalisedStrings
     // choice in the settings and installs the language's table from the localisation folder.
     static void setLanguage (int index);
     static void setLanguage (const juce::String& language) { setLanguage (languageIndex (language)); }
+
+    // The translated text of a key, or the fallback while the table has none: the framework's
+    // translate() then gives the bare key back, which is no text to show anybody.
+    static juce::String translateOr (const juce::String& key, const juce::String& fallback);
 };

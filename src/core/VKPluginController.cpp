@@ -1,5 +1,7 @@
 #include "core/VKPluginController.h"
 
+#include "core/GrwLog.h"
+
 VKPluginController::VKPluginController (juce::AudioProcessor* p) : processor (p)
 {
     startTimer (100);
@@ -13,6 +15,8 @@ VKPluginController::~VKPluginController()
 
 void VKPluginController::timerCallback()
 {
+    // What the audio threads queued for the log is written here, off the audio thread.
+    GrwLog::drain();
     processGuiUpdate();
 }
 

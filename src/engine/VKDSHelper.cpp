@@ -1,5 +1,6 @@
 #include "engine/VKDSHelper.h"
 
+#include "core/GrwLog.h"
 #include "engine/VKInstrument.h"
 
 #include <algorithm>
@@ -61,8 +62,7 @@ void runPass()
 
 void* VKDiskStreamCallback (void*)
 {
-    std::fputs ("diskStreamCallback started\n", stdout);
-    std::fflush (stdout);
+    GrwLog::info ("diskStreamCallback started");
     while (! VKDSHelper::shouldExit_.load())
     {
         diskEvent_.wait();
@@ -70,8 +70,7 @@ void* VKDiskStreamCallback (void*)
             break;
         runPass();
     }
-    std::fputs ("diskStreamCallback exiting\n", stdout);
-    std::fflush (stdout);
+    GrwLog::info ("diskStreamCallback exiting");
     return nullptr;
 }
 

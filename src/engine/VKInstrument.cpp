@@ -1,5 +1,6 @@
 #include "engine/VKInstrument.h"
 
+#include "core/GrwLog.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKPluginExtAPI.h"
 #include "core/VKProperty.h"
@@ -46,8 +47,7 @@ VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSam
 
 VKInstrument::~VKInstrument()
 {
-    std::puts ("~VKInstrument out");
-    std::fflush (stdout);
+    GrwLog::info ("~VKInstrument out");
 
     // Clocks the list was to delete go with it; every other clock belongs to an owner that may
     // already be gone, so it is not touched.

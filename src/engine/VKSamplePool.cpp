@@ -1,5 +1,6 @@
 #include "engine/VKSamplePool.h"
 
+#include "core/GrwLog.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "engine/VKConfigurator.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 juce::CriticalSection VKSamplePool::getInstanceCS_;
@@ -40,7 +42,7 @@ void raiseOpenFileLimit()
     limit.rlim_cur = target;
     const int result = setrlimit (RLIMIT_NOFILE, &limit);
     if (result != 0)
-        std::printf ("setrlimit error %d\n", result);
+        GrwLog::info ("setrlimit error " + juce::String (result));
 }
 
 int readInt (const juce::XmlElement& e, const char* name)
@@ -57,6 +59,26 @@ float readReal (const juce::XmlElement& e, const char* name)
 {
     auto text = e.getStringAttribute (name).getCharPointer();
     return (float) juce::CharacterFunctions::readDoubleValue (text);
+}
+
+bool isRegularFile (const std::string& path)
+{
+    struct stat info {};
+    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+// Why a sample's record could not be read, for the load status.
+juce::String describeUnreadSample (int sampleID, const std::string& fileName, const VKDBFile* file, bool hasCycleGroup)
+{
+    const auto id = juce::String (sampleID);
+    if (! hasCycleGroup)
+        return "sample " + id + " belongs to no cycle group of its group";
+    if (file == nullptr)
+        return "sample " + id + " names the packed file \"" + juce::String (fileName) + "\" that the library does not list";
+    const auto name = "\"" + juce::String (fileName) + "\"";
+    if (! isRegularFile (file->path))
+        return name + " is missing";
+    return name + " is damaged or cut short (sample " + id + ")";
 }
 
 bool alwaysTuned (int groupID)
@@ -179,7 +201,7 @@ bool VKSamplePool::addUseIfLoaded (const juce::String& name)
 }
 
 int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String& name, int headFrames,
-                         const VKInstrument* instrument, const juce::String& libraryFolder)
+                         const VKInstrument* instrument, const juce::String& libraryFolder, juce::StringArray* problems)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
     if (addUseIfLoaded (name))
@@ -190,11 +212,12 @@ int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String&
     if (descriptorPath.isEmpty() || ! file.existsAsFile())
         return addNoDescriptor;
 
-    return addDBFromText (file.loadFileAsString(), name, headFrames, instrument, libraryFolder);
+    return addDBFromText (file.loadFileAsString(), name, headFrames, instrument, libraryFolder, problems);
 }
 
 int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
-                                 const VKInstrument* instrument, const juce::String& libraryFolder)
+                                 const VKInstrument* instrument, const juce::String& libraryFolder,
+                                 juce::StringArray* problems)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
     if (addUseIfLoaded (name))
@@ -212,9 +235,14 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     // an empty success.
     const auto groupsBefore = groups.size();
     const auto filesBefore = dbFiles.size();
-    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs") ? addMissingPart
-                                                                         : loadDescriptor (xml.get(), headFrames, instrument, folder);
-    if (result == addOk)
+    juce::StringArray unreadSamples;
+    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs")
+                           ? addMissingPart
+                           : loadDescriptor (xml.get(), headFrames, instrument, folder, unreadSamples);
+    if (problems != nullptr)
+        problems->addArray (unreadSamples);
+    // What loaded before a missing or damaged packed file plays; the result still says it failed.
+    if (result == addOk || result == addIncomplete)
     {
         publishGroups();
         dbInfos.push_back ({ name, 1 });
@@ -229,7 +257,7 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
 }
 
 int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
-                                  const juce::String& libraryFolder)
+                                  const juce::String& libraryFolder, juce::StringArray& problems)
 {
     const auto dbName = root->getStringAttribute ("DBName");
     if (dbName.isEmpty())
@@ -260,9 +288,10 @@ int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, 
         dbFiles.push_back (std::move (file));
     }
 
-    return loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames, instrument)
-               ? addOk
-               : addBadOwnerGroup;
+    if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames,
+                           instrument, problems))
+        return addBadOwnerGroup;
+    return problems.isEmpty() ? addOk : addIncomplete;
 }
 
 VKGroup* VKSamplePool::getGroupByName (const juce::String& dbName, const juce::String& groupName) const
@@ -275,7 +304,7 @@ VKGroup* VKSamplePool::getGroupByName (const juce::String& dbName, const juce::S
 
 bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                                     const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                                    const VKInstrument* instrument)
+                                    const VKInstrument* instrument, juce::StringArray& problems)
 {
     const auto db = dbName.toStdString();
     bool allSamplesRead = true;
@@ -361,6 +390,8 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         auto* group = getGroupByName (dbName, info.groupName);
         if (group == nullptr)
         {
+            problems.add ("sample " + juce::String (info.sampleID) + " names the group \"" + juce::String (info.groupName)
+                          + "\" that the library lacks");
             allSamplesRead = false;
             break;
         }
@@ -387,6 +418,7 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         // like any other that fails.
         if (! headerOk || cycleGroup == nullptr)
         {
+            problems.add (describeUnreadSample (info.sampleID, fileName, file.get(), cycleGroup != nullptr));
             sample->cueGuardFrames.push_back ({ 1.0f });
             allSamplesRead = false;
             break;
@@ -474,6 +506,7 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         sample->cueGuardFrames.push_back ({ 1.0f });
         if (! loaded)
         {
+            problems.add ("there is not enough memory for sample " + juce::String (info.sampleID));
             allSamplesRead = false;
             break;
         }
@@ -481,6 +514,14 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         cycleGroup->samples.push_back (std::move (sample));
     }
 
+    if (! allSamplesRead)
+    {
+        // Loading stops at the first sample that fails; the other packed files that are not
+        // there are named too, so one look tells what to put back.
+        for (auto& f : dbFiles)
+            if (f->dbName == db && ! isRegularFile (f->path))
+                problems.addIfNotAlreadyThere ("\"" + juce::String (f->fileName) + "\" is missing");
+    }
     if (allSamplesRead && instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1 (db);
     return true;

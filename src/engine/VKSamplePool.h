@@ -37,17 +37,21 @@ public:
         addBadOwnerGroup = 3, // a cycle group names an owner group the database lacks
         addNoDBName = 6,
         addNoDescriptor = 7,
+        addIncomplete = 8,    // a sample's packed file is missing or damaged: the samples before it are loaded
     };
 
     // Loads the database described by the "<name>_DBConfig.cf" file at descriptorPath, or counts
     // one more use when it is loaded. Packed files are looked for in libraryFolder, or in the
     // settings' sample folder when that is empty. instrument may be null (memory mode, no hooks).
+    // problems, when given, receives what kept samples from loading ("\"x.pack\" is missing").
     int addDB (const juce::String& descriptorPath, const juce::String& name, int headFrames,
-               const VKInstrument* instrument, const juce::String& libraryFolder = {});
+               const VKInstrument* instrument, const juce::String& libraryFolder = {},
+               juce::StringArray* problems = nullptr);
 
     // Same, with the descriptor's text already in hand.
     int addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
-                       const VKInstrument* instrument, const juce::String& libraryFolder);
+                       const VKInstrument* instrument, const juce::String& libraryFolder,
+                       juce::StringArray* problems = nullptr);
 
     // Drops one use of the named database and frees it with the last; unknown names change nothing.
     void removeDB (const juce::String& name);
@@ -105,10 +109,11 @@ private:
     bool addUseIfLoaded (const juce::String& name);
 
     int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
-                        const juce::String& libraryFolder);
+                        const juce::String& libraryFolder, juce::StringArray& problems);
+    // False when a cycle group names a missing owner; problems is left empty when every sample loaded.
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                           const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                          const VKInstrument* instrument);
+                          const VKInstrument* instrument, juce::StringArray& problems);
 
     // Publishes the owned groups to the audio threads and waits until no reader holds the old
     // list, so that groups dropped before the call can be destroyed afterwards.

@@ -1,5 +1,7 @@
 #include "gui/PluginEditor.h"
 
+#include "core/VKLocalisedStrings.h"
+
 class GrwAudioProcessorEditor::Spinner : public juce::Component, private juce::Timer
 {
 public:
@@ -95,7 +97,8 @@ void GrwAudioProcessorEditor::paint (juce::Graphics& g)
         g.fillRoundedRectangle (box, 8.0f);
         g.setColour (juce::Colours::white);
         g.setFont (18.0f);
-        g.drawFittedText (TRANS ("LoadSamplesFailed"), box.toNearestInt().reduced (12), juce::Justification::centred, 3);
+        const auto notice = VKLocalisedStrings::translateOr ("LoadSamplesFailed", processor.describeLoadFailure());
+        g.drawFittedText (notice, box.toNearestInt().reduced (12), juce::Justification::centred, 3);
     }
 }
 

@@ -1,9 +1,15 @@
+#include "engine/PackedFixture.h"
+
 #include "core/Headless.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "engine/VKSamplePool.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -191,4 +197,119 @@ TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
     }
     EXPECT_EQ (VKSamplePool::getInstance()->getRefCount (db), usesBefore);
     GrwAudioProcessor::messageBoxHook = nullptr;
+}
+
+namespace
+{
+// A library "Tiny" of two sustains, one per packed file, in a folder of its own.
+juce::File writeTinyLibrary (juce::MemoryBlock& secondPack)
+{
+    auto folder = packedtest::tempFolder ("status");
+    juce::String samples;
+    int id = 0;
+    for (const juce::String pack : { "Tiny_a.pack", "Tiny_b.pack" })
+    {
+        const auto data = packedtest::record (1, 2, 4000, packedtest::ramp16 (4000));
+        folder.getChildFile (pack).replaceWithData (data.getData(), data.getSize());
+        secondPack = data;
+        ++id;
+        samples << "<S SampleID=\"" << id << "\" GroupName=\"g37\" RootNote=\"" << (39 + id) << "\" Cycle=\"1\" CycleGroupID=\"" << id
+                << "\" CompactFileName=\"" << pack << "\" Offset=\"0\" Gain=\"1\"/>";
+    }
+    const auto text = VKLibraryDescriptor::encode ("<DBConfigs DBName=\"Tiny\"><CompactConfigs CompactFileName1=\"Tiny_a.pack\" "
+                                                   "CompactFileName2=\"Tiny_b.pack\"/><GroupConfigs>" + packedtest::groupElement (37)
+                                                   + "</GroupConfigs><CycleConfigs>" + packedtest::cycleElement (1, 37, 40, 0)
+                                                   + packedtest::cycleElement (2, 37, 41, 0) + "</CycleConfigs><SampleConfigs>"
+                                                   + samples + "</SampleConfigs></DBConfigs>");
+    folder.getChildFile ("Tiny_DBConfig.cf").replaceWithText (text);
+    return folder;
+}
+} // namespace
+
+// A packed file that is gone or cut short is a failed load ("8; "), and the sentence the editor and
+// the tools show names the folder and the file.
+TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
+{
+    const SettingsGuard guard;
+    juce::MemoryBlock pack;
+    const auto folder = writeTinyLibrary (pack);
+    const auto second = folder.getChildFile ("Tiny_b.pack");
+    VKProperty::setKey ("inst", "GRW", "InstDir", folder.getFullPathName());
+    VKProperty::setKey ("info", "GRW", "HasCmInst", "0");
+
+    struct Case { const char* what; std::function<void()> damage; const char* status; const char* problem; };
+    const Case cases[] = {
+        { "intact", [] {}, "Success", "" },
+        { "missing", [&] { second.deleteFile(); }, "8; ", "is incomplete: \"Tiny_b.pack\" is missing." },
+        { "truncated", [&] { second.replaceWithData (pack.getData(), pack.getSize() / 2); }, "8; ",
+          "is incomplete: \"Tiny_b.pack\" is damaged or cut short (sample 2)." },
+        { "no descriptor", [&] { folder.getChildFile ("Tiny_DBConfig.cf").deleteFile(); }, "7; ",
+          "could not be loaded: \"Tiny_DBConfig.cf\" is missing." },
+    };
+
+    GrwAudioProcessor processor;
+    GrwHeadless::waitUntilLoaded (processor);
+    for (const auto& c : cases)
+    {
+        c.damage();
+        processor.changeDB ("Tiny", false, true, true);
+        EXPECT_EQ (processor.getLoadStatus(), juce::String (c.status)) << c.what;
+        const auto sentence = processor.describeLoadFailure();
+        if (juce::String (c.problem).isEmpty())
+            EXPECT_TRUE (sentence.isEmpty()) << sentence;
+        else
+            EXPECT_EQ (sentence, "The sample library in " + folder.getFullPathName() + " " + c.problem) << c.what;
+        second.replaceWithData (pack.getData(), pack.getSize());
+    }
+}
+
+// A host bouncing offline right after it made the instance: the first block waits for the
+// database instead of coming out silent. Live, the same block returns at once, in silence.
+TEST (DatabaseLoading, AnOfflineBlockWaitsForTheRunningLoad)
+{
+    for (const bool offline : { true, false })
+    {
+        SCOPED_TRACE (offline ? "offline" : "live");
+        std::unique_ptr<GrwAudioProcessor> processor;
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 110), 0);
+        std::atomic<bool> blockDone { false };
+        std::thread host;
+        {
+            // The first load cannot end while this thread holds the pool's lock.
+            const juce::ScopedLock poolLock (VKSamplePool::loadRemoveSampleCS_);
+            processor = std::make_unique<GrwAudioProcessor>();
+            processor->setNonRealtime (offline);
+            processor->setRateAndBufferSizeDetails (48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            EXPECT_TRUE (processor->isThreadRunning());
+
+            host = std::thread ([&]
+            {
+                const juce::ScopedLock sl (processor->getCallbackLock()); // as the framework's wrappers call it
+                processor->processBlock (buffer, midi);
+                blockDone = true;
+            });
+            if (offline)
+            {
+                juce::Thread::sleep (200);
+                EXPECT_FALSE (blockDone.load()) << "the offline block did not wait for the load";
+            }
+            else
+            {
+                host.join();
+                EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+                EXPECT_TRUE (midi.isEmpty());
+            }
+        }
+        if (offline)
+        {
+            host.join();
+            EXPECT_EQ (processor->getLoadStatus(), "Success");
+            EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f) << "the first offline block is silent";
+        }
+        GrwHeadless::waitUntilLoaded (*processor);
+    }
 }

@@ -77,7 +77,7 @@ TEST_F (ProcessorFixture, HostFacingAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_FALSE (p.canAddBus (true));
     EXPECT_FALSE (p.canRemoveBus (false));
     EXPECT_FALSE (p.silenceInProducesSilenceOut());
@@ -95,7 +95,7 @@ TEST_F (ProcessorFixture, HostFacingAnswers)
     }
 }
 
-TEST (ProcessorConstruction, BusesAreStereoAndOffByDefault)
+TEST (ProcessorConstruction, BusesAreStereoAndOnlyTheOutputIsOnByDefault)
 {
     GrwAudioProcessor p;
     GrwHeadless::waitUntilLoaded (p);
@@ -106,7 +106,8 @@ TEST (ProcessorConstruction, BusesAreStereoAndOffByDefault)
     {
         auto* bus = p.getBus (isInput, 0);
         EXPECT_EQ (bus->getName(), isInput ? "Input" : "Output");
-        EXPECT_FALSE (bus->isEnabledByDefault());
+        // A host that leaves layouts alone gets the instrument's output.
+        EXPECT_EQ (bus->isEnabledByDefault(), ! isInput);
         EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
     }
     // Any layout a host proposes is taken.

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -63,11 +64,26 @@ inline juce::String descriptor (const juce::String& dbName, const juce::String& 
                                         + "</CycleConfigs><SampleConfigs>" + samples + "</SampleConfigs></DBConfigs>");
 }
 
+// A fresh folder for one test's files. Every folder made here goes when the test process ends,
+// whatever the test did with it.
 inline juce::File tempFolder (const juce::String& name)
 {
+    static struct Made
+    {
+        ~Made()
+        {
+            for (const auto& path : paths)
+                juce::File (path).deleteRecursively();
+        }
+        std::mutex mutex;
+        juce::StringArray paths;
+    } made;
+
     auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("grw-packed-" + name + "-" + juce::String ((int) ::getpid()));
     dir.deleteRecursively();
     dir.createDirectory();
+    const std::lock_guard<std::mutex> lock (made.mutex);
+    made.paths.addIfNotAlreadyThere (dir.getFullPathName());
     return dir;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <sys/resource.h>
 
@@ -18,10 +19,15 @@ struct Library
 {
     struct Sample
     {
-        int group = 37, note = 40, layer = 0, cycle = 1, cycleGroup = 1;
-        int frames = 1000;
+        Sample (int g = 37, int n = 40, int l = 0, int c = 1, int cg = 1, int f = 1000, juce::String e = {}, int ch = 1)
+            : group (g), note (n), layer (l), cycle (c), cycleGroup (cg), frames (f), extra (e), channels (ch)
+        {
+        }
+
+        int group, note, layer, cycle, cycleGroup;
+        int frames;
         juce::String extra;
-        int channels = 1;
+        int channels;
     };
 
     juce::String build (const std::vector<Sample>& samples, const std::vector<int>& groupIDs = { 37, 73 })
@@ -156,16 +162,20 @@ TEST (VKSamplePool, CueBlocksOfStreamedSamples)
     }
 }
 
+// A failing sample ends the samples; what loaded before it plays, and the result and the problem
+// text say what went wrong, so the load status can name it.
 TEST (VKSamplePool, AFailingSampleEndsTheSamplesWithoutCrashing)
 {
-    struct Case { const char* what; Library::Sample bad; };
+    struct Case { const char* what; Library::Sample bad; const char* problem; };
     Library::Sample noCycleGroup { 37, 41 };
     noCycleGroup.cycleGroup = -1;
     Library::Sample noFile { 37, 41 };
     noFile.extra = "CompactFileName=\"missing.pack\"";
     Library::Sample badOffset { 37, 41 };
     badOffset.extra = "Offset=\"999999\"";
-    for (auto c : { Case { "cycle group unknown", noCycleGroup }, Case { "no packed file", noFile }, Case { "offset past the file", badOffset } })
+    for (auto c : { Case { "cycle group unknown", noCycleGroup, "sample 0 belongs to no cycle group of its group" },
+                    Case { "no packed file", noFile, "names the packed file \"missing.pack\" that the library does not list" },
+                    Case { "offset past the file", badOffset, "\"a.pack\" is damaged or cut short" } })
     {
         Library lib;
         auto text = lib.build ({ { 37, 40 }, c.bad, { 37, 42 } });
@@ -179,8 +189,40 @@ TEST (VKSamplePool, AFailingSampleEndsTheSamplesWithoutCrashing)
             xml = xml.replaceSection (at, end - at + 1, c.bad.extra);
         }
         VKSamplePool pool;
-        EXPECT_EQ (pool.addDBFromText (VKLibraryDescriptor::encode (xml), "Lib", 0, nullptr, lib.dir.getFullPathName()), 0) << c.what;
+        juce::StringArray problems;
+        EXPECT_EQ (pool.addDBFromText (VKLibraryDescriptor::encode (xml), "Lib", 0, nullptr, lib.dir.getFullPathName(), &problems),
+                   VKSamplePool::addIncomplete) << c.what;
         EXPECT_EQ (samplesIn (pool, "g37"), 1) << c.what;
+        EXPECT_EQ (pool.getRefCount ("Lib"), 1) << "what loaded must be removable: " << c.what;
+        ASSERT_EQ (problems.size(), 1) << c.what;
+        EXPECT_TRUE (problems[0].contains (c.problem)) << problems[0];
+    }
+}
+
+// Packed files that are gone or cut short are named, every missing one at once.
+TEST (VKSamplePool, MissingAndTruncatedPackedFilesAreNamed)
+{
+    Library lib;
+    const auto text = lib.build ({ { 37, 40 }, { 37, 41 } });
+    const auto pack = lib.dir.getChildFile ("a.pack");
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (pack.loadFileAsData (whole));
+
+    struct Case { const char* what; std::function<void()> damage; const char* problem; };
+    const Case cases[] = {
+        { "missing", [&] { pack.deleteFile(); }, "\"a.pack\" is missing" },
+        { "truncated", [&] { pack.replaceWithData (whole.getData(), whole.getSize() - 100); }, "\"a.pack\" is damaged or cut short (sample 0)" },
+        { "not a packed file", [&] { pack.replaceWithText ("hello"); }, "\"a.pack\" is damaged or cut short (sample 0)" },
+    };
+    for (const auto& c : cases)
+    {
+        c.damage();
+        VKSamplePool pool;
+        juce::StringArray problems;
+        EXPECT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName(), &problems), VKSamplePool::addIncomplete)
+            << c.what;
+        EXPECT_EQ (problems.joinIntoString ("; "), juce::String (c.problem)) << c.what;
+        pack.replaceWithData (whole.getData(), whole.getSize());
     }
 }
 

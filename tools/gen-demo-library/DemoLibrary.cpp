@@ -1,5 +1,6 @@
 #include "DemoLibrary.h"
 
+#include "core/AtomicFile.h"
 #include "engine/GRWConfigurator.h"
 #include "engine/VKLibraryDescriptor.h"
 #include "engine/VKPackedWavFile.h"
@@ -519,35 +520,32 @@ Result generate (const Options& options)
         return result;
     }
 
-    // Without its descriptor a half-written library is never taken for a whole one.
     auto descriptorFile = options.folder.getChildFile (VKLibraryDescriptor::fileNameFor (options.dbName));
-    if (! descriptorFile.deleteFile())
-    {
-        result.error = "cannot replace " + descriptorFile.getFullPathName();
-        return result;
-    }
 
     // The packed files are written as the records are made, so that the library never has to
-    // fit in memory.
-    std::map<juce::String, std::unique_ptr<juce::FileOutputStream>> packs;
+    // fit in memory: each into a temporary file beside its target. A library already there stays
+    // untouched until every packed file has been written whole.
+    struct Pack
+    {
+        explicit Pack (const juce::File& file) : writer (file), stream (writer.createStream()) {}
+        GrwFiles::AtomicFileWriter writer;
+        std::unique_ptr<juce::OutputStream> stream;
+    };
+    std::map<juce::String, std::unique_ptr<Pack>> packs;
     std::map<juce::String, Record> records;
-    juce::String failed; // the first packed file that could not be written
-    auto pack = [&] (const juce::String& name) -> juce::FileOutputStream*
+    juce::String failed; // why the first packed file could not be written
+    auto pack = [&] (const juce::String& name) -> juce::OutputStream*
     {
         auto& p = packs[name];
         if (p == nullptr)
-        {
-            auto file = options.folder.getChildFile (name);
-            file.deleteFile();
-            p = std::make_unique<juce::FileOutputStream> (file, 1 << 20);
-        }
-        if (! p->openedOk() || p->getStatus().failed())
+            p = std::make_unique<Pack> (options.folder.getChildFile (name));
+        if (p->stream == nullptr || p->writer.failed())
         {
             if (failed.isEmpty())
-                failed = p->getFile().getFullPathName();
+                failed = p->writer.getError();
             return nullptr;
         }
-        return p.get();
+        return p->stream.get();
     };
     auto store = [&] (const juce::String& key, const juce::String& packFile, const std::function<std::vector<float>()>& make)
     {
@@ -678,24 +676,40 @@ Result generate (const Options& options)
     for (auto& p : packs)
     {
         compact->setAttribute ("CompactFileName" + juce::String (++index), p.first);
-        auto& stream = *p.second;
-        if (stream.openedOk())
-            stream.flush();
-        if (failed.isEmpty() && (! stream.openedOk() || stream.getStatus().failed()))
-            failed = stream.getFile().getFullPathName();
-        result.bytesWritten += (int64_t) stream.getPosition();
+        if (failed.isEmpty() && p.second->writer.failed())
+            failed = p.second->writer.getError();
+        if (p.second->stream != nullptr)
+            result.bytesWritten += (int64_t) p.second->stream->getPosition();
     }
-    packs.clear();
     if (failed.isNotEmpty())
     {
-        result.error = "cannot write " + failed;
+        result.error = failed;
+        return result; // the temporary files go with their writers
+    }
+
+    // Without its descriptor a half-replaced library is never taken for a whole one: it goes
+    // before the first packed file is replaced and comes back last.
+    if (! descriptorFile.deleteFile())
+    {
+        result.error = "cannot replace " + descriptorFile.getFullPathName();
         return result;
+    }
+    for (auto& p : packs)
+    {
+        p.second->stream.reset();
+        const auto error = p.second->writer.commit();
+        if (error.isNotEmpty())
+        {
+            result.error = error;
+            return result;
+        }
     }
 
     const auto text = VKLibraryDescriptor::encode (root.toString (juce::XmlElement::TextFormat().withoutHeader()));
-    if (! descriptorFile.replaceWithText (text))
+    const auto error = GrwFiles::writeAtomically (descriptorFile, text);
+    if (error.isNotEmpty())
     {
-        result.error = "cannot write " + descriptorFile.getFullPathName();
+        result.error = error;
         return result;
     }
     result.ok = true;

@@ -1,70 +1,68 @@
+#include "CommandLine.h"
 #include "DemoLibrary.h"
 
+#include "core/AtomicFile.h"
 #include "core/Installation.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 
-#include <iostream>
+#include <cstdio>
 
-// grw-gen-library [--out FOLDER] [--name DBNAME] [--if-missing]
-// Writes the demo library into FOLDER under DBNAME (default: the product's default database).
-// Without --out it installs the product's folders and writes into the sample folder the
-// settings name ("InstDir"); --if-missing leaves an existing library alone.
+// grw-gen-library: writes the demo library into a folder under a database name (by default the
+// product's default database). Without --out it installs the product's folders and writes into the
+// sample folder the settings name ("InstDir"); --if-missing leaves an existing library alone.
 int main (int argc, char** argv)
 {
+    constexpr const char* toolName = "grw-gen-library";
     demolibrary::Options options;
     options.dbName = LocalAppInfo::getInstance().getDefaultDBName();
-    bool haveFolder = false, onlyIfMissing = false;
+    bool onlyIfMissing = false;
 
-    for (int i = 1; i < argc; ++i)
+    GrwTool::CommandLine commandLine (toolName, "Synthesises the demo nine-string guitar library: its descriptor and packed sample files.");
+    commandLine.addFile ("--out", "FOLDER", options.folder, "folder to write into (default: the sample folder of the settings)");
+    commandLine.addText ("--name", "DBNAME", options.dbName,
+                         "database name (default: " + options.dbName + "); the files are named after it");
+    commandLine.addFlag ("--if-missing", onlyIfMissing, "do nothing when the folder already holds the library");
+    const auto outcome = commandLine.parse (argc, argv);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return GrwTool::CommandLine::exitCodeFor (outcome);
+
+    if (GrwFiles::sanitiseFileName (options.dbName) != options.dbName)
     {
-        const juce::String arg (argv[i]);
-        if (arg == "--out" && i + 1 < argc)
-        {
-            options.folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
-            haveFolder = true;
-        }
-        else if (arg == "--name" && i + 1 < argc)
-            options.dbName = argv[++i];
-        else if (arg == "--if-missing")
-            onlyIfMissing = true;
-        else
-        {
-            std::cerr << "usage: grw-gen-library [--out FOLDER] [--name DBNAME] [--if-missing]\n";
-            return 2;
-        }
+        GrwTool::printError (toolName, "--name " + options.dbName + ": the files are named after it, so it cannot be empty, \".\", \"..\" or hold '/'");
+        return GrwTool::exitUsage;
     }
 
-    if (! haveFolder)
+    if (options.folder == juce::File())
     {
         juce::String error;
         if (! GrwInstall::ensureUserFolders (error))
         {
-            std::cerr << "grw-gen-library: " << error << "\n";
-            return 1;
+            GrwTool::printError (toolName, error);
+            return GrwTool::exitFailure;
         }
         const auto instDir = VKProperty::readKey ("inst", juce::String (LocalAppInfo::getInstance().getAppName()), "InstDir").toString();
         if (! juce::File::isAbsolutePath (instDir))
         {
-            std::cerr << "grw-gen-library: the sample folder setting \"InstDir\" is not readable\n";
-            return 1;
+            GrwTool::printError (toolName, "the sample folder setting \"InstDir\" is not readable");
+            return GrwTool::exitFailure;
         }
         options.folder = juce::File (instDir);
     }
 
     if (onlyIfMissing && options.folder.getChildFile (options.dbName + "_DBConfig.cf").existsAsFile())
     {
-        std::cout << "The sample library is already in " << options.folder.getFullPathName() << "\n";
-        return 0;
+        std::printf ("The sample library is already in %s\n", options.folder.getFullPathName().toRawUTF8());
+        return GrwTool::exitOk;
     }
 
     const auto result = demolibrary::generate (options);
     if (! result.ok)
     {
-        std::cerr << "grw-gen-library: " << result.error << "\n";
-        return 1;
+        GrwTool::printError (toolName, result.error);
+        return GrwTool::exitFailure;
     }
-    std::cout << "Wrote " << result.numRecords << " samples, " << result.bytesWritten / (1024 * 1024) << " MiB, to "
-              << options.folder.getFullPathName() << "\n";
-    return 0;
+    std::printf ("Wrote %d samples, %lld MiB, to %s\n", result.numRecords, (long long) (result.bytesWritten / (1024 * 1024)),
+                 options.folder.getFullPathName().toRawUTF8());
+    return GrwTool::exitOk;
 }

@@ -1,6 +1,10 @@
 // grw-render: plays a MIDI file (or a short built-in phrase) through the instrument exactly as a
 // host would, and writes the result to a WAV file.
 
+#include "CommandLine.h"
+
+#include "core/AtomicFile.h"
+#include "core/GrwLog.h"
 #include "core/Headless.h"
 #include "core/Installation.h"
 
@@ -13,59 +17,42 @@
 
 namespace
 {
+constexpr const char* toolName = "grw-render";
+
 struct Options
 {
     juce::File midiFile;
     juce::File stateFile;
     juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("grimward-demo.wav") };
-    double sampleRate = 48000.0;
+    int sampleRate = 48000;
     int blockSize = 512;
     double tempo = 120.0;
     double tailSeconds = 2.0;
+    bool allowSilence = false;
+    bool verbose = false;
 };
 
-void printUsage()
+GrwTool::CommandLine::Outcome parseArguments (int argc, char* argv[], Options& o)
 {
-    std::puts ("usage: grw-render [options]\n"
-               "  --midi FILE     Standard MIDI File to play (default: a built-in phrase)\n"
-               "  --state FILE    whole-state file to load before playing\n"
-               "  --out FILE      WAV file to write (default: grimward-demo.wav)\n"
-               "  --rate HZ       host sample rate (default 48000)\n"
-               "  --block N       host block size (default 512)\n"
-               "  --tempo BPM     tempo of the built-in phrase and the simulated transport (default 120)\n"
-               "  --tail SECONDS  time rendered after the last note (default 2)");
+    GrwTool::CommandLine commandLine (toolName, "Plays a Standard MIDI File (or a built-in phrase) through the instrument as a host\n"
+                                                "would, offline, and writes the result to a 24-bit stereo WAV file.");
+    commandLine.addFile ("--midi", "FILE", o.midiFile, "Standard MIDI File to play (default: a built-in phrase)");
+    commandLine.addFile ("--state", "FILE", o.stateFile, "whole-state file to load before playing");
+    commandLine.addFile ("--out", "FILE", o.outFile, "WAV file to write (default: grimward-demo.wav)");
+    commandLine.addInteger ("--rate", "HZ", o.sampleRate, 8000, 384000, "host sample rate (default 48000)");
+    commandLine.addInteger ("--block", "N", o.blockSize, 1, 8192, "host block size (default 512)");
+    commandLine.addNumber ("--tempo", "BPM", o.tempo, 10.0, 999.0,
+                           "tempo of the built-in phrase and the simulated transport (default 120)");
+    commandLine.addNumber ("--tail", "SECONDS", o.tailSeconds, 0.0, 600.0, "time rendered after the last note (default 2)");
+    commandLine.addFlag ("--allow-silence", o.allowSilence,
+                         "render even when the sample library is missing or incomplete");
+    commandLine.addFlag ("--verbose", o.verbose, "print the instrument's diagnostic lines on stderr");
+    return commandLine.parse (argc, argv);
 }
 
-bool parseArguments (const juce::StringArray& args, Options& o)
+void fail (const juce::String& message)
 {
-    for (int i = 1; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        const auto next = [&]() -> juce::String { return i + 1 < args.size() ? args[++i] : juce::String(); };
-        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (next()); };
-
-        if (a == "--midi")        o.midiFile = file();
-        else if (a == "--state")  o.stateFile = file();
-        else if (a == "--out")    o.outFile = file();
-        else if (a == "--rate")   o.sampleRate = next().getDoubleValue();
-        else if (a == "--block")  o.blockSize = next().getIntValue();
-        else if (a == "--tempo")  o.tempo = next().getDoubleValue();
-        else if (a == "--tail")   o.tailSeconds = next().getDoubleValue();
-        else if (a == "--help" || a == "-h") { printUsage(); return false; }
-        else
-        {
-            std::fprintf (stderr, "grw-render: unknown option %s\n", a.toRawUTF8());
-            printUsage();
-            return false;
-        }
-    }
-    if (o.sampleRate < 8000.0 || o.sampleRate > 384000.0 || o.blockSize < 1 || o.blockSize > 8192
-        || o.tempo <= 0.0 || o.tailSeconds < 0.0)
-    {
-        std::fputs ("grw-render: rate, block, tempo or tail out of range\n", stderr);
-        return false;
-    }
-    return true;
+    GrwTool::printError (toolName, message);
 }
 
 // A chugging low-string riff with accents and a held chord at the end, in ticks of 480 per beat.
@@ -90,18 +77,23 @@ juce::MidiMessageSequence builtInPhrase (double tempo)
     return seq;
 }
 
-bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
+// Empty when the file was read, otherwise why not.
+juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
 {
+    if (! file.existsAsFile())
+        return file.isDirectory() ? "it is a folder" : "no such file";
     juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return in.getStatus().getErrorMessage();
     juce::MidiFile midi;
-    if (! in.openedOk() || ! midi.readFrom (in))
-        return false;
+    if (! midi.readFrom (in))
+        return "it is not a Standard MIDI File";
     midi.convertTimestampTicksToSeconds();
     for (int t = 0; t < midi.getNumTracks(); ++t)
         out.addSequence (*midi.getTrack (t), 0.0);
     out.sort();
     out.updateMatchedPairs();
-    return true;
+    return {};
 }
 
 // The transport of a host that plays from the start at a fixed tempo.
@@ -127,30 +119,50 @@ struct RenderPlayHead : juce::AudioPlayHead
 int main (int argc, char* argv[])
 {
     Options options;
-    if (! parseArguments (juce::StringArray (argv, argc), options))
-        return 2;
+    const auto outcome = parseArguments (argc, argv, options);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return GrwTool::CommandLine::exitCodeFor (outcome);
+    if (options.verbose)
+        GrwLog::setVerbose (true);
 
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
-    juce::String error;
-    if (! GrwInstall::ensureUserFolders (error))
+    // Everything that can be checked before the slow work is checked first. The WAV goes to a
+    // temporary file beside the target, renamed over it only when every byte is on disk.
+    GrwFiles::AtomicFileWriter output (options.outFile);
+    auto outputStream = output.createStream();
+    if (output.failed() || outputStream == nullptr)
     {
-        std::fprintf (stderr, "grw-render: %s\n", error.toRawUTF8());
-        return 1;
+        fail (output.getError());
+        return GrwTool::exitFailure;
     }
 
     juce::MidiMessageSequence sequence;
     if (options.midiFile != juce::File())
     {
-        if (! readMidiFile (options.midiFile, sequence))
+        const auto problem = readMidiFile (options.midiFile, sequence);
+        if (problem.isNotEmpty())
         {
-            std::fprintf (stderr, "grw-render: cannot read the MIDI file %s\n", options.midiFile.getFullPathName().toRawUTF8());
-            return 1;
+            fail ("cannot read the MIDI file " + options.midiFile.getFullPathName() + ": " + problem);
+            return GrwTool::exitFailure;
         }
     }
     else
     {
         sequence = builtInPhrase (options.tempo);
+    }
+
+    if (options.stateFile != juce::File() && ! options.stateFile.existsAsFile())
+    {
+        fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": no such file");
+        return GrwTool::exitFailure;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+
+    juce::String error;
+    if (! GrwInstall::ensureUserFolders (error))
+    {
+        fail (error);
+        return GrwTool::exitFailure;
     }
 
     auto processor = std::make_unique<GrwAudioProcessor>();
@@ -160,14 +172,27 @@ int main (int argc, char* argv[])
     {
         if (! processor->loadStateFromFile (options.stateFile.getFullPathName()))
         {
-            std::fprintf (stderr, "grw-render: cannot load the state file %s\n", options.stateFile.getFullPathName().toRawUTF8());
-            return 1;
+            fail ("cannot load the state file " + options.stateFile.getFullPathName()
+                  + ": it is not a complete state document of this instrument");
+            return GrwTool::exitFailure;
         }
         GrwHeadless::waitUntilLoaded (*processor);
     }
 
+    if (processor->isThreadRunning())
+    {
+        fail ("the sample library is still loading after a minute");
+        return GrwTool::exitFailure;
+    }
     if (processor->getLoadStatus() != "Success")
-        std::fprintf (stderr, "grw-render: sample library: %s\n", processor->getLoadStatus().toRawUTF8());
+    {
+        if (! options.allowSilence)
+        {
+            fail (processor->describeLoadFailure() + " Nothing was written (--allow-silence renders anyway).");
+            return GrwTool::exitFailure;
+        }
+        fail (processor->describeLoadFailure() + " Rendering anyway (--allow-silence).");
+    }
 
     processor->enableAllBuses();
     processor->setNonRealtime (true);
@@ -179,17 +204,28 @@ int main (int argc, char* argv[])
     playHead.sampleRate = options.sampleRate;
     processor->setPlayHead (&playHead);
 
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (outputStream.get(), options.sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+    {
+        fail ("cannot write " + options.outFile.getFullPathName() + ": " + output.getError());
+        return GrwTool::exitFailure;
+    }
+    outputStream.release(); // the WAV writer owns it now
+
     const double endSeconds = sequence.getEndTime() + options.tailSeconds;
     const auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
 
     juce::AudioBuffer<float> block (2, options.blockSize);
-    juce::AudioBuffer<float> result (2, (int) totalFrames);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
     int nextEvent = 0;
-    double cpuSeconds = 0.0;
-    for (juce::int64 start = 0; start < totalFrames; start += options.blockSize)
+    double cpuSeconds = 0.0, sumSquares = 0.0;
+    float peak = 0.0f;
+    bool finite = true, written = true;
+    for (juce::int64 start = 0; start < totalFrames && written; start += options.blockSize)
     {
         const int frames = (int) std::min<juce::int64> (options.blockSize, totalFrames - start);
         const double blockEnd = (double) (start + frames) / options.sampleRate;
@@ -213,42 +249,42 @@ int main (int argc, char* argv[])
         const auto t0 = std::chrono::steady_clock::now();
         processor->processBlock (block, midi);
         cpuSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        GrwLog::drain();
 
         for (int c = 0; c < 2; ++c)
-            result.copyFrom (c, (int) start, block, c, 0, frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                const float v = block.getSample (c, i);
+                finite = finite && std::isfinite (v);
+                peak = std::max (peak, std::abs (v));
+                sumSquares += (double) v * v;
+            }
+        written = writer->writeFromAudioSampleBuffer (block, 0, frames);
     }
     processor->setPlayHead (nullptr);
 
-    float peak = 0.0f;
-    double sumSquares = 0.0;
-    bool finite = true;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < result.getNumSamples(); ++i)
-        {
-            const float v = result.getSample (c, i);
-            finite = finite && std::isfinite (v);
-            peak = std::max (peak, std::abs (v));
-            sumSquares += (double) v * v;
-        }
-    const double rms = std::sqrt (sumSquares / std::max<double> (1.0, 2.0 * (double) result.getNumSamples()));
-
-    options.outFile.deleteFile();
-    options.outFile.getParentDirectory().createDirectory();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (options.outFile), options.sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (result, 0, result.getNumSamples()))
-    {
-        std::fprintf (stderr, "grw-render: cannot write %s\n", options.outFile.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    // The header is written when the WAV writer goes; commit() then flushes, closes and renames,
+    // and reports the first error of any of these.
     writer.reset();
+    const auto writeError = output.commit();
+    if (writeError.isNotEmpty() || ! written)
+    {
+        fail (writeError.isNotEmpty() ? writeError : "cannot write " + options.outFile.getFullPathName());
+        return GrwTool::exitFailure;
+    }
 
+    const double rms = std::sqrt (sumSquares / std::max<double> (1.0, 2.0 * (double) totalFrames));
     const double audioSeconds = (double) totalFrames / options.sampleRate;
-    std::printf ("grw-render: wrote %s: %lld frames at %d Hz, peak %.2f dBFS, RMS %.2f dBFS, real-time factor %.1f%s\n",
-                 options.outFile.getFullPathName().toRawUTF8(), (long long) totalFrames, (int) options.sampleRate,
+    std::printf ("grw-render: wrote %s: %lld frames at %d Hz, peak %.2f dBFS, RMS %.2f dBFS, real-time factor %.1f\n",
+                 options.outFile.getFullPathName().toRawUTF8(), (long long) totalFrames, options.sampleRate,
                  juce::Decibels::gainToDecibels (peak, -100.0f), juce::Decibels::gainToDecibels ((float) rms, -100.0f),
-                 cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0, finite ? "" : " (non-finite samples!)");
+                 cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0);
     processor.reset();
-    return finite ? 0 : 1;
+    GrwLog::drain();
+    if (! finite)
+    {
+        fail ("the instrument produced non-finite samples; " + options.outFile.getFullPathName() + " holds them as written");
+        return GrwTool::exitFailure;
+    }
+    return GrwTool::exitOk;
 }
