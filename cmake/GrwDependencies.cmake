@@ -34,9 +34,11 @@ set(GRW_JUCE_QUIET_FLAGS -Wno-dangling-pointer -Wno-deprecated-declarations -Wno
 function(grw_add_juce_library name)
     cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS" ${ARGN})
     add_library(${name} STATIC)
+    # No juce_recommended_config_flags: its only switch on this compiler repeats the build type's
+    # optimisation level, after a target's own, so a target could not choose another.
     target_link_libraries(${name}
         PRIVATE ${ARG_MODULES}
-        PUBLIC juce::juce_recommended_config_flags PkgConfig::GRW_SYSLIBS)
+        PUBLIC PkgConfig::GRW_SYSLIBS)
     target_compile_definitions(${name} PUBLIC ${GRW_JUCE_DEFINITIONS} ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE ${GRW_JUCE_QUIET_FLAGS})
     target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
@@ -48,8 +50,28 @@ function(grw_add_juce_library name)
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-grw_add_juce_library(grw_juce
-    MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
+# A build may link the framework library of another build folder instead of compiling its own
+# (GRW_PREBUILT_JUCE_DIR): the sanitizer build takes the release build's, so the framework (not
+# ours to check) is compiled once per CI run and without instrumentation. Both builds define
+# NDEBUG and the same switches, so the headers agree with the library.
+set(GRW_PREBUILT_JUCE_DIR "" CACHE PATH "Build folder whose libgrw_juce.a this build links instead of compiling the framework")
+if(GRW_PREBUILT_JUCE_DIR)
+    set(prebuilt_juce "${GRW_PREBUILT_JUCE_DIR}/libgrw_juce.a")
+    if(NOT EXISTS "${prebuilt_juce}")
+        message(FATAL_ERROR "GRW_PREBUILT_JUCE_DIR: ${prebuilt_juce} does not exist; build that folder first")
+    endif()
+    # The library as it would be built here, only for its include paths and definitions.
+    grw_add_juce_library(grw_juce_unbuilt
+        MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
+    set_target_properties(grw_juce_unbuilt PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    add_library(grw_juce INTERFACE)
+    target_link_libraries(grw_juce INTERFACE "${prebuilt_juce}" PkgConfig::GRW_SYSLIBS)
+    target_include_directories(grw_juce SYSTEM INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(grw_juce INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,COMPILE_DEFINITIONS>)
+else()
+    grw_add_juce_library(grw_juce
+        MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
+endif()
 
 # Embedded resources (generated or checked in under resources/); each namespace is a target made
 # with grw_add_binary_data and linked in here.
@@ -92,15 +114,38 @@ function(grw_write_fixed_source relative_path text out_var)
     set(${out_var} "${source_out}" PARENT_SCOPE)
 endfunction()
 
-# JUCE 7.0.5's LV2 wrapper has two faults we fix in a copy of its source:
-# - it declares every audio port optional, so hosts may leave the input unconnected (a disabled
-#   "Input" bus), and then copies from the null port buffer: an unconnected input reads as silence;
+# JUCE 7.0.5's LV2 wrapper has faults we fix in a copy of its source:
+# - it declares the ports of a bus that is off by default optional, so hosts may leave the input
+#   unconnected, and then copies from the null port buffer: an unconnected input reads as silence;
 # - it turns a parameter ID into the parameter's IRI by replacing a leading digit with "_", so the
 #   IDs "1", "2", ... all become "_" and "10", "20", ... all "_0": hosts cannot tell the parameters
-#   apart. Our IDs are the indices as decimal text; the IRIs get a letter prefix instead.
+#   apart. Our IDs are the indices as decimal text; the IRIs get a letter prefix instead;
+# - the Turtle it writes does not validate: port properties on parameters (which are not ports),
+#   maintainer and release on a subject that is not declared a project, an empty e-mail IRI, a
+#   feature listed as extension data and extension data listed as a feature, and a preset state
+#   property that is defined nowhere.
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     grw_read_juce_source("${client}" text)
+    grw_replace_or_fail(text
+        [["\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"]]
+        [[""]])
+    grw_replace_or_fail(text
+        [["\tdoap:name \"" JucePlugin_Name "\" ;\n"]]
+        [["\ta doap:Project ;\n" "\tdoap:name \"" JucePlugin_Name "\" ;\n"]])
+    grw_replace_or_fail(text
+        [["\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]]
+        [[""]])
+    grw_replace_or_fail(text
+        [["\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array]]
+        [[""]])
+    grw_replace_or_fail(text
+        "\"\\t\\topts:interface ,\\n\"\n              \"\\t\\topts:options ;\\n\\n\""
+        [["\t\topts:options ;\n\n"]])
+    grw_replace_or_fail(text
+        [[for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)]]
+        [[os << "<" << JucePluginLV2UriProgram << ">\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n\trdfs:label \"Program\" .\n\n";
+        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)]])
     grw_replace_or_fail(text
         "audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
         "if (const auto* input = ports.getBufferForAudioInput (i)) audio.copyFrom (i, 0, input, audio.getNumSamples()); else audio.clear (i, 0, audio.getNumSamples());")

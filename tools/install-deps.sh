@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
-    xvfb xauth imagemagick lilv-utils
+    xvfb xauth imagemagick lilv-utils lv2-dev sordi
 )
 
 missing=()

@@ -8,15 +8,41 @@ cd "$here"
 bash tools/install-deps.sh
 jobs="$(nproc)"
 
+started=$SECONDS
+# Wall time and the processor time of everything run so far (children: user, system).
+phase() { echo "== $1: $((SECONDS - started)) s since the start; processor time $(times | tail -1)"; }
+
+# Tests run with a temporary folder of their own: whatever they leave in it is a fault.
+run_tests() {
+    local build_dir="$1"; shift
+    local tmp status=0
+    tmp="$(mktemp -d)"
+    (cd "$build_dir" && TMPDIR="$tmp" ctest --output-on-failure -j "$jobs" "$@") || status=$?
+    if [ -n "$(ls -A "$tmp")" ]; then
+        echo "The tests left files in their temporary folder:" >&2
+        (cd "$tmp" && find . -maxdepth 2 | sort) >&2
+        status=1
+    fi
+    rm -rf "$tmp"
+    return $status
+}
+
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
-(cd build && ctest --output-on-failure -j "$jobs")
+phase "release build"
+run_tests build
+phase "release tests"
 
 # The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
 # framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.
+# It links the release build's framework library and plays its demo library: neither is ours to
+# check, and both would cost more to build again with the sanitizers than our own code.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     GRW_TARGETS="grw_tests grw_gui_tests" bash tools/build.sh build-asan \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF \
+        -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_TEST_LIBRARY="$here/build/demo-library"
+    phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    (cd build-asan && ctest --output-on-failure -j "$jobs" -E "grw_host_test|HostedPlugin|Lv2Bundle")
+    run_tests build-asan -E "grw_host_test|HostedPlugin|Lv2Bundle"
+    phase "sanitizer tests"
 fi

@@ -485,7 +485,7 @@ void GrwAudioProcessor::run()
     loadFolder = instDir;
     if (instDir.contains ("NotFound"))
     {
-        GrwLog::error ("Get Inst Dir Error");
+        GrwLog::info ("Get Inst Dir Error");
         status << "InstDir Read Error; ";
         loadFolder.clear();
         loadProblems.add ("the setting \"InstDir\" that names the sample folder cannot be read");

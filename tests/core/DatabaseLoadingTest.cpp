@@ -199,50 +199,23 @@ TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
     GrwAudioProcessor::messageBoxHook = nullptr;
 }
 
-namespace
-{
-// A library "Tiny" of two sustains, one per packed file, in a folder of its own.
-juce::File writeTinyLibrary (juce::MemoryBlock& secondPack)
-{
-    auto folder = packedtest::tempFolder ("status");
-    juce::String samples;
-    int id = 0;
-    for (const juce::String pack : { "Tiny_a.pack", "Tiny_b.pack" })
-    {
-        const auto data = packedtest::record (1, 2, 4000, packedtest::ramp16 (4000));
-        folder.getChildFile (pack).replaceWithData (data.getData(), data.getSize());
-        secondPack = data;
-        ++id;
-        samples << "<S SampleID=\"" << id << "\" GroupName=\"g37\" RootNote=\"" << (39 + id) << "\" Cycle=\"1\" CycleGroupID=\"" << id
-                << "\" CompactFileName=\"" << pack << "\" Offset=\"0\" Gain=\"1\"/>";
-    }
-    const auto text = VKLibraryDescriptor::encode ("<DBConfigs DBName=\"Tiny\"><CompactConfigs CompactFileName1=\"Tiny_a.pack\" "
-                                                   "CompactFileName2=\"Tiny_b.pack\"/><GroupConfigs>" + packedtest::groupElement (37)
-                                                   + "</GroupConfigs><CycleConfigs>" + packedtest::cycleElement (1, 37, 40, 0)
-                                                   + packedtest::cycleElement (2, 37, 41, 0) + "</CycleConfigs><SampleConfigs>"
-                                                   + samples + "</SampleConfigs></DBConfigs>");
-    folder.getChildFile ("Tiny_DBConfig.cf").replaceWithText (text);
-    return folder;
-}
-} // namespace
-
 // A packed file that is gone or cut short is a failed load ("8; "), and the sentence the editor and
 // the tools show names the folder and the file.
 TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
 {
     const SettingsGuard guard;
-    juce::MemoryBlock pack;
-    const auto folder = writeTinyLibrary (pack);
-    const auto second = folder.getChildFile ("Tiny_b.pack");
+    const auto folder = packedtest::tempFolder ("status");
+    const auto pack = packedtest::writeSmallLibrary (folder, "Tiny");
+    const auto second = folder.getChildFile ("Tiny_2.pack");
     VKProperty::setKey ("inst", "GRW", "InstDir", folder.getFullPathName());
     VKProperty::setKey ("info", "GRW", "HasCmInst", "0");
 
     struct Case { const char* what; std::function<void()> damage; const char* status; const char* problem; };
     const Case cases[] = {
         { "intact", [] {}, "Success", "" },
-        { "missing", [&] { second.deleteFile(); }, "8; ", "is incomplete: \"Tiny_b.pack\" is missing." },
+        { "missing", [&] { second.deleteFile(); }, "8; ", "is incomplete: \"Tiny_2.pack\" is missing." },
         { "truncated", [&] { second.replaceWithData (pack.getData(), pack.getSize() / 2); }, "8; ",
-          "is incomplete: \"Tiny_b.pack\" is damaged or cut short (sample 2)." },
+          "is incomplete: \"Tiny_2.pack\" is damaged or cut short (sample 2)." },
         { "no descriptor", [&] { folder.getChildFile ("Tiny_DBConfig.cf").deleteFile(); }, "7; ",
           "could not be loaded: \"Tiny_DBConfig.cf\" is missing." },
     };
@@ -255,10 +228,9 @@ TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
         processor.changeDB ("Tiny", false, true, true);
         EXPECT_EQ (processor.getLoadStatus(), juce::String (c.status)) << c.what;
         const auto sentence = processor.describeLoadFailure();
-        if (juce::String (c.problem).isEmpty())
-            EXPECT_TRUE (sentence.isEmpty()) << sentence;
-        else
-            EXPECT_EQ (sentence, "The sample library in " + folder.getFullPathName() + " " + c.problem) << c.what;
+        const auto expected = juce::String (c.problem).isEmpty() ? juce::String()
+                                                                 : "The sample library in " + folder.getFullPathName() + " " + c.problem;
+        EXPECT_EQ (sentence, expected) << c.what;
         second.replaceWithData (pack.getData(), pack.getSize());
     }
 }

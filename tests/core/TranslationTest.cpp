@@ -74,6 +74,11 @@ TEST_F (TranslationFixture, LookupsThroughTheInstalledTable)
     };
     for (const auto& c : cases)
         EXPECT_EQ (TRANS (c.text), c.expected) << c.text;
+
+    // Texts shown to people never come out as a bare key: without an entry, the fallback.
+    EXPECT_EQ (VKLocalisedStrings::translateOr ("NeedUpdate", "fallback"), "A new version is available");
+    EXPECT_EQ (VKLocalisedStrings::translateOr ("LoadSamplesFailed", "The samples could not be loaded."),
+               "The samples could not be loaded.");
 }
 
 TEST_F (TranslationFixture, EachLanguageReadsItsOwnFileOnce)

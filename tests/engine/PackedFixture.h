@@ -87,6 +87,31 @@ inline juce::File tempFolder (const juce::String& name)
     return dir;
 }
 
+// A whole small library in `folder`: group 37 ("g37") with one sample per packed file, notes 40,
+// 41, ..., each a ramp of `frames` 16-bit frames; the packed files are "<dbName>_1.pack" and on.
+// Returns the bytes every packed file holds.
+inline juce::MemoryBlock writeSmallLibrary (const juce::File& folder, const juce::String& dbName, int numPacks = 2,
+                                            int frames = 4000)
+{
+    const auto data = record (1, 2, (uint64_t) frames, ramp16 (frames));
+    juce::String cycles, samples, packs;
+    for (int i = 1; i <= numPacks; ++i)
+    {
+        const auto pack = dbName + "_" + juce::String (i) + ".pack";
+        folder.getChildFile (pack).replaceWithData (data.getData(), data.getSize());
+        packs << " CompactFileName" << i << "=\"" << pack << "\"";
+        cycles << cycleElement (i, 37, 39 + i, 0);
+        samples << "<S SampleID=\"" << i << "\" GroupName=\"g37\" RootNote=\"" << (39 + i) << "\" Cycle=\"1\" CycleGroupID=\"" << i
+                << "\" CompactFileName=\"" << pack << "\" Offset=\"0\" Gain=\"1\"/>";
+    }
+    folder.getChildFile (VKLibraryDescriptor::fileNameFor (dbName))
+        .replaceWithText (VKLibraryDescriptor::encode ("<DBConfigs DBName=\"" + dbName + "\"><CompactConfigs" + packs
+                                                       + "/><GroupConfigs>" + groupElement (37) + "</GroupConfigs><CycleConfigs>"
+                                                       + cycles + "</CycleConfigs><SampleConfigs>" + samples
+                                                       + "</SampleConfigs></DBConfigs>"));
+    return data;
+}
+
 inline std::shared_ptr<VKDBFile> dbFile (const juce::File& f)
 {
     auto file = std::make_shared<VKDBFile>();

@@ -302,25 +302,35 @@ private:
 enum class Buses
 {
     all,        // what JUCE's own hosts do
-    outputOnly  // many hosts leave an instrument's input off
+    outputOnly, // many hosts leave an instrument's input off
+    asDeclared  // hosts that never touch bus layouts
+};
+
+enum class Mode
+{
+    live,
+    offline // a bounce: the host renders as fast as it can
 };
 
 class Instance
 {
 public:
-    explicit Instance (Host& host, Buses buses = Buses::all)
+    explicit Instance (Host& host, Buses buses = Buses::all, Mode mode = Mode::live)
     {
         plugin = host.createInstance (error);
         if (plugin == nullptr)
             return;
 
-        plugin->enableAllBuses();
+        if (buses != Buses::asDeclared)
+            plugin->enableAllBuses();
         if (buses == Buses::outputOnly && plugin->getBusCount (true) > 0)
         {
             auto layout = plugin->getBusesLayout();
             layout.inputBuses.getReference (0) = juce::AudioChannelSet::disabled();
             plugin->setBusesLayout (layout);
         }
+        // The format wrappers pass the processing mode on when the host prepares.
+        plugin->setNonRealtime (mode == Mode::offline);
         plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
         plugin->prepareToPlay (sampleRate, blockSize);
         buffer.setSize (juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
@@ -800,6 +810,45 @@ TEST_P (HostedPlugin, PlaysWithItsInputSwitchedOff)
     EXPECT_GT (instance->peak (100, blockSize), 0.0f);
 }
 
+// A host that never touches bus layouts gets the instrument's two output channels.
+TEST_P (HostedPlugin, PlaysWithTheBusLayoutsItDeclares)
+{
+    Host host (kind());
+    auto instance = load (host, Buses::asDeclared);
+    ASSERT_FALSE (HasFailure());
+    EXPECT_EQ ((*instance)->getTotalNumOutputChannels(), 2);
+
+    instance->render ({ { 100, 0x90, 50, 100 } });
+    EXPECT_EQ (instance->peak (0, 100), 0.0f);
+    EXPECT_GT (instance->peak (100, blockSize), 0.0f);
+}
+
+// A host bouncing right after opening a project: the first block already plays its note, although
+// the instance was still loading its samples when the block came.
+TEST_P (HostedPlugin, AnOfflineRenderRightAfterConstructionPlaysItsFirstNote)
+{
+    Host host (kind());
+    Instance instance (host, Buses::asDeclared, Mode::offline);
+    ASSERT_TRUE (instance.isValid()) << instance.getError();
+    instance.render ({ { 0, 0x90, 52, 110 } });
+    EXPECT_GT (instance.peak(), 0.0f) << "the bounce starts silent";
+}
+
+// A plug-in shares the host's standard output: it must never write to it, from its construction
+// and first load through playing to its destruction and the unloading of its binary. A process
+// of its own (this program, started with --stdout-probe) does all of that; its stdout is read here.
+TEST_P (HostedPlugin, NeverWritesToTheHostsStandardOutput)
+{
+    juce::ChildProcess probe;
+    ASSERT_TRUE (probe.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                  "--stdout-probe", kindName (kind()) },
+                              juce::ChildProcess::wantStdOut));
+    const auto output = probe.readAllProcessOutput();
+    ASSERT_TRUE (probe.waitForProcessToFinish (60000));
+    EXPECT_EQ (probe.getExitCode(), 0u) << "the probe did not play (see its stderr above)";
+    EXPECT_EQ (output, juce::String()) << "the plug-in wrote to stdout";
+}
+
 TEST_P (HostedPlugin, TwoInstancesPlayAndGoInEitherOrder)
 {
     for (const bool firstGoesFirst : { true, false })
@@ -886,11 +935,34 @@ extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_s
 }
 #endif
 
+// The probe for NeverWritesToTheHostsStandardOutput: loads one format's plug-in, plays a note and
+// lets everything go. Prints nothing on stdout itself; 0 when the note sounded.
+int runStdoutProbe (const juce::String& format)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    bool sounded = false;
+    {
+        Host host (format == "LV2" ? Kind::lv2 : Kind::vst3);
+        Instance instance (host, Buses::asDeclared);
+        if (! instance.isValid())
+        {
+            std::fprintf (stderr, "cannot load the %s plug-in: %s\n", format.toRawUTF8(), instance.getError().toRawUTF8());
+            return 1;
+        }
+        sounded = instance.waitUntilRendering();
+    }
+    if (! sounded)
+        std::fprintf (stderr, "the %s plug-in never played\n", format.toRawUTF8());
+    return sounded ? 0 : 1;
+}
+
 // The plug-ins run under a product home and HOME of their own (nothing of the user's is read or
 // written, no LV2 bundles of the user's get in the way), on a message thread, headless.
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
+    const bool probe = argc == 3 && std::strcmp (argv[1], "--stdout-probe") == 0;
+    if (! probe)
+        ::testing::InitGoogleTest (&argc, argv);
 
     const auto root = juce::File::createTempFile ("grw-host-test");
     if (! root.getChildFile ("product").createDirectory())
@@ -916,6 +988,11 @@ int main (int argc, char** argv)
     ::backtrace (frames, 4);
 
     int result;
+    if (probe)
+    {
+        result = runStdoutProbe (argv[2]);
+    }
+    else
     {
         const juce::ScopedJuceInitialiser_GUI juceInit;
         result = RUN_ALL_TESTS();

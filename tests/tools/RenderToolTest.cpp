@@ -1,3 +1,5 @@
+#include "engine/PackedFixture.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,31 @@ juce::String runRenderTool (const juce::StringArray& args, int& exitCode)
     process.waitForProcessToFinish (60000);
     exitCode = (int) process.getExitCode();
     return output;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+// The tool through a shell that first runs `setUp` (environment, limits), with stdout and
+// stderr kept apart.
+ToolRun runThroughShell (const juce::String& setUp, const juce::StringArray& args)
+{
+    const juce::TemporaryFile errFile;
+    juce::StringArray command { "/bin/sh", "-c", setUp + "\nexec \"$@\" 2>\"$0\"", errFile.getFile().getFullPathName(),
+                                GRW_RENDER_TOOL };
+    command.addArray (args);
+    ToolRun run;
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return run;
+    run.out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    run.err = errFile.getFile().loadFileAsString();
+    return run;
 }
 
 // Writes a Standard MIDI File at `bpm` holding one note that starts on the first beat.
@@ -147,24 +174,83 @@ TEST (RenderTool, WritesAValidWavAtHostRates)
     }
 }
 
-TEST (RenderTool, RefusesBadInputWithAMessage)
+// Every way a user can get the command line or its files wrong: the message names the option,
+// its value and what is allowed; usage errors exit 2, failures 1; the output is checked before the
+// instrument is even made (no "processor const" in the verbose log), and nothing is left behind.
+TEST (RenderTool, CommandLineAndFileErrors)
 {
-    const juce::TemporaryFile notMidi (".mid");
-    notMidi.getFile().replaceWithText ("this is not a MIDI file");
+    const auto folder = packedtest::tempFolder ("render");
+    const auto notMidi = folder.getChildFile ("not.mid");
+    notMidi.replaceWithText ("this is not a MIDI file");
+    const auto shortNote = folder.getChildFile ("note.mid");
+    ASSERT_TRUE (writeSingleNote (shortNote, 52, 100, 0.5, 120.0));
+    const auto out = folder.getChildFile ("out").getFullPathName();
+    ASSERT_TRUE (juce::File (out).createDirectory());
+    const auto wav = out + "/x.wav";
 
-    struct Case { juce::StringArray args; const char* message; };
-    const Case cases[] = {
-        { { "--midi", notMidi.getFile().getFullPathName() }, "cannot read the MIDI file" },
-        { { "--state", "/nonexistent/state.grwstate" }, "cannot load the state file" },
-        { { "--rate", "0" }, "out of range" },
-        { { "--bogus" }, "unknown option" },
+    // A product home whose sample folder is empty, and one whose library lost a packed file.
+    const auto emptyHome = folder.getChildFile ("empty-home").getFullPathName();
+    const auto brokenHome = folder.getChildFile ("broken-home");
+    ASSERT_TRUE (brokenHome.getChildFile ("Samples").createDirectory());
+    packedtest::writeSmallLibrary (brokenHome.getChildFile ("Samples"), "GRWBg");
+    ASSERT_TRUE (brokenHome.getChildFile ("Samples/GRWBg_2.pack").deleteFile());
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        juce::String message; // expected on stderr, or on stdout for --help
+        juce::String setUp = {};
+        bool writes = false; // whether x.wav is there afterwards
     };
+    const Case cases[] = {
+        { { "--help" }, 0, "usage: grw-render [options]" },
+        { { "--bogus" }, 2, "grw-render: unknown option --bogus" },
+        { { "stray" }, 2, "unexpected argument \"stray\"" },
+        { { "--rate", "44.1" }, 2, "--rate 44.1: expected a whole number from 8000 to 384000" },
+        { { "--rate", "44100abc" }, 2, "--rate 44100abc: expected a whole number from 8000 to 384000" },
+        { { "--rate=0" }, 2, "--rate 0: expected a whole number from 8000 to 384000" },
+        { { "--block", "9000" }, 2, "--block 9000: expected a whole number from 1 to 8192" },
+        { { "--tempo", "0" }, 2, "--tempo 0: expected a number from 10 to 999" },
+        { { "--tail", "-1" }, 2, "--tail -1: expected a number from 0 to 600" },
+        { { "--tail", "nan" }, 2, "--tail nan: expected a number from 0 to 600" },
+        { { "--midi" }, 2, "--midi needs a value (FILE)" },
+        { { "--out" }, 2, "--out needs a value (FILE)" },
+        { { "--out", "--rate", "48000" }, 2, "--out needs a value (FILE)" },
+        { { "--allow-silence=yes" }, 2, "--allow-silence takes no value" },
+        { { "--out", "/dev/full", "--verbose" }, 1, "cannot write /dev/full: not a regular file" },
+        { { "--out", out, "--verbose" }, 1, "not a regular file" },
+        { { "--out", out + "/missing/x.wav", "--verbose" }, 1, "No such file or directory" },
+        { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1, "cannot read the MIDI file" },
+        { { "--out", wav, "--midi", "/nonexistent.mid", "--verbose" }, 1, "/nonexistent.mid: no such file" },
+        { { "--out", wav, "--state", "/nonexistent/state.grwstate", "--verbose" }, 1, "cannot load the state file" },
+        // A write that fails half-way (the file-size limit stands in for a full disk).
+        { { "--out", wav, "--midi", shortNote.getFullPathName() }, 1, "cannot write " + wav + ": File too large",
+          "ulimit -f 20; trap '' XFSZ" },
+        { { "--out", wav }, 1, "The sample library in " + emptyHome + "/Samples could not be loaded: \"GRWBg_DBConfig.cf\" is missing.",
+          "GRW_HOME='" + emptyHome + "'; export GRW_HOME" },
+        { { "--out", wav }, 1, "The sample library in " + brokenHome.getFullPathName() + "/Samples is incomplete: \"GRWBg_2.pack\" is missing.",
+          "GRW_HOME='" + brokenHome.getFullPathName() + "'; export GRW_HOME" },
+        { { "--out", wav, "--allow-silence", "--tail", "0.1" }, 0, "Rendering anyway (--allow-silence)",
+          "GRW_HOME='" + emptyHome + "'; export GRW_HOME", true },
+    };
+
     for (const auto& c : cases)
     {
-        int exitCode = 0;
-        const auto output = runRenderTool (c.args, exitCode);
-        EXPECT_NE (exitCode, 0) << c.args.joinIntoString (" ");
-        EXPECT_TRUE (output.contains (c.message)) << output;
+        const auto what = c.args.joinIntoString (" ");
+        juce::File (wav).deleteFile();
+        const auto run = runThroughShell (c.setUp, c.args);
+        EXPECT_EQ (run.exitCode, c.exitCode) << what << "\n" << run.err;
+        EXPECT_TRUE ((c.exitCode == 0 && c.args[0] == "--help" ? run.out : run.err).contains (c.message))
+            << what << "\nstdout: " << run.out << "\nstderr: " << run.err;
+        if (c.exitCode != 0)
+        {
+            EXPECT_TRUE (run.out.isEmpty()) << what << ": a failure printed on stdout: " << run.out;
+        }
+        EXPECT_FALSE (run.err.contains ("processor const")) << what << ": the instrument was made before the check";
+        EXPECT_EQ (juce::File (wav).existsAsFile(), c.writes) << what;
+        // Nothing half-written either: no temporary file beside the target.
+        EXPECT_EQ (juce::File (out).getNumberOfChildFiles (juce::File::findFiles), c.writes ? 1 : 0) << what;
     }
 }
 
