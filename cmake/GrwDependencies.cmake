@@ -60,12 +60,15 @@ if(GRW_PREBUILT_JUCE_DIR)
     if(NOT EXISTS "${prebuilt_juce}")
         message(FATAL_ERROR "GRW_PREBUILT_JUCE_DIR: ${prebuilt_juce} does not exist; build that folder first")
     endif()
+    set(modules juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
     # The library as it would be built here, only for its include paths and definitions.
-    grw_add_juce_library(grw_juce_unbuilt
-        MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
+    grw_add_juce_library(grw_juce_unbuilt MODULES ${modules})
     set_target_properties(grw_juce_unbuilt PROPERTIES EXCLUDE_FROM_ALL TRUE)
     add_library(grw_juce INTERFACE)
-    target_link_libraries(grw_juce INTERFACE "${prebuilt_juce}" PkgConfig::GRW_SYSLIBS)
+    # The modules only for the system libraries they link, as a static library passes them on.
+    list(TRANSFORM modules PREPEND "$<LINK_ONLY:")
+    list(TRANSFORM modules APPEND ">")
+    target_link_libraries(grw_juce INTERFACE "${prebuilt_juce}" ${modules} PkgConfig::GRW_SYSLIBS)
     target_include_directories(grw_juce SYSTEM INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,INCLUDE_DIRECTORIES>)
     target_compile_definitions(grw_juce INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,COMPILE_DEFINITIONS>)
 else()

@@ -795,32 +795,25 @@ TEST_P (HostedPlugin, ProcessingDoesNotTouchTheHeap)
     }
 }
 
-// Switching an instrument's input bus off is ordinary for hosts; for LV2 it leaves the input ports
-// unconnected, which the bundle allows (lv2:connectionOptional).
-TEST_P (HostedPlugin, PlaysWithItsInputSwitchedOff)
+// The bus layouts hosts use: switching an instrument's input off is ordinary (for LV2 it leaves the
+// input ports unconnected, which the bundle allows with lv2:connectionOptional), and a host that
+// never touches bus layouts must still get the instrument's two output channels.
+TEST_P (HostedPlugin, PlaysWithTheBusLayoutsHostsUse)
 {
-    Host host (kind());
-    auto instance = load (host, Buses::outputOnly);
-    ASSERT_FALSE (HasFailure());
-    EXPECT_EQ ((*instance)->getTotalNumInputChannels(), 0);
-    EXPECT_EQ ((*instance)->getTotalNumOutputChannels(), 2);
+    struct Case { const char* name; Buses buses; };
+    for (const auto& c : { Case { "input switched off", Buses::outputOnly }, Case { "layouts as declared", Buses::asDeclared } })
+    {
+        SCOPED_TRACE (c.name);
+        Host host (kind());
+        auto instance = load (host, c.buses);
+        ASSERT_FALSE (HasFailure());
+        EXPECT_EQ ((*instance)->getTotalNumInputChannels(), 0);
+        EXPECT_EQ ((*instance)->getTotalNumOutputChannels(), 2);
 
-    instance->render ({ { 100, 0x90, 50, 100 } });
-    EXPECT_EQ (instance->peak (0, 100), 0.0f);
-    EXPECT_GT (instance->peak (100, blockSize), 0.0f);
-}
-
-// A host that never touches bus layouts gets the instrument's two output channels.
-TEST_P (HostedPlugin, PlaysWithTheBusLayoutsItDeclares)
-{
-    Host host (kind());
-    auto instance = load (host, Buses::asDeclared);
-    ASSERT_FALSE (HasFailure());
-    EXPECT_EQ ((*instance)->getTotalNumOutputChannels(), 2);
-
-    instance->render ({ { 100, 0x90, 50, 100 } });
-    EXPECT_EQ (instance->peak (0, 100), 0.0f);
-    EXPECT_GT (instance->peak (100, blockSize), 0.0f);
+        instance->render ({ { 100, 0x90, 50, 100 } });
+        EXPECT_EQ (instance->peak (0, 100), 0.0f);
+        EXPECT_GT (instance->peak (100, blockSize), 0.0f);
+    }
 }
 
 // A host bouncing right after opening a project: the first block already plays its note, although

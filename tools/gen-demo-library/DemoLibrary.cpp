@@ -633,19 +633,20 @@ Result generate (const Options& options)
             const bool fromFirstFrame = GRWConfigurator::startPositionFor (code, (float) rate, 50) == 0.0;
             const int cueOffset = fromFirstFrame ? (int) std::lround (leadInSeconds (a.kind) * rate) : 0;
             int cycleID = 0;
+            const int layers = options.small ? 1 : a.layers, cycles = options.small ? 1 : a.cycles;
             for (int fret = 0; fret <= frets; ++fret)
             {
                 const int note = openStrings[string] + fret;
-                for (int layer = 0; layer < a.layers; ++layer)
+                for (int layer = 0; layer < layers; ++layer)
                 {
-                    addCycle (code, ++cycleID, note, layer, a.layers);
-                    for (int cycle = 0; cycle < a.cycles; ++cycle)
+                    addCycle (code, ++cycleID, note, layer, layers);
+                    for (int cycle = 0; cycle < cycles; ++cycle)
                     {
                         const int recordedNote = perNote (a.kind) ? note : 0;
                         const auto key = juce::String (packName (a.kind)) + "/" + juce::String (string) + "/"
                                          + juce::String (recordedNote) + "/" + juce::String (layer) + "/" + juce::String (cycle);
                         const auto r = store (key, packFile, [&] { return render (a.kind, string, note, layer, cycle); });
-                        addSample (group, cycleID, note, layer, a.layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset);
+                        addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset);
                     }
                 }
             }
@@ -655,7 +656,7 @@ Result generate (const Options& options)
     {
         addGroup (e.code, e.name, 0.001f, 1.0f, -6.0f, 0.05f);
         const juce::String packFile = options.dbName + "_Effects.pack";
-        for (int note = 0; note < 128; ++note)
+        for (int note = 0; note < (options.small ? 1 : 128); ++note)
         {
             const int variants = note == 0 ? 2 : 1;
             addCycle (e.code, note + 1, note, 0, 1);

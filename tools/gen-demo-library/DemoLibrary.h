@@ -9,6 +9,9 @@ struct Options
 {
     juce::File folder;
     juce::String dbName;
+    // For tests: every string articulation at every fret, but one velocity layer and one round
+    // robin each, and the effects at note 0 only; half the samples to load.
+    bool small = false;
 };
 
 struct Result

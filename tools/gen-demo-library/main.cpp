@@ -23,6 +23,8 @@ int main (int argc, char** argv)
     commandLine.addText ("--name", "DBNAME", options.dbName,
                          "database name (default: " + options.dbName + "); the files are named after it");
     commandLine.addFlag ("--if-missing", onlyIfMissing, "do nothing when the folder already holds the library");
+    commandLine.addFlag ("--small", options.small,
+                         "a smaller library for tests: one velocity layer and one round robin per note, effects at note 0");
     const auto outcome = commandLine.parse (argc, argv);
     if (outcome != GrwTool::CommandLine::Outcome::run)
         return GrwTool::CommandLine::exitCodeFor (outcome);
