@@ -143,6 +143,26 @@ TEST (Fonts, EmbeddedFacesCoverTheirCharacters)
     for (auto c : tabCharacters)
         EXPECT_TRUE (hasGlyph (tab, c)) << "tab glyph " << juce::String::charToString (c);
     EXPECT_FALSE (hasGlyph (tab, 'Z'));
+
+    // A sheet of the faces for a person to look at.
+    GuiTest::save (GuiTest::render (900, 520, juce::Colours::white, [&] (juce::Graphics& g) {
+                       g.setColour (juce::Colours::black);
+                       for (int i = 0; i < 8; ++i)
+                       {
+                           auto f = VKFontInfo::fts_[i];
+                           f.setHeight (22.0f);
+                           g.setFont (f);
+                           g.drawSingleLineText (juce::String (i) + "  " + f.getTypefaceName() + " " + f.getTypefaceStyle()
+                                                     + "  Grimward 0123 " + juce::String::fromUTF8 ("\xe4\xb8\xad\xe6\x96\x87"),
+                                                 10, 30 + 40 * i);
+                       }
+                       auto t = tab;
+                       t.setHeight (50.0f);
+                       g.setFont (t);
+                       g.drawSingleLineText (tabCharacters.substring (0, 27), 10, 400);
+                       g.drawSingleLineText (tabCharacters.substring (27), 10, 480);
+                   }),
+                   "fonts-embedded");
     EXPECT_FALSE (hasGlyph (VKFontInfo::fts_[0], 0x4e2d));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Headless.h"
 #include "gui/PluginEditor.h"
+#include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 
@@ -60,12 +61,17 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
-    // A database that is not there: after the load the notice shows.
+    // A database that is not there: after the load the notice shows, in a text the shipped
+    // translation file has.
     processor.changeDB ("NoSuchDatabase", false, true, false);
     GrwHeadless::waitUntilLoaded (processor);
     GuiTest::pump (200);
     EXPECT_FALSE (editor.isShowingSpinner());
-    EXPECT_TRUE (showsNotice (GuiTest::snapshot (editor, "editor-load-failed")));
+    {
+        GrwText::KeyRecorder recorder;
+        EXPECT_TRUE (showsNotice (GuiTest::snapshot (editor, "editor-load-failed")));
+        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFailed"));
+    }
 
     // The end of a good load hides the spinner, enables the window again and drops the notice.
     processor.changeDB ("GRWBg", false, true, false);

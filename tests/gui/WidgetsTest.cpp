@@ -353,3 +353,80 @@ TEST (BoundButtons, PeerFollowsAtTheNextPassWithoutAClick)
 
     processor.editorBeingDeleted (editor.get());
 }
+
+TEST (PlainButtons, CaptionsAndClickRules)
+{
+    const Strip strip (90, 20, 3);
+    const auto firstInkColumn = [] (const juce::Image& image, juce::Colour background) {
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (! GuiTest::near (image.getPixelAt (x, y), background, 40))
+                    return x;
+        return -1;
+    };
+    const auto textOnly = [&] (juce::Button& b, bool down, const juce::String& name = {}) {
+        b.setName (name);
+        b.setSize (90, 20);
+        return GuiTest::render (90, 20, juce::Colours::black, [&] (juce::Graphics& g) {
+            if (auto* t = dynamic_cast<FXClickTextButton*> (&b)) t->paintButton (g, false, down);
+            if (auto* c = dynamic_cast<VKClickButton*> (&b)) c->paintButton (g, false, down);
+            if (auto* s = dynamic_cast<VKStateButton*> (&b)) s->paintButton (g, false, down);
+        });
+    };
+
+    // A text button named "url" in any case starts its text 6 pixels in; others centre it.
+    FXClickTextButton link (nullptr, nullptr, -1);
+    link.setButtonText ("Web");
+    link.hasCustomTextColour = true;
+    link.customTextColour = juce::Colours::white;
+    EXPECT_LE (firstInkColumn (textOnly (link, false, "URL"), juce::Colours::black), 8);
+    EXPECT_GT (firstInkColumn (textOnly (link, false, "link"), juce::Colours::black), 20);
+
+    // On the white skin a pressed text button's text turns white even with a custom colour.
+    FXClickTextButton ok (nullptr, nullptr, -1);
+    ok.setButtonText ("OK");
+    ok.hasCustomTextColour = true;
+    ok.customTextColour = juce::Colour (0xff3c3c3c);
+    const auto brightestOf = [] (const juce::Image& image) {
+        float brightest = 0.0f;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+        return brightest;
+    };
+    EXPECT_GT (brightestOf (textOnly (ok, true)), 0.6f);
+    EXPECT_LT (brightestOf (textOnly (ok, false)), 0.25f);
+
+    // The click button always centres its caption; the state button honours the justification.
+    VKClickButton click (nullptr, nullptr, -1, "Caption");
+    VKStateButton state (nullptr, nullptr, -1, nullptr, -1, nullptr, "Caption");
+    for (VKImageControl* look : { static_cast<VKImageControl*> (&click), static_cast<VKImageControl*> (&state) })
+    {
+        look->justification = juce::Justification::centredLeft;
+        look->font = juce::Font (14.0f);
+    }
+    EXPECT_GT (firstInkColumn (textOnly (click, false), juce::Colours::black), 10);
+    EXPECT_LE (firstInkColumn (textOnly (state, false), juce::Colours::black), 3);
+
+    // A radio button only reports; a press-fired button reports once on the press.
+    GuiTest::DesktopHost host;
+    Page page;
+    FXRadioButton radio (&page, strip.data(), strip.size());
+    VKDStateButton press (&page, Strip (26, 26, 2).data(), Strip (26, 26, 2).size());
+    FXImageButton background (&page, strip.data(), strip.size());
+    radio.setBounds (0, 0, 90, 20);
+    press.setBounds (100, 0, 26, 26);
+    background.setBounds (0, 100, 90, 60);
+    for (auto* c : std::initializer_list<juce::Component*> { &radio, &press, &background })
+        host.addAndMakeVisible (c);
+    GuiTest::pump (30);
+
+    GuiTest::click (radio);
+    EXPECT_EQ (page.clicks, 1);
+    EXPECT_FALSE (radio.getToggleState());
+    GuiTest::click (press);
+    EXPECT_EQ (page.clicks, 2);
+    EXPECT_FALSE (press.isPressed);
+    GuiTest::click (background);
+    EXPECT_EQ (page.clicks, 3);
+}

@@ -40,31 +40,57 @@ struct PaintWatcher : juce::Component
     double firstPaint = 0.0;
 };
 
-int measure (GrwAudioProcessor& processor, double seconds)
+// Opens the editor, notes the time to its first paint, then lets the application's own message
+// loop run idle (blocking as a host's does) and reports the CPU the process used meanwhile.
+class Measurement : private juce::Timer
 {
+public:
+    Measurement (double secondsToMeasure) : seconds (secondsToMeasure)
+    {
+        GrwHeadless::waitUntilLoaded (processor);
+        const double opened = juce::Time::getMillisecondCounterHiRes();
+        editor.reset (processor.createEditorIfNeeded());
+        host.setSize (editor->getWidth(), editor->getHeight());
+        host.addAndMakeVisible (*editor);
+        host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        host.setVisible (true);
+        while (host.firstPaint == 0.0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0)
+            GrwShots::pump (1);
+        std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
+        startTimer (500); // let start-up work settle first
+    }
+
+    ~Measurement() override
+    {
+        host.removeChildComponent (editor.get());
+        processor.editorBeingDeleted (editor.get());
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (cpuAtStart < 0.0)
+        {
+            cpuAtStart = processCpuSeconds();
+            wallAtStart = juce::Time::getMillisecondCounterHiRes();
+            startTimer ((int) (seconds * 1000.0));
+            return;
+        }
+        stopTimer();
+        const double cpu = processCpuSeconds() - cpuAtStart;
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallAtStart) / 1000.0;
+        std::printf ("idle CPU with the window open: %.2f %% of one core over %.1f s\n", 100.0 * cpu / wall, wall);
+        juce::JUCEApplicationBase::quit();
+    }
+
+    GrwAudioProcessor processor;
     PaintWatcher host;
-    const double opened = juce::Time::getMillisecondCounterHiRes();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    host.setSize (editor->getWidth(), editor->getHeight());
-    host.addAndMakeVisible (*editor);
-    host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    host.setVisible (true);
-    while (host.firstPaint == 0.0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0)
-        GrwShots::pump (1);
-    std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    double seconds;
+    double cpuAtStart = -1.0, wallAtStart = 0.0;
+};
 
-    GrwShots::pump (500); // let start-up work settle
-    const double cpuBefore = processCpuSeconds();
-    const double wallBefore = juce::Time::getMillisecondCounterHiRes();
-    GrwShots::pump ((int) (seconds * 1000.0));
-    const double cpu = processCpuSeconds() - cpuBefore;
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
-    std::printf ("idle CPU with the window open: %.2f %% of one core over %.1f s\n", 100.0 * cpu / wall, wall);
-
-    host.removeChildComponent (editor.get());
-    processor.editorBeingDeleted (editor.get());
-    return 0;
-}
+std::unique_ptr<Measurement> measurement;
 
 int run (const juce::StringArray& args)
 {
@@ -108,10 +134,14 @@ int run (const juce::StringArray& args)
         return 1;
     }
 
+    if (measuring)
+    {
+        measurement = std::make_unique<Measurement> (seconds);
+        return -1; // the application's loop runs on; the measurement quits it
+    }
+
     GrwAudioProcessor processor;
     GrwHeadless::waitUntilLoaded (processor);
-    if (measuring)
-        return measure (processor, seconds);
 
     const auto image = shot->make (processor);
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out.isNotEmpty() ? out : name + ".png");
@@ -138,11 +168,14 @@ public:
     void resumed() override {}
     void systemRequestedQuit() override { quit(); }
     void unhandledException (const std::exception*, const juce::String&, int) override {}
-    void shutdown() override {}
+    void shutdown() override { measurement.reset(); }
 
     void initialise (const juce::String&) override
     {
-        setApplicationReturnValue (run (getCommandLineParameterArray()));
+        const int result = run (getCommandLineParameterArray());
+        if (result < 0)
+            return;
+        setApplicationReturnValue (result);
         quit();
     }
 };
