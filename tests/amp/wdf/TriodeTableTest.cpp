@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -62,6 +63,36 @@ TEST (TriodeTables, TrilinearFunctionComesBack)
             // Values are around 1e-3; float rounding of the stored values is about 1e-10.
             EXPECT_NEAR (i, trilinear (p[0], p[1], p[2]), 1e-9);
         }
+}
+
+TEST (TriodeTables, UnsolvedPointsAndOutOfRangeCells)
+{
+    // Grid point (2, 1, 2) of a 5 x 4 x 5 block could not be solved.
+    const TriodeTableRanges ranges { smallRanges[0] };
+    const float step[3] = { 0.5f, 0.2f, 0.5f }, min[3] = { 1.0f, 384.0f, -2.0f };
+    TableFolder folder;
+    TriodeTableFile::write (folder.file ("nan.dat"), ranges, [&] (float x0, float x1, float x2)
+    {
+        const bool unsolved = x0 == min[0] + 2 * step[0] && x1 == triodeTableGridPoint (1, step[1], min[1]) && x2 == min[2] + 2 * step[2];
+        return unsolved ? std::numeric_limits<float>::quiet_NaN() : trilinearAt (x0, x1, x2);
+    });
+    interpolator3d_node node;
+    node.loadTable (folder.file ("nan.dat").getFullPathName());
+
+    // Every cell with the point as a corner has no value; the cells next to them do.
+    double i = 0;
+    for (int d0 : { -1, 1 })
+        for (int d1 : { -1, 1 })
+            for (int d2 : { -1, 1 })
+                EXPECT_FALSE (node.lookup (2.0 + 0.25 * d0, 384.2 + 0.1 * d1, -1.0 + 0.25 * d2, i));
+    EXPECT_TRUE (node.lookup (2.75, 384.3, -0.75, i));
+    EXPECT_TRUE (node.lookup (1.25, 384.5, -1.75, i));
+
+    // Asked beyond its grid (the tree never does; float rounding near the upper edge might), a
+    // block stays in its last cell and extrapolates, which is exact for a trilinear function.
+    auto* block = node.getChildren()[0]->getChildren()[0]->getChildren()[0]->getBlock();
+    for (const auto& x : { std::array<double, 3> { 3.0, 384.6, 0.0 }, std::array<double, 3> { 3.2, 384.7, 0.3 } })
+        EXPECT_NEAR (block->interpolate (x[0], x[1], x[2]), trilinear (x[0], x[1], x[2]), 1e-9);
 }
 
 TEST (TriodeTables, EdgesAndSharedBordersFindNoBlock)
