@@ -45,22 +45,15 @@ TEST (TriodeTableFiles, SixTablesHoldOnlyConductingCurrentsAndMatchDirectSolves)
         EXPECT_EQ (file.getSize(), sizes[s]) << stage.table->fileName;
 
         // No point fell back to a made-up current: every value is a conducting tube's.
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
         int notConducting = 0, unsolved = 0;
-        size_t offset = (size_t) TriodeTableFile::headerBytes;
-        for (const auto& r : stage.table->ranges)
-        {
-            offset += (size_t) TriodeTableFile::blockHeaderBytes;
-            const size_t count = (size_t) r.count (0) * (size_t) r.count (1) * (size_t) r.count (2);
-            const auto* values = reinterpret_cast<const float*> (static_cast<const char*> (bytes.getData()) + offset);
-            for (size_t k = 0; k < count; ++k)
-            {
-                unsolved += std::isnan (values[k]) ? 1 : 0;
-                notConducting += values[k] >= 0.0f ? 1 : 0;
-            }
-            offset += 4 * count;
-        }
+        for (const auto& x0 : node.getChildren())
+            for (const auto& x1 : x0->getChildren())
+                for (const auto& x2 : x1->getChildren())
+                    for (float value : *x2->getBlock()->sharedValues())
+                    {
+                        unsolved += std::isnan (value) ? 1 : 0;
+                        notConducting += value >= 0.0f ? 1 : 0;
+                    }
         EXPECT_EQ (notConducting, 0) << stage.table->fileName;
         EXPECT_EQ (unsolved, 0) << stage.table->fileName;
 
