@@ -213,8 +213,10 @@ bool VKRiffer::onHit()
     const int current = (int) (s % length);
     const int previous = (int) ((s - 1) % length); // -1 at the very first step
 
+    // A note reaching past the riff's end stops when the loop wraps; the first step of playback
+    // is no wrap, and nothing of the riff sounds yet to be stopped.
     const auto endsHere = [&] (const VKRiffNote& n)
-    { return n.end == previous || (n.end >= length && n.begin < length && current == 0); };
+    { return n.end == previous || (n.end >= length && n.begin < length && current == 0 && s > 0); };
 
     // 1. FX row: one-shot notes, off at the step after their end or at the loop's wrap.
     for (const auto& n : riff->rows[(size_t) VKRiff::fxRow])
