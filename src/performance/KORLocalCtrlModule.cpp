@@ -15,7 +15,7 @@ constexpr int sustainCodeOfLowestString = 138; // sustain codes run down from th
 
 KORLocalCtrlModule::KORLocalCtrlModule (VKPluginExtAPI* api, VKInstrument* inst, KORParameterList* params,
                                         KRLocalPluginController* ctrl, bool fretRange)
-    : pluginAPI (api), instrument (inst), parameters (params), controller (ctrl), extendedFretRange (fretRange),
+    : VKControlModule (inst), pluginAPI (api), parameters (params), controller (ctrl), extendedFretRange (fretRange),
       riffer (api, inst, params, ctrl, openStringNotes)
 {
     for (int s = 0; s < 9; ++s)

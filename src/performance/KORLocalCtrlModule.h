@@ -25,15 +25,13 @@ public:
     void processMidi (VKMidiEvent& event, VKCtrlMsg& msg) override;
     void processCtrlMsg (VKCtrlMsg& msg) override;
     void checkAndUpdateRiff() override;
+    void checkAndUpdatePattern() override {}
 
     // Called when the host transport stops.
     void reset();
 
     KRTRiffer& getRiffer() { return riffer; }
     VKTabPlayer& getTabPlayer() { return tabPlayer; }
-
-    int engineSampleRate = 44100;
-    float msPerFrame = 1000.0f / 44100.0f;
 
     // The current open note of each string (standard note plus tuning), 0 the lowest. The tuning
     // dispatch writes it while the audio thread reads it.
@@ -46,7 +44,6 @@ private:
     void placeSustainedNote (VKCtrlExt& ext, int string, int fret);
 
     VKPluginExtAPI* pluginAPI;
-    VKInstrument* instrument;
     KORParameterList* parameters;
     KRLocalPluginController* controller;
     bool extendedFretRange;

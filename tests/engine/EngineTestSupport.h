@@ -39,7 +39,12 @@ struct FakeServices : VKPluginExtAPI
 // Turns note events into note messages of one sample group and records what it was handed.
 struct TestControlModule : VKControlModule
 {
-    explicit TestControlModule (VKInstrument& inst) : instrument (inst) { instrument.controlModule = this; }
+    explicit TestControlModule (VKInstrument& inst) : VKControlModule (&inst), instrument (inst)
+    {
+        instrument.controlModule = this;
+        // Recording must not allocate where the tests count allocations.
+        handed.reserve (16384);
+    }
     ~TestControlModule() override { instrument.controlModule = nullptr; }
 
     struct Seen
@@ -103,6 +108,8 @@ struct TestControlModule : VKControlModule
         if (riffer != nullptr)
             riffer->checkAndUpdate();
     }
+
+    void checkAndUpdatePattern() override {}
 
     VKRiffer* riffer = nullptr;
     std::vector<Handed> handed;

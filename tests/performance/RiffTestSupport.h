@@ -24,7 +24,6 @@ struct RiffRig : enginetest::Rig
             openStrings[s].store (standardOpen[s]);
         riffer.setEditedRiff (&riff);
         control.riffer = &riffer;
-        control.handed.reserve (4096);
         services.changes.reserve (4096);
     }
 
