@@ -30,6 +30,12 @@ class KORParameterList;
 // reaches the audio thread through atomics and is picked up at the next chunk; the audio thread
 // never copies, allocates or frees a riff, and the clocks it adds per note come from pools made
 // here.
+//
+// When the instrument's clock list is full (or a pool is used up) no note is left hanging: a
+// shortened note whose delayed note-off finds no clock ends at the step after its last step, a
+// legato slide lets go of the old fret at once (still after the new fret sounds), and a bend,
+// vibrato or slide-out that finds no clock is left out. A riffer the list turns away stays
+// stopped and sets its play toggle back to off.
 class VKRiffer : public VKClock, public VKFileExporter
 {
 public:
