@@ -338,3 +338,38 @@ TEST (RiffHandOver, StressPublishingWhileInstalling)
     EXPECT_EQ (audioHeap.allocations, 0);
     EXPECT_EQ (audioHeap.deallocations, 0);
 }
+
+// The guitar's answers to the riffer's hooks, which the control module and the export share.
+TEST (GuitarRiffer, KeysOfArticulationsFxAndHarmonics)
+{
+    EditRig rig;
+    auto& r = rig.riffer;
+
+    const int keySwitches[] = { 12, 13, 14, -1, 18, -1 }; // "Slide In" only when asked first
+    for (int a = 0; a < 6; ++a)
+        EXPECT_EQ (r.getArticulationKeyswitch (a, false, false), keySwitches[a]) << a;
+    EXPECT_EQ (r.getArticulationKeyswitch (3, false, true), 15);
+    EXPECT_EQ (r.getArticulationKeyswitch (-1, false, false), -1);
+
+    const int fxKeys[] = { 89, 90, 91, 92, 93, 94, 95, 96, 101, 102, 103 };
+    for (int fx = 0; fx < 11; ++fx)
+        EXPECT_EQ (r.getFxNote (fx), fxKeys[fx]) << KRTRiffer::fxNames_[fx];
+    EXPECT_EQ (r.getFxNote (11), -1);
+    EXPECT_EQ (r.getFxNote (-1), -1);
+    EXPECT_EQ (KRTRiffer::fxAcronyms_.size(), 11);
+    EXPECT_EQ (r.getDefaultFxArticulation(), 0);
+
+    // Harmonics sound from the string's current open note, retuned strings included.
+    const int open[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+    for (int s = 0; s < 9; ++s)
+        rig.openStrings[s] = open[s];
+    rig.openStrings[0] = 23; // tuned down a whole tone
+    struct Case
+    {
+        int string, fret, key;
+    };
+    for (const auto& c : { Case { 3, 12, 40 }, Case { 3, 7, 47 }, Case { 3, 5, 52 }, Case { 3, 3, 59 },
+                           Case { 3, 9, 56 }, Case { 3, 4, 28 }, Case { 0, 12, 23 }, Case { 8, 7, 71 } })
+        EXPECT_EQ (r.getHarmonicNote (c.string, c.fret, 0), c.key) << c.string << "/" << c.fret;
+    EXPECT_EQ (r.getHarmonicNote (9, 12, 0), -1);
+}
