@@ -446,30 +446,23 @@ void VKRiffer::publishGrid (int timeSignature, int quantize, int measures)
 
 void VKRiffer::setTimeSignature (int index)
 {
-    if (! VKRiffGrid::isValidTimeSignature (index))
-        return;
-    int measures = 1;
-    if (editedRiff != nullptr)
-    {
-        if (! editedRiff->isPlayable())
-            return;
-        measures = editedRiff->measures;
-    }
-    publishGrid (index, getQuantize(), measures);
+    if (VKRiffGrid::isValidTimeSignature (index))
+        publishGridForEditedRiff (index, getQuantize());
 }
 
 void VKRiffer::setQuantize (int index)
 {
-    if (! VKRiffGrid::isValidQuantize (index))
-        return;
-    int measures = 1;
-    if (editedRiff != nullptr)
-    {
-        if (! editedRiff->isPlayable())
-            return;
-        measures = editedRiff->measures;
-    }
-    publishGrid (getTimeSignature(), index, measures);
+    if (VKRiffGrid::isValidQuantize (index))
+        publishGridForEditedRiff (getTimeSignature(), index);
+}
+
+void VKRiffer::publishGridForEditedRiff (int timeSignature, int quantize)
+{
+    // Without a riff the grid is one measure long.
+    if (editedRiff == nullptr)
+        publishGrid (timeSignature, quantize, 1);
+    else if (editedRiff->isPlayable())
+        publishGrid (timeSignature, quantize, editedRiff->measures);
 }
 
 bool VKRiffer::setupGridFromRiff()

@@ -217,6 +217,7 @@ private:
 
     // Edit side: computes the grid and posts it for the audio thread.
     void publishGrid (int timeSignature, int quantize, int measures);
+    void publishGridForEditedRiff (int timeSignature, int quantize);
     void releaseRetiredSnapshots();
     bool retire (std::shared_ptr<const VKRiff>& riff);
 
