@@ -20,7 +20,7 @@ struct VKLocalisedStrings
     static void setLanguage (int index);
     static void setLanguage (const juce::String& language) { setLanguage (languageIndex (language)); }
 
-    // The translated text of a key, or the fallback while the table has none: the framework's
-    // translate() then gives the bare key back, which is no text to show anybody.
-    static juce::String translateOr (const juce::String& key, const juce::String& fallback);
+    // The English translation file as built into the plug-in: the fallback of every installed
+    // table and what the set-up step installs.
+    static juce::String builtInEnglish();
 };
