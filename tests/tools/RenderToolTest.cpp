@@ -1,3 +1,4 @@
+#include "ToolProcess.h"
 #include "engine/PackedFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -26,29 +27,11 @@ juce::String runRenderTool (const juce::StringArray& args, int& exitCode)
     return output;
 }
 
-struct ToolRun
+tooltest::ToolRun runThroughShell (const juce::String& setUp, const juce::StringArray& args)
 {
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-// The tool through a shell that first runs `setUp` (environment, limits), with stdout and
-// stderr kept apart.
-ToolRun runThroughShell (const juce::String& setUp, const juce::StringArray& args)
-{
-    const juce::TemporaryFile errFile;
-    juce::StringArray command { "/bin/sh", "-c", setUp + "\nexec \"$@\" 2>\"$0\"", errFile.getFile().getFullPathName(),
-                                GRW_RENDER_TOOL };
+    juce::StringArray command { GRW_RENDER_TOOL };
     command.addArray (args);
-    ToolRun run;
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
+    return tooltest::run (setUp, command);
 }
 
 // Writes a Standard MIDI File at `bpm` holding one note that starts on the first beat.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace GrwTool
 {
@@ -103,6 +104,14 @@ void CommandLine::addNumber (const juce::String& name, const juce::String& value
                          nullptr });
 }
 
+void CommandLine::require (const juce::String& name)
+{
+    for (auto& o : options)
+        if (o.name == name)
+            o.required = true;
+    jassert (find (name) != nullptr);
+}
+
 const CommandLine::Option* CommandLine::find (const juce::String& name) const
 {
     for (const auto& o : options)
@@ -111,7 +120,7 @@ const CommandLine::Option* CommandLine::find (const juce::String& name) const
     return nullptr;
 }
 
-CommandLine::Outcome CommandLine::fail (const juce::String& message) const
+CommandLine::Outcome CommandLine::usageError (const juce::String& message) const
 {
     printError (toolName, message);
     std::fprintf (stderr, "Try '%s --help' for more information.\n", toolName.toRawUTF8());
@@ -128,6 +137,7 @@ CommandLine::Outcome CommandLine::parse (int argc, const char* const* argv)
 
 CommandLine::Outcome CommandLine::parse (const juce::StringArray& arguments)
 {
+    juce::StringArray given;
     for (int i = 1; i < arguments.size(); ++i)
     {
         auto name = arguments[i];
@@ -149,12 +159,13 @@ CommandLine::Outcome CommandLine::parse (const juce::StringArray& arguments)
 
         const auto* option = find (name);
         if (option == nullptr)
-            return fail (name.startsWith ("-") ? "unknown option " + name : "unexpected argument \"" + name + "\"");
+            return usageError (name.startsWith ("-") ? "unknown option " + name : "unexpected argument \"" + name + "\"");
+        given.addIfNotAlreadyThere (name);
 
         if (option->take == nullptr)
         {
             if (hasValue)
-                return fail (name + " takes no value");
+                return usageError (name + " takes no value");
             option->set();
             continue;
         }
@@ -163,16 +174,20 @@ CommandLine::Outcome CommandLine::parse (const juce::StringArray& arguments)
         {
             // "--out --rate 48000" must not write a file called "--rate".
             if (i + 1 >= arguments.size() || arguments[i + 1].startsWith ("--"))
-                return fail (name + " needs a value (" + option->valueName + ")");
+                return usageError (name + " needs a value (" + option->valueName + ")");
             value = arguments[++i];
         }
         if (value.isEmpty())
-            return fail (name + " needs a value (" + option->valueName + ")");
+            return usageError (name + " needs a value (" + option->valueName + ")");
 
         const auto problem = option->take (value);
         if (problem.isNotEmpty())
-            return fail (name + " " + value + ": " + problem);
+            return usageError (name + " " + value + ": " + problem);
     }
+
+    for (const auto& o : options)
+        if (o.required && ! given.contains (o.name))
+            return usageError (o.name + " " + o.valueName + " is required");
     return Outcome::run;
 }
 
@@ -184,7 +199,7 @@ juce::String CommandLine::getUsage() const
     text << "\noptions:\n";
 
     juce::StringArray left;
-    int width = 0;
+    int width = (int) std::strlen ("  --help");
     for (const auto& o : options)
     {
         left.add ("  " + o.name + (o.valueName.isNotEmpty() ? " " + o.valueName : juce::String()));
@@ -192,7 +207,7 @@ juce::String CommandLine::getUsage() const
     }
     left.add ("  --help");
     for (size_t i = 0; i < options.size(); ++i)
-        text << left[(int) i].paddedRight (' ', width + 2) << options[i].help << "\n";
+        text << left[(int) i].paddedRight (' ', width + 2) << options[i].help << (options[i].required ? " (required)" : "") << "\n";
     text << left[left.size() - 1].paddedRight (' ', width + 2) << "show this text and exit\n";
     return text;
 }

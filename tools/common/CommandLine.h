@@ -41,6 +41,9 @@ public:
     void addNumber (const juce::String& name, const juce::String& valueName, double& target, double minimum,
                     double maximum, const juce::String& help);
 
+    // An option added before that must be given; parse() reports it missing as a usage error.
+    void require (const juce::String& name);
+
     enum class Outcome
     {
         run,   // go on with the options set
@@ -55,6 +58,10 @@ public:
     // The exit code for an outcome other than run.
     static int exitCodeFor (Outcome outcome) { return outcome == Outcome::help ? exitOk : exitUsage; }
 
+    // Prints a usage error (for what only the tool can check, such as a required option left
+    // out) with the pointer to --help; returns Outcome::error.
+    Outcome usageError (const juce::String& message) const;
+
     juce::String getUsage() const;
     const juce::String& getToolName() const { return toolName; }
 
@@ -65,10 +72,10 @@ private:
         // Empty for flags; otherwise sets the target from the text, or returns what is wrong.
         std::function<juce::String (const juce::String&)> take;
         std::function<void()> set;
+        bool required = false;
     };
 
     const Option* find (const juce::String& name) const;
-    Outcome fail (const juce::String& message) const;
 
     juce::String toolName, synopsis;
     std::vector<Option> options;

@@ -3,12 +3,13 @@
 // Each stage kind is built at 44100, 48000, 88200 and 96000 Hz, settled from zero waves with zero
 // input and described as "temp_binary_data_<number>". --documents names the numbers the build
 // embeds; any difference from what the kinds make is an error.
+#include "CommandLine.h"
+
 #include "amp/wdf/AmpStateKinds.h"
 #include "core/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 // The documents are what this tool makes: the stages it builds start from zero waves.
@@ -26,19 +27,25 @@ struct Job
 
 int main (int argc, char** argv)
 {
-    juce::String outFolder, expected;
-    for (int i = 1; i + 1 < argc; i += 2)
+    constexpr const char* toolName = "grw-gen-amp-states";
+    juce::File folder;
+    juce::String expected;
+    GrwTool::CommandLine commandLine (toolName, "Settles every triode stage kind at each document rate and writes its start-up state documents.");
+    commandLine.addFile ("--out", "FOLDER", folder, "folder the documents go to");
+    commandLine.addText ("--documents", "N,N,...", expected, "the document numbers the build expects; any difference is an error");
+    commandLine.require ("--out");
+    const auto outcome = commandLine.parse (argc, argv);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return GrwTool::CommandLine::exitCodeFor (outcome);
+
+    juce::Array<int> wanted;
+    for (const auto& number : juce::StringArray::fromTokens (expected, ",", {}))
     {
-        const juce::String option (argv[i]);
-        if (option == "--out")
-            outFolder = argv[i + 1];
-        else if (option == "--documents")
-            expected = argv[i + 1];
-    }
-    if (outFolder.isEmpty())
-    {
-        std::fprintf (stderr, "usage: grw-gen-amp-states --out <folder> [--documents <n,n,...>]\n");
-        return 2;
+        juce::int64 n = 0;
+        if (! GrwTool::parseInteger (number, n) || n < 0 || n > 9999)
+            return GrwTool::CommandLine::exitCodeFor (
+                commandLine.usageError ("--documents " + expected + ": expected whole numbers from 0 to 9999, separated by commas"));
+        wanted.addUsingDefaultSort ((int) n);
     }
 
     std::vector<Job> jobs;
@@ -49,20 +56,13 @@ int main (int argc, char** argv)
     juce::Array<int> made;
     for (const auto& job : jobs)
         made.addUsingDefaultSort (AmpStates::chooseDocument (job.sampleRate, job.kind->documents));
-    if (expected.isNotEmpty())
+    if (expected.isNotEmpty() && wanted != made)
     {
-        juce::Array<int> wanted;
-        for (const auto& number : juce::StringArray::fromTokens (expected, ",", {}))
-            wanted.addUsingDefaultSort (number.getIntValue());
-        if (wanted != made)
-        {
-            juce::StringArray madeText;
-            for (int number : made)
-                madeText.add (juce::String (number));
-            std::fprintf (stderr, "grw-gen-amp-states: the stage kinds make documents %s, the build expects %s\n",
-                          madeText.joinIntoString (",").toRawUTF8(), expected.toRawUTF8());
-            return 1;
-        }
+        juce::StringArray madeText;
+        for (int number : made)
+            madeText.add (juce::String (number));
+        GrwTool::printError (toolName, "the stage kinds make documents " + madeText.joinIntoString (",") + ", the build expects " + expected);
+        return GrwTool::exitFailure;
     }
 
     // Every document is independent of the others, so they settle side by side.
@@ -79,11 +79,11 @@ int main (int argc, char** argv)
     for (auto& t : threads)
         t.join();
 
-    const juce::File folder (outFolder);
-    if (! folder.createDirectory())
+    const auto created = folder.createDirectory();
+    if (created.failed())
     {
-        std::fprintf (stderr, "grw-gen-amp-states: cannot create %s\n", outFolder.toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, "cannot create " + folder.getFullPathName() + ": " + created.getErrorMessage());
+        return GrwTool::exitFailure;
     }
     for (const auto& job : jobs)
     {
@@ -91,9 +91,9 @@ int main (int argc, char** argv)
         const auto error = GrwFiles::writeAtomically (file, job.document.text);
         if (error.isNotEmpty())
         {
-            std::fprintf (stderr, "grw-gen-amp-states: %s\n", error.toRawUTF8());
-            return 1;
+            GrwTool::printError (toolName, error);
+            return GrwTool::exitFailure;
         }
     }
-    return 0;
+    return GrwTool::exitOk;
 }

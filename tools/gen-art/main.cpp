@@ -8,43 +8,38 @@
 
 #include "ArtManifest.h"
 #include "ArtRecipes.h"
+#include "CommandLine.h"
 
-#include <cstdio>
+#include "core/AtomicFile.h"
 
 int main (int argc, char** argv)
 {
-    juce::String manifestPath, nameSpace, outPath;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const juce::String key (argv[i]), value (argv[i + 1]);
-        if (key == "--manifest") manifestPath = value;
-        else if (key == "--namespace") nameSpace = value;
-        else if (key == "--out") outPath = value;
-        else
-        {
-            std::fprintf (stderr, "grw-gen-art: unknown option %s\n", argv[i]);
-            return 2;
-        }
-    }
-    if (manifestPath.isEmpty() || nameSpace.isEmpty() || outPath.isEmpty() || argc % 2 == 0)
-    {
-        std::fprintf (stderr, "usage: grw-gen-art --manifest FILE --namespace NAME --out FOLDER\n");
-        return 2;
-    }
+    constexpr const char* toolName = "grw-gen-art";
+    juce::File manifestFile, out;
+    juce::String nameSpace;
+    GrwTool::CommandLine commandLine (toolName, "Draws the pictures of one namespace of the art manifest, one PNG per entry.");
+    commandLine.addFile ("--manifest", "FILE", manifestFile, "the art manifest");
+    commandLine.addText ("--namespace", "NAME", nameSpace, "the namespace whose entries are drawn");
+    commandLine.addFile ("--out", "FOLDER", out, "folder the PNG files go to");
+    for (const auto* name : { "--manifest", "--namespace", "--out" })
+        commandLine.require (name);
+    const auto outcome = commandLine.parse (argc, argv);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return GrwTool::CommandLine::exitCodeFor (outcome);
 
     std::vector<GrwArt::ManifestEntry> entries;
     juce::String error;
-    if (! GrwArt::readManifest (juce::File (manifestPath), entries, error))
+    if (! GrwArt::readManifest (manifestFile, entries, error))
     {
-        std::fprintf (stderr, "grw-gen-art: %s\n", error.toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, error);
+        return GrwTool::exitFailure;
     }
 
-    const juce::File out (outPath);
-    if (! out.createDirectory())
+    const auto created = out.createDirectory();
+    if (created.failed())
     {
-        std::fprintf (stderr, "grw-gen-art: cannot create %s\n", outPath.toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, "cannot create " + out.getFullPathName() + ": " + created.getErrorMessage());
+        return GrwTool::exitFailure;
     }
 
     int written = 0;
@@ -55,22 +50,22 @@ int main (int argc, char** argv)
         juce::MemoryBlock png;
         if (! GrwArt::renderEntry (entry, png, error))
         {
-            std::fprintf (stderr, "grw-gen-art: %s\n", error.toRawUTF8());
-            return 1;
+            GrwTool::printError (toolName, error);
+            return GrwTool::exitFailure;
         }
-        const auto file = out.getChildFile (entry.symbol);
-        if (! file.replaceWithData (png.getData(), png.getSize()))
+        const auto writeError = GrwFiles::writeAtomically (out.getChildFile (entry.symbol), png.getData(), png.getSize());
+        if (writeError.isNotEmpty())
         {
-            std::fprintf (stderr, "grw-gen-art: cannot write %s\n", file.getFullPathName().toRawUTF8());
-            return 1;
+            GrwTool::printError (toolName, writeError);
+            return GrwTool::exitFailure;
         }
         ++written;
     }
 
     if (written == 0)
     {
-        std::fprintf (stderr, "grw-gen-art: no entry of namespace %s in the manifest\n", nameSpace.toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, "no entry of namespace " + nameSpace + " in " + manifestFile.getFullPathName());
+        return GrwTool::exitFailure;
     }
-    return 0;
+    return GrwTool::exitOk;
 }

@@ -8,8 +8,10 @@
 // user's). --measure opens the editor and reports the time to its first paint and the CPU the
 // process uses while the window sits idle. Unknown names and options fail with exit code 2.
 
+#include "CommandLine.h"
 #include "EditorShots.h"
 
+#include "core/AtomicFile.h"
 #include "core/Headless.h"
 #include "core/Installation.h"
 
@@ -18,9 +20,12 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace
 {
+constexpr const char* toolName = "grw-editor-shot";
+
 double processCpuSeconds()
 {
     rusage usage {};
@@ -94,44 +99,63 @@ std::unique_ptr<Measurement> measurement;
 
 int run (const juce::StringArray& args)
 {
-    juce::String kind, name, out;
+    juce::String page, popup;
+    juce::File out;
     bool measuring = false;
     double seconds = 10.0;
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if ((a == "--page" || a == "--popup") && hasValue) { kind = a.substring (2); name = args[++i]; }
-        else if (a == "--out" && hasValue) out = args[++i];
-        else if (a == "--seconds" && hasValue) seconds = juce::jmax (1.0, args[++i].getDoubleValue());
-        else if (a == "--measure") measuring = true;
-        else
-        {
-            std::fprintf (stderr, "grw-editor-shot: unknown option %s\n", a.toRawUTF8());
-            return 2;
-        }
-    }
+    GrwTool::CommandLine commandLine (toolName, "Pictures of the editor's pages and pop-ups (needs a display; Xvfb will do),\n"
+                                                "or with --measure the time to the first paint and the idle CPU.");
+    commandLine.addText ("--page", "NAME", page, "the page to draw");
+    commandLine.addText ("--popup", "NAME", popup, "the pop-up to draw");
+    commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png)");
+    commandLine.addFlag ("--measure", measuring, "open the editor and report its first paint and idle CPU");
+    commandLine.addNumber ("--seconds", "SECONDS", seconds, 1.0, 3600.0, "how long --measure watches the idle window (default 10)");
+    juce::StringArray arguments (args);
+    arguments.insert (0, toolName);
+    const auto outcome = commandLine.parse (arguments);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return GrwTool::CommandLine::exitCodeFor (outcome);
 
     const GrwShots::Shot* shot = nullptr;
     if (! measuring)
     {
+        const juce::String kind = popup.isNotEmpty() ? "popup" : "page";
+        const auto name = popup.isNotEmpty() ? popup : page;
+        if (page.isNotEmpty() && popup.isNotEmpty())
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--page and --popup exclude each other"));
         shot = GrwShots::find (kind, name);
         if (shot == nullptr)
         {
-            std::fprintf (stderr, "grw-editor-shot: no %s named \"%s\"; known:", kind.isEmpty() ? "picture" : kind.toRawUTF8(),
-                          name.toRawUTF8());
+            juce::StringArray known;
             for (const auto& s : GrwShots::registry())
-                std::fprintf (stderr, " --%s %s", s.kind.toRawUTF8(), s.name.toRawUTF8());
-            std::fprintf (stderr, "\n");
-            return 2;
+                known.add ("--" + s.kind + " " + s.name);
+            const auto problem = name.isEmpty() ? juce::String ("give --page, --popup or --measure")
+                                                : "--" + kind + " " + name + ": no such " + kind;
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError (problem + "; known: " + known.joinIntoString (", ")));
+        }
+        if (out == juce::File())
+            out = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
+    }
+
+    // The picture's file is opened before the slow work, so a bad path fails at once.
+    std::optional<GrwFiles::AtomicFileWriter> output;
+    std::unique_ptr<juce::OutputStream> stream;
+    if (! measuring)
+    {
+        output.emplace (out);
+        stream = output->createStream();
+        if (stream == nullptr)
+        {
+            GrwTool::printError (toolName, output->getError());
+            return GrwTool::exitFailure;
         }
     }
 
     juce::String error;
     if (! GrwInstall::installUserContent (error))
     {
-        std::fprintf (stderr, "grw-editor-shot: %s\n", error.toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, error);
+        return GrwTool::exitFailure;
     }
 
     if (measuring)
@@ -144,23 +168,28 @@ int run (const juce::StringArray& args)
     GrwHeadless::waitUntilLoaded (processor);
 
     const auto image = shot->make (processor);
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out.isNotEmpty() ? out : name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (! image.isValid() || ! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    if (! image.isValid())
     {
-        std::fprintf (stderr, "grw-editor-shot: cannot write %s\n", file.getFullPathName().toRawUTF8());
-        return 1;
+        GrwTool::printError (toolName, "cannot draw the " + shot->kind + " " + shot->name);
+        return GrwTool::exitFailure;
     }
-    std::printf ("%s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
-    return 0;
+    juce::PNGImageFormat().writeImageToStream (image, *stream);
+    stream.reset();
+    const auto writeError = output->commit();
+    if (writeError.isNotEmpty())
+    {
+        GrwTool::printError (toolName, writeError);
+        return GrwTool::exitFailure;
+    }
+    std::printf ("%s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+    return GrwTool::exitOk;
 }
 } // namespace
 
 class EditorShotApplication : public juce::JUCEApplicationBase
 {
 public:
-    const juce::String getApplicationName() override { return "grw-editor-shot"; }
+    const juce::String getApplicationName() override { return toolName; }
     const juce::String getApplicationVersion() override { return "3.5.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
