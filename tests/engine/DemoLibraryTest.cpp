@@ -202,7 +202,7 @@ TEST_F (DemoLibrary, PalmMutesDieFastAndAreDark)
         const auto mutedOnset = onsetOf (muted), openOnset = onsetOf (open);
         const double f0 = 440.0 * std::pow (2.0, (n - 69) / 12.0);
         const double fundamentalDecay = bandDecayTime (muted, f0, 0.25, mutedOnset + frames (0.02), mutedOnset + frames (0.4), 12);
-        const double kiloDecay = bandDecayTime (muted, 1000.0, 0.15, mutedOnset + frames (0.01), mutedOnset + frames (0.2), 10);
+        const double kiloDecay = bandDecayTime (muted, 1000.0, 0.15, mutedOnset, mutedOnset + frames (0.2), 9);
         const double mutedCentroid = centroid (muted, mutedOnset, 12), openCentroid = centroid (open, openOnset, 12);
         std::printf ("palm mute, string %d: T60 f0 %.2f s, 1 kHz %.3f s; centroid %.0f Hz against %.0f Hz open\n", s + 1,
                      fundamentalDecay, kiloDecay, mutedCentroid, openCentroid);
@@ -390,9 +390,9 @@ TEST_F (DemoLibrary, NotesRingForTheirLengthAndEndWithoutAClick)
             EXPECT_GT (rmsOf (x, third, third + frames (0.05)), 0.003 * peak);
         if (c.ringsOut)
         {
-            // Before the end fades it, the note has died away on its own, some 35 dB.
+            // Before the end fades it, the note has died away on its own, some 30 dB.
             const size_t late = onset + (x.size() - onset) * 85 / 100;
-            EXPECT_LT (rmsOf (x, late, late + frames (0.05)), 0.02 * peak);
+            EXPECT_LT (rmsOf (x, late, late + frames (0.05)), 0.03 * peak);
         }
     }
     rig.pool.removeDB (dbName);

@@ -86,12 +86,12 @@ inline double decibelsAbove (const std::vector<float>& x, size_t from, double hz
 
 // Time for the band within `width` (a ratio, 0.1 for +-10 %) of `centre` to fall 60 dB, from the
 // slope of its level over the frames [from, to), analysed 2^order frames at a time. The fit
-// stops 40 dB down or 10 dB above the lowest level the band reaches (the room's noise, or just
-// the end of the range); a band 60 dB below the whole sound at the start has nothing to measure
-// and gives 0.
+// starts where the band is loudest and stops 40 dB down or 10 dB above the lowest level the band
+// reaches (the room's noise, or just the end of the range); a band 60 dB below the whole sound
+// at the start has nothing to measure and gives 0.
 inline double bandDecayTime (const std::vector<float>& x, double centre, double width, size_t from, size_t to, int order)
 {
-    const size_t n = (size_t) 1 << order, hop = n / 4;
+    const size_t n = (size_t) 1 << order, hop = n / 8;
     std::vector<double> t, level;
     double whole = 0.0;
     for (size_t at = from; at + n <= std::min (to, x.size()); at += hop)
@@ -113,21 +113,22 @@ inline double bandDecayTime (const std::vector<float>& x, double centre, double 
     if (level.front() < 10.0 * std::log10 (whole + 1e-30) - 60.0)
         return 0.0;
     const double floor = *std::min_element (level.begin(), level.end());
-    size_t used = 0;
-    while (used < level.size() && level[used] > std::max (floor + 10.0, level.front() - 40.0))
+    const auto first = (size_t) (std::max_element (level.begin(), level.end()) - level.begin());
+    size_t used = first;
+    while (used < level.size() && level[used] > std::max (floor + 10.0, level[first] - 40.0))
         ++used;
-    if (used < 3)
+    if (used < first + 3)
         return 0.0;
     double mt = 0.0, ml = 0.0;
-    for (size_t i = 0; i < used; ++i)
+    for (size_t i = first; i < used; ++i)
     {
         mt += t[i];
         ml += level[i];
     }
-    mt /= (double) used;
-    ml /= (double) used;
+    mt /= (double) (used - first);
+    ml /= (double) (used - first);
     double num = 0.0, den = 0.0;
-    for (size_t i = 0; i < used; ++i)
+    for (size_t i = first; i < used; ++i)
     {
         num += (t[i] - mt) * (level[i] - ml);
         den += (t[i] - mt) * (t[i] - mt);

@@ -81,6 +81,7 @@ struct Tone
     // touching finger instead: an octave down, dying at once.
     double plane2Ratio = 1.0;    // frequency against the first plane
     double plane2PickPosition = 0.15; // the pick meets the string at an angle: the planes are struck apart
+    double plane2Delay = 0.0;    // seconds: and the string slips off the pick in one plane a moment later
     double plane2Level = 0.3;
     double plane2T60Ratio = 1.8;
     double plane1T60Ratio = 0.85;
@@ -365,9 +366,10 @@ std::vector<float> pluck (const Tone& t)
     const double period = rate / t.frequency;
 
     Plane first (t.frequency, t.t60 * t.plane1T60Ratio, t.t60High, t.highFrequency, t.inharmonicity);
-    Plane second (t.frequency * t.plane2Ratio, t.t60 * t.plane2T60Ratio, t.t60High * std::max (1.0, t.plane2T60Ratio), t.highFrequency,
+    Plane second (t.frequency * t.plane2Ratio, t.t60 * t.plane2T60Ratio, t.t60High * std::clamp (t.plane2T60Ratio, 1.0, 1.2), t.highFrequency,
                   t.inharmonicity);
     const auto push = excitation (t, (int) std::ceil (period), t.pickPosition);
+    const int plane2Offset = (int) std::lround (t.plane2Delay * rate);
     const auto push2 = t.plane2Ratio > 0.9 ? excitation (t, (int) std::ceil (period), t.plane2PickPosition) : push;
 
     // The string's velocity at the bridge, a little longer than wanted for the glide to read ahead.
@@ -376,7 +378,8 @@ std::vector<float> pluck (const Tone& t)
     for (int n = 0; n < simulated; ++n)
     {
         const double in = n < (int) push.size() ? push[(size_t) n] : 0.0;
-        const double in2 = n < (int) push2.size() ? push2[(size_t) n] : 0.0;
+        const int n2 = n - plane2Offset;
+        const double in2 = n2 >= 0 && n2 < (int) push2.size() ? push2[(size_t) n2] : 0.0;
         string[(size_t) n] = first.process (in) + t.plane2Level * second.process (in2);
     }
 
@@ -626,7 +629,9 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
                                        : 1.5e-5 * (1.0 + fret / 12.0);
     // The pick stays where the hand is, some 60 to 70 mm from the bridge: a larger part of a
     // shorter string. The coils stay where they are too.
-    t.pickPosition = std::min (0.45, (0.08 + 0.0225 * (cycle % 5)) * vary (0.05) * shortening);
+    // Round robins come round in turn, so neighbours are set far apart.
+    const int spread = (cycle * 2) % 5;
+    t.pickPosition = std::min (0.45, (0.08 + 0.0225 * spread) * vary (0.05) * shortening);
     t.coilPositions[0] = std::min (0.45, 0.052 * shortening);
     t.coilPositions[1] = std::min (0.45, 0.075 * shortening);
     t.coilResonance = 2900.0;
@@ -634,7 +639,8 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * cycle) * vary (0.2) / 1200.0);
     t.plane2Level = 0.3 * vary (0.5); // the stroke's angle
     t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
-    t.roundness = 0.05 * (cycle % 5) * vary (0.2);
+    t.roundness = 0.06 * ((cycle * 3) % 5) * vary (0.2);
+    t.plane2Delay = (0.2 + 0.35 * ((cycle * 4) % 5)) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
     t.approach = Approach::pick;
