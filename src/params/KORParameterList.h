@@ -13,6 +13,7 @@
 #include <memory>
 
 class KRLocalPluginController;
+class VKAmpModule;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
@@ -32,6 +33,9 @@ public:
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
     void doSetParameter (int index, float value);
+
+    // Each of the amp chain's four mixer channels plays when soloed or not muted.
+    void updateAmpChannelStatus();
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -87,6 +91,9 @@ public:
     int strummerPosition = -1;
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+
+    // The amp chain; it registers itself here when it is built.
+    VKAmpModule* ampModule = nullptr;
 
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();
