@@ -1,6 +1,7 @@
 // The guitar amp chain inside the processor, as a host (or grw-render) drives it.
 
 #include "core/Headless.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -231,5 +232,47 @@ TEST (AmpChain, EveryModelPlaysAndSwitchesWithoutNaNOrOverload)
             EXPECT_GT (peak, 0.005f) << "model " << model << " at " << rate;
         }
     }
+}
+TEST (AmpChain, ChangesWhilePlayingNeverAllocateOnTheAudioThread)
+{
+    constexpr double rate = 48000.0;
+    auto processor = GrwHeadless::createProcessor (rate, blockSize);
+    processor->setNonRealtime (false);
+    auto& params = processor->getParameters();
+
+    // Cabinets and microphones (new responses for the engines), models, switches, solos and
+    // polarity, one change before each block.
+    struct Change { int index; float value; };
+    const Change changes[] = { { 264, 3 }, { 266, 4 }, { 265, 7 }, { 332, 1 }, { 189, 1 }, { 333, 1 }, { 277, 1 },
+                               { 266, 6 }, { 270, 4 }, { 189, 0 }, { 198, 1 }, { 191, 9 }, { 188, 0 }, { 188, 1 },
+                               { 264, 0 }, { 334, 1 }, { 271, -40 }, { 189, 3 } };
+
+    const auto notes = phrase (4.0);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    long allocations = 0;
+    for (int block = 0; block < (int) (4.0 * rate) / blockSize; ++block)
+    {
+        {
+            const AllocationCounter::Pause pause;
+            midi.clear();
+            for (const auto& n : notes)
+                if (const auto frame = (int) (n.seconds * rate) - block * blockSize; frame >= 0 && frame < blockSize)
+                    midi.addEvent (n.on ? juce::MidiMessage::noteOn (1, n.note, (juce::uint8) n.velocity)
+                                        : juce::MidiMessage::noteOff (1, n.note), frame);
+            if (block >= 20 && block % 8 == 0)
+            {
+                const auto& c = changes[(size_t) (block / 8) % std::size (changes)];
+                params.setParameter (c.index, c.value);
+            }
+        }
+        AllocationCounter::Scope scope;
+        processor->processBlock (buffer, midi);
+        if (block >= 20)
+            allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));
 }
 } // namespace

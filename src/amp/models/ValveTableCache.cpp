@@ -40,9 +40,10 @@ void prepareTable (const juce::String& fileName, TriodeRangeList& rangeList, con
     if (! interpolator3d_node::checkTable (path, ranges))
     {
         rangeList = ranges;
-        const auto error = solver.export_table (path, rangeList);
-        if (error.isNotEmpty())
-            std::fprintf (stderr, "valve table %s not cached: %s\n", fileName.toRawUTF8(), error.toRawUTF8());
+        solver.export_table (path, rangeList);
+        if (! interpolator3d_node::checkTable (path, ranges))
+            std::fprintf (stderr, "valve table %s could not be written to %s\n", fileName.toRawUTF8(),
+                          getFolder().getFullPathName().toRawUTF8());
     }
 
     if (node.isEmpty())

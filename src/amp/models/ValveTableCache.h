@@ -17,7 +17,7 @@ bool ensureFolder();
 // - a missing file, or one that is not a complete table of `ranges` (damaged, cut short, or from
 //   other ranges), is computed: `rangeList` becomes `ranges` and `solver` writes the file;
 // - an empty `node` then loads the file.
-// A file that cannot be written is reported on standard error and the node stays empty.
+// A table that cannot be written is reported on standard error; the node then stays empty.
 void prepareTable (const juce::String& fileName, TriodeRangeList& rangeList, const TriodeRangeList& ranges,
                    triodecc_ip_solver& solver, interpolator3d_node& node);
 

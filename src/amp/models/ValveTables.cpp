@@ -53,7 +53,7 @@ int wdf_variables_ranges_of_triodecc::count (int k) const noexcept
     return (int) std::round ((hi[k] - lo[k]) / step[k]) + 1;
 }
 
-juce::String triodecc_ip_solver::export_table (const juce::String& path, const TriodeRangeList& ranges)
+void triodecc_ip_solver::export_table (const juce::String& path, const TriodeRangeList& ranges)
 {
     exportCount.fetch_add (1);
 
@@ -70,7 +70,7 @@ juce::String triodecc_ip_solver::export_table (const juce::String& path, const T
                 out->writeFloat (v);
         }
     }
-    return writer.commit();
+    writer.commit();
 }
 
 bool interpolator3d_node::checkTable (const juce::String& path, const TriodeRangeList& ranges)

@@ -28,9 +28,10 @@ using TriodeRangeList = std::vector<wdf_variables_ranges_of_triodecc>;
 class triodecc_ip_solver
 {
 public:
-    // Computes every block of `ranges` and writes the file at `path` (through a temporary file
-    // renamed over it). Returns an empty string on success, otherwise why not.
-    juce::String export_table (const juce::String& path, const TriodeRangeList& ranges);
+    // Computes every block of `ranges` and writes the file at `path` through a temporary file
+    // renamed over it, so a reader never sees half a table. Reports nothing: the caller checks
+    // the file.
+    void export_table (const juce::String& path, const TriodeRangeList& ranges);
 
     static std::atomic<int> exportCount;
 };
