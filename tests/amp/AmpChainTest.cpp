@@ -1,6 +1,7 @@
 // The guitar amp chain inside the processor, as a host (or grw-render) drives it.
 
 #include "core/Headless.h"
+#include "params/KORParameterTable.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,31 @@ double bandDb (const std::vector<double>& power, double rate, double fromHz, dou
             e += power[k];
     }
     return 10.0 * std::log10 (e);
+}
+
+TEST (AmpChain, AsBuiltItPassesItsInputWithModelZeroWaiting)
+{
+    VKGuitarAmpModule chain (nullptr, nullptr);
+    EXPECT_EQ (VKAmpModule::ampTypeStrings_.size(), 6);
+    const auto& rows = KORParameterTable::rows();
+    const auto ampType = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.index == 189; });
+    ASSERT_NE (ampType, rows.end());
+    EXPECT_EQ (ampType->maximum, (float) (VKAmpModule::ampTypeStrings_.size() - 1));
+    EXPECT_EQ (chain.getCurrentModelIndex(), -1);
+    EXPECT_EQ (chain.getModelSelector()->getCurrent(), 0);
+    EXPECT_EQ (chain.getFirstStage(), &chain.pedal);
+    EXPECT_TRUE (chain.getMic (0)->isOn());
+    for (auto* off : { chain.getMic (1), chain.getRoom(), chain.getDI() })
+        EXPECT_FALSE (off->isOn());
+
+    std::vector<float> left (700), right (700);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = std::sin (0.01f * (float) i);
+    const auto input = left;
+    float* ch[] = { left.data(), right.data() };
+    chain.process ((int) left.size(), ch);
+    EXPECT_EQ (left, input);
+    EXPECT_EQ (right, input);
 }
 
 TEST (AmpChain, TheDefaultsSwitchItOnWithMicrophoneOne)
