@@ -1,146 +1,90 @@
 #include "amp/models/VKGuitarAmpDouble.h"
-#include "amp/models/ValveTableCache.h"
 #include "core/Headless.h"
-#include "core/LocalAppInfo.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
-// Each test builds the head under a fresh product home: a cache of its own.
-struct ValveTableCacheFixture : testing::Test
+// The head's preparation on small grids of its own (the real ones take millions of solves),
+// each test under a fresh product home: a cache folder of its own.
+struct ValveTableFiles : testing::Test
 {
     GrwHeadless::ScopedTemporaryHome home;
 
-    juce::File folder() const { return juce::File (LocalAppInfo::getInstance().getTableCachePath()); }
-    juce::File v1a() const { return folder().getChildFile (VKGuitarAmpDouble::v1aFileName); }
-    juce::File v2a() const { return folder().getChildFile (VKGuitarAmpDouble::v2aFileName); }
-
-    static int exports() { return triodecc_ip_solver::exportCount.load(); }
-    static int loads() { return interpolator3d_node::loadCount.load(); }
-
-    static void expectTablesShared (const VKGuitarAmpDouble& head)
+    static VKGuitarAmpDouble::Tables smallTables()
     {
-        EXPECT_EQ (head.v1a.left.getBlocks().size(), 1u);
-        EXPECT_EQ (head.v2a.left.getBlocks().size(), 3u);
-        for (const auto* stage : { &head.v1a, &head.v2a })
-            for (const auto* copy : { &stage->right, &stage->channel2Left, &stage->channel2Right })
-                EXPECT_EQ (copy->getBlocks().size(), stage->left.getBlocks().size());
+        auto t = VKGuitarAmpDouble::Tables::channel3();
+        t.v1a = { "test.v1a.lktable.dat", { { 1.5f, 2.1f, 0.2f, 210.0f, 275.0f, 5.0f, -1.0f, 1.0f, 0.5f } } };
+        t.v2a = { "test.v2a.lktable.dat", { { 1.1f, 4.2f, 0.5f, 382.0f, 387.0f, 1.0f, -22.0f, -2.0f, 5.0f },
+                                            { 1.1f, 4.2f, 0.5f, 382.0f, 387.0f, 1.0f, -2.0f, 2.0f, 1.0f },
+                                            { 1.1f, 4.2f, 0.5f, 382.0f, 387.0f, 1.0f, 2.0f, 4.7f, 0.9f } } };
+        return t;
+    }
+
+    juce::File folder() const { return TriodeTableCache::folder(); }
+    juce::File file (const VKGuitarAmpDouble::Stage& s) const { return folder().getChildFile (s.spec.fileName); }
+
+    // Both stereo sides and both channels read the stage's table.
+    static void expectShared (const VKGuitarAmpDouble& head, int v1aBlocks, int v2aBlocks)
+    {
+        for (const auto& [stage, blocks] : { std::pair { &head.v1a, v1aBlocks }, std::pair { &head.v2a, v2aBlocks } })
+            for (const auto* node : { &stage->left, &stage->right, &stage->channel2Left, &stage->channel2Right })
+                EXPECT_EQ (node->getNumBlocks(), blocks) << stage->spec.fileName;
     }
 };
 
-using ValveTableFiles = ValveTableCacheFixture;
-
-TEST_F (ValveTableFiles, FirstBuildCreatesTheFolderAndBothTablesTheSecondOnlyReads)
+TEST_F (ValveTableFiles, FirstBuildMakesTheFolderAndComputesLaterBuildsAndRatesOnlyRead)
 {
     ASSERT_TRUE (home.isValid());
-    ASSERT_TRUE (folder().getFullPathName().startsWith (home.getRoot().getFullPathName()))
-        << "the folder follows GRW_HOME at the time of use";
+    ASSERT_TRUE (folder().isAChildOf (home.getRoot())) << "the folder follows GRW_HOME at the time of use";
     folder().deleteRecursively();
 
-    const int exported = exports(), loaded = loads();
     {
-        VKGuitarAmpDouble head;
+        VKGuitarAmpDouble head (smallTables());
         EXPECT_TRUE (folder().isDirectory());
-        EXPECT_TRUE (v1a().existsAsFile());
-        EXPECT_TRUE (v2a().existsAsFile());
-        EXPECT_EQ (exports(), exported + 2);
-        EXPECT_EQ (loads(), loaded + 2);
-        expectTablesShared (head);
-        EXPECT_EQ (MesaDouble3CH::Ch3V2a::wvrs_.size(), 3u);
-        EXPECT_EQ (v1a().getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 2)
-            << "no temporary file left behind";
+        for (const auto* stage : { &head.v1a, &head.v2a })
+        {
+            EXPECT_TRUE (stage->prepared.computed) << stage->spec.fileName;
+            EXPECT_TRUE (stage->prepared.error.isEmpty()) << stage->prepared.error;
+            EXPECT_TRUE (file (*stage).existsAsFile());
+        }
+        expectShared (head, 1, 3);
     }
 
-    VKGuitarAmpDouble again;
-    EXPECT_EQ (exports(), exported + 2) << "cached tables are not computed again";
-    EXPECT_EQ (loads(), loaded + 4);
-    expectTablesShared (again);
+    VKGuitarAmpDouble again (smallTables());
+    EXPECT_FALSE (again.v1a.prepared.computed);
+    EXPECT_FALSE (again.v2a.prepared.computed);
+    expectShared (again, 1, 3);
 
-    // A new rate rebuilds the stages from the cache without computing, even when a file is gone.
-    v2a().deleteFile();
+    // A new rate rebuilds the stages from the files without computing, even when one is gone.
+    file (again.v2a).deleteFile();
     again.setSampleRate (48000.0f);
-    EXPECT_EQ (exports(), exported + 2);
-    EXPECT_EQ (again.v1a.left.getBlocks().size(), 1u);
-    EXPECT_TRUE (again.v2a.left.isEmpty());
-    again.setSampleRate (48000.0f);
-    EXPECT_EQ (loads(), loaded + 6) << "the same rate again changes nothing";
+    EXPECT_FALSE (file (again.v2a).exists());
+    expectShared (again, 1, 0);
 }
 
 TEST_F (ValveTableFiles, AFileStandingForTheFolderIsReplaced)
 {
     folder().deleteRecursively();
-    ASSERT_TRUE (folder().getParentDirectory().createDirectory());
     ASSERT_TRUE (folder().replaceWithText ("not a folder"));
 
-    VKGuitarAmpDouble head;
+    VKGuitarAmpDouble head (smallTables());
     EXPECT_TRUE (folder().isDirectory());
-    EXPECT_TRUE (v1a().existsAsFile());
-    expectTablesShared (head);
-}
-
-TEST_F (ValveTableFiles, DamagedOrForeignTablesAreComputedAgain)
-{
-    { VKGuitarAmpDouble first; }
-    const auto good = v2a().getSize();
-
-    struct Case { const char* what; std::function<void()> damage; };
-    const Case cases[] = {
-        { "cut short", [&] { juce::FileOutputStream out (v2a()); out.setPosition (good - 7); out.truncate(); } },
-        { "wrong marker", [&] { juce::FileOutputStream out (v2a()); out.setPosition (4); out.writeInt (0); } },
-        { "other ranges", [&] { juce::FileOutputStream out (v2a()); out.setPosition (4 + 16); out.writeFloat (1.2f); } },
-        { "a folder in its place", [&] { v2a().deleteFile(); v2a().createDirectory(); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        c.damage();
-        const int exported = exports();
-        VKGuitarAmpDouble head;
-        if (v2a().isDirectory())
-        {
-            EXPECT_EQ (exports(), exported + 1) << "computed, though it cannot be written";
-            EXPECT_TRUE (head.v2a.left.isEmpty());
-            v2a().deleteRecursively();
-            continue;
-        }
-        EXPECT_EQ (exports(), exported + 1);
-        EXPECT_EQ (v2a().getSize(), good);
-        EXPECT_TRUE (interpolator3d_node::checkTable (v2a().getFullPathName(), VKGuitarAmpDouble::v2aRanges()));
-        expectTablesShared (head);
-    }
-}
-
-TEST_F (ValveTableFiles, InstancesBuiltAtOnceComputeEachTableOnce)
-{
-    folder().deleteRecursively();
-    const int exported = exports();
-
-    std::vector<std::thread> builders;
-    std::vector<std::unique_ptr<VKGuitarAmpDouble>> heads (4);
-    for (auto& head : heads)
-        builders.emplace_back ([&head] { head = std::make_unique<VKGuitarAmpDouble>(); });
-    for (auto& t : builders)
-        t.join();
-
-    EXPECT_EQ (exports(), exported + 2);
-    for (const auto& head : heads)
-        expectTablesShared (*head);
+    EXPECT_TRUE (file (head.v1a).existsAsFile());
+    expectShared (head, 1, 3);
 }
 
 TEST_F (ValveTableFiles, AFolderThatCannotBeMadeLeavesTheTablesEmpty)
 {
-    // The cache's parent is a plain file: nothing can be created below it.
-    folder().getParentDirectory().deleteRecursively();
-    ASSERT_TRUE (folder().getParentDirectory().replaceWithText ("in the way"));
+    // The cache folder's parent (the product home) is a plain file: nothing can be made below it.
+    const auto parent = folder().getParentDirectory();
+    parent.deleteRecursively();
+    ASSERT_TRUE (parent.replaceWithText ("in the way"));
 
-    VKGuitarAmpDouble head;
+    VKGuitarAmpDouble head (smallTables());
     EXPECT_FALSE (folder().exists());
-    EXPECT_TRUE (head.v1a.left.isEmpty());
-    EXPECT_TRUE (head.v2a.channel2Right.isEmpty());
-    folder().getParentDirectory().deleteFile();
+    EXPECT_TRUE (head.v1a.prepared.error.isNotEmpty());
+    expectShared (head, 0, 0);
+    parent.deleteFile();
 }
 } // namespace

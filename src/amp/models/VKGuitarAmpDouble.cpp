@@ -1,37 +1,44 @@
 #include "amp/models/VKGuitarAmpDouble.h"
 
-#include "amp/models/ValveTableCache.h"
+#include "amp/wdf/StagePorts.h"
 
 #include <limits>
 
-TriodeRangeList MesaDouble3CH::Ch3V1a::wvrsForNonRawMode_;
-TriodeRangeList MesaDouble3CH::Ch3V2a::wvrs_;
-
-const char* const VKGuitarAmpDouble::v1aFileName = "dualRectifier.ch3.v1a.nonraw.lktable.dat";
-const char* const VKGuitarAmpDouble::v2aFileName = "dualRectifier.ch3.v2a.lktable.dat";
-
-const TriodeRangeList& VKGuitarAmpDouble::v1aRanges()
+namespace
 {
-    static const TriodeRangeList ranges { { 1.5f, 2.1f, 0.02f, 210.0f, 275.0f, 0.5f, -1.0f, 1.0f, 0.01f } };
-    return ranges;
+// The cache folder must exist before the tables: a file standing in its place is replaced by it.
+void ensureCacheFolder()
+{
+    const auto folder = TriodeTableCache::folder();
+    if (folder.isDirectory())
+        return;
+    if (folder.exists())
+        folder.deleteFile();
+    folder.createDirectory();
+}
+} // namespace
+
+VKGuitarAmpDouble::Tables VKGuitarAmpDouble::Tables::channel3()
+{
+    const auto ports = StagePorts::all();
+    return { TriodeTableCache::ch3V1aNonRaw(), TriodeTableCache::ch3V2a(), ports[4].resistances, ports[5].resistances };
 }
 
-const TriodeRangeList& VKGuitarAmpDouble::v2aRanges()
+VKGuitarAmpDouble::Stage::Stage (const TriodeTableCache::FileSpec& s, const std::array<double, 3>& ports, const char* name)
+    : spec (s), solver (params_triodek_model::used(), &left, ports, name)
 {
-    static const TriodeRangeList ranges { { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -22.0f, -2.0f, 0.5f },
-                                          { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -2.0f, 2.0f, 0.01f },
-                                          { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, 2.0f, 4.7f, 0.05f } };
-    return ranges;
 }
 
-VKGuitarAmpDouble::VKGuitarAmpDouble()
+VKGuitarAmpDouble::VKGuitarAmpDouble (const Tables& tables)
+    : v1a (tables.v1a, tables.v1aPorts, "ch3.v1a"),
+      v2a (tables.v2a, tables.v2aPorts, "ch3.v2a")
 {
-    ValveTableCache::ensureFolder();
-
-    ValveTableCache::prepareTable (v1aFileName, MesaDouble3CH::Ch3V1a::wvrsForNonRawMode_, v1aRanges(), v1a.solver, v1a.left);
-    shareTables (v1a);
-    ValveTableCache::prepareTable (v2aFileName, MesaDouble3CH::Ch3V2a::wvrs_, v2aRanges(), v2a.solver, v2a.left);
-    shareTables (v2a);
+    ensureCacheFolder();
+    for (auto* stage : { &v1a, &v2a })
+    {
+        stage->prepared = TriodeTableCache::prepare (stage->solver, stage->left, stage->spec);
+        shareTables (*stage);
+    }
 }
 
 void VKGuitarAmpDouble::shareTables (Stage& stage)
@@ -50,8 +57,8 @@ void VKGuitarAmpDouble::setSampleRate (float rate)
     // The stages are rebuilt for the new rate with fresh tables from the cache: read, never computed.
     for (auto* stage : { &v1a, &v2a })
     {
-        stage->left = {};
-        ValveTableCache::loadTable (stage == &v1a ? v1aFileName : v2aFileName, stage->left);
+        stage->left.clear();
+        stage->left.loadTable (TriodeTableCache::folder().getChildFile (stage->spec.fileName).getFullPathName());
         shareTables (*stage);
     }
 }
