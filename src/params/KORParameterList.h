@@ -4,6 +4,7 @@
 #include "params/VKParameterList.h"
 #include "params/KORParameterTable.h"
 #include "params/VKPresetManager.h"
+#include "performance/VKRiff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -14,6 +15,7 @@
 
 class KRLocalPluginController;
 class VKAmpModule;
+class VKRiffer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
@@ -94,6 +96,11 @@ public:
 
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
+
+    // The riff the riff page edits; the riffer plays copies of it.
+    VKRiff currentRiff;
+    // Set by the control module that owns the riffer.
+    VKRiffer* riffer = nullptr;
 
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();
