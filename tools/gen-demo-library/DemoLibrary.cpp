@@ -637,10 +637,10 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     t.coilResonance = 2900.0;
     t.coilQ = 1.7;
     t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * cycle) * vary (0.2) / 1200.0);
-    t.plane2Level = 0.3 * vary (0.5); // the stroke's angle
+    t.plane2Level = 0.5 * vary (0.6); // the stroke's angle
     t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
-    t.roundness = 0.06 * ((cycle * 3) % 5) * vary (0.2);
-    t.plane2Delay = (0.2 + 0.35 * ((cycle * 4) % 5)) * 0.001 * vary (0.2);
+    t.roundness = 0.09 * ((cycle * 3) % 5) * vary (0.2);
+    t.plane2Delay = (0.2 + 0.6 * ((cycle * 4) % 5)) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
     t.approach = Approach::pick;
