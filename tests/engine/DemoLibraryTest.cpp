@@ -343,12 +343,12 @@ TEST_F (DemoLibrary, NotesRingForTheirLengthAndEndWithoutAClick)
         bool ringsOut;                 // dies away on its own before the end
     };
     const Case cases[] = {
-        { "sustain, lowest string open", 138, 25, 5.2, 5.5, true },
-        { "sustain, lowest string 12th fret", 138, 37, 4.2, 4.5, true },
-        { "sustain, middle string open", 134, 45, 3.9, 4.2, true },
-        { "sustain, highest string open", 130, 64, 2.7, 3.0, true },
-        { "sustain, highest string 24th fret", 130, 88, 1.7, 2.0, true },
-        { "accent, fifth string", 68, 50, 3.6, 3.9, true },
+        { "sustain, lowest string open", 138, 25, 5.5, 5.8, true },
+        { "sustain, lowest string 12th fret", 138, 37, 4.5, 4.8, true },
+        { "sustain, middle string open", 134, 45, 4.2, 4.5, true },
+        { "sustain, highest string open", 130, 64, 3.0, 3.3, true },
+        { "sustain, highest string 24th fret", 130, 88, 2.0, 2.3, true },
+        { "accent, fifth string", 68, 50, 3.9, 4.2, true },
         { "natural harmonic, lowest string", 27, 37, 4.0, 4.3, false },
         { "artificial harmonic, highest string", 28, 76, 1.8, 2.1, false },
         { "hammer-on, lowest string", 9, 30, 2.9, 3.2, false },

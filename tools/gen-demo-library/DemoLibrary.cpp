@@ -655,7 +655,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             // Long enough to ring well down, the fundamental falling some 30 dB (the sound as a
             // whole more, its upper partials long gone) before the last tenth fades it out; the
             // soft layer, heard less over a band, a little sooner.
-            t.seconds = (layer == 0 ? 0.5 : 0.35) * t.t60 + 0.3;
+            t.seconds = (layer == 0 ? 0.5 : 0.35) * t.t60 + 0.6;
             dynamic = (layer == 0 ? 0.9 : 0.4) * vary (0.06);
             t.approachLevel = (0.03 + 0.07 * dynamic) * rasp;
             level = (layer == 0 ? 0.8 : 0.45) * vary (0.06);
