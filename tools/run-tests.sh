@@ -9,8 +9,9 @@ bash tools/install-deps.sh
 jobs="$(nproc)"
 
 started=$SECONDS
-# Wall time and the processor time of everything run so far (children: user, system).
-phase() { echo "== $1: $((SECONDS - started)) s since the start; processor time $(times | tail -1)"; }
+# Wall time, then the processor time so far (user, system) of this script and of everything it
+# ran. `times` runs in this shell itself: in a subshell or a pipe it would count nothing.
+phase() { echo "== $1: $((SECONDS - started)) s since the start; processor time so far:"; times; }
 
 # Tests run with a temporary folder of their own: whatever they leave in it is a fault.
 run_tests() {
