@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/VKGestures.h"
 #include "gui/widgets/VKImageControl.h"
 #include "params/VKAutomationControl.h"
 
@@ -47,11 +48,3 @@ public:
 
     bool isOn = false;
 };
-
-namespace VKGestures
-{
-// The modifier tests of bound controls: alt or the right button asks for the MIDI-controller
-// window, ctrl (not command) for the parameter's default.
-inline bool wantsLearn (const juce::ModifierKeys& mods) { return (mods.getRawFlags() & 0x24) != 0; }
-inline bool wantsReset (const juce::ModifierKeys& mods) { return (mods.getRawFlags() & 0x02) != 0; }
-} // namespace VKGestures
