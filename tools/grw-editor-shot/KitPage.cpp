@@ -281,6 +281,11 @@ DemoGLHost::~DemoGLHost()
     closeOpenGL();
 }
 
+GLSubComponent& DemoGLHost::getLayer()
+{
+    return *layer;
+}
+
 void DemoGLHost::renderOpenGL()
 {
     OpenGLComponent::renderOpenGL();

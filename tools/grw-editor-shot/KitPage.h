@@ -50,6 +50,7 @@ public:
 
     class Layer;
     std::unique_ptr<Layer> layer;
+    GLSubComponent& getLayer();
 
 private:
     std::atomic<int> framesRendered { 0 };

@@ -10,6 +10,7 @@ VKGLTexture::~VKGLTexture()
 void VKGLTexture::init (const juce::Image& image)
 {
     uploadBuffer.clear();
+    ++conversions;
     if (image.isNull())
     {
         imageWidth = imageHeight = 0;

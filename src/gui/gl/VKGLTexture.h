@@ -30,6 +30,7 @@ public:
     int getImageHeight() const { return imageHeight; }
     const std::vector<uint32_t>& getBuffer() const { return uploadBuffer; }
     int getParameterSetups() const { return parameterSetups; }
+    int getConversions() const { return conversions; }
 
 private:
     juce::uint32 textureID = 0;
@@ -38,6 +39,7 @@ private:
     std::vector<uint32_t> uploadBuffer;
     juce::OpenGLContext* ownerContext = nullptr;
     int parameterSetups = 0;
+    int conversions = 0;
 
     JUCE_DECLARE_NON_COPYABLE (VKGLTexture)
 };

@@ -31,11 +31,17 @@ public:
                    int index, VKStateIndicator* indicator, juce::String text, bool unused = false);
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void buttonStateChanged() override;
     void update() override;
 
     VKStateIndicator* indicator = nullptr;
+
+protected:
+    // Set when a modifier gesture took the press: its release must not click as well (the
+    // framework may have turned the button down while the toggle notification ran).
+    bool gestureTookPress = false;
 };
 
 // A lamp that mirrors the state button holding it (two frames: off, on).

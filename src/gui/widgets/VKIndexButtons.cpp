@@ -136,16 +136,19 @@ void VKRadioButton::mouseDown (const juce::MouseEvent& e)
     {
         if (VKGestures::wantsLearn (e.mods) && parameter->isExposed)
         {
+            gestureTookPress = true;
             popUpAutomationWindow();
             return;
         }
         if (VKGestures::wantsReset (e.mods) && parameter->isResettable)
         {
+            gestureTookPress = true;
             select (VKGestures::truncated (parameter->defaultValue, 0));
             sendChangeMessage();
             return;
         }
     }
+    gestureTookPress = false;
     juce::ToggleButton::mouseDown (e);
 }
 
