@@ -3,6 +3,7 @@
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKTextSlider.h"
 #include "params/ParamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +343,103 @@ TEST (KnobsAndSliders, EdgeCasesOfEffectPageWidgets)
           } },
     });
     host.removeAllChildren();
+}
+
+TEST (KnobsAndSliders, EdgeCasesOfTextSliders)
+{
+    struct Shown
+    {
+        double interval, value;
+        const char* text;
+    };
+    for (const auto& c : { Shown { 0.1, 2.26, "2.3" }, Shown { 0.01, 2.256, "2.26" }, Shown { 1.0, 7.0, "7" },
+                           Shown { 5.0, 10.0, "10" }, Shown { 50.0, 250.0, "250" }, Shown { 0.0, 3.7, "3" },
+                           Shown { 0.0, -3.7, "-3" } })
+        EXPECT_EQ (VKTextSlider::valueText (c.value, VKTextSlider::decimalsFor (c.interval)), c.text) << c.interval;
+
+    TableList list ({
+        { VKParam::kindFloat, 0.0f, 100.0f, 50.0f, true },          // 0: linear, resettable
+        { VKParam::kindFloatLog, 20.0f, 20000.0f, 2000.0f, true }, // 1: logarithmic
+        { VKParam::kindFloat, 0.0f, 1000.0f, 250.0f, true },        // 2: milliseconds
+    });
+    const Strip field (80, 26, 2);
+    GuiTest::DesktopHost window (400, 200);
+    Page page;
+    VKTextSlider linear (&page, 0.1, field.data(), field.size(), &list, 0, "Linear", false);
+    VKTextSlider logarithmic (&page, 0.01, field.data(), field.size(), &list, 1, "Log", true);
+    VKTextSlider timed (&page, 1.0, field.data(), field.size(), &list, 2, "Time", false);
+    timed.setValueSuffix ("ms");
+    int y = 10;
+    for (auto* s : { &linear, &logarithmic, &timed })
+    {
+        s->setBounds (10, y, 80, 26);
+        window.addAndMakeVisible (*s);
+        y += 40;
+    }
+    GuiTest::pump (20);
+
+    const auto drag = [] (VKTextSlider& s, float dy, bool backToStart = false) {
+        GuiTest::Mouse mouse (s);
+        mouse.press ({ 40, 13 });
+        for (int i = 1; i <= 10; ++i)
+            mouse.moveTo ({ 40, 13 + dy * (float) i / 10.0f });
+        const double far = s.getValue();
+        if (backToStart)
+            mouse.moveTo ({ 40, 13 });
+        mouse.release ({ 40, backToStart ? 13.0f : 13 + dy });
+        return far;
+    };
+
+    GuiTest::runChecks ({
+        { "linear: 50 pixels up is half the range, back at the press restores it", [&] {
+              linear.setValue (20.0, juce::dontSendNotification);
+              const double far = drag (linear, -50.0f, true);
+              return std::abs (far - 70.0) < 1e-6 && std::abs (linear.getValue() - 20.0) < 1e-6 && ! linear.isEditing();
+          } },
+        { "linear: limited to the maximum", [&] {
+              linear.setValue (80.0, juce::dontSendNotification);
+              return std::abs (drag (linear, -50.0f) - 100.0) < 1e-6;
+          } },
+        { "logarithmic: 100 pixels down from 2000 reach 20", [&] {
+              logarithmic.setValue (2000.0, juce::dontSendNotification);
+              return std::abs (drag (logarithmic, 100.0f) - 20.0) < 1e-6;
+          } },
+        { "logarithmic: 50 pixels up from 20 give 632.46", [&] {
+              logarithmic.setValue (20.0, juce::dontSendNotification);
+              return std::abs (drag (logarithmic, -50.0f) - 632.46) < 0.006;
+          } },
+        { "Return on the unchanged 250 ms commits it again: start, no change, end", [&] {
+              timed.setValue (250.0, juce::dontSendNotification);
+              page.calls.clear();
+              GuiTest::Mouse (timed).click ({ 40, 13 });
+              auto* editor = timed.getEditorLabel().getCurrentTextEditor();
+              if (editor == nullptr || editor->getText() != "250 ms" || editor->getHighlightedRegion().getLength() != 6)
+                  return false;
+              editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+              GuiTest::pump (10);
+              return page.calls == juce::StringArray ("start", "end") && timed.getValue() == 250.0;
+          } },
+        { "inactive: shows -- and neither drags nor edits, ctrl still resets", [&] {
+              linear.setActive (false);
+              linear.setValue (20.0, juce::dontSendNotification);
+              drag (linear, -30.0f);
+              const bool still = linear.getValue() == 20.0 && ! linear.isEditing();
+              GuiTest::Mouse (linear).click ({ 40, 13 });
+              const bool noEditor = ! linear.isEditing();
+              GuiTest::Mouse (linear).click ({ 40, 13 }, juce::ModifierKeys::ctrlModifier);
+              linear.setActive (true);
+              return still && noEditor && linear.getValue() == 50.0;
+          } },
+        { "disabled: drags, but a release without a drag opens no editor", [&] {
+              window.setEnabled (true);
+              linear.setEnabled (false);
+              linear.setValue (20.0, juce::dontSendNotification);
+              const double far = drag (linear, -10.0f);
+              GuiTest::Mouse (linear).click ({ 40, 13 });
+              const bool noEditor = ! linear.isEditing();
+              linear.setEnabled (true);
+              return std::abs (far - 30.0) < 1e-6 && noEditor;
+          } },
+    });
+    window.removeAllChildren();
 }

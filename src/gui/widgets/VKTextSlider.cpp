@@ -216,7 +216,8 @@ void VKTextSlider::mouseDrag (const juce::MouseEvent& e)
     }
 
     const int dy = e.getPosition().y - juce::roundToInt (e.mouseDownPosition.y);
-    if (dy == 0)
+    // Back at the press row the value returns to the one at the press (not to the last step's).
+    if (dy == 0 && getValue() == valueAtMouseDown)
         return;
     const float f = (float) dy / 100.0f;
     const double minimum = getMinimum(), maximum = getMaximum();
