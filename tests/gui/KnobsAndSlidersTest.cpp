@@ -408,6 +408,13 @@ TEST (KnobsAndSliders, EdgeCasesOfTextSliders)
               logarithmic.setValue (20.0, juce::dontSendNotification);
               return std::abs (drag (logarithmic, -50.0f) - 632.46) < 0.006;
           } },
+        { "logarithmic over a range from 0: a drag keeps the value", [&] {
+              logarithmic.setValueRange (0.0, 100.0, 1.0);
+              logarithmic.setValue (40.0, juce::dontSendNotification);
+              const double far = drag (logarithmic, -30.0f);
+              logarithmic.setValueRange (20.0, 20000.0, 0.01);
+              return far == 40.0;
+          } },
         { "Return on the unchanged 250 ms commits it again: start, no change, end", [&] {
               timed.setValue (250.0, juce::dontSendNotification);
               page.calls.clear();

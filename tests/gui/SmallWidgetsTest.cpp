@@ -70,6 +70,18 @@ TEST (SmallWidgets, VelocityLayerHandles)
     mouse.click ({ 300, 25 }, juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (layers.toVector(), (std::vector<int> { 95, 63, 31 }));
 
+    // A control no wider than a handle: handles at the left edge, drags change nothing.
+    EXPECT_EQ (VKMultipleSlidersV1::handleX (95, 0), 0);
+    VKMultipleSlidersV1 narrow (&layers, handles);
+    narrow.setBounds (420, 10, 15, 30);
+    window.addAndMakeVisible (narrow);
+    GuiTest::Mouse onNarrow (narrow);
+    onNarrow.hover ({ 7, 5 });
+    onNarrow.press ({ 7, 5 });
+    onNarrow.moveTo ({ 2, 5 });
+    onNarrow.release ({ 2, 5 });
+    EXPECT_EQ (layers.toVector(), (std::vector<int> { 95, 63, 31 }));
+
     // An empty list ignores the mouse.
     VKVelocityLayers none;
     VKMultipleSlidersV1 empty (&none, handles);
