@@ -388,6 +388,17 @@ void KitPage::caption (const juce::String& text, juce::Rectangle<int> area)
 
 void KitPage::paint (juce::Graphics& g)
 {
+    if (backdrop.getBounds() != getLocalBounds())
+    {
+        backdrop = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+        juce::Graphics b (backdrop);
+        drawBackdrop (b);
+    }
+    g.drawImageAt (backdrop, 0, 0);
+}
+
+void KitPage::drawBackdrop (juce::Graphics& g)
+{
     const bool white = view == "white";
     g.fillAll (white ? GrwArt::Palette::paper : pageColour);
     if (! white)
@@ -559,7 +570,7 @@ void KitPage::buildControls()
         stars->setTopLeftPosition (140 + (r % 3) * 85, 440 + (r / 3) * 32);
         stars->rating = r;
     }
-    auto* spinner = add<VKSpinner> ({ 400, 340, 50, 50 });
+    spinner = add<VKSpinner> ({ 400, 340, 50, 50 });
     spinner->setVisible (true);
 
     caption ("Velocity layers", { 580, 310, 430, 80 });

@@ -89,6 +89,7 @@ public:
     VKIndexButton* indexButton = nullptr;
     VKMidiKeyboardComponent* keyboard = nullptr;
     VKPeakMeterV1* peakMeter = nullptr;
+    VKSpinner* spinner = nullptr;
     DemoGLHost* glHost = nullptr;
     std::vector<VKString*> strings;
 
@@ -111,6 +112,10 @@ private:
     int skinNumber = 3;
     std::vector<std::unique_ptr<juce::Component>> owned;
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
+    // The page's texture and panels, drawn once: animated controls repaint over it many times a
+    // second.
+    juce::Image backdrop;
+    void drawBackdrop (juce::Graphics&);
     std::vector<std::unique_ptr<juce::Component>> extras; // owned helpers that are not children
     struct Shared;
     std::unique_ptr<Shared> shared;

@@ -4,17 +4,20 @@
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --measure [--seconds 10]
-//   grw-editor-shot --page kit --view VIEW --measure [--notes] [--seconds 10]
+//   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
 // user's). --measure opens the editor (or the kit page's view) and reports the time to its first
 // paint and the CPU the process and its busiest threads use while the window sits idle; with
 // --notes an audio thread plays the processor in real time while notes are held, and the page's
-// repaints are counted; the gl view measures with its GL layer on. Unknown names and options
-// fail with exit code 2.
+// repaints are counted (without it no note is held); --spinner keeps the kit's busy spinner
+// running; the gl view measures with its GL layer on. Unknown names and options fail with exit
+// code 2.
 
 #include "EditorShots.h"
 #include "KitPage.h"
+#include "gui/widgets/VKMeters.h"
+#include "gui/widgets/VKSpinner.h"
 
 #include "core/Headless.h"
 #include "core/Installation.h"
@@ -80,12 +83,17 @@ public:
     explicit RealtimeAudio (GrwAudioProcessor& p) : juce::Thread ("Kit Audio"), processor (p) {}
     ~RealtimeAudio() override { stopThread (2000); }
 
+    // Set once the processor is prepared (which clears the keyboard state).
+    juce::WaitableEvent prepared;
+    std::atomic<float> peak { 0.0f };
+
     void run() override
     {
         constexpr double rate = 48000.0;
         constexpr int frames = 512;
         processor.setRateAndBufferSizeDetails (rate, frames);
         processor.prepareToPlay (rate, frames);
+        prepared.signal();
         juce::AudioBuffer<float> buffer (2, frames);
         juce::MidiBuffer midi;
         double next = juce::Time::getMillisecondCounterHiRes();
@@ -94,6 +102,7 @@ public:
             buffer.clear();
             midi.clear();
             processor.processBlock (buffer, midi);
+            peak = juce::jmax (peak.load(), buffer.getMagnitude (0, frames));
             next += 1000.0 * frames / rate;
             const double wait = next - juce::Time::getMillisecondCounterHiRes();
             if (wait > 1.0)
@@ -111,7 +120,7 @@ private:
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure, const juce::String& kitView, bool withNotes)
+    Measurement (double secondsToMeasure, const juce::String& kitView, bool withNotes, bool withSpinner)
         : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
@@ -133,10 +142,19 @@ public:
             GrwShots::pump (1);
         std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
 
+        if (page != nullptr)
+        {
+            // Idle means no notes: the keyboard views hold their demo notes for the pictures only.
+            // The busy spinner runs only while samples load; it is measured on its own.
+            processor.getKeyboardState().allNotesOff (1);
+            if (page->spinner != nullptr)
+                page->spinner->setVisible (withSpinner);
+        }
         if (notes)
         {
             audio = std::make_unique<RealtimeAudio> (processor);
             audio->startThread (juce::Thread::Priority::highest);
+            audio->prepared.wait (5000);
             for (int note : { 40, 47, 52, 59 })
                 processor.getKeyboardState().noteOn (1, note, 0.8f);
         }
@@ -179,6 +197,10 @@ private:
                 std::printf ("  thread %-16s %.2f %%\n", entry.first.toRawUTF8(), 100.0 * used / wall);
         }
         std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
+        if (audio != nullptr)
+            std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
+        if (page != nullptr && page->peakMeter != nullptr)
+            std::printf ("output meter repaints: %d\n", page->peakMeter->getRepaintCount());
         if (page != nullptr && page->glHost != nullptr)
             std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
         juce::JUCEApplicationBase::quit();
@@ -201,7 +223,7 @@ std::unique_ptr<Measurement> measurement;
 int run (const juce::StringArray& args)
 {
     juce::String kind, name, view, out;
-    bool measuring = false, notes = false;
+    bool measuring = false, notes = false, spinner = false;
     double seconds = 10.0;
     for (int i = 0; i < args.size(); ++i)
     {
@@ -211,6 +233,7 @@ int run (const juce::StringArray& args)
         else if (a == "--out" && hasValue) out = args[++i];
         else if (a == "--view" && hasValue) view = args[++i];
         else if (a == "--notes") notes = true;
+        else if (a == "--spinner") spinner = true;
         else if (a == "--seconds" && hasValue) seconds = juce::jmax (1.0, args[++i].getDoubleValue());
         else if (a == "--measure") measuring = true;
         else
@@ -251,7 +274,7 @@ int run (const juce::StringArray& args)
             return 2;
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
-                                                     notes);
+                                                     notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 
