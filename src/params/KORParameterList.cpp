@@ -1,4 +1,6 @@
 #include "params/KORParameterList.h"
+#include "amp/VKGuitarAmpModule.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
@@ -6,6 +8,8 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/RiffDispatch.h"
+#include "performance/VKRiffer.h"
 
 namespace
 {
@@ -70,6 +74,7 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
         params[(size_t) i]->isExposed = KORParameterTable::isPublished (i);
 
     tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
+    currentRiff.folder = info.getRiffPath();
 
     if (instrument != nullptr)
         for (int threshold : { 95, 63, 31 })
@@ -219,14 +224,40 @@ int KORParameterList::findParameterIndex (const juce::String& shortName) const
 
 void KORParameterList::initParams (juce::AudioProcessor& processor)
 {
+    // The defaults below set the riffer's grid up from this riff (parameter 25).
+    if (riffer != nullptr)
+    {
+        riffer->setEditedRiff (&currentRiff);
+        riffer->riffInital (false);
+    }
+
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
+
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (44100.0f);
+    }
 
     initParamsThatNeedSR();
     registerParameters (processor, numHostParams);
 }
 
-void KORParameterList::initParamsThatNeedSR() {}
+void KORParameterList::initParamsThatNeedSR()
+{
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (instrument != nullptr ? instrument->getSampleRate() : 44100.0f);
+    }
+}
+
+void KORParameterList::updateAmpChannelStatus()
+{
+    if (auto* chain = dynamic_cast<VKGuitarAmpModule*> (ampModule))
+        chain->updateAmpChannelStatus (*this);
+}
 
 void KORParameterList::setParameter (int index, float value)
 {
@@ -256,6 +287,11 @@ void KORParameterList::doSetParameter (int index, float value)
         else if (index == 299)
             modControl->pitchChanged.store (true);
     }
+
+    dispatchRiffParameter (*this, index);
+
+    if (ampModule != nullptr)
+        ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());
 }
 
 float KORParameterList::getParameter (int index)

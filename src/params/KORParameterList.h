@@ -4,6 +4,7 @@
 #include "params/VKParameterList.h"
 #include "params/KORParameterTable.h"
 #include "params/VKPresetManager.h"
+#include "performance/VKRiff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -13,6 +14,8 @@
 #include <memory>
 
 class KRLocalPluginController;
+class VKAmpModule;
+class VKRiffer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
@@ -32,6 +35,9 @@ public:
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
     void doSetParameter (int index, float value);
+
+    // Each of the amp chain's four mixer channels plays when soloed or not muted.
+    void updateAmpChannelStatus();
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -90,6 +96,14 @@ public:
     int strummerPosition = -1;
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+
+    // The amp chain; it registers itself here when it is built.
+    VKAmpModule* ampModule = nullptr;
+
+    // The riff the riff page edits; the riffer plays copies of it.
+    VKRiff currentRiff;
+    // Set by the control module that owns the riffer.
+    VKRiffer* riffer = nullptr;
 
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();

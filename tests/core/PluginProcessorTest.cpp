@@ -5,33 +5,13 @@
 #include "core/Installation.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 const juce::String product ("GRW");
-
-// A play head whose answers the test sets block by block.
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! available)
-            return {};
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { numerator, denominator });
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool available = true;
-    double bpm = 120.0, ppq = 0.0;
-    int numerator = 4, denominator = 4;
-    bool playing = false;
-};
 
 struct ProcessorFixture : ::testing::Test
 {
@@ -306,7 +286,9 @@ TEST_F (ProcessorFixture, PrepareToPlay)
     for (auto c : { Case { 44100.0, 44100 }, Case { 48000.0, 48000 }, Case { 88200.0, 44100 },
                     Case { 96000.0, 48000 }, Case { 192000.0, 48000 }, Case { 22050.0, 48000 }, Case { 32000.0, 48000 } })
     {
-        const int resets = processor->getAmpModule().resetCount;
+        // A fade the chain was in the middle of ends: preparing resets it.
+        auto& amp = processor->getAmpModule();
+        amp.getCrossFade().start();
         const int reInits = processor->getFxModule().reInitCount;
         processor->prepareToPlay (c.hostRate, 512);
         ASSERT_NE (processor->getSampleRateConverter(), nullptr);
@@ -315,7 +297,8 @@ TEST_F (ProcessorFixture, PrepareToPlay)
         EXPECT_DOUBLE_EQ (params.secondsPerFrame, 1.0 / c.engineRate);
         EXPECT_EQ (processor->getControlModule().engineSampleRate, c.engineRate);
         EXPECT_FLOAT_EQ (processor->getControlModule().msPerFrame, 1000.0f / (float) c.engineRate);
-        EXPECT_EQ (processor->getAmpModule().resetCount, resets + 1);
+        EXPECT_FALSE (amp.getCrossFade().isRunning());
+        EXPECT_EQ (amp.getSampleRate(), (float) c.engineRate);
         EXPECT_EQ (processor->getFxModule().reInitCount, reInits + 1);
     }
     // Only the first preparation publishes the riff.
@@ -400,7 +383,7 @@ TEST_F (ProcessorFixture, MidiOutputFollowsTheSwitch)
 
 TEST_F (ProcessorFixture, HostStopAfterPlayingResetsOnce)
 {
-    FakePlayHead head;
+    TestPlayHead head;
     processor->setPlayHead (&head);
     auto& ctrl = processor->getControlModule();
     auto& instrument = processor->getInstrument();
@@ -457,7 +440,7 @@ TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayb
 
 TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
 {
-    FakePlayHead head;
+    TestPlayHead head;
     processor->setPlayHead (&head);
     auto& params = processor->getParameters();
     params.setParameter (315, 1.0f);
@@ -500,7 +483,7 @@ TEST_F (ProcessorFixture, TempoUpdates)
     EXPECT_DOUBLE_EQ (params.beatsPerFrame, 1.5 / 48000.0);
 
     // The host's tempo arrives through the play head.
-    FakePlayHead head;
+    TestPlayHead head;
     head.bpm = 133.0;
     head.denominator = 2;
     processor->setPlayHead (&head);
