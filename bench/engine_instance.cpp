@@ -1,0 +1,89 @@
+// Whole plug-in instances with the demo library: construction to ready, a second instance, the
+// resident memory they hold, and a dense 64-voice render with the disk-streaming thread.
+#include "core/Headless.h"
+#include "core/VKProperty.h"
+#include "engine/VKSamplePool.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+// Resident set of this process in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / 1048576.0;
+}
+
+// A product home whose sample folder is the demo library built next to the tests.
+struct DemoHome
+{
+    DemoHome()
+    {
+       #ifdef GRW_DEMO_LIBRARY_DIR
+        ok = home.isValid() && juce::File (GRW_DEMO_LIBRARY_DIR).getChildFile ("GRWBg_DBConfig.cf").existsAsFile();
+        if (ok)
+            VKProperty::setKey ("inst", "GRW", "InstDir", GRW_DEMO_LIBRARY_DIR);
+       #endif
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    GrwHeadless::ScopedTemporaryHome home;
+    bool ok = false;
+};
+
+double secondsSince (std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+}
+
+// Construction of one instance until its database is loaded; with Arg 1 a first instance holds
+// the database already, as when a second track gets the instrument.
+void BM_InstanceReady (benchmark::State& state)
+{
+    const DemoHome demo;
+    if (! demo.ok)
+    {
+        state.SkipWithError ("the demo library is missing");
+        return;
+    }
+    const bool second = state.range (0) != 0;
+    std::unique_ptr<GrwAudioProcessor> first;
+    if (second)
+        GrwHeadless::waitUntilLoaded (*(first = std::make_unique<GrwAudioProcessor>()));
+
+    const double before = residentMiB();
+    double loaded = 0.0, ready = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<GrwAudioProcessor>();
+        GrwHeadless::waitUntilLoaded (*processor);
+        state.SetIterationTime (secondsSince (t0));
+        if (processor->getLoadStatus() != "Success")
+        {
+            state.SkipWithError ("the demo library did not load");
+            return;
+        }
+        ready = residentMiB();
+        processor.reset();
+        loaded = ready - before;
+    }
+    state.counters["rss_held_MiB"] = loaded;
+    state.counters["rss_after_MiB"] = residentMiB() - before;
+}
+} // namespace
+
+BENCHMARK (BM_InstanceReady)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (8);
