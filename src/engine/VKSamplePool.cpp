@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unordered_map>
 #include <thread>
 
 juce::CriticalSection VKSamplePool::getInstanceCS_;
@@ -59,6 +61,122 @@ float readReal (const juce::XmlElement& e, const char* name)
     return (float) juce::CharacterFunctions::readDoubleValue (text);
 }
 
+// The frames the packed reader delivers for one block of a sample, read once for every sample
+// of a load that asks for the same frames of the same record with the same loop: many samples
+// of a library (velocity layers, round robins, articulations) share their recordings. The frames
+// go to the database's arena, 16-bit where the record is 16-bit and the read hands the stored
+// frames back unchanged, and only as many as the record holds.
+class SharedBlocks
+{
+public:
+    explicit SharedBlocks (VKFrameArena& a) : arena (a) {}
+
+    struct Block
+    {
+        VKMemoryFrames frames;
+        uint64_t next = 0;    // where the reader goes on after the block
+        float guard[4] {};    // the two frames after it, zeros when none could be read
+        bool ok = true;       // false when the memory could not be had
+    };
+
+    // As VKPackedWavFile::readFrames of count frames from `from` into a zero-filled buffer; with
+    // emptyWhenNothingRead the block is empty when the read returned `from`; withGuard also reads
+    // the two frames from `next`.
+    const Block& read (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart,
+                       int32_t loopEnd, bool allowLoop, bool emptyWhenNothingRead, bool withGuard)
+    {
+        const Key key { wav.dbFile.get(), wav.headerOffset, wav.startOffset, from, count, loopMode, loopStart, loopEnd,
+                        (allowLoop ? 1 : 0) | (emptyWhenNothingRead ? 2 : 0) | (withGuard ? 4 : 0) };
+        auto [entry, added] = blocks.try_emplace (key);
+        if (added)
+            entry->second = load (wav, from, count, loopMode, loopStart, loopEnd, allowLoop, emptyWhenNothingRead, withGuard);
+        return entry->second;
+    }
+
+private:
+    struct Key
+    {
+        const VKDBFile* file;
+        uint64_t headerOffset, startOffset, from, count;
+        int32_t loopMode, loopStart, loopEnd, flags;
+
+        bool operator== (const Key& o) const noexcept
+        {
+            return file == o.file && headerOffset == o.headerOffset && startOffset == o.startOffset && from == o.from
+                   && count == o.count && loopMode == o.loopMode && loopStart == o.loopStart && loopEnd == o.loopEnd
+                   && flags == o.flags;
+        }
+    };
+
+    struct KeyHash
+    {
+        size_t operator() (const Key& k) const noexcept
+        {
+            size_t h = std::hash<const void*>() (k.file);
+            for (uint64_t v : { k.headerOffset, k.startOffset, k.from, k.count, (uint64_t) (uint32_t) k.loopMode,
+                                (uint64_t) (uint32_t) k.loopStart, (uint64_t) (uint32_t) k.loopEnd, (uint64_t) k.flags })
+                h = (h ^ std::hash<uint64_t>() (v)) * 1099511628211ull;
+            return h;
+        }
+    };
+
+    Block load (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart, int32_t loopEnd,
+                bool allowLoop, bool emptyWhenNothingRead, bool withGuard)
+    {
+        Block b;
+        b.next = from;
+        const auto channels = (uint64_t) wav.numChannels;
+        const bool straight = wav.readsStraight (from, count, loopMode, loopStart, loopEnd, allowLoop);
+        const uint64_t inRecord = from < wav.numFrames ? std::min (count, wav.numFrames - from) : 0;
+
+        if (straight && wav.is16Bit != 0)
+        {
+            if (inRecord > 0)
+            {
+                auto* dest = static_cast<int16_t*> (arena.allocate ((size_t) (inRecord * channels * sizeof (int16_t))));
+                if (dest == nullptr)
+                {
+                    b.ok = false;
+                    return b;
+                }
+                b.frames.shorts = dest;
+                b.frames.frames = wav.readStored16 (dest, from, inRecord);
+                b.next = from + b.frames.frames;
+            }
+        }
+        else
+        {
+            // A wrapping or crossfading read may fill all count frames.
+            const uint64_t room = straight ? inRecord : count;
+            if (room > 0)
+            {
+                auto* dest = static_cast<float*> (arena.allocate ((size_t) (room * channels * sizeof (float))));
+                if (dest == nullptr)
+                {
+                    b.ok = false;
+                    return b;
+                }
+                b.next = wav.readFrames (dest, from, count, loopMode, loopStart, loopEnd, allowLoop);
+                b.frames.floats = dest;
+                b.frames.frames = straight ? b.next - from : room;
+            }
+        }
+        if (emptyWhenNothingRead && b.next == from)
+            b.frames = {};
+
+        if (withGuard)
+        {
+            float guard[4] {};
+            if (wav.readFrames (guard, b.next, 2, loopMode, loopStart, loopEnd, allowLoop) != b.next)
+                std::copy (guard, guard + 4, b.guard);
+        }
+        return b;
+    }
+
+    VKFrameArena& arena;
+    std::unordered_map<Key, Block, KeyHash> blocks;
+};
+
 bool alwaysTuned (int groupID)
 {
     return (groupID >= 1 && groupID <= 72) || (groupID >= 86 && groupID <= 94) || (groupID >= 97 && groupID <= 105)
@@ -100,8 +218,28 @@ void VKSamplePool::addMemoryBytes (int64_t bytes)
     memoryUsage_ = (float) ((double) total / 1048576.0);
 }
 
+void VKSamplePool::returnFreedMemory()
+{
+   #if defined(__GLIBC__)
+    // The parsed document and the samples of a removed database leave large free stretches in
+    // the heap; without this the process would keep them for ever.
+    ::malloc_trim (0);
+   #endif
+}
+
+void VKSamplePool::updateWidestChannels()
+{
+    int widest = 0;
+    for (auto& g : groups)
+        for (auto& cg : g->cycleGroups)
+            for (auto& sample : cg->samples)
+                widest = std::max (widest, sample->wavFile.numChannels);
+    widestChannels.store (widest, std::memory_order_release);
+}
+
 void VKSamplePool::publishGroups()
 {
+    updateWidestChannels();
     auto* next = new GroupList();
     next->groups.reserve (groups.size());
     for (auto& g : groups)
@@ -165,6 +303,10 @@ void VKSamplePool::removeDB (const juce::String& name)
                                    [&] (const std::shared_ptr<VKDBFile>& f) { return name == f->dbName.c_str(); }),
                    dbFiles.end());
     removeGroups (name);
+    // The samples that pointed into the database's frames are gone with their groups.
+    const auto key = name.toStdString();
+    arenas.erase (std::remove_if (arenas.begin(), arenas.end(), [&] (const auto& a) { return a.first == key; }), arenas.end());
+    returnFreedMemory();
 }
 
 bool VKSamplePool::addUseIfLoaded (const juce::String& name)
@@ -190,7 +332,15 @@ int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String&
     if (descriptorPath.isEmpty() || ! file.existsAsFile())
         return addNoDescriptor;
 
-    return addDBFromText (file.loadFileAsString(), name, headFrames, instrument, libraryFolder);
+    // The XML is parsed straight from the decoded block: no temporary file is written, so the
+    // "XML file missing" result cannot occur.
+    int result = addOk;
+    {
+        const auto xml = VKLibraryDescriptor::readDocument (file);
+        result = addDocument (xml.get(), name, headFrames, instrument, libraryFolder);
+    }
+    returnFreedMemory();
+    return result;
 }
 
 int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
@@ -200,10 +350,18 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     if (addUseIfLoaded (name))
         return addOk;
 
-    // The XML is parsed straight from the decoded block: no temporary file is written, so the
-    // "XML file missing" result cannot occur.
-    const auto xml = juce::parseXML (VKLibraryDescriptor::decodeToXmlText (descriptorText));
+    int result = addOk;
+    {
+        const auto xml = VKLibraryDescriptor::documentFromText (descriptorText);
+        result = addDocument (xml.get(), name, headFrames, instrument, libraryFolder);
+    }
+    returnFreedMemory();
+    return result;
+}
 
+int VKSamplePool::addDocument (const juce::XmlElement* xml, const juce::String& name, int headFrames,
+                               const VKInstrument* instrument, const juce::String& libraryFolder)
+{
     auto folder = libraryFolder;
     if (folder.isEmpty())
         folder = VKProperty::readKey ("inst", juce::String (LocalAppInfo::getInstance().getAppName()), "InstDir").toString();
@@ -212,12 +370,15 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     // an empty success.
     const auto groupsBefore = groups.size();
     const auto filesBefore = dbFiles.size();
-    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs") ? addMissingPart
-                                                                         : loadDescriptor (xml.get(), headFrames, instrument, folder);
+    auto arena = std::make_unique<VKFrameArena>();
+    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs")
+                           ? addMissingPart
+                           : loadDescriptor (xml, headFrames, instrument, folder, *arena);
     if (result == addOk)
     {
         publishGroups();
         dbInfos.push_back ({ name, 1 });
+        arenas.emplace_back (xml->getStringAttribute ("DBName").toStdString(), std::move (arena));
         return result;
     }
 
@@ -229,7 +390,7 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
 }
 
 int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
-                                  const juce::String& libraryFolder)
+                                  const juce::String& libraryFolder, VKFrameArena& arena)
 {
     const auto dbName = root->getStringAttribute ("DBName");
     if (dbName.isEmpty())
@@ -260,7 +421,8 @@ int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, 
         dbFiles.push_back (std::move (file));
     }
 
-    return loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames, instrument)
+    return loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames,
+                            instrument, arena)
                ? addOk
                : addBadOwnerGroup;
 }
@@ -275,9 +437,10 @@ VKGroup* VKSamplePool::getGroupByName (const juce::String& dbName, const juce::S
 
 bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                                     const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                                    const VKInstrument* instrument)
+                                    const VKInstrument* instrument, VKFrameArena& arena)
 {
     const auto db = dbName.toStdString();
+    SharedBlocks shared (arena);
     bool allSamplesRead = true;
 
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
@@ -407,9 +570,10 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         sample->openFileIfNeeded();
         if (! streaming)
         {
-            loaded = sample->allocateCounted (sample->memoryBlock, channels * (size_t) frames);
-            if (loaded)
-                wav.readFrames (sample->memoryBlock.data(), 0, frames, info.loopMode, loopStart, loopEnd, true);
+            sample->countFloats (channels * (size_t) frames);
+            const auto& whole = shared.read (wav, 0, frames, info.loopMode, loopStart, loopEnd, true, false, false);
+            loaded = whole.ok;
+            sample->memoryHead = whole.frames;
         }
         else if (purgeAtStart_)
         {
@@ -420,16 +584,15 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         {
             const auto head = (uint64_t) std::max (0, headFrames);
             const auto start = (uint64_t) std::max<int64_t> (0, info.startFrame);
-            loaded = sample->allocateCounted (sample->memoryBlock, channels * head);
+            sample->countFloats (channels * head);
             uint64_t p = start;
-            if (loaded && head > 0)
+            if (head > 0)
             {
-                p = wav.readFrames (sample->memoryBlock.data(), start, head, info.loopMode, loopStart, loopEnd, true);
-                if (p == start)
-                    std::fill (sample->memoryBlock.begin(), sample->memoryBlock.end(), 0.0f);
-                float guard[4] {};
-                if (wav.readFrames (guard, p, 2, info.loopMode, loopStart, loopEnd, true) != p)
-                    std::copy (guard, guard + 4, sample->headGuardFrames);
+                const auto& block = shared.read (wav, start, head, info.loopMode, loopStart, loopEnd, true, true, true);
+                loaded = block.ok;
+                sample->memoryHead = block.frames;
+                p = block.next;
+                std::copy (block.guard, block.guard + 4, sample->headGuardFrames);
             }
 
             int blocks = 0;
@@ -449,19 +612,13 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             uint64_t position = p;
             for (int i = 0; loaded && i < blocks; ++i)
             {
-                std::vector<float> block;
-                loaded = sample->allocateCounted (block, channels * head);
-                if (! loaded)
-                    break;
+                sample->countFloats (channels * head);
                 const auto from = p + (uint64_t) i * head;
-                position = wav.readFrames (block.data(), from, head, info.loopMode, loopStart, loopEnd, false);
-                if (position == from)
-                    std::fill (block.begin(), block.end(), 0.0f);
-                std::vector<float> guard (4, 0.0f);
-                if (wav.readFrames (guard.data(), position, 2, info.loopMode, loopStart, loopEnd, false) == position)
-                    std::fill (guard.begin(), guard.end(), 0.0f);
-                sample->cueBlocks.push_back (std::move (block));
-                sample->cueGuardFrames.push_back (std::move (guard));
+                const auto& block = shared.read (wav, from, head, info.loopMode, loopStart, loopEnd, false, true, true);
+                loaded = block.ok;
+                position = block.next;
+                sample->cueBlocks.push_back (block.frames);
+                sample->cueGuardFrames.emplace_back (block.guard, block.guard + 4);
             }
             sample->streamPosition = position;
             sample->headState = 0;

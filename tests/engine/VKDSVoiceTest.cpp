@@ -175,7 +175,7 @@ TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
     StreamRig streamed (lib, true, 1024);
     VKSamplePool::purgeAtStart_ = false;
     ASSERT_TRUE (streamed.loaded);
-    EXPECT_TRUE (streamed.sample->memoryBlock.empty());
+    EXPECT_TRUE (streamed.sample->memoryHead.empty());
     EXPECT_EQ (streamed.sample->headState.load(), 1);
 
     ASSERT_TRUE (memory.start (3));
@@ -195,7 +195,7 @@ TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
         EXPECT_EQ (got.at (0), expected.at (0)) << "the first frame comes from the file, not an empty buffer";
         EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1) << step.startBuffer;
         EXPECT_EQ (streamed.sample->headState.load(), step.headStateAfter);
-        EXPECT_EQ (streamed.sample->memoryBlock.size(), 1024u);
+        EXPECT_EQ (streamed.sample->getMemoryFrames(), 1024u);
     }
 }
 

@@ -102,8 +102,8 @@ TEST (VKSamplePool, SampleFieldsFromTheDescriptor)
     EXPECT_EQ (tuned->sampleInfo.loopEnd, 999);
     EXPECT_EQ (effect->sampleInfo.endFrame, 600);
     EXPECT_EQ (effect->sampleInfo.tune, -7);
-    EXPECT_EQ (tuned->memoryBlock.size(), 1000u);
-    EXPECT_EQ (tuned->memoryBlock[999] * 32768.0f, 999.0f);
+    EXPECT_EQ (tuned->getMemoryFrames(), 1000u);
+    EXPECT_EQ (tuned->memoryHead.at (999) * 32768.0f, 999.0f);
     EXPECT_EQ (tuned->cueGuardFrames.back(), std::vector<float> { 1.0f });
 }
 
@@ -150,7 +150,7 @@ TEST (VKSamplePool, CueBlocksOfStreamedSamples)
         ASSERT_NE (s, nullptr);
         EXPECT_EQ ((int) s->cueBlocks.size(), c.blocks) << c.headFrames << "/" << c.cueStart;
         EXPECT_EQ (s->sampleInfo.cueBlockCount, c.blocks + 1);
-        EXPECT_EQ (s->memoryBlock.size(), (size_t) c.headFrames);
+        EXPECT_EQ (s->getMemoryFrames(), (uint64_t) c.headFrames);
         EXPECT_FLOAT_EQ (VKSamplePool::memoryUsage_ - before, (float) (c.blocks + 1) * c.headFrames * 4.0f / 1048576.0f);
         EXPECT_EQ (s->headGuardFrames[0] * 32768.0f, (float) (int16_t) c.headFrames); // the ramp wraps at 16 bits
     }

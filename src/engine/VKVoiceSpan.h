@@ -1,0 +1,149 @@
+#pragma once
+
+// The inner loop of a voice's run, shared by the memory and the streamed voice. Every frame
+// does what processFrame does, in the same order and precision, with the reads, the hook's
+// gains and the step taken from values that stay fixed over the run.
+
+#include "engine/VKPackedWavFile.h"
+#include "engine/VKSample.h"
+#include "engine/VKVoice.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace voicespan
+{
+constexpr double doubleEpsilon = 2.220446e-16;
+
+template <typename Sample>
+inline float value (Sample v) noexcept
+{
+    if constexpr (std::is_same_v<Sample, int16_t>)
+        return (float) v * VKPackedWavFile::norm16_;
+    else
+        return v;
+}
+} // namespace voicespan
+
+template <typename Sample, int Channels, typename StepFn>
+int VKVoice::renderFrames (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
+                           float* toRight, int count, const RunSetup& setup, StepFn&& afterStep)
+{
+    using voicespan::value;
+
+    const auto& gains = setup.gains;
+    const float velocity = config.velocity;
+    const float sampleGain = sample->sampleInfo.gain;
+    const bool loops = sample->sampleInfo.loopMode != 0;
+    const double end = (double) config.endPosition;
+    const auto stage = EnvelopeStage::of (envelope);
+    const bool inRelease = releasing;
+
+    double pos = position;
+    double s = step;
+    float e = envelopeValue;
+    bool attack = attacking;
+    double counter = stageCounter;
+    float divisor = config.gainDivisor;
+
+    // Written back before anything that may look at the voice: reset, the modulator, the caller.
+    const auto store = [&]
+    {
+        position = pos;
+        step = s;
+        envelopeValue = e;
+        attacking = attack;
+        stageCounter = counter;
+        config.gainDivisor = divisor;
+    };
+
+    int t = 0;
+    while (t < count)
+    {
+        if (! (pos >= (double) firstFrame))
+            break;
+        const auto i = (uint64_t) pos;
+        if (i > lastFrame)
+            break;
+
+        // Reading: a whole frame, or the 4-point interpolator between frame i and i + 1.
+        const Sample* p = data + (i - base) * (uint64_t) Channels;
+        const double fraction = pos - (double) i;
+        float l, r;
+        if (fraction == 0.0 || std::abs (fraction) < voicespan::doubleEpsilon)
+        {
+            l = value (p[0]);
+            r = Channels == 2 ? value (p[1]) : l;
+        }
+        else
+        {
+            const float f = (float) fraction;
+            l = interpolate (value (p[-Channels]), value (p[0]), value (p[Channels]), value (p[2 * Channels]), f);
+            r = Channels == 2 ? interpolate (value (p[1 - Channels]), value (p[1]), value (p[1 + Channels]),
+                                             value (p[1 + 2 * Channels]), f)
+                              : l;
+        }
+
+        // The configurator's hook.
+        if (gains.scales)
+        {
+            float d = gains.pickRatio;
+            if (gains.pickPosition != 0)
+            {
+                if (pos >= (double) gains.pickPosition)
+                    divisor = (1.0f - gains.glide) * gains.pickRatio + gains.glide * divisor;
+                d = divisor;
+            }
+            l = l * gains.gain * (1.0f / d);
+            if (gains.leftToBoth)
+                r = l;
+        }
+
+        e = stage.next (e, inRelease, attack, counter);
+        if (e <= 0.0f)
+        {
+            store();
+            reset();
+            return t + 1;
+        }
+
+        const float g = e * velocity * sampleGain;
+        float outLeft = l * g;
+        float outRight = r * g;
+
+        pos += s;
+        position = pos;
+        s = setup.modulated ? stepNow() : setup.step;
+        const AfterStep after = afterStep();
+
+        if ((pos >= end && ! loops) || after.exhausted)
+        {
+            store();
+            reset();
+            if (modulator->isRunning())
+                modulator->processFrame (outLeft, outRight);
+            if (active)
+            {
+                if (toLeft != nullptr)
+                    toLeft[t] += outLeft;
+                if (toRight != nullptr)
+                    toRight[t] += outRight;
+            }
+            return t + 1;
+        }
+
+        if (setup.modulated)
+            modulator->processFrame (outLeft, outRight);
+        if (toLeft != nullptr)
+            toLeft[t] += outLeft;
+        if (toRight != nullptr)
+            toRight[t] += outRight;
+        ++t;
+
+        if (after.leave)
+            break;
+    }
+
+    store();
+    return t;
+}
