@@ -445,8 +445,9 @@ int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSe
 
     const bool offline = isOffline();
     uint64_t knownEnd = bufferedEnd.load();
-    const auto afterStep = [this, offline, &knownEnd]
+    const auto afterStep = [this, offline, &knownEnd] (double moved)
     {
+        position = moved;
         AfterStep after;
         if (offline && position >= (double) knownEnd)
         {

@@ -424,7 +424,7 @@ int VKMemoryVoice::renderSpan (float* toLeft, float* toRight, int count, const R
     const uint64_t held = std::min<uint64_t> (data.frames, sample->wavFile.numFrames);
     if (held < 4)
         return 0;
-    const auto noExtras = [] { return AfterStep {}; };
+    const auto noExtras = [] (double) { return AfterStep {}; };
     const bool stereo = sample->wavFile.numChannels == 2;
     if (data.shorts != nullptr)
         return stereo ? renderFrames<int16_t, 2> (data.shorts, 0, 1, held - 3, toLeft, toRight, count, setup, noExtras)

@@ -176,9 +176,13 @@ protected:
 
     // The loop of a span. data holds the frames of voice positions from `base` on; every frame i
     // with firstFrame <= i <= lastFrame has its four interpolation points in it.
+    // afterStep (position) runs after every move of the position.
     template <typename Sample, int Channels, typename StepFn>
     int renderFrames (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
                       float* toRight, int count, const RunSetup& setup, StepFn&& afterStep);
+    template <typename Sample, int Channels, bool Modulated, bool Scales, typename StepFn>
+    int renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
+                        float* toRight, int count, const RunSetup& setup, StepFn& afterStep);
 
     // The step formula with the present ratios.
     double stepNow() const noexcept;

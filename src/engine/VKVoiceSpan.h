@@ -29,15 +29,32 @@ template <typename Sample, int Channels, typename StepFn>
 int VKVoice::renderFrames (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
                            float* toRight, int count, const RunSetup& setup, StepFn&& afterStep)
 {
+    // One loop for each kind of run, so that none carries the work of another.
+    if (setup.modulated)
+        return setup.gains.scales
+                   ? renderFramesAs<Sample, Channels, true, true> (data, base, firstFrame, lastFrame, toLeft, toRight, count, setup, afterStep)
+                   : renderFramesAs<Sample, Channels, true, false> (data, base, firstFrame, lastFrame, toLeft, toRight, count, setup, afterStep);
+    return setup.gains.scales
+               ? renderFramesAs<Sample, Channels, false, true> (data, base, firstFrame, lastFrame, toLeft, toRight, count, setup, afterStep)
+               : renderFramesAs<Sample, Channels, false, false> (data, base, firstFrame, lastFrame, toLeft, toRight, count, setup, afterStep);
+}
+
+template <typename Sample, int Channels, bool Modulated, bool Scales, typename StepFn>
+int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
+                             float* toRight, int count, const RunSetup& setup, StepFn& afterStep)
+{
     using voicespan::value;
 
-    const auto& gains = setup.gains;
+    const VKVoiceRunGains gains = setup.gains;
+    const double stepAfterFirst = setup.step;
     const float velocity = config.velocity;
     const float sampleGain = sample->sampleInfo.gain;
     const bool loops = sample->sampleInfo.loopMode != 0;
     const double end = (double) config.endPosition;
     const auto stage = EnvelopeStage::of (envelope);
     const bool inRelease = releasing;
+    // Positions from which all four points lie in data: trunc (pos) in [firstFrame, lastFrame].
+    const double lowest = (double) firstFrame, beyond = (double) lastFrame + 1.0;
 
     double pos = position;
     double s = step;
@@ -60,14 +77,13 @@ int VKVoice::renderFrames (const Sample* data, uint64_t base, uint64_t firstFram
     int t = 0;
     while (t < count)
     {
-        if (! (pos >= (double) firstFrame))
+        if (! (pos >= lowest && pos < beyond))
             break;
-        const auto i = (uint64_t) pos;
-        if (i > lastFrame)
-            break;
+        // Below 2^63 the signed conversions give what the unsigned ones do, with less work.
+        const auto i = (int64_t) pos;
 
         // Reading: a whole frame, or the 4-point interpolator between frame i and i + 1.
-        const Sample* p = data + (i - base) * (uint64_t) Channels;
+        const Sample* p = data + (size_t) ((uint64_t) i - base) * (size_t) Channels;
         const double fraction = pos - (double) i;
         float l, r;
         if (fraction == 0.0 || std::abs (fraction) < voicespan::doubleEpsilon)
@@ -85,7 +101,7 @@ int VKVoice::renderFrames (const Sample* data, uint64_t base, uint64_t firstFram
         }
 
         // The configurator's hook.
-        if (gains.scales)
+        if constexpr (Scales)
         {
             float d = gains.pickRatio;
             if (gains.pickPosition != 0)
@@ -112,27 +128,30 @@ int VKVoice::renderFrames (const Sample* data, uint64_t base, uint64_t firstFram
         float outRight = r * g;
 
         pos += s;
-        position = pos;
-        s = setup.modulated ? stepNow() : setup.step;
-        const AfterStep after = afterStep();
+        if constexpr (Modulated)
+            s = stepNow();
+        else
+            s = stepAfterFirst;
+        const AfterStep after = afterStep (pos);
 
         if ((pos >= end && ! loops) || after.exhausted)
         {
             store();
             reset();
-            if (modulator->isRunning())
-                modulator->processFrame (outLeft, outRight);
+            // Copies, so that the loop's own values never need an address.
+            float lastLeft = outLeft, lastRight = outRight;
+            modulator->processFrame (lastLeft, lastRight);
             if (active)
             {
                 if (toLeft != nullptr)
-                    toLeft[t] += outLeft;
+                    toLeft[t] += lastLeft;
                 if (toRight != nullptr)
-                    toRight[t] += outRight;
+                    toRight[t] += lastRight;
             }
             return t + 1;
         }
 
-        if (setup.modulated)
+        if constexpr (Modulated)
             modulator->processFrame (outLeft, outRight);
         if (toLeft != nullptr)
             toLeft[t] += outLeft;
