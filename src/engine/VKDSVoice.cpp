@@ -32,7 +32,7 @@ VKDSVoice::VKDSVoice (VKInstrument* inst, Listener* voiceListener, int bufferFra
       bufferChannels (std::clamp (channelsPerFrame, 1, maxChannels))
 {
     for (auto& b : buffers)
-        b.assign ((size_t) n * (size_t) bufferChannels, 0.0f);
+        b.reset (new float[(size_t) n * (size_t) bufferChannels]);
     allocatedMegabytes = (float) (2.0 * n * bufferChannels * sizeof (float) / 1048576.0);
     if (owner != nullptr)
         owner->streamingMemory += allocatedMegabytes;
@@ -271,10 +271,10 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         if (! active || sample != s || serial != forSerial)
             return;
 
-        auto& buffer = buffers[index];
+        float* buffer = buffers[index].get();
         const auto used = (size_t) got * (size_t) ch;
-        std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer.begin());
-        std::fill (buffer.begin() + (std::ptrdiff_t) used, buffer.begin() + (std::ptrdiff_t) ((size_t) n * (size_t) ch), 0.0f);
+        std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer);
+        std::fill (buffer + used, buffer + (size_t) n * (size_t) ch, 0.0f);
         bufferFilled[index].store (true, std::memory_order_release);
 
         // Nothing read although the file should go on: the file is truncated or gone. The voice
@@ -432,7 +432,7 @@ int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSe
     {
         if (! bufferFilled[currentBuffer].load (std::memory_order_acquire))
             return 0;
-        buffer = buffers[currentBuffer].data();
+        buffer = buffers[currentBuffer].get();
         held = (uint64_t) n;
     }
     else if ((block = memoryBlock (blockIndex)) != nullptr)

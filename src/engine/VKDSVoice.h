@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class VKInstrument;
@@ -98,7 +99,8 @@ private:
     std::atomic<uint64_t> bufferedEnd { 0 };
     int pendingRefills = 0;   // under the sample lock
     int refillTarget = -1;    // under the sample lock; -1 both buffers
-    std::vector<float> buffers[2];
+    // Left as the system hands them out: nothing reads a buffer before its first fill.
+    std::unique_ptr<float[]> buffers[2];
     // Set by the disk thread once a buffer holds frames of the current note; until then it
     // reads as silence, so that starting a note never has to clear the buffers.
     std::atomic<bool> bufferFilled[2] {};

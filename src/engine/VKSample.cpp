@@ -3,6 +3,7 @@
 #include "engine/VKSamplePool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include <cerrno>
@@ -12,7 +13,10 @@
 namespace
 {
 // Regions the arena takes from the system at a time; pages only count once frames land in them.
+// Large pages, where the system gives them, make a library's frames a few hundred page faults
+// instead of tens of thousands.
 constexpr size_t arenaRegionBytes = 32u << 20;
+constexpr size_t largePageBytes = 2u << 20;
 constexpr size_t arenaAlignment = 16;
 } // namespace
 
@@ -30,11 +34,23 @@ void* VKFrameArena::allocate (size_t bytes)
 
     if (regions.empty() || regions.back().size - regions.back().used < bytes)
     {
-        const size_t size = std::max (arenaRegionBytes, bytes);
-        void* base = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED)
+        const size_t size = (std::max (arenaRegionBytes, bytes) + largePageBytes - 1) & ~(largePageBytes - 1);
+        // Mapped with room to spare, then trimmed to a large-page boundary.
+        const size_t mapped = size + largePageBytes;
+        void* raw = ::mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
             return nullptr;
-        regions.push_back ({ static_cast<unsigned char*> (base), size, 0 });
+        auto* start = static_cast<unsigned char*> (raw);
+        auto* aligned = reinterpret_cast<unsigned char*> ((reinterpret_cast<uintptr_t> (start) + largePageBytes - 1)
+                                                          & ~(uintptr_t) (largePageBytes - 1));
+        if (aligned > start)
+            ::munmap (start, (size_t) (aligned - start));
+        if (const size_t after = (size_t) (start + mapped - (aligned + size)); after > 0)
+            ::munmap (aligned + size, after);
+       #ifdef MADV_HUGEPAGE
+        ::madvise (aligned, size, MADV_HUGEPAGE);
+       #endif
+        regions.push_back ({ aligned, size, 0 });
     }
 
     auto& r = regions.back();

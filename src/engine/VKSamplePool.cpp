@@ -61,6 +61,27 @@ float readReal (const juce::XmlElement& e, const char* name)
     return (float) juce::CharacterFunctions::readDoubleValue (text);
 }
 
+// A record of a packed file as a sample sees it.
+struct RecordKey
+{
+    const VKDBFile* file;
+    uint64_t offset, cueOffset;
+
+    bool operator== (const RecordKey& o) const noexcept
+    {
+        return file == o.file && offset == o.offset && cueOffset == o.cueOffset;
+    }
+};
+
+struct RecordKeyHash
+{
+    size_t operator() (const RecordKey& k) const noexcept
+    {
+        return (std::hash<const void*>() (k.file) ^ (std::hash<uint64_t>() (k.offset) * 1099511628211ull))
+               + std::hash<uint64_t>() (k.cueOffset);
+    }
+};
+
 // The frames the packed reader delivers for one block of a sample, read once for every sample
 // of a load that asks for the same frames of the same record with the same loop: many samples
 // of a library (velocity layers, round robins, articulations) share their recordings. The frames
@@ -129,19 +150,37 @@ private:
         const bool straight = wav.readsStraight (from, count, loopMode, loopStart, loopEnd, allowLoop);
         const uint64_t inRecord = from < wav.numFrames ? std::min (count, wav.numFrames - from) : 0;
 
+        bool guardRead = false;
         if (straight && wav.is16Bit != 0)
         {
-            if (inRecord > 0)
+            // The two guard frames come with the block in the same read when they are plain
+            // frames of the record too.
+            const uint64_t after = from + inRecord;
+            const bool guardStraight = withGuard && wav.readsStraight (after, 2, loopMode, loopStart, loopEnd, allowLoop);
+            const uint64_t guardFrames = guardStraight && after < wav.numFrames ? std::min<uint64_t> (2, wav.numFrames - after) : 0;
+            const uint64_t total = inRecord + guardFrames;
+            if (total > 0)
             {
-                auto* dest = static_cast<int16_t*> (arena.allocate ((size_t) (inRecord * channels * sizeof (int16_t))));
+                auto* dest = static_cast<int16_t*> (arena.allocate ((size_t) (total * channels * sizeof (int16_t))));
                 if (dest == nullptr)
                 {
                     b.ok = false;
                     return b;
                 }
+                const uint64_t got = wav.readStored16 (dest, from, total);
                 b.frames.shorts = dest;
-                b.frames.frames = wav.readStored16 (dest, from, inRecord);
+                b.frames.frames = std::min (got, inRecord);
                 b.next = from + b.frames.frames;
+                if (got == total)
+                {
+                    for (uint64_t k = 0; k < guardFrames * channels; ++k)
+                        b.guard[k] = (float) dest[inRecord * channels + k] * VKPackedWavFile::norm16_;
+                    guardRead = guardStraight;
+                }
+            }
+            else
+            {
+                guardRead = guardStraight;
             }
         }
         else
@@ -164,7 +203,7 @@ private:
         if (emptyWhenNothingRead && b.next == from)
             b.frames = {};
 
-        if (withGuard)
+        if (withGuard && ! guardRead)
         {
             float guard[4] {};
             if (wav.readFrames (guard, b.next, 2, loopMode, loopStart, loopEnd, allowLoop) != b.next)
@@ -441,6 +480,7 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
 {
     const auto db = dbName.toStdString();
     SharedBlocks shared (arena);
+    std::unordered_map<RecordKey, VKPackedWavFile, RecordKeyHash> headers;
     bool allSamplesRead = true;
 
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
@@ -544,8 +584,16 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
 
         // A negative offset would seek before the file; it cannot name a record.
         const auto offset = readInt64 (*e, "Offset");
-        const bool headerOk = file != nullptr && offset >= 0 && info.cueOffset >= 0
-                              && sample->wavFile.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset);
+        bool headerOk = false;
+        if (file != nullptr && offset >= 0 && info.cueOffset >= 0)
+        {
+            // Samples of one record share its header: it is read and checked once per load.
+            auto [checked, added] = headers.try_emplace (RecordKey { file.get(), (uint64_t) offset, (uint64_t) info.cueOffset });
+            if (added)
+                checked->second.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset);
+            sample->wavFile = checked->second;
+            headerOk = sample->wavFile.isValid;
+        }
         // A sample that joins no cycle group of its group cannot be played; it ends the samples
         // like any other that fails.
         if (! headerOk || cycleGroup == nullptr)
