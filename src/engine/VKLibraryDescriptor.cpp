@@ -1,6 +1,9 @@
 #include "engine/VKLibraryDescriptor.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <cerrno>
 #include <fcntl.h>
@@ -29,41 +32,115 @@ const std::array<int8_t, 256>& sixBitTable()
     return table;
 }
 
-// Reads a whole file in one go; false when it cannot be read.
-bool readWholeFile (const juce::File& file, juce::MemoryBlock& out)
+// Decodes the characters after the full stop, as they come: the 6-bit values fill the block
+// from its lowest bit upwards, and bits beyond the declared size are dropped.
+class BitWriter
+{
+public:
+    explicit BitWriter (int64_t declaredSize) : limit (declaredSize > 0 ? (size_t) declaredSize : 0) {}
+
+    // Room for what at most `characters` more characters can carry.
+    void reserveFor (size_t characters)
+    {
+        const auto needed = std::min (limit, written + (characters * 6 + 7) / 8 + 1);
+        if (needed > block.getSize())
+            block.setSize (std::max (needed, block.getSize() * 2 > limit ? limit : block.getSize() * 2), false);
+    }
+
+    void add (const char* text, size_t numBytes)
+    {
+        const auto& table = sixBitTable();
+        reserveFor (numBytes);
+        auto* bytes = static_cast<uint8_t*> (block.getData());
+        for (size_t k = 0; k < numBytes && written < limit; ++k)
+        {
+            const int value = table[(unsigned char) text[k]];
+            if (value == skipped)
+                continue;
+            pending |= (uint32_t) value << pendingBits;
+            pendingBits += 6;
+            if (pendingBits >= 8)
+            {
+                bytes[written++] = (uint8_t) pending;
+                pending >>= 8;
+                pendingBits -= 8;
+            }
+        }
+    }
+
+    // The block: the declared size, or less when the text carries fewer bits.
+    juce::MemoryBlock finish()
+    {
+        if (pendingBits > 0 && written < limit)
+        {
+            reserveFor (1);
+            static_cast<uint8_t*> (block.getData())[written++] = (uint8_t) pending;
+        }
+        block.setSize (written, false);
+        return std::move (block);
+    }
+
+private:
+    juce::MemoryBlock block;
+    size_t limit, written = 0;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+};
+
+// Reads a descriptor file in pieces, each decoded as it arrives; false when it cannot be read.
+// With `utf16` set nothing is decoded: the file starts with a UTF-16 mark.
+bool decodeFile (const juce::File& file, juce::MemoryBlock& out, bool& utf16)
 {
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
     if (fd < 0)
         return false;
+
     struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && info.st_size >= 0;
-    if (ok)
+    const size_t fileSize = ::fstat (fd, &info) == 0 && info.st_size > 0 ? (size_t) info.st_size : 0;
+    std::vector<char> piece ((size_t) 1 << 16);
+    std::string head; // the text up to the full stop
+    std::unique_ptr<BitWriter> writer;
+    bool ok = true;
+    utf16 = false;
+    for (bool first = true;; first = false)
     {
-        out.setSize ((size_t) info.st_size, false);
-        size_t got = 0;
-        while (got < out.getSize())
+        const auto r = ::read (fd, piece.data(), piece.size());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
         {
-            const auto r = ::read (fd, static_cast<char*> (out.getData()) + got, out.getSize() - got);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += (size_t) r;
+            ok = false;
+            break;
         }
-        out.setSize (got, false);
+        if (r == 0)
+            break;
+        const auto* text = piece.data();
+        auto count = (size_t) r;
+        if (first && count >= 2 && (((unsigned char) text[0] == 0xff && (unsigned char) text[1] == 0xfe)
+                                    || ((unsigned char) text[0] == 0xfe && (unsigned char) text[1] == 0xff)))
+        {
+            utf16 = true;
+            break;
+        }
+        if (writer == nullptr)
+        {
+            const auto* dot = static_cast<const char*> (std::memchr (text, '.', count));
+            head.append (text, dot != nullptr ? (size_t) (dot - text) : count);
+            if (dot == nullptr)
+                continue;
+            writer = std::make_unique<BitWriter> (juce::String::fromUTF8 (head.data(), (int) head.size()).trim().getLargeIntValue());
+            writer->reserveFor (fileSize); // one allocation for the whole block
+            count -= (size_t) (dot + 1 - text);
+            text = dot + 1;
+        }
+        writer->add (text, count);
     }
     while (::close (fd) != 0 && errno == EINTR)
     {
     }
+    // Without a full stop the text holds nothing.
+    out = writer != nullptr ? writer->finish() : juce::MemoryBlock();
     return ok;
-}
-
-bool startsWithUtf16Mark (const juce::MemoryBlock& bytes)
-{
-    if (bytes.getSize() < 2)
-        return false;
-    const auto b0 = (unsigned char) bytes[0], b1 = (unsigned char) bytes[1];
-    return (b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff);
 }
 } // namespace
 
@@ -71,45 +148,13 @@ juce::MemoryBlock VKLibraryDescriptor::decode (const char* text, size_t numBytes
 {
     if (text == nullptr)
         return {};
-    const auto* begin = text;
-    const auto* end = text + numBytes;
-    const auto* dot = static_cast<const char*> (std::memchr (begin, '.', numBytes));
+    const auto* dot = static_cast<const char*> (std::memchr (text, '.', numBytes));
     if (dot == nullptr)
         return {};
 
-    const auto declared = juce::String::fromUTF8 (begin, (int) (dot - begin)).trim().getLargeIntValue();
-
-    const auto& table = sixBitTable();
-    size_t digits = 0;
-    for (auto* p = dot + 1; p < end; ++p)
-        digits += table[(unsigned char) *p] != skipped ? 1 : 0;
-
-    const auto carried = (digits * 6 + 7) / 8;
-    const auto size = declared <= 0 ? (size_t) 0 : std::min ((size_t) declared, carried);
-
-    juce::MemoryBlock block (size, true);
-    auto* bytes = static_cast<uint8_t*> (block.getData());
-    // The 6-bit values fill the block from its lowest bit upwards.
-    uint32_t pending = 0;
-    int pendingBits = 0;
-    size_t written = 0;
-    for (auto* p = dot + 1; p < end && written < size; ++p)
-    {
-        const int value = table[(unsigned char) *p];
-        if (value == skipped)
-            continue;
-        pending |= (uint32_t) value << pendingBits;
-        pendingBits += 6;
-        if (pendingBits >= 8)
-        {
-            bytes[written++] = (uint8_t) pending;
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    }
-    if (pendingBits > 0 && written < size)
-        bytes[written] = (uint8_t) pending;
-    return block;
+    BitWriter writer (juce::String::fromUTF8 (text, (int) (dot - text)).trim().getLargeIntValue());
+    writer.add (dot + 1, numBytes - (size_t) (dot + 1 - text));
+    return writer.finish();
 }
 
 juce::MemoryBlock VKLibraryDescriptor::decode (const juce::String& text)
@@ -135,13 +180,14 @@ std::unique_ptr<juce::XmlElement> VKLibraryDescriptor::documentFromText (const j
 
 std::unique_ptr<juce::XmlElement> VKLibraryDescriptor::readDocument (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! readWholeFile (file, bytes))
+    juce::MemoryBlock xml;
+    bool utf16 = false;
+    if (! decodeFile (file, xml, utf16))
         return nullptr;
     // A descriptor saved as UTF-16 is read as text like any other.
-    if (startsWithUtf16Mark (bytes))
+    if (utf16)
         return documentFromText (file.loadFileAsString());
-    return parse (decode (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    return parse (xml);
 }
 
 juce::String VKLibraryDescriptor::encode (const juce::String& xmlText)
