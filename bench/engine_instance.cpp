@@ -87,3 +87,56 @@ void BM_InstanceReady (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_InstanceReady)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (8);
+
+namespace
+{
+// A whole instance rendering the demo library at 48 kHz while notes keep coming, so that the
+// voice pool stays full: the processor's callback with the control module, the configurator's
+// hooks, the amp chain and effects, and the disk-streaming thread (CPU time of the whole process).
+void BM_InstanceVoices (benchmark::State& state)
+{
+    const DemoHome demo;
+    if (! demo.ok)
+    {
+        state.SkipWithError ("the demo library is missing");
+        return;
+    }
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto processor = GrwHeadless::createProcessor (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    int note = 0;
+    const int notesPerBlock = (int) state.range (0);
+    const auto playBlock = [&]
+    {
+        midi.clear();
+        // New notes on every block, cycling over the strings' range; they ring on.
+        for (int k = 0; k < notesPerBlock; ++k, ++note)
+        {
+            const int key = 28 + (note * 7) % 48;
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), k * 97);
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), k * 97 + 1);
+        }
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+    };
+    for (int i = 0; i < 400; ++i)
+        playBlock();
+
+    int64_t frames = 0;
+    double voiceFrames = 0.0;
+    for (auto _ : state)
+    {
+        playBlock();
+        frames += block;
+        voiceFrames += (double) block * processor->getInstrument().activeVoiceCount;
+    }
+    state.counters["voices"] = frames > 0 ? voiceFrames / (double) frames : 0.0;
+    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / rate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_voice_sample"] =
+        benchmark::Counter (voiceFrames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (BM_InstanceVoices)->Arg (1)->Arg (2)->Arg (4)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);

@@ -46,6 +46,8 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
     using voicespan::value;
 
     const VKVoiceRunGains gains = setup.gains;
+    // Without a pick position the divisor is the ratio throughout: its reciprocal once.
+    const float ratioReciprocal = 1.0f / gains.pickRatio;
     const double stepAfterFirst = setup.step;
     const float velocity = config.velocity;
     const float sampleGain = sample->sampleInfo.gain;
@@ -103,14 +105,14 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
         // The configurator's hook.
         if constexpr (Scales)
         {
-            float d = gains.pickRatio;
+            float reciprocal = ratioReciprocal;
             if (gains.pickPosition != 0)
             {
                 if (pos >= (double) gains.pickPosition)
                     divisor = (1.0f - gains.glide) * gains.pickRatio + gains.glide * divisor;
-                d = divisor;
+                reciprocal = 1.0f / divisor;
             }
-            l = l * gains.gain * (1.0f / d);
+            l = l * gains.gain * reciprocal;
             if (gains.leftToBoth)
                 r = l;
         }
