@@ -90,3 +90,20 @@ TEST (VKLibraryDescriptor, GroupsCycleGroupsAndDatabaseFiles)
     EXPECT_EQ (g->envelope.fastReleaseTime, 0.05f);
     EXPECT_EQ (g->layerCounts[40], 2);
 }
+
+TEST (VKLibraryDescriptor, ReadsDescriptorsSavedAsUtf8OrUtf16)
+{
+    auto dir = tempFolder ("encodings");
+    const auto text = descriptor ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
+                                  "<CycleConfigs/><SampleConfigs/>");
+    for (const bool utf16 : { false, true })
+    {
+        VKSamplePool pool;
+        auto f = dir.getChildFile ("Lib_DBConfig.cf");
+        f.replaceWithText (text, utf16, utf16);
+        EXPECT_EQ (pool.addDB (f.getFullPathName(), "Lib", 0, nullptr, dir.getFullPathName()), 0) << utf16;
+        const juce::ScopedLock sl (VKSamplePool::loadRemoveSampleCS_);
+        EXPECT_NE (pool.getGroupByName ("Lib", "g"), nullptr) << utf16;
+    }
+    dir.deleteRecursively();
+}
