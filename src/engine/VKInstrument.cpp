@@ -201,7 +201,7 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
 void VKInstrument::indexEventsByFrame (int eventCount, int numFrames)
 {
     // Counting sort by frame; within a frame the queue order stays.
-    std::fill (eventFrameStart.begin(), eventFrameStart.begin() + numFrames + 2, 0);
+    std::fill (eventFrameStart.begin(), eventFrameStart.begin() + numFrames + 1, 0);
     for (int i = 0; i < eventCount; ++i)
     {
         const auto f = (uint32_t) events[(size_t) i].frame;
@@ -217,7 +217,6 @@ void VKInstrument::indexEventsByFrame (int eventCount, int numFrames)
         if (f < (uint32_t) numFrames)
             eventOrder[(size_t) eventCursor[f]++] = i;
     }
-    eventFrameStart[(size_t) numFrames + 1] = eventFrameStart[(size_t) numFrames];
 }
 
 bool VKInstrument::clocksActOnVoicesAtNextTick() const

@@ -9,6 +9,7 @@
 #include "engine/VKVoice.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace voicespan
@@ -51,8 +52,9 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
     const double stepAfterFirst = setup.step;
     const float velocity = config.velocity;
     const float sampleGain = sample->sampleInfo.gain;
-    const bool loops = sample->sampleInfo.loopMode != 0;
-    const double end = (double) config.endPosition;
+    // A looping sample is never ended by its end position.
+    const double end = sample->sampleInfo.loopMode != 0 ? std::numeric_limits<double>::infinity()
+                                                         : (double) config.endPosition;
     const auto stage = EnvelopeStage::of (envelope);
     const bool inRelease = releasing;
     // Positions from which all four points lie in data: trunc (pos) in [firstFrame, lastFrame].
@@ -88,7 +90,8 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
         const Sample* p = data + (size_t) ((uint64_t) i - base) * (size_t) Channels;
         const double fraction = pos - (double) i;
         float l, r;
-        if (fraction == 0.0 || std::abs (fraction) < voicespan::doubleEpsilon)
+        // The fraction is never negative here: "0 or below epsilon in magnitude" is one test.
+        if (fraction < voicespan::doubleEpsilon)
         {
             l = value (p[0]);
             r = Channels == 2 ? value (p[1]) : l;
@@ -136,7 +139,7 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
             s = stepAfterFirst;
         const AfterStep after = afterStep (pos);
 
-        if ((pos >= end && ! loops) || after.exhausted)
+        if (pos >= end || after.exhausted)
         {
             store();
             reset();
