@@ -443,10 +443,16 @@ int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSe
     if (held < 4)
         return 0;
 
+    // Below both the end of the block being read and a buffered end seen before, a step needs
+    // nothing more: no wait, no switch, and the voice cannot have run out of data (the buffered
+    // end only grows while a note plays). One comparison per frame.
     const bool offline = isOffline();
     uint64_t knownEnd = bufferedEnd.load();
-    const auto afterStep = [this, offline, &knownEnd] (double moved)
+    double quietBelow = std::min ((double) regionEnd, (double) knownEnd);
+    const auto afterStep = [this, offline, &knownEnd, &quietBelow] (double moved)
     {
+        if (moved < quietBelow)
+            return AfterStep {};
         position = moved;
         AfterStep after;
         if (offline && position >= (double) knownEnd)
@@ -460,13 +466,12 @@ int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSe
             moveToPosition();
             after.leave = true;
         }
-        // The buffered end only grows while a note plays: below an end seen before, the voice
-        // cannot have run out of data.
         if (position >= (double) knownEnd)
         {
             knownEnd = bufferedEnd.load();
             after.exhausted = streamFailed.load() && position >= (double) knownEnd;
         }
+        quietBelow = std::min ((double) regionEnd, (double) knownEnd);
         return after;
     };
 
