@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -49,6 +51,15 @@ double secondsSince (std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
 }
 
+// CPU time of every thread of the process: on a busy machine a steadier measure of the work
+// than the time on the clock.
+double processCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 // Construction of one instance until its database is loaded; with Arg 1 a first instance holds
 // the database already, as when a second track gets the instrument.
 void BM_InstanceReady (benchmark::State& state)
@@ -65,13 +76,15 @@ void BM_InstanceReady (benchmark::State& state)
         GrwHeadless::waitUntilLoaded (*(first = std::make_unique<GrwAudioProcessor>()));
 
     const double before = residentMiB();
-    double loaded = 0.0, ready = 0.0;
+    double loaded = 0.0, ready = 0.0, cpu = 0.0;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = processCpuSeconds();
         auto processor = std::make_unique<GrwAudioProcessor>();
         GrwHeadless::waitUntilLoaded (*processor);
         state.SetIterationTime (secondsSince (t0));
+        cpu += processCpuSeconds() - cpu0;
         if (processor->getLoadStatus() != "Success")
         {
             state.SkipWithError ("the demo library did not load");
@@ -82,6 +95,7 @@ void BM_InstanceReady (benchmark::State& state)
         loaded = ready - before;
     }
     state.counters["rss_held_MiB"] = loaded;
+    state.counters["cpu_ms"] = 1000.0 * cpu / (double) std::max<int64_t> (1, state.iterations());
     state.counters["rss_after_MiB"] = residentMiB() - before;
 }
 } // namespace

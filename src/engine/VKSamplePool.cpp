@@ -498,18 +498,23 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         groups.push_back (std::move (group));
     }
 
+    // The database's groups by code and by name; the first one listed wins, as in a search of
+    // the whole list. Thousands of cycle groups and samples look theirs up.
+    std::unordered_map<int32_t, VKGroup*> groupsByID;
+    std::unordered_map<std::string, VKGroup*> groupsByName;
+    for (auto& g : groups)
+        if (g->dbName == db)
+        {
+            groupsByID.emplace (g->ID, g.get());
+            groupsByName.emplace (g->name, g.get());
+        }
+
     for (auto* e : cycleConfigs->getChildIterator())
     {
-        const int owner = readInt (*e, "OwnerGroupID");
-        VKGroup* group = nullptr;
-        for (auto& g : groups)
-            if (g->ID == owner && g->dbName == db)
-            {
-                group = g.get();
-                break;
-            }
-        if (group == nullptr)
+        const auto owner = groupsByID.find (readInt (*e, "OwnerGroupID"));
+        if (owner == groupsByID.end())
             return false;
+        auto* group = owner->second;
 
         auto cycleGroup = std::make_unique<VKCycleGroup>();
         cycleGroup->cycleGroupID = readInt (*e, "CycleGroupID");
@@ -561,7 +566,8 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
                 break;
             }
 
-        auto* group = getGroupByName (dbName, info.groupName);
+        const auto named = groupsByName.find (info.groupName);
+        auto* group = named != groupsByName.end() ? named->second : nullptr;
         if (group == nullptr)
         {
             allSamplesRead = false;
