@@ -113,7 +113,8 @@ VKDBFile::~VKDBFile()
 }
 
 //==============================================================================
-bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset)
+bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset,
+                                   const VKReadAhead* ahead)
 {
     isValid = false;
     numFrames = 0;
@@ -145,7 +146,12 @@ bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64
     if (size >= 0 && offset <= (uint64_t) size && (uint64_t) size - offset >= (uint64_t) headerSize)
     {
         unsigned char header[headerSize] {};
-        if (readFullyAt (fd, header, headerSize, offset) == (size_t) headerSize && std::memcmp (header, magic, 18) == 0)
+        bool got = true;
+        if (const auto* known = ahead != nullptr ? ahead->find (file.get(), offset, headerSize) : nullptr)
+            std::memcpy (header, known, headerSize);
+        else
+            got = readFullyAt (fd, header, headerSize, offset) == (size_t) headerSize;
+        if (got && std::memcmp (header, magic, 18) == 0)
         {
             const int channels = header[18], bytes = header[19];
             const uint64_t frames = littleEndian (header + 20, 8);
@@ -242,12 +248,17 @@ bool VKPackedWavFile::readsStraight (uint64_t start, uint64_t count, int32_t loo
     return ! wraps && ! fades;
 }
 
-uint64_t VKPackedWavFile::readStored16 (int16_t* dest, uint64_t start, uint64_t count)
+uint64_t VKPackedWavFile::readStored16 (int16_t* dest, uint64_t start, uint64_t count, const VKReadAhead* ahead)
 {
     if (! isValid || is16Bit == 0 || dbFile == nullptr || dbFile->fileDescriptor < 0 || start >= numFrames)
         return 0;
     const uint64_t n = std::min (count, numFrames - start);
-    const size_t got = readFullyAt (dbFile->fileDescriptor, dest, (size_t) n * (size_t) bytesPerFrame, bytePosition (start));
+    const auto bytes = (size_t) n * (size_t) bytesPerFrame;
+    size_t got = bytes;
+    if (const auto* known = ahead != nullptr ? ahead->find (dbFile.get(), bytePosition (start), bytes) : nullptr)
+        std::memcpy (dest, known, bytes);
+    else
+        got = readFullyAt (dbFile->fileDescriptor, dest, bytes, bytePosition (start));
     const uint64_t frames = got / (size_t) bytesPerFrame;
    #if JUCE_BIG_ENDIAN || (defined (__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
     for (uint64_t i = 0; i < frames * (uint64_t) numChannels; ++i)

@@ -28,6 +28,24 @@ struct VKDBFile
     std::atomic<int64_t> openSize { -1 };
 };
 
+// Bytes of a packed file read ahead in one go, from byte `position` on: the header check and the
+// 16-bit reader take what they need from here instead of reading the file once more.
+struct VKReadAhead
+{
+    const VKDBFile* file = nullptr;
+    uint64_t position = 0;
+    const unsigned char* bytes = nullptr;
+    size_t count = 0;
+
+    // The bytes [from, from + n) of the file, or null when they were not read ahead.
+    const unsigned char* find (const VKDBFile* f, uint64_t from, size_t n) const noexcept
+    {
+        return f != nullptr && f == file && from >= position && from - position <= count && n <= count - (from - position)
+                   ? bytes + (from - position)
+                   : nullptr;
+    }
+};
+
 // One sample's view of its packed file: the header check and the frame reader.
 //
 // Record layout at the sample's byte offset (little-endian): 18 bytes magic, 1 byte channels
@@ -44,7 +62,8 @@ struct VKPackedWavFile
 
     // Opens the file, checks the record at headerOffset against the file's size and fills the
     // format fields. On failure the sample stays invalid with no frames.
-    bool checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset);
+    bool checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset,
+                      const VKReadAhead* ahead = nullptr);
 
     // Up to count interleaved frames from sample position start into dest; returns where the
     // next read goes on (start when nothing was read). Loops wrap with a 441-frame crossfade.
@@ -60,7 +79,7 @@ struct VKPackedWavFile
 
     // A 16-bit record's frames as stored, for a straight read (readsStraight): up to count frames
     // from start into dest; returns the frames delivered.
-    uint64_t readStored16 (int16_t* dest, uint64_t start, uint64_t count);
+    uint64_t readStored16 (int16_t* dest, uint64_t start, uint64_t count, const VKReadAhead* ahead = nullptr);
 
     uint64_t headerOffset = 0;
     int32_t numChannels = 1;

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <malloc.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <unordered_map>
 #include <thread>
@@ -61,6 +63,26 @@ float readReal (const juce::XmlElement& e, const char* name)
     return (float) juce::CharacterFunctions::readDoubleValue (text);
 }
 
+// Records whose memory head ends further in than this are not read ahead with their header.
+constexpr uint64_t maxReadAheadFrames = 1u << 16;
+
+// One read of a record's first bytes, for its header and the memory head after it.
+VKReadAhead readRecordStart (const VKDBFile& file, uint64_t offset, size_t bytes, std::vector<unsigned char>& into)
+{
+    into.resize (bytes);
+    size_t got = 0;
+    while (got < bytes)
+    {
+        const auto r = ::pread (file.fileDescriptor, into.data() + got, bytes - got, (off_t) (offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += (size_t) r;
+    }
+    return { &file, offset, into.data(), got };
+}
+
 // A record of a packed file as a sample sees it.
 struct RecordKey
 {
@@ -104,13 +126,14 @@ public:
     // emptyWhenNothingRead the block is empty when the read returned `from`; withGuard also reads
     // the two frames from `next`.
     const Block& read (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart,
-                       int32_t loopEnd, bool allowLoop, bool emptyWhenNothingRead, bool withGuard)
+                       int32_t loopEnd, bool allowLoop, bool emptyWhenNothingRead, bool withGuard,
+                       const VKReadAhead* ahead = nullptr)
     {
         const Key key { wav.dbFile.get(), wav.headerOffset, wav.startOffset, from, count, loopMode, loopStart, loopEnd,
                         (allowLoop ? 1 : 0) | (emptyWhenNothingRead ? 2 : 0) | (withGuard ? 4 : 0) };
         auto [entry, added] = blocks.try_emplace (key);
         if (added)
-            entry->second = load (wav, from, count, loopMode, loopStart, loopEnd, allowLoop, emptyWhenNothingRead, withGuard);
+            entry->second = load (wav, from, count, loopMode, loopStart, loopEnd, allowLoop, emptyWhenNothingRead, withGuard, ahead);
         return entry->second;
     }
 
@@ -142,7 +165,7 @@ private:
     };
 
     Block load (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart, int32_t loopEnd,
-                bool allowLoop, bool emptyWhenNothingRead, bool withGuard)
+                bool allowLoop, bool emptyWhenNothingRead, bool withGuard, const VKReadAhead* ahead)
     {
         Block b;
         b.next = from;
@@ -167,7 +190,7 @@ private:
                     b.ok = false;
                     return b;
                 }
-                const uint64_t got = wav.readStored16 (dest, from, total);
+                const uint64_t got = wav.readStored16 (dest, from, total, ahead);
                 b.frames.shorts = dest;
                 b.frames.frames = std::min (got, inRecord);
                 b.next = from + b.frames.frames;
@@ -481,6 +504,11 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     const auto db = dbName.toStdString();
     SharedBlocks shared (arena);
     std::unordered_map<RecordKey, VKPackedWavFile, RecordKeyHash> headers;
+    // The start of the record whose header was read last, and the frame size to expect of the
+    // next one (a library's records are alike).
+    std::vector<unsigned char> aheadBytes;
+    VKReadAhead readAhead;
+    size_t guessedFrameBytes = 2;
     bool allSamplesRead = true;
 
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
@@ -593,10 +621,21 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         bool headerOk = false;
         if (file != nullptr && offset >= 0 && info.cueOffset >= 0)
         {
-            // Samples of one record share its header: it is read and checked once per load.
+            // Samples of one record share its header: it is read and checked once per load,
+            // together with the memory head that follows it when the head is near.
             auto [checked, added] = headers.try_emplace (RecordKey { file.get(), (uint64_t) offset, (uint64_t) info.cueOffset });
             if (added)
-                checked->second.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset);
+            {
+                readAhead = {};
+                const auto nearHead = (uint64_t) info.cueOffset + (uint64_t) std::max<int64_t> (0, info.startFrame)
+                                      + (uint64_t) std::max (0, headFrames) + 2;
+                if (streaming && ! purgeAtStart_ && headFrames > 0 && nearHead <= maxReadAheadFrames && file->isOpen != 0)
+                    readAhead = readRecordStart (*file, (uint64_t) offset, VKPackedWavFile::headerSize + (size_t) nearHead * guessedFrameBytes,
+                                                 aheadBytes);
+                checked->second.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset, &readAhead);
+                if (checked->second.isValid)
+                    guessedFrameBytes = (size_t) checked->second.bytesPerFrame;
+            }
             sample->wavFile = checked->second;
             headerOk = sample->wavFile.isValid;
         }
@@ -642,7 +681,7 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             uint64_t p = start;
             if (head > 0)
             {
-                const auto& block = shared.read (wav, start, head, info.loopMode, loopStart, loopEnd, true, true, true);
+                const auto& block = shared.read (wav, start, head, info.loopMode, loopStart, loopEnd, true, true, true, &readAhead);
                 loaded = block.ok;
                 sample->memoryHead = block.frames;
                 p = block.next;
