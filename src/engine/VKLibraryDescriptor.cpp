@@ -52,9 +52,27 @@ public:
         const auto& table = sixBitTable();
         reserveFor (numBytes);
         auto* bytes = static_cast<uint8_t*> (block.getData());
-        for (size_t k = 0; k < numBytes && written < limit; ++k)
+        size_t k = 0;
+        while (k < numBytes && written < limit)
         {
-            const int value = table[(unsigned char) text[k]];
+            // Four characters of the alphabet at a byte boundary make three whole bytes.
+            if (pendingBits == 0 && numBytes - k >= 4 && limit - written >= 3)
+            {
+                const int v0 = table[(unsigned char) text[k]], v1 = table[(unsigned char) text[k + 1]];
+                const int v2 = table[(unsigned char) text[k + 2]], v3 = table[(unsigned char) text[k + 3]];
+                if ((v0 | v1 | v2 | v3) >= 0)
+                {
+                    const auto word = (uint32_t) v0 | ((uint32_t) v1 << 6) | ((uint32_t) v2 << 12) | ((uint32_t) v3 << 18);
+                    bytes[written] = (uint8_t) word;
+                    bytes[written + 1] = (uint8_t) (word >> 8);
+                    bytes[written + 2] = (uint8_t) (word >> 16);
+                    written += 3;
+                    k += 4;
+                    continue;
+                }
+            }
+
+            const int value = table[(unsigned char) text[k++]];
             if (value == skipped)
                 continue;
             pending |= (uint32_t) value << pendingBits;

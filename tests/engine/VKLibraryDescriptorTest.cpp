@@ -107,3 +107,34 @@ TEST (VKLibraryDescriptor, ReadsDescriptorsSavedAsUtf8OrUtf16)
     }
     dir.deleteRecursively();
 }
+
+TEST (VKLibraryDescriptor, LargeDescriptorsDecodeWhateverTheirLineBreaks)
+{
+    // Long enough to be read in several pieces; line breaks and other skipped characters fall
+    // anywhere, also inside a group of four characters.
+    juce::Random random (7);
+    std::string document ("<DBConfigs DBName=\"Big\"><CompactConfigs/><GroupConfigs>");
+    for (int g = 0; g < 6000; ++g)
+        document += "<G GroupID=\"" + std::to_string (g) + "\" Name=\"group " + std::to_string (random.nextInt (1000000)) + "\"/>";
+    document += "</GroupConfigs><CycleConfigs/><SampleConfigs/></DBConfigs>";
+    const juce::String xml (document);
+    const auto packed = VKLibraryDescriptor::encode (xml).toStdString();
+    std::string text;
+    for (const char c : packed)
+    {
+        text += c;
+        if (random.nextInt (53) == 0)
+            text += random.nextBool() ? "\r\n" : " \t~";
+    }
+    const juce::String broken (text);
+    EXPECT_EQ (VKLibraryDescriptor::decodeToXmlText (broken), xml);
+
+    auto dir = tempFolder ("large");
+    const auto file = dir.getChildFile ("Big_DBConfig.cf");
+    file.replaceWithText (broken);
+    ASSERT_GT (file.getSize(), 4 * 65536) << "read in several pieces";
+    const auto parsed = VKLibraryDescriptor::readDocument (file);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getChildByName ("GroupConfigs")->getNumChildElements(), 6000);
+    dir.deleteRecursively();
+}
