@@ -22,6 +22,8 @@ namespace
 {
 constexpr int midiBytesPerEvent = 9; // the MIDI buffer's own header plus three bytes
 constexpr int numPlayedStrings = 9;
+// Below this a run is rendered frame by frame: the same frames, with less to set up.
+constexpr int minRunFrames = 8;
 } // namespace
 
 VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSamplePool* pool, VKPluginExtAPI* api,
@@ -256,8 +258,9 @@ void VKInstrument::renderVoices (int from, int to, int channelCount)
     float* left = bus0[0].data() + from;
     float* right = channelCount == 2 ? bus0[1].data() + from : nullptr;
 
-    // A hook that must see every voice frame in turn gets the frames in their old order.
-    bool inRuns = true;
+    // A hook that must see every voice frame in turn gets the frames in their old order, and so
+    // do runs too short to be worth setting up (clocks that act at every frame).
+    bool inRuns = to - from >= minRunFrames;
     for (size_t v = 0; v < active.size() && inRuns; ++v)
         inRuns = active[v]->rendersInRuns();
 

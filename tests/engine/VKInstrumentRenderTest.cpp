@@ -225,6 +225,8 @@ struct SceneControl : VKControlModule
     }
 
     void processCtrlMsg (VKCtrlMsg&) override {}
+    void checkAndUpdateRiff() override {}
+    void checkAndUpdatePattern() override {}
 
     // The modulators of every sounding voice start in timed mode, as the automatic vibrato does.
     void delayedAction() override
