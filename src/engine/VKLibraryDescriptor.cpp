@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 #include <cstring>
@@ -186,26 +187,21 @@ juce::String VKLibraryDescriptor::decodeToXmlText (const juce::String& text)
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
 }
 
-std::unique_ptr<juce::XmlElement> VKLibraryDescriptor::parse (const juce::MemoryBlock& xmlUtf8)
+bool VKLibraryDescriptor::documentFromText (const juce::String& text, VKDescriptorDocument& document)
 {
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (xmlUtf8.getData()), (int) xmlUtf8.getSize()));
+    return document.parse (decode (text));
 }
 
-std::unique_ptr<juce::XmlElement> VKLibraryDescriptor::documentFromText (const juce::String& text)
-{
-    return parse (decode (text));
-}
-
-std::unique_ptr<juce::XmlElement> VKLibraryDescriptor::readDocument (const juce::File& file)
+bool VKLibraryDescriptor::readDocument (const juce::File& file, VKDescriptorDocument& document)
 {
     juce::MemoryBlock xml;
     bool utf16 = false;
     if (! decodeFile (file, xml, utf16))
-        return nullptr;
+        return false;
     // A descriptor saved as UTF-16 is read as text like any other.
     if (utf16)
-        return documentFromText (file.loadFileAsString());
-    return parse (xml);
+        return documentFromText (file.loadFileAsString(), document);
+    return document.parse (std::move (xml));
 }
 
 juce::String VKLibraryDescriptor::encode (const juce::String& xmlText)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/VKDescriptorDocument.h"
+
 #include <juce_core/juce_core.h>
-#include <memory>
 
 // The library descriptor file: the framework's memory-block text ("<size>.<6-bit characters>")
 // holding the UTF-8 "DBConfigs" XML.
@@ -19,18 +20,14 @@ public:
     // The XML text of a descriptor; empty when the text has no full stop.
     static juce::String decodeToXmlText (const juce::String& text);
 
-    // The document a descriptor holds: one read of the file, one decoding, one parse. Null when
+    // The document a descriptor holds: one read of the file, one decoding, one parse. False when
     // the file cannot be read or holds no XML.
-    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
-    static std::unique_ptr<juce::XmlElement> documentFromText (const juce::String& text);
+    static bool readDocument (const juce::File& file, VKDescriptorDocument& document);
+    static bool documentFromText (const juce::String& text, VKDescriptorDocument& document);
 
     // The descriptor text for an XML document, as the generator writes it.
     static juce::String encode (const juce::String& xmlText);
 
     // "<DBName>_DBConfig.cf"
     static juce::String fileNameFor (const juce::String& dbName);
-
-private:
-    // Every descriptor document is parsed here.
-    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& xmlUtf8);
 };

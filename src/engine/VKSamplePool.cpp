@@ -47,21 +47,21 @@ void raiseOpenFileLimit()
         std::printf ("setrlimit error %d\n", result);
 }
 
-int readInt (const juce::XmlElement& e, const char* name)
+// One element of the descriptor, read as the schema says: a missing attribute reads as 0 or "".
+struct DescriptorElement
 {
-    return std::atoi (e.getStringAttribute (name).toRawUTF8());
-}
+    const VKDescriptorDocument& document;
+    int element;
 
-int64_t readInt64 (const juce::XmlElement& e, const char* name)
-{
-    return (int64_t) std::atoll (e.getStringAttribute (name).toRawUTF8());
-}
-
-float readReal (const juce::XmlElement& e, const char* name)
-{
-    auto text = e.getStringAttribute (name).getCharPointer();
-    return (float) juce::CharacterFunctions::readDoubleValue (text);
-}
+    const char* text (std::string_view name) const { return document.attribute (element, name); }
+    int readInt (std::string_view name) const { return std::atoi (text (name)); }
+    int64_t readInt64 (std::string_view name) const { return (int64_t) std::atoll (text (name)); }
+    float readReal (std::string_view name) const
+    {
+        juce::CharPointer_UTF8 p (text (name));
+        return (float) juce::CharacterFunctions::readDoubleValue (p);
+    }
+};
 
 // Records whose memory head ends further in than this are not read ahead with their header.
 constexpr uint64_t maxReadAheadFrames = 1u << 16;
@@ -398,8 +398,9 @@ int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String&
     // "XML file missing" result cannot occur.
     int result = addOk;
     {
-        const auto xml = VKLibraryDescriptor::readDocument (file);
-        result = addDocument (xml.get(), name, headFrames, instrument, libraryFolder);
+        VKDescriptorDocument document;
+        const bool parsed = VKLibraryDescriptor::readDocument (file, document);
+        result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder);
     }
     returnFreedMemory();
     return result;
@@ -414,14 +415,15 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
 
     int result = addOk;
     {
-        const auto xml = VKLibraryDescriptor::documentFromText (descriptorText);
-        result = addDocument (xml.get(), name, headFrames, instrument, libraryFolder);
+        VKDescriptorDocument document;
+        const bool parsed = VKLibraryDescriptor::documentFromText (descriptorText, document);
+        result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder);
     }
     returnFreedMemory();
     return result;
 }
 
-int VKSamplePool::addDocument (const juce::XmlElement* xml, const juce::String& name, int headFrames,
+int VKSamplePool::addDocument (const VKDescriptorDocument* xml, const juce::String& name, int headFrames,
                                const VKInstrument* instrument, const juce::String& libraryFolder)
 {
     auto folder = libraryFolder;
@@ -433,14 +435,14 @@ int VKSamplePool::addDocument (const juce::XmlElement* xml, const juce::String& 
     const auto groupsBefore = groups.size();
     const auto filesBefore = dbFiles.size();
     auto arena = std::make_unique<VKFrameArena>();
-    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs")
+    const int result = xml == nullptr || ! xml->hasTagName (xml->root(), "DBConfigs")
                            ? addMissingPart
-                           : loadDescriptor (xml, headFrames, instrument, folder, *arena);
+                           : loadDescriptor (*xml, headFrames, instrument, folder, *arena);
     if (result == addOk)
     {
         publishGroups();
         dbInfos.push_back ({ name, 1 });
-        arenas.emplace_back (xml->getStringAttribute ("DBName").toStdString(), std::move (arena));
+        arenas.emplace_back (xml->attribute (xml->root(), "DBName"), std::move (arena));
         return result;
     }
 
@@ -451,39 +453,33 @@ int VKSamplePool::addDocument (const juce::XmlElement* xml, const juce::String& 
     return result;
 }
 
-int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
+int VKSamplePool::loadDescriptor (const VKDescriptorDocument& document, int headFrames, const VKInstrument* instrument,
                                   const juce::String& libraryFolder, VKFrameArena& arena)
 {
-    const auto dbName = root->getStringAttribute ("DBName");
+    const int root = document.root();
+    const auto dbName = juce::String::fromUTF8 (document.attribute (root, "DBName"));
     if (dbName.isEmpty())
         return addNoDBName;
 
-    auto* compact = root->getChildByName ("CompactConfigs");
-    auto* groupConfigs = root->getChildByName ("GroupConfigs");
-    auto* cycleConfigs = root->getChildByName ("CycleConfigs");
-    auto* sampleConfigs = root->getChildByName ("SampleConfigs");
     // Tags are matched regardless of case.
-    for (auto* child : root->getChildIterator())
-    {
-        const auto tag = child->getTagName();
-        if (compact == nullptr && tag.equalsIgnoreCase ("CompactConfigs")) compact = child;
-        if (groupConfigs == nullptr && tag.equalsIgnoreCase ("GroupConfigs")) groupConfigs = child;
-        if (cycleConfigs == nullptr && tag.equalsIgnoreCase ("CycleConfigs")) cycleConfigs = child;
-        if (sampleConfigs == nullptr && tag.equalsIgnoreCase ("SampleConfigs")) sampleConfigs = child;
-    }
-    if (compact == nullptr || groupConfigs == nullptr || cycleConfigs == nullptr || sampleConfigs == nullptr)
+    const int compact = document.childByTag (root, "CompactConfigs");
+    const int groupConfigs = document.childByTag (root, "GroupConfigs");
+    const int cycleConfigs = document.childByTag (root, "CycleConfigs");
+    const int sampleConfigs = document.childByTag (root, "SampleConfigs");
+    if (compact == VKDescriptorDocument::none || groupConfigs == VKDescriptorDocument::none
+        || cycleConfigs == VKDescriptorDocument::none || sampleConfigs == VKDescriptorDocument::none)
         return addMissingPart;
 
-    for (int i = 1; i <= compact->getNumAttributes(); ++i)
+    for (int i = 1; i <= document.numAttributes (compact); ++i)
     {
         auto file = std::make_shared<VKDBFile>();
         file->dbName = dbName.toStdString();
-        file->fileName = compact->getStringAttribute ("CompactFileName" + juce::String (i)).toStdString();
-        file->path = (libraryFolder + "/" + juce::String (file->fileName)).toStdString();
+        file->fileName = document.attribute (compact, ("CompactFileName" + std::to_string (i)));
+        file->path = (libraryFolder + "/" + juce::String::fromUTF8 (file->fileName.c_str())).toStdString();
         dbFiles.push_back (std::move (file));
     }
 
-    return loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames,
+    return loadGroupConfig (document, document.firstChild (groupConfigs), cycleConfigs, dbName, sampleConfigs, headFrames,
                             instrument, arena)
                ? addOk
                : addBadOwnerGroup;
@@ -497,8 +493,8 @@ VKGroup* VKSamplePool::getGroupByName (const juce::String& dbName, const juce::S
     return nullptr;
 }
 
-bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                                    const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
+bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int firstGroup, int cycleConfigs,
+                                    const juce::String& dbName, int sampleConfigs, int headFrames,
                                     const VKInstrument* instrument, VKFrameArena& arena)
 {
     const auto db = dbName.toStdString();
@@ -511,17 +507,18 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     size_t guessedFrameBytes = 2;
     bool allSamplesRead = true;
 
-    for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
+    for (int g = firstGroup; g != VKDescriptorDocument::none; g = document.nextSibling (g))
     {
+        const DescriptorElement e { document, g };
         auto group = std::make_unique<VKGroup>();
-        group->ID = readInt (*e, "GroupID");
-        group->name = e->getStringAttribute ("Name").toStdString();
+        group->ID = e.readInt ("GroupID");
+        group->name = e.text ("Name");
         group->dbName = db;
         auto& env = group->envelope;
-        env.attackTime = std::max (0.001f, readReal (*e, "Attack"));
-        env.decayTime = std::max (0.02f, readReal (*e, "Decay"));
-        env.sustainDB = readReal (*e, "Sustain");
-        env.releaseTime = std::max (0.001f, readReal (*e, "Release"));
+        env.attackTime = std::max (0.001f, e.readReal ("Attack"));
+        env.decayTime = std::max (0.02f, e.readReal ("Decay"));
+        env.sustainDB = e.readReal ("Sustain");
+        env.releaseTime = std::max (0.001f, e.readReal ("Release"));
         env.fastReleaseTime = 0.05f;
         groups.push_back (std::move (group));
     }
@@ -537,20 +534,21 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             groupsByName.emplace (g->name, g.get());
         }
 
-    for (auto* e : cycleConfigs->getChildIterator())
+    for (int c = document.firstChild (cycleConfigs); c != VKDescriptorDocument::none; c = document.nextSibling (c))
     {
-        const auto owner = groupsByID.find (readInt (*e, "OwnerGroupID"));
+        const DescriptorElement e { document, c };
+        const auto owner = groupsByID.find (e.readInt ("OwnerGroupID"));
         if (owner == groupsByID.end())
             return false;
         auto* group = owner->second;
 
         auto cycleGroup = std::make_unique<VKCycleGroup>();
-        cycleGroup->cycleGroupID = readInt (*e, "CycleGroupID");
-        cycleGroup->lowestNote = readInt (*e, "NoteRangeL");
-        cycleGroup->highestNote = readInt (*e, "NoteRangeR");
-        cycleGroup->lowestVelocity = readInt (*e, "VelBottom");
-        cycleGroup->highestVelocity = readInt (*e, "VelTop");
-        cycleGroup->velocityLayer = readInt (*e, "VelLayer");
+        cycleGroup->cycleGroupID = e.readInt ("CycleGroupID");
+        cycleGroup->lowestNote = e.readInt ("NoteRangeL");
+        cycleGroup->highestNote = e.readInt ("NoteRangeR");
+        cycleGroup->lowestVelocity = e.readInt ("VelBottom");
+        cycleGroup->highestVelocity = e.readInt ("VelTop");
+        cycleGroup->velocityLayer = e.readInt ("VelLayer");
         cycleGroup->owner = group;
         group->layerCounts[cycleGroup->lowestNote] += 1;
         group->cycleGroups.push_back (std::move (cycleGroup));
@@ -558,34 +556,35 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
 
     const bool streaming = instrument != nullptr && instrument->isStreaming();
 
-    for (auto* e : sampleConfigs->getChildIterator())
+    for (int c = document.firstChild (sampleConfigs); c != VKDescriptorDocument::none; c = document.nextSibling (c))
     {
+        const DescriptorElement e { document, c };
         auto sample = std::make_unique<VKSample>();
         auto& info = sample->sampleInfo;
-        info.sampleID = readInt (*e, "SampleID");
-        info.groupName = e->getStringAttribute ("GroupName").toStdString();
-        info.rootNote = readInt (*e, "RootNote");
-        info.lowestNote = readInt (*e, "NoteRangeLeft");
-        info.highestNote = readInt (*e, "NoteRangeRight");
-        info.lowestVelocity = readInt (*e, "VelBottom");
-        info.highestVelocity = readInt (*e, "VelTop");
-        info.velocityLayer = readInt (*e, "VelLayer");
-        info.startFrame = readInt64 (*e, "StartSamplePos");
-        info.endFrame = readInt64 (*e, "EndSamplePos");
-        info.loopMode = readInt (*e, "UseLoop");
-        info.loopStart = readInt64 (*e, "LoopStartPos");
-        info.loopEnd = readInt64 (*e, "LoopEndPos");
-        info.cueStart = std::max<int64_t> (0, readInt64 (*e, "CueStartPos"));
-        info.tune = readInt (*e, "Tune");
-        info.gain = readReal (*e, "Gain");
-        info.cueMode = readInt (*e, "UseCue");
-        info.cueOffset = readInt64 (*e, "CueOffset");
-        info.cueFrameCount = readInt64 (*e, "CueNumFrames");
-        info.cycleIndex = readInt (*e, "Cycle") - 1;
-        info.doublingEnabled = readInt (*e, "IsDounblingEnabled") != 0;
+        info.sampleID = e.readInt ("SampleID");
+        info.groupName = e.text ("GroupName");
+        info.rootNote = e.readInt ("RootNote");
+        info.lowestNote = e.readInt ("NoteRangeLeft");
+        info.highestNote = e.readInt ("NoteRangeRight");
+        info.lowestVelocity = e.readInt ("VelBottom");
+        info.highestVelocity = e.readInt ("VelTop");
+        info.velocityLayer = e.readInt ("VelLayer");
+        info.startFrame = e.readInt64 ("StartSamplePos");
+        info.endFrame = e.readInt64 ("EndSamplePos");
+        info.loopMode = e.readInt ("UseLoop");
+        info.loopStart = e.readInt64 ("LoopStartPos");
+        info.loopEnd = e.readInt64 ("LoopEndPos");
+        info.cueStart = std::max<int64_t> (0, e.readInt64 ("CueStartPos"));
+        info.tune = e.readInt ("Tune");
+        info.gain = e.readReal ("Gain");
+        info.cueMode = e.readInt ("UseCue");
+        info.cueOffset = e.readInt64 ("CueOffset");
+        info.cueFrameCount = e.readInt64 ("CueNumFrames");
+        info.cycleIndex = e.readInt ("Cycle") - 1;
+        info.doublingEnabled = e.readInt ("IsDounblingEnabled") != 0;
         info.dbName = db;
 
-        const auto fileName = e->getStringAttribute ("CompactFileName").toStdString();
+        const std::string_view fileName = e.text ("CompactFileName");
         std::shared_ptr<VKDBFile> file;
         for (auto& f : dbFiles)
             if (f->fileName == fileName)
@@ -602,10 +601,10 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             break;
         }
         info.groupID = group->ID;
-        info.tuningEnabled = readInt (*e, "IsTuningEnabled") != 0 || alwaysTuned (group->ID);
+        info.tuningEnabled = e.readInt ("IsTuningEnabled") != 0 || alwaysTuned (group->ID);
 
         VKCycleGroup* cycleGroup = nullptr;
-        const int cycleGroupID = readInt (*e, "CycleGroupID");
+        const int cycleGroupID = e.readInt ("CycleGroupID");
         for (auto& cg : group->cycleGroups)
             if (cg->cycleGroupID == cycleGroupID)
             {
@@ -617,7 +616,7 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         sample->headFrames = headFrames;
 
         // A negative offset would seek before the file; it cannot name a record.
-        const auto offset = readInt64 (*e, "Offset");
+        const auto offset = e.readInt64 ("Offset");
         bool headerOk = false;
         if (file != nullptr && offset >= 0 && info.cueOffset >= 0)
         {

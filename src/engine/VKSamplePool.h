@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class VKDescriptorDocument;
 class VKInstrument;
 
 // The pool's record of one loaded database.
@@ -107,14 +108,15 @@ private:
     // Counts one more use of a database that is already loaded. Callers hold loadRemoveSampleCS_.
     bool addUseIfLoaded (const juce::String& name);
 
-    // Adds a parsed descriptor document. Callers hold loadRemoveSampleCS_.
-    int addDocument (const juce::XmlElement* document, const juce::String& name, int headFrames,
+    // Adds a parsed descriptor document (null when none parsed). Callers hold loadRemoveSampleCS_.
+    int addDocument (const VKDescriptorDocument* document, const juce::String& name, int headFrames,
                      const VKInstrument* instrument, const juce::String& libraryFolder);
 
-    int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
+    int loadDescriptor (const VKDescriptorDocument& document, int headFrames, const VKInstrument* instrument,
                         const juce::String& libraryFolder, VKFrameArena& arena);
-    bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                          const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
+    // The elements are those of `document`.
+    bool loadGroupConfig (const VKDescriptorDocument& document, int firstGroup, int cycleConfigs,
+                          const juce::String& dbName, int sampleConfigs, int headFrames,
                           const VKInstrument* instrument, VKFrameArena& arena);
 
     // Publishes the owned groups to the audio threads and waits until no reader holds the old

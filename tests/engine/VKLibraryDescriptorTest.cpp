@@ -133,8 +133,8 @@ TEST (VKLibraryDescriptor, LargeDescriptorsDecodeWhateverTheirLineBreaks)
     const auto file = dir.getChildFile ("Big_DBConfig.cf");
     file.replaceWithText (broken);
     ASSERT_GT (file.getSize(), 4 * 65536) << "read in several pieces";
-    const auto parsed = VKLibraryDescriptor::readDocument (file);
-    ASSERT_NE (parsed, nullptr);
-    EXPECT_EQ (parsed->getChildByName ("GroupConfigs")->getNumChildElements(), 6000);
+    VKDescriptorDocument parsed;
+    ASSERT_TRUE (VKLibraryDescriptor::readDocument (file, parsed));
+    EXPECT_EQ (parsed.numChildren (parsed.childByTag (parsed.root(), "GroupConfigs")), 6000);
     dir.deleteRecursively();
 }
