@@ -1,5 +1,6 @@
 #include "engine/VKDescriptorDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -34,7 +35,7 @@ bool equalIgnoringCase (std::string_view a, std::string_view b) noexcept
     return true;
 }
 
-// The text at p starts with `word`, ignoring case; p ends with a zero byte.
+// The text at p starts with `word`, ignoring case; p holds at least as many characters.
 bool startsWithIgnoringCase (const char* p, const char* word) noexcept
 {
     for (; *word != 0; ++p, ++word)
@@ -46,7 +47,9 @@ bool startsWithIgnoringCase (const char* p, const char* word) noexcept
 
 void VKDescriptorDocument::clear()
 {
-    text.clear();
+    source.reset();
+    sourceSize = 0;
+    extra.clear();
     elements.clear();
     attributes.clear();
     byFramework = false;
@@ -55,20 +58,17 @@ void VKDescriptorDocument::clear()
 bool VKDescriptorDocument::parse (juce::MemoryBlock&& xmlUtf8)
 {
     clear();
-    const auto* bytes = static_cast<const char*> (xmlUtf8.getData());
-    const auto* end = static_cast<const char*> (std::memchr (bytes, 0, xmlUtf8.getSize()));
-    const auto size = end != nullptr ? (size_t) (end - bytes) : xmlUtf8.getSize();
-    // Offsets are 32-bit; a larger document is left to the framework.
-    if (size < UINT32_MAX / 2)
-    {
-        text.assign (bytes, size);
-        if (readPlain())
-            return true;
-    }
+    source = std::move (xmlUtf8);
+    const auto* bytes = static_cast<const char*> (source.getData());
+    const auto* end = static_cast<const char*> (std::memchr (bytes, 0, source.getSize()));
+    sourceSize = end != nullptr ? (size_t) (end - bytes) : source.getSize();
+    // Offsets are 31-bit; a larger document is left to the framework.
+    if (sourceSize < inExtra && readPlain())
+        return true;
 
-    // The plain reader decodes in place; the framework reads the text as it came.
+    const auto text = juce::String::fromUTF8 (bytes, (int) sourceSize);
     clear();
-    if (auto root = juce::parseXML (juce::String::fromUTF8 (bytes, (int) size)))
+    if (auto root = juce::parseXML (text))
     {
         adopt (*root);
         return true;
@@ -78,35 +78,86 @@ bool VKDescriptorDocument::parse (juce::MemoryBlock&& xmlUtf8)
 
 bool VKDescriptorDocument::readPlain()
 {
-    char* const base = text.data(); // zero-terminated
-    const size_t n = text.size();
+    const char* const base = static_cast<const char*> (source.getData());
+    const size_t n = sourceSize;
+    const std::string_view all (base, n);
+    const auto at = [&] (size_t k) { return k < n ? base[k] : '\0'; };
     size_t i = 0;
+
+    // Every element and every attribute takes at least four characters: no vector ever grows,
+    // and the room reserved beyond what the document uses is never touched.
+    elements.reserve (n / 4 + 1);
+    attributes.reserve (n / 4 + 1);
 
     // Whitespace, comments and processing instructions (the XML declaration among them).
     const auto skip = [&]
     {
         for (;;)
         {
-            while (isSpace (base[i]))
+            while (isSpace (at (i)))
                 ++i;
-            if (base[i] != '<' || (base[i + 1] != '?' && (base[i + 1] != '!' || base[i + 2] != '-' || base[i + 3] != '-')))
+            if (at (i) != '<' || (at (i + 1) != '?' && (at (i + 1) != '!' || at (i + 2) != '-' || at (i + 3) != '-')))
                 return true;
-            const bool comment = base[i + 1] == '!';
-            const auto close = text.find (comment ? "-->" : "?>", i + (comment ? 4 : 2));
-            if (close == std::string::npos)
+            const bool comment = at (i + 1) == '!';
+            const auto close = all.find (comment ? "-->" : "?>", i + (comment ? 4 : 2));
+            if (close == std::string_view::npos)
                 return false;
             i = close + (comment ? 3 : 2);
         }
     };
 
+    // A value from after its opening quote to its closing quote; false when it does not end or
+    // holds an entity other than the five named ones.
+    const auto readValue = [&] (char quote, Span& value)
+    {
+        const size_t start = i;
+        char c = 0;
+        while ((c = at (i)) != quote && c != '&' && c != 0)
+            ++i;
+        if (c == quote)
+        {
+            value = { (uint32_t) start, (uint32_t) (i++ - start) };
+            return true;
+        }
+
+        const size_t decodedStart = extra.size();
+        extra.append (base + start, i - start);
+        for (;;)
+        {
+            c = at (i);
+            if (c == quote)
+                break;
+            if (c == 0)
+                return false;
+            if (c != '&')
+            {
+                extra.push_back (c);
+                ++i;
+                continue;
+            }
+            static constexpr struct { const char* name; size_t length; char value; } entities[] = {
+                { "amp;", 4, '&' }, { "quot;", 5, '"' }, { "apos;", 5, '\'' }, { "lt;", 3, '<' }, { "gt;", 3, '>' },
+            };
+            const auto* entity = std::find_if (std::begin (entities), std::end (entities), [&] (const auto& e)
+                                               { return i + 1 + e.length <= n && startsWithIgnoringCase (base + i + 1, e.name); });
+            if (entity == std::end (entities))
+                return false;
+            extra.push_back (entity->value);
+            i += 1 + entity->length;
+        }
+        ++i;
+        value = { (uint32_t) decodedStart | inExtra, (uint32_t) (extra.size() - decodedStart) };
+        return true;
+    };
+
     std::vector<int> open;      // elements whose children are being read
     std::vector<int> lastChild; // the last child read of each of them
 
-    // An element's start tag at base[i] == '<'; `opened` says whether its children follow.
+    // An element's start tag at '<'; `opened` says whether its children follow.
     const auto readStartTag = [&] (bool& opened)
     {
         const size_t nameStart = ++i;
-        while (isNameChar (base[i]))
+        while (isNameChar (at (i)))
             ++i;
         if (i == nameStart)
             return false;
@@ -115,19 +166,13 @@ bool VKDescriptorDocument::readPlain()
         Element element;
         element.tag = { (uint32_t) nameStart, (uint32_t) (i - nameStart) };
         element.firstAttribute = (uint32_t) attributes.size();
-        if (! open.empty())
-        {
-            auto& last = lastChild.back();
-            (last == none ? elements[(size_t) open.back()].firstChild : elements[(size_t) last].nextSibling) = index;
-            last = index;
-        }
 
         for (;;)
         {
-            while (isSpace (base[i]))
+            while (isSpace (at (i)))
                 ++i;
-            const char c = base[i];
-            if (c == '/' && base[i + 1] == '>')
+            const char c = at (i);
+            if (c == '/' && at (i + 1) == '>')
             {
                 i += 2;
                 opened = false;
@@ -144,64 +189,38 @@ bool VKDescriptorDocument::readPlain()
 
             Attribute attribute;
             const size_t attributeStart = i;
-            while (isNameChar (base[i]))
+            while (isNameChar (at (i)))
                 ++i;
             attribute.name = { (uint32_t) attributeStart, (uint32_t) (i - attributeStart) };
-            while (isSpace (base[i]))
+            while (isSpace (at (i)))
                 ++i;
-            if (base[i] != '=')
+            if (at (i) != '=')
                 return false;
             ++i;
-            while (isSpace (base[i]))
+            while (isSpace (at (i)))
                 ++i;
-            const char quote = base[i];
+            const char quote = at (i);
             if (quote != '"' && quote != '\'')
                 return false;
-
-            // The value is decoded in place: it never grows, so the write position trails the
-            // read position, and the closing quote makes room for the terminating zero.
-            const size_t valueStart = ++i;
-            size_t w = i;
-            for (;;)
-            {
-                const char v = base[i];
-                if (v == quote)
-                    break;
-                if (v == 0)
-                    return false;
-                if (v != '&')
-                {
-                    base[w++] = base[i++];
-                    continue;
-                }
-                static constexpr struct { const char* name; size_t length; char value; } entities[] = {
-                    { "amp;", 4, '&' }, { "quot;", 5, '"' }, { "apos;", 5, '\'' }, { "lt;", 3, '<' }, { "gt;", 3, '>' },
-                };
-                bool known = false;
-                for (const auto& entity : entities)
-                    if (startsWithIgnoringCase (base + i + 1, entity.name))
-                    {
-                        base[w++] = entity.value;
-                        i += 1 + entity.length;
-                        known = true;
-                        break;
-                    }
-                if (! known)
-                    return false;
-            }
-            base[w] = 0;
             ++i;
-            attribute.value = { (uint32_t) valueStart, (uint32_t) (w - valueStart) };
+            if (! readValue (quote, attribute.value))
+                return false;
             attributes.push_back (attribute);
             ++element.numAttributes;
         }
 
+        if (! open.empty())
+        {
+            auto& last = lastChild.back();
+            (last == none ? elements[(size_t) open.back()].firstChild : elements[(size_t) last].nextSibling) = index;
+            last = index;
+        }
         elements.push_back (element);
         return true;
     };
 
     // A document type declaration fails here too: '!' starts no name.
-    if (! skip() || base[i] != '<')
+    if (! skip() || at (i) != '<')
         return false;
     bool opened = false;
     if (! readStartTag (opened))
@@ -214,20 +233,20 @@ bool VKDescriptorDocument::readPlain()
 
     while (! open.empty())
     {
-        if (! skip() || i >= n || base[i] != '<')
+        if (! skip() || at (i) != '<')
             return false; // the end of the text inside an element, or text between elements
-        if (base[i + 1] == '/')
+        if (at (i + 1) == '/')
         {
             // The framework takes any end tag as the end of the open element.
-            const auto close = text.find ('>', i);
-            if (close == std::string::npos)
+            const auto close = all.find ('>', i);
+            if (close == std::string_view::npos)
                 return false;
             i = close + 1;
             open.pop_back();
             lastChild.pop_back();
             continue;
         }
-        if (base[i + 1] == '!')
+        if (at (i + 1) == '!')
             return false; // character data and the like
         if (! readStartTag (opened))
             return false;
@@ -250,9 +269,8 @@ void VKDescriptorDocument::adopt (const juce::XmlElement& root)
 
 VKDescriptorDocument::Span VKDescriptorDocument::append (std::string_view s)
 {
-    const Span span { (uint32_t) text.size(), (uint32_t) s.size() };
-    text.append (s);
-    text.push_back (0);
+    const Span span { (uint32_t) extra.size() | inExtra, (uint32_t) s.size() };
+    extra.append (s);
     return span;
 }
 
@@ -296,12 +314,12 @@ int VKDescriptorDocument::childByTag (int element, std::string_view name) const 
     return none;
 }
 
-const char* VKDescriptorDocument::attribute (int element, std::string_view name) const noexcept
+std::string_view VKDescriptorDocument::attribute (int element, std::string_view name) const noexcept
 {
     const auto& e = elements[(size_t) element];
     const auto* a = attributes.data() + e.firstAttribute;
     for (const auto* end = a + e.numAttributes; a != end; ++a)
-        if (a->name.length == name.size() && std::memcmp (text.data() + a->name.offset, name.data(), name.size()) == 0)
-            return text.data() + a->value.offset;
-    return "";
+        if (a->name.length == name.size() && view (a->name) == name)
+            return view (a->value);
+    return {};
 }

@@ -9,9 +9,8 @@
 
 // The element tree of a descriptor's XML, read-only and flat. A descriptor holds tens of
 // thousands of elements and hundreds of thousands of attributes; the framework's tree costs two
-// allocations per attribute and most of a library load. Here the document is read in place in
-// one buffer: tags and values are spans of the text, entities decoded where they stand, and each
-// value ends with a zero byte so that it can be read as a number directly.
+// allocations per attribute and most of a library load. Here the document is read where it lies:
+// tags and values are spans of the text, and only values with entities are decoded, beside it.
 //
 // The plain form every generated descriptor has (elements, attributes, whitespace, comments,
 // the XML declaration, the five named entities) is read here. Anything else (a document type,
@@ -44,8 +43,8 @@ public:
     int childByTag (int element, std::string_view name) const noexcept;
 
     int numAttributes (int element) const noexcept { return (int) elements[(size_t) element].numAttributes; }
-    // The value of the first attribute of that exact name, zero-terminated; "" when missing.
-    const char* attribute (int element, std::string_view name) const noexcept;
+    // The value of the first attribute of that exact name; "" when missing.
+    std::string_view attribute (int element, std::string_view name) const noexcept;
 
 private:
     struct Span
@@ -65,11 +64,19 @@ private:
 
     bool readPlain();
     void clear();
-    std::string_view view (Span s) const noexcept { return { text.data() + s.offset, s.length }; }
+    // Spans with this bit set lie in `extra`.
+    static constexpr uint32_t inExtra = 0x80000000u;
+    std::string_view view (Span s) const noexcept
+    {
+        return (s.offset & inExtra) != 0 ? std::string_view (extra.data() + (s.offset & ~inExtra), s.length)
+                                         : std::string_view (static_cast<const char*> (source.getData()) + s.offset, s.length);
+    }
     Span append (std::string_view s);
     void copyElement (const juce::XmlElement& e, int parent, int& lastChild);
 
-    std::string text;
+    juce::MemoryBlock source; // the document's text as it came, never changed
+    size_t sourceSize = 0;    // up to its first zero byte
+    std::string extra;        // decoded values, and every text of an adopted tree
     std::vector<Element> elements;
     std::vector<Attribute> attributes;
     bool byFramework = false;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cerrno>
 #include <malloc.h>
 #include <unistd.h>
@@ -53,13 +54,34 @@ struct DescriptorElement
     const VKDescriptorDocument& document;
     int element;
 
-    const char* text (std::string_view name) const { return document.attribute (element, name); }
-    int readInt (std::string_view name) const { return std::atoi (text (name)); }
-    int64_t readInt64 (std::string_view name) const { return (int64_t) std::atoll (text (name)); }
+    std::string_view text (std::string_view name) const { return document.attribute (element, name); }
+
+    // The number the C library reads from the whole value.
+    template <typename Read>
+    auto number (std::string_view name, Read read) const
+    {
+        const auto value = text (name);
+        char small[64];
+        if (value.size() >= sizeof (small))
+            return read (std::string (value).c_str());
+        std::memcpy (small, value.data(), value.size());
+        small[value.size()] = 0;
+        return read (small);
+    }
+
+    std::string string (std::string_view name) const { return std::string (text (name)); }
+    int readInt (std::string_view name) const { return number (name, [] (const char* v) { return std::atoi (v); }); }
+    int64_t readInt64 (std::string_view name) const
+    {
+        return number (name, [] (const char* v) { return (int64_t) std::atoll (v); });
+    }
     float readReal (std::string_view name) const
     {
-        juce::CharPointer_UTF8 p (text (name));
-        return (float) juce::CharacterFunctions::readDoubleValue (p);
+        return number (name, [] (const char* v)
+                       {
+                           juce::CharPointer_UTF8 p (v);
+                           return (float) juce::CharacterFunctions::readDoubleValue (p);
+                       });
     }
 };
 
@@ -442,7 +464,7 @@ int VKSamplePool::addDocument (const VKDescriptorDocument* xml, const juce::Stri
     {
         publishGroups();
         dbInfos.push_back ({ name, 1 });
-        arenas.emplace_back (xml->attribute (xml->root(), "DBName"), std::move (arena));
+        arenas.emplace_back (std::string (xml->attribute (xml->root(), "DBName")), std::move (arena));
         return result;
     }
 
@@ -457,7 +479,8 @@ int VKSamplePool::loadDescriptor (const VKDescriptorDocument& document, int head
                                   const juce::String& libraryFolder, VKFrameArena& arena)
 {
     const int root = document.root();
-    const auto dbName = juce::String::fromUTF8 (document.attribute (root, "DBName"));
+    const auto dbNameText = document.attribute (root, "DBName");
+    const auto dbName = juce::String::fromUTF8 (dbNameText.data(), (int) dbNameText.size());
     if (dbName.isEmpty())
         return addNoDBName;
 
@@ -474,7 +497,7 @@ int VKSamplePool::loadDescriptor (const VKDescriptorDocument& document, int head
     {
         auto file = std::make_shared<VKDBFile>();
         file->dbName = dbName.toStdString();
-        file->fileName = document.attribute (compact, ("CompactFileName" + std::to_string (i)));
+        file->fileName = document.attribute (compact, "CompactFileName" + std::to_string (i));
         file->path = (libraryFolder + "/" + juce::String::fromUTF8 (file->fileName.c_str())).toStdString();
         dbFiles.push_back (std::move (file));
     }
@@ -512,7 +535,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
         const DescriptorElement e { document, g };
         auto group = std::make_unique<VKGroup>();
         group->ID = e.readInt ("GroupID");
-        group->name = e.text ("Name");
+        group->name = e.string ("Name");
         group->dbName = db;
         auto& env = group->envelope;
         env.attackTime = std::max (0.001f, e.readReal ("Attack"));
@@ -562,7 +585,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
         auto sample = std::make_unique<VKSample>();
         auto& info = sample->sampleInfo;
         info.sampleID = e.readInt ("SampleID");
-        info.groupName = e.text ("GroupName");
+        info.groupName = e.string ("GroupName");
         info.rootNote = e.readInt ("RootNote");
         info.lowestNote = e.readInt ("NoteRangeLeft");
         info.highestNote = e.readInt ("NoteRangeRight");

@@ -25,7 +25,7 @@ std::string dumpWith (const VKDescriptorDocument& d, std::initializer_list<const
     const std::function<void (int)> walk = [&] (int e)
     {
         for (auto* n : names)
-            s += std::string ("|") + n + "=" + d.attribute (e, n);
+            s += std::string ("|") + n + "=" + std::string (d.attribute (e, n));
         for (int c = d.firstChild (e); c != VKDescriptorDocument::none; c = d.nextSibling (c))
             walk (c);
     };
@@ -95,7 +95,7 @@ TEST (VKDescriptorDocument, LooksUpChildrenByTagAndMissingAttributesReadEmpty)
     ASSERT_NE (groups, VKDescriptorDocument::none);
     EXPECT_EQ (d.tag (groups), "groupCONFIGS") << "the first child whatever the case of its tag";
     EXPECT_EQ (d.childByTag (d.root(), "SampleConfigs"), VKDescriptorDocument::none);
-    EXPECT_STREQ (d.attribute (groups, "X"), "");
+    EXPECT_EQ (d.attribute (groups, "X"), "");
     EXPECT_EQ (d.numChildren (d.root()), 3);
     EXPECT_EQ (d.numChildren (groups), 0);
 }
