@@ -20,7 +20,7 @@ struct Library
     {
         int group = 37, note = 40, layer = 0, cycle = 1, cycleGroup = 1;
         int frames = 1000;
-        juce::String extra;
+        juce::String extra {};
         int channels = 1;
     };
 
