@@ -99,3 +99,39 @@ TEST (VKDescriptorDocument, LooksUpChildrenByTagAndMissingAttributesReadEmpty)
     EXPECT_EQ (d.numChildren (d.root()), 3);
     EXPECT_EQ (d.numChildren (groups), 0);
 }
+
+// Damaged documents: whatever a cut, a stray character or a lost quote makes of a descriptor, it
+// reads as the framework's parser reads it, or not at all when that parser finds no document.
+TEST (VKDescriptorDocument, DamagedDocumentsReadAsTheFrameworkReadsThem)
+{
+    const std::string original =
+        "<?xml version=\"1.0\"?>\n<DBConfigs DBName=\"Lib\">\n  <CompactConfigs CompactFileName1=\"a.pack\"/>\n"
+        "  <GroupConfigs><G GroupID=\"5\" Name=\"s&amp;1\" Attack=\"0.01\"/></GroupConfigs>\n"
+        "  <CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"5\"/></CycleConfigs><!-- samples -->\n"
+        "  <SampleConfigs><S SampleID=\"1\" GroupName='s&amp;1' Offset=\"0\"/></SampleConfigs>\n</DBConfigs>\n";
+    const char pieces[] = "<>/=\"'&;! ?-x1";
+    juce::Random random (11);
+    const std::initializer_list<const char*> names { "DBName", "GroupID", "Name", "GroupName", "Offset" };
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string xml = original;
+        for (int edits = 1 + random.nextInt (3); --edits >= 0;)
+        {
+            const auto at = (size_t) random.nextInt ((int) xml.size());
+            switch (random.nextInt (3))
+            {
+                case 0: xml.erase (at, 1); break;
+                case 1: xml.insert (at, 1, pieces[random.nextInt ((int) sizeof (pieces) - 1)]); break;
+                default: xml.resize (at); break;
+            }
+        }
+
+        VKDescriptorDocument framework;
+        const auto juceRoot = juce::parseXML (juce::String::fromUTF8 (xml.c_str()));
+        if (juceRoot != nullptr)
+            framework.adopt (*juceRoot);
+        VKDescriptorDocument document;
+        ASSERT_EQ (document.parse (bytes (xml)), juceRoot != nullptr) << xml;
+        ASSERT_EQ (dumpWith (document, names), dumpWith (framework, names)) << xml;
+    }
+}
