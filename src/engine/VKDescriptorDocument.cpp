@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -58,6 +59,9 @@ void VKDescriptorDocument::clear()
 bool VKDescriptorDocument::parse (juce::MemoryBlock&& xmlUtf8)
 {
     clear();
+    // An empty text holds no document, for the framework's parser too.
+    if (xmlUtf8.getSize() == 0)
+        return false;
     source = std::move (xmlUtf8);
     const auto* bytes = static_cast<const char*> (source.getData());
     const auto* end = static_cast<const char*> (std::memchr (bytes, 0, source.getSize()));
@@ -66,6 +70,11 @@ bool VKDescriptorDocument::parse (juce::MemoryBlock&& xmlUtf8)
     if (sourceSize < inExtra && readPlain())
         return true;
 
+    if (sourceSize > (size_t) std::numeric_limits<int>::max())
+    {
+        clear();
+        return false;
+    }
     const auto text = juce::String::fromUTF8 (bytes, (int) sourceSize);
     clear();
     if (auto root = juce::parseXML (text))
@@ -321,5 +330,5 @@ std::string_view VKDescriptorDocument::attribute (int element, std::string_view 
     for (const auto* end = a + e.numAttributes; a != end; ++a)
         if (a->name.length == name.size() && view (a->name) == name)
             return view (a->value);
-    return {};
+    return std::string_view ("");
 }
