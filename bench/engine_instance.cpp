@@ -1,6 +1,7 @@
 // Whole plug-in instances with the demo library: construction to ready, a second instance, the
 // resident memory they hold, and a dense 64-voice render with the disk-streaming thread.
 #include "core/Headless.h"
+#include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "engine/VKSamplePool.h"
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+
+#include "support/SharedTables.h"
 
 namespace
 {
@@ -39,6 +42,8 @@ struct DemoHome
         if (ok)
             VKProperty::setKey ("inst", "GRW", "InstDir", GRW_DEMO_LIBRARY_DIR);
        #endif
+        // The amp's valve tables as a product that has run before has them: computed once.
+        shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath()));
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
