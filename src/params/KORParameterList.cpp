@@ -6,6 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/CtrlModuleDispatch.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
@@ -265,6 +266,7 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchControlModuleParameter (*this, index, previous);
 }
 
 float KORParameterList::getParameter (int index)
