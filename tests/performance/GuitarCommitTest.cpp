@@ -405,3 +405,21 @@ TEST (GuitarLegato, ControlMessageSlideSmoothsFretByFret)
     rig.message (VKCtrlMsgType::NoteOff, 2, 8);
     EXPECT_TRUE (rig.module.getSoundingNotes().empty());
 }
+
+TEST (GuitarCommit, LateStartsBeyondTheClockPoolPlayAtOnce)
+{
+    // Fast trills with a 30 ms start delay ask for two pooled clocks per note (the start and the
+    // stop of the note it replaces); once the pool is used up, notes play at once, none is lost.
+    GuitarRig rig;
+    rig.set (307, 20.0f);
+    rig.set (295, 1.0f);
+    constexpr int notes = 3 * KORLocalCtrlModule::delayPoolSize;
+    for (int i = 0; i < notes; ++i)
+        rig.press (i % 2 == 0 ? 55 : 57);
+    rig.waitMs (60);
+    int started = 0;
+    for (const auto& e : rig.noteOns())
+        started += e.string == 5 ? 1 : 0;
+    EXPECT_EQ (started, notes);
+    EXPECT_EQ (rig.module.getSoundingNotes().size(), 1);
+}

@@ -194,3 +194,49 @@ TEST (GuitarKeyMap, ControllersReachTheirLearnedParameters)
     rig.press (50, 127);
     EXPECT_TRUE (rig.changed (5, normalised (5, 1.0f)));
 }
+
+TEST (GuitarState, StartWindowDispatchAndReset)
+{
+    GuitarRig rig;
+    EXPECT_EQ (rig.articulation(), 151);
+    EXPECT_EQ (rig.position(), 0);
+    EXPECT_EQ ((int) rig.list.strummerPosition, -1);
+    EXPECT_EQ (rig.list.getParameter (15), 0.0f);
+    EXPECT_EQ (rig.module.getWindowLowestNote(), 25);
+    EXPECT_EQ (rig.module.getWindowHighestNote(), 74);
+    rig.set (306, 1.0f);
+    EXPECT_EQ ((int) rig.list.capoLogicShadow, 1);
+    EXPECT_EQ (rig.module.getWindowHighestNote(), 68);
+
+    // Capo logic 1 lets the hand reach fret 20; setting it again brings the hand back to 14,
+    // and capo logic 0 never lets it past 14.
+    rig.press (20);
+    rig.tap (45);
+    EXPECT_EQ (rig.position(), 20);
+    rig.set (306, 1.0f);
+    EXPECT_EQ (rig.position(), 14);
+    rig.press (20);
+    rig.tap (45);
+    rig.set (306, 0.0f);
+    EXPECT_EQ (rig.position(), 14);
+
+    // The hand moves with the capo and never stays below it.
+    rig.press (20);
+    rig.tap (30);
+    EXPECT_EQ (rig.position(), 5);
+    rig.set (15, 3.0f);
+    EXPECT_EQ (rig.position(), 8);
+    rig.set (15, 10.0f);
+    EXPECT_EQ (rig.position(), 14);
+
+    // Reset forgets the palm-mute key memory; with tab playback off it changes nothing else.
+    GuitarRig reset;
+    reset.press (14);
+    reset.module.reset();
+    EXPECT_TRUE (reset.services.changes.empty());
+    reset.press (12);
+    EXPECT_EQ (reset.articulation(), 151);
+    reset.set (314, 1.0f);
+    reset.module.reset();
+    EXPECT_TRUE (reset.changed (314, 0.0f));
+}
