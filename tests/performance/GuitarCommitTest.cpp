@@ -423,3 +423,46 @@ TEST (GuitarCommit, LateStartsBeyondTheClockPoolPlayAtOnce)
     EXPECT_EQ (started, notes);
     EXPECT_EQ (rig.module.getSoundingNotes().size(), 1);
 }
+
+TEST (GuitarRiffs, ARiffPlaysThroughTheModule)
+{
+    // The riffer hands key switches and string-and-fret messages to the module that owns it.
+    GuitarRig rig;
+    auto& riffer = rig.module.getRiffer();
+    VKRiff riff;
+    riffer.setEditedRiff (&riff);
+    const auto add = [&] (int begin, int end, int string, int fret) -> VKRiffNote&
+    {
+        auto& n = *riffer.addNote (begin, string, fret, 100, false);
+        n.end = end;
+        return n;
+    };
+    add (0, 1, 0, 0).articulation = 2; // palm mute, string 0 open
+    add (2, 3, 4, 2).legato = VKRiffNote::hammerOnPullOff;
+    add (4, 5, 4, 4);
+
+    constexpr int framesPerStep = 2205; // 50 ms
+    riffer.setupGridFromRiff (1.0);
+    riffer.notifyRiffChanged();
+    riffer.checkAndUpdate();
+    const double unit = riffer.getStepTicks() / 480.0;
+    double increment = unit / framesPerStep;
+    ASSERT_TRUE (rig.instrument.addClock (&riffer, 1.0, unit, &increment, 0.0, true, false, true));
+    rig.render (7 * framesPerStep);
+    rig.instrument.removeClock (&riffer);
+
+    struct Expected { int group, string, fret; };
+    const Expected expected[] = { { 45 - 0, 0, 0 }, { 138 - 4, 4, 2 }, { 9 - 4, 4, 4 } };
+    std::vector<Entry> played;
+    for (const auto& e : rig.noteOns())
+        if (e.string >= 0 && e.group != 82 - e.string)
+            played.push_back (e);
+    ASSERT_EQ (played.size(), std::size (expected));
+    for (size_t i = 0; i < played.size(); ++i)
+    {
+        EXPECT_EQ (played[i].group, expected[i].group) << i;
+        EXPECT_EQ (played[i].string, expected[i].string) << i;
+        EXPECT_EQ (played[i].fret, expected[i].fret) << i;
+    }
+    EXPECT_TRUE (rig.module.getSoundingNotes().empty());
+}
