@@ -1,4 +1,6 @@
 #include "params/KORParameterList.h"
+#include "amp/VKGuitarAmpModule.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
@@ -233,11 +235,30 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
 
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (44100.0f);
+    }
+
     initParamsThatNeedSR();
     registerParameters (processor, numHostParams);
 }
 
-void KORParameterList::initParamsThatNeedSR() {}
+void KORParameterList::initParamsThatNeedSR()
+{
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (instrument != nullptr ? instrument->getSampleRate() : 44100.0f);
+    }
+}
+
+void KORParameterList::updateAmpChannelStatus()
+{
+    if (auto* chain = dynamic_cast<VKGuitarAmpModule*> (ampModule))
+        chain->updateAmpChannelStatus (*this);
+}
 
 void KORParameterList::setParameter (int index, float value)
 {
@@ -251,6 +272,9 @@ void KORParameterList::doSetParameter (int index, float value)
 
     const float previous = params[(size_t) index]->getCurrentValue();
     params[(size_t) index]->storeAndPublish (value);
+
+    if (index == 306)
+        capoLogicValue.store ((int) params[(size_t) index]->getCurrentValue(), std::memory_order_relaxed);
 
     // The audio thread picks modulation changes up at its next chunk.
     if (modControl != nullptr)
@@ -267,6 +291,9 @@ void KORParameterList::doSetParameter (int index, float value)
 
     dispatchRiffParameter (*this, index);
     dispatchControlModuleParameter (*this, index, previous);
+
+    if (ampModule != nullptr)
+        ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());
 }
 
 float KORParameterList::getParameter (int index)

@@ -15,6 +15,7 @@
 
 class KRLocalPluginController;
 class KORLocalCtrlModule;
+class VKAmpModule;
 class VKAutoModWheel;
 class VKRiffer;
 class VKTabPlayer;
@@ -37,6 +38,9 @@ public:
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
     void doSetParameter (int index, float value);
+
+    // Each of the amp chain's four mixer channels plays when soloed or not muted.
+    void updateAmpChannelStatus();
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -88,20 +92,24 @@ public:
     juce::String dbName;
     bool midiOutEnabled = false;
     int keyboardSkin = 3;
+    // Parameter 306 (capo logic switch) as an int, kept by the dispatch on whichever thread sets
+    // it and read by the on-screen keyboard on the message thread.
+    std::atomic<int> capoLogicValue { 1 };
     // The playing state the control module keeps here: written on the audio thread as it plays
     // and by the dispatch on the host or message thread, read by the editor.
     // Articulation code 151..158 (saved as "Articulation").
     VKSharedValue<int32_t> articulationCode { 151 };
     // Hand position, a fret (saved as "Position").
     VKSharedValue<int32_t> handPosition { 0 };
-    // The string the next note is forced onto, 0 the lowest, -1 for none.
+    // The string the next note is forced onto (the editor's strummer mark), 0 the lowest, -1 for none.
     VKSharedValue<int32_t> strummerPosition { -1 };
     // Key 20 was pressed: the next capo key sets the position.
     VKSharedValue<bool> positionKeyArmed { false };
-    // Parameter 306 as the dispatch last applied it; the keyboard and the fretboard read it.
-    VKSharedValue<int32_t> capoLogicShadow { 1 };
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+
+    // The amp chain; it registers itself here when it is built.
+    VKAmpModule* ampModule = nullptr;
 
     // The riff the riff page edits; the riffer plays copies of it.
     VKRiff currentRiff;

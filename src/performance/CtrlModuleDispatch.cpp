@@ -57,7 +57,6 @@ void dispatchControlModuleParameter (KORParameterList& list, int index, float pr
     if (index == capoLogicParameter)
     {
         const int logic = (int) list.getParameter (capoLogicParameter);
-        list.capoLogicShadow = logic;
         int position = list.handPosition;
         if (logic == 1 && position >= 15)
             position = 14;

@@ -205,7 +205,7 @@ TEST (GuitarState, StartWindowDispatchAndReset)
     EXPECT_EQ (rig.module.getWindowLowestNote(), 25);
     EXPECT_EQ (rig.module.getWindowHighestNote(), 74);
     rig.set (306, 1.0f);
-    EXPECT_EQ ((int) rig.list.capoLogicShadow, 1);
+    EXPECT_EQ (rig.list.capoLogicValue.load(), 1);
     EXPECT_EQ (rig.module.getWindowHighestNote(), 68);
 
     // Capo logic 1 lets the hand reach fret 20; setting it again brings the hand back to 14,
