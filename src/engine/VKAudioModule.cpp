@@ -5,6 +5,8 @@
 #include "engine/VKGroup.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
+#include "engine/VKVoiceLog.h"
+#include "performance/VKControlModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +122,31 @@ void VKAudioModule::normalRelease (VKVoice* v)
     v->startNormalRelease();
 }
 
+void VKAudioModule::logMessage (const VKCtrlMsg& msg, bool started) const
+{
+    // The control module counts the frames of every chunk rendered so far.
+    int64_t frame = instrument->currentFrame;
+    if (auto* control = instrument->controlModule)
+        frame += control->sampleCounter;
+
+    VKVoiceLog::Entry entry;
+    entry.frame = frame;
+    entry.kind = msg.type;
+    entry.group = msg.ext.sampleGroup;
+    entry.string = msg.ext.string;
+    entry.fret = msg.ext.fret;
+    entry.note = msg.ext.note;
+    entry.pitchOffset = msg.ext.pitchOffset;
+    entry.velocity = msg.ext.velocity;
+    entry.started = started;
+    voiceLog->record (entry);
+}
+
 void VKAudioModule::configVoices (VKCtrlMsg& msg)
 {
+    if (voiceLog != nullptr && msg.type > VKCtrlMsgType::NoteOn && msg.type <= VKCtrlMsgType::StopAll)
+        logMessage (msg, false);
+
     auto* configurator = instrument->configurator;
     const bool doubling = instrument->doubling;
     const int c = (doubling && configurator != nullptr) ? configurator->getDoublingComplementIndex() : 0;
@@ -133,7 +158,9 @@ void VKAudioModule::configVoices (VKCtrlMsg& msg)
             auto* sample = noteOnHelper (msg.ext, 0, 0, nullptr);
             if (sample != nullptr && doubling)
                 noteOnHelper (msg.ext, 1, c, sample);
-            break;
+            if (voiceLog != nullptr)
+                logMessage (msg, sample != nullptr);
+            return;
         }
 
         case VKCtrlMsgType::NoteOff:

@@ -10,6 +10,7 @@
 
 class VKInstrument;
 class VKSamplePool;
+class VKVoiceLog;
 class VKSample;
 
 // The voice pool of one instrument: turns control messages into voice actions, finds a free
@@ -79,7 +80,12 @@ public:
 
     int cycleCounter = 0;
 
+    // When set, every message acted on is recorded there (offline renders, tests).
+    VKVoiceLog* voiceLog = nullptr;
+
 private:
+    void logMessage (const VKCtrlMsg& msg, bool started) const;
+
     bool matches (const VKVoice* voice, const VKCtrlMsg& msg) const;
     VKVoice* findMatching (const VKCtrlMsg& msg, int side, int bus, bool notReleasing) const;
     void normalRelease (VKVoice* voice);

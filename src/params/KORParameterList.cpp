@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/CtrlModuleDispatch.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
@@ -289,6 +290,7 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchControlModuleParameter (*this, index, previous);
 
     if (ampModule != nullptr)
         ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());

@@ -3,6 +3,8 @@
 
 #include "core/Headless.h"
 #include "core/Installation.h"
+#include "engine/VKAudioModule.h"
+#include "engine/VKVoiceLog.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -18,6 +20,7 @@ struct Options
     juce::File midiFile;
     juce::File stateFile;
     juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("grimward-demo.wav") };
+    juce::File voiceLogFile;
     double sampleRate = 48000.0;
     int blockSize = 512;
     double tempo = 120.0;
@@ -33,7 +36,9 @@ void printUsage()
                "  --rate HZ       host sample rate (default 48000)\n"
                "  --block N       host block size (default 512)\n"
                "  --tempo BPM     tempo of the built-in phrase and the simulated transport (default 120)\n"
-               "  --tail SECONDS  time rendered after the last note (default 2)");
+               "  --tail SECONDS  time rendered after the last note (default 2)\n"
+               "  --voice-log FILE  write every message the voices were handed (frame, kind, group,\n"
+               "                  string, fret, note, pitch offset, velocity, started) as tab-separated text");
 }
 
 bool parseArguments (const juce::StringArray& args, Options& o)
@@ -51,6 +56,7 @@ bool parseArguments (const juce::StringArray& args, Options& o)
         else if (a == "--block")  o.blockSize = next().getIntValue();
         else if (a == "--tempo")  o.tempo = next().getDoubleValue();
         else if (a == "--tail")   o.tailSeconds = next().getDoubleValue();
+        else if (a == "--voice-log") o.voiceLogFile = file();
         else if (a == "--help" || a == "-h") { printUsage(); return false; }
         else
         {
@@ -102,6 +108,24 @@ bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
     out.sort();
     out.updateMatchedPairs();
     return true;
+}
+
+// Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one.
+bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
+{
+    juce::String text ("frame\tkind\tgroup\tstring\tfret\tnote\tpitchOffset\tvelocity\tstarted\n");
+    text.preallocateBytes ((size_t) log.size() * 48 + 128);
+    for (int i = 0; i < log.size(); ++i)
+    {
+        const auto& e = log[i];
+        text << juce::String (e.frame) << '\t' << e.kind << '\t' << e.group << '\t' << e.string << '\t' << e.fret << '\t'
+             << e.note << '\t' << e.pitchOffset << '\t' << e.velocity << '\t' << (e.started ? 1 : 0) << '\n';
+    }
+    if (log.getDropped() > 0)
+        std::fprintf (stderr, "grw-render: the voice log kept the first %d messages, %d more were left out\n", log.size(),
+                      log.getDropped());
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithText (text);
 }
 
 // The transport of a host that plays from the start at a fixed tempo.
@@ -174,6 +198,12 @@ int main (int argc, char* argv[])
     processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor->prepareToPlay (options.sampleRate, options.blockSize);
 
+    // Made before rendering: the voices only fill it.
+    VKVoiceLog voiceLog (1 << 16);
+    auto& voices = processor->getInstrument().getAudioModule();
+    if (options.voiceLogFile != juce::File())
+        voices.voiceLog = &voiceLog;
+
     RenderPlayHead playHead;
     playHead.tempo = options.tempo;
     playHead.sampleRate = options.sampleRate;
@@ -218,6 +248,13 @@ int main (int argc, char* argv[])
             result.copyFrom (c, (int) start, block, c, 0, frames);
     }
     processor->setPlayHead (nullptr);
+    voices.voiceLog = nullptr;
+
+    if (options.voiceLogFile != juce::File() && ! writeVoiceLog (voiceLog, options.voiceLogFile))
+    {
+        std::fprintf (stderr, "grw-render: cannot write %s\n", options.voiceLogFile.getFullPathName().toRawUTF8());
+        return 1;
+    }
 
     float peak = 0.0f;
     double sumSquares = 0.0;
