@@ -287,6 +287,15 @@ bool VKGuitarAmpModule::applyHeadParameter (VKParameterList& parameters, int ind
         return true;
     }
 
+    // The Double's channel and modes choose the pedal too while it plays; their own work on the
+    // head is not done here.
+    if (index == doubleChannel || (index >= doubleCh3Mode && index <= doubleCh1Mode))
+    {
+        if (head == 5)
+            applyChannelPedal (parameters, 5);
+        return false;
+    }
+
     switch (index)
     {
         case preODEnabled57: if (head == 0) switchPedal (on); return true;
