@@ -200,3 +200,46 @@ TEST (HeadTransfers, ToneKnobFiltersMatchTheCookbook)
     EXPECT_GT (measured, 150);
 }
 } // namespace
+
+namespace
+{
+// A channel change warms the new channel up for 0.1 s while the old one is heard, cross-fades
+// over the next 0.1 s, and from then on only the new channel plays; asking for the channel or
+// mode already current restarts nothing.
+TEST (TripleSwitching, ChannelChangesWarmUpThenCrossFade)
+{
+    constexpr float r = 44100.0f;
+    constexpr int before = 4800, warm = 4410, total = 4800 + 3 * 4410;
+    const auto input = noise (total, 11, 0.2f);
+
+    VKGuitarAmpTriple head;
+    Ch3Module oldAlone;
+    Ch1Module newAlone;
+    for (AmpProcessor* p : { (AmpProcessor*) &head, (AmpProcessor*) &oldAlone, (AmpProcessor*) &newAlone })
+        p->setSampleRate (r);
+
+    auto played = input, oldOut = input, newOut = input;
+    const auto run = [] (AmpProcessor& p, std::vector<float>& x, int from, int to) {
+        for (int pos = from; pos < to; pos += 441)
+            p.process (std::min (441, to - pos), x.data() + pos);
+    };
+    run (head, played, 0, before);
+    head.setParam (VKGuitarAmpTriple::TripleCh3Mode, 2.0f);
+    head.setParam (VKGuitarAmpTriple::TripleChannel, 2.4f);
+    run (head, played, before, before + 441);
+    head.setParam (VKGuitarAmpTriple::TripleChannel, -1.0f);
+    run (head, played, before + 441, total);
+    run (oldAlone, oldOut, 0, total);
+    run (newAlone, newOut, before + 441, total);
+
+    const int switchAt = before + 441;
+    for (int i = 0; i < switchAt + warm; i += 7)
+        ASSERT_EQ (played[(size_t) i], oldOut[(size_t) i]) << "old channel still heard at " << i;
+    for (int i = switchAt + 2 * warm; i < total; i += 7)
+        ASSERT_EQ (played[(size_t) i], newOut[(size_t) i]) << "new channel alone at " << i;
+    double mixed = 0.0;
+    for (int i = switchAt + warm + 100; i < switchAt + 2 * warm - 100; ++i)
+        mixed += std::abs (played[(size_t) i] - oldOut[(size_t) i]) + std::abs (played[(size_t) i] - newOut[(size_t) i]);
+    EXPECT_GT (mixed, 0.0) << "the cross-fade mixes both";
+}
+} // namespace
