@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/CtrlModuleDispatch.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
@@ -272,6 +273,9 @@ void KORParameterList::doSetParameter (int index, float value)
     const float previous = params[(size_t) index]->getCurrentValue();
     params[(size_t) index]->storeAndPublish (value);
 
+    if (index == 306)
+        capoLogicValue.store ((int) params[(size_t) index]->getCurrentValue(), std::memory_order_relaxed);
+
     // The audio thread picks modulation changes up at its next chunk.
     if (modControl != nullptr)
     {
@@ -286,6 +290,7 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchControlModuleParameter (*this, index, previous);
 
     if (ampModule != nullptr)
         ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());

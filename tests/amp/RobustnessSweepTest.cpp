@@ -10,6 +10,7 @@
 #include "amp/VKCrossFade.h"
 #include "amp/VKOverDriver.h"
 #include "amp/VKRBJBiquad.h"
+#include "amp/models/VKGuitarAmpHeads.h"
 #include "effects/VolumeControl.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,40 @@ struct ChainBlock : VKGuitarAmpModule
     int blocks = 0;
 };
 
+// Heads and pedals with their drive knobs up and every switch on.
+struct JC120Block : VKGuitarAmpJC120
+{
+    JC120Block() { setDistortion (10.0f); chorusSwitch.setEnabled (true); chorus.setModDepth (0.3f); setBright (true); }
+};
+
+struct JCM800Block : VKGuitarAmpJCM800
+{
+    JCM800Block() { preamp.setValue (10.0f); bass.setValue (10.0f); postEQSwitch.setEnabled (true); }
+};
+
+struct TripleBlock : VKGuitarAmpTriple
+{
+    TripleBlock (int channel, int mode)
+    {
+        setParam (TripleChannel, (float) channel);
+        setParam (1 + 7 * channel, (float) mode);
+        for (int k = 2; k < numParamIndices; ++k)
+            if ((k - 1) % 7 != 0)
+                setParam (k, 10.0f);
+    }
+};
+
+struct PedalBlock : VKGuitarPedalModule
+{
+    explicit PedalBlock (int type)
+    {
+        setPedalType (type);
+        setEnabled (true);
+        champ.drive.setValue (10.0f);
+        bossHM2.dist.setValue (10.0f);
+    }
+};
+
 const std::vector<SweepEntry>& blocks()
 {
     using Smoothed = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
@@ -222,6 +257,20 @@ const std::vector<SweepEntry>& blocks()
                                            [] (VKCrossFade& f, int n, float* const* ch) { std::vector<float> l (ch[0], ch[0] + n), r (ch[1], ch[1] + n); float* in[] = { l.data(), r.data() }; if (f.isRunning()) f.process (n, in, ch); }) },
         { "VKGuitarAmp57D", amp<VKGuitarAmp57D>() },
         { "VKGuitarAmpTwinReverb", amp<VKGuitarAmpTwinReverb>() },
+        { "VKGuitarAmpJC120", amp<JC120Block>() },
+        { "VKGuitarAmpJCM800", amp<JCM800Block>() },
+        { "VKGuitarAmpTripleCh1Pushed", amp<TripleBlock> (0, 0) },
+        { "VKGuitarAmpTripleCh1Clean", amp<TripleBlock> (0, 1) },
+        { "VKGuitarAmpTripleCh2Mod", amp<TripleBlock> (1, 0) },
+        { "VKGuitarAmpTripleCh2Vin", amp<TripleBlock> (1, 1) },
+        { "VKGuitarAmpTripleCh2Raw", amp<TripleBlock> (1, 2) },
+        { "VKGuitarAmpTripleCh3Mod", amp<TripleBlock> (2, 0) },
+        { "VKGuitarAmpTripleCh3Vin", amp<TripleBlock> (2, 1) },
+        { "VKGuitarAmpTripleCh3Raw", amp<TripleBlock> (2, 2) },
+        { "PedalDeluxe5E3", amp<PedalBlock> (0) },
+        { "PedalChamp", amp<PedalBlock> (1) },
+        { "PedalTS808", amp<PedalBlock> (2) },
+        { "PedalBossHM2", amp<PedalBlock> (3) },
         { "VKMicCab", amp<MicBlock>() },
         { "VKRoomEffect", amp<RoomBlock>() },
         { "VKDI", amp<DIBlock>() },

@@ -68,6 +68,12 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                 midi.addEvent (juce::MidiMessage::noteOn (1 + k % 3, note, (juce::uint8) (40 + (block + k) % 80)), (k * 67) % blockSize);
                 midi.addEvent (juce::MidiMessage::noteOff (1 + k % 3, (note + 12) % 128), (k * 31 + 5) % blockSize);
             }
+            // Key switches walk through the articulations: legato chains, slides, harmonics and
+            // late-starting hammer-ons use the module's pooled clocks and lists.
+            static const int keySwitches[] = { 12, 14, 17, 16, 13, 15, 18, 89 };
+            const int keySwitch = keySwitches[block % 8];
+            midi.addEvent (juce::MidiMessage::noteOn (1, keySwitch, (juce::uint8) 100), 1);
+            midi.addEvent (juce::MidiMessage::noteOff (1, keySwitch), 2);
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
             midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 9);
             head.ppq += blockSize / rate * 2.0;
