@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "effects/FxParameterDispatch.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
@@ -234,17 +235,27 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
 
+    if (fxModule != nullptr)
+        fxModule->reInit (true);
+
     if (ampModule != nullptr)
     {
         ampModule->reset();
         ampModule->setSampleRate (44100.0f);
     }
 
-    initParamsThatNeedSR();
+    prepareAmpForEngineRate();
     registerParameters (processor, numHostParams);
 }
 
 void KORParameterList::initParamsThatNeedSR()
+{
+    if (fxModule != nullptr)
+        fxModule->reInit (false);
+    prepareAmpForEngineRate();
+}
+
+void KORParameterList::prepareAmpForEngineRate()
 {
     if (ampModule != nullptr)
     {
@@ -286,6 +297,7 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchFxParameter (*this, index, params[(size_t) index]->getCurrentValue());
 
     if (ampModule != nullptr)
         ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());

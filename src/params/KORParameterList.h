@@ -15,6 +15,7 @@
 
 class KRLocalPluginController;
 class VKAmpModule;
+class VKFxModuleV1;
 class VKRiffer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
@@ -96,6 +97,8 @@ public:
 
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
+    // The effects rack; it registers itself here when it is built.
+    VKFxModuleV1* fxModule = nullptr;
 
     // The riff the riff page edits; the riffer plays copies of it.
     VKRiff currentRiff;
@@ -110,6 +113,7 @@ public:
 
 private:
     void declareParams();
+    void prepareAmpForEngineRate();
 
     KRLocalPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;
