@@ -34,11 +34,17 @@ void VKIRData::init (juce::AudioFormatReader* reader, juce::int64 maxFrames)
 
     sampleRate = (float) reader->sampleRate;
     decoded = std::move (fresh);
+    // The reshaped versions are made when first asked for: most responses are never reshaped.
     for (auto* b : { &bassShelved, &trebleShelved, &sized })
-    {
-        b->setSize (2, total);
-        b->clear();
-    }
+        b->setSize (0, 0);
+}
+
+void VKIRData::ensureShape (juce::AudioBuffer<float>& b)
+{
+    if (b.getNumChannels() == 2 && b.getNumSamples() == decoded.getNumSamples())
+        return;
+    b.setSize (2, decoded.getNumSamples());
+    b.clear();
 }
 
 void VKIRData::setRoomSize (int size)
@@ -53,6 +59,7 @@ void VKIRData::applyRoomSizing()
     if (length <= 0)
         return;
     const int s = roomSize;
+    ensureShape (sized);
     for (int c = 0; c < 2; ++c)
     {
         const float* src = decoded.getReadPointer (c, maxPreDelaySamples);
@@ -102,6 +109,7 @@ void VKIRData::applyRoomSizing()
 void VKIRData::runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
 {
     shelf->reset();
+    ensureShape (destination);
     const int length = source.getNumSamples() - maxPreDelaySamples;
     if (length <= 0 || source.getNumChannels() != shelf->getNumChannels())
         return;
@@ -250,6 +258,8 @@ void VKIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& out, int offse
     else if (bassApplied && trebleApplied)
         chosen = lastShelf == 2 ? &bassShelved : lastShelf == 3 ? &trebleShelved : lastShelf == 0 ? &decoded : &sized;
 
+    if (chosen->getNumSamples() != decoded.getNumSamples())
+        chosen = &decoded;
     const int total = chosen->getNumSamples();
     const int o = juce::jlimit (0, total, offset);
     if (chosen->getNumChannels() < 2 || total - o <= 0)

@@ -42,5 +42,6 @@ public:
 
 private:
     juce::AudioBuffer<float>& base() noexcept { return roomSize == 100 ? decoded : sized; }
+    void ensureShape (juce::AudioBuffer<float>& b);
     void runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);
 };

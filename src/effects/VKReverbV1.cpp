@@ -186,6 +186,16 @@ void VKReverbV1::process (const float* const* input, float* const* output, int n
         juce::dsp::AudioBlock<float> out (outPtrs, (size_t) channels, (size_t) len);
         juce::dsp::ProcessContextNonReplacing<float> context (in, out);
         engine.process (context);
+        // The transform spreads rounding residue (around -220 dB) over the whole partition, even
+        // ahead of a note's first frame; anything below -160 dB is that residue, and silence in
+        // stays exact silence out.
+        for (int c = 0; c < channels; ++c)
+        {
+            float* o = outPtrs[c];
+            for (int i = 0; i < len; ++i)
+                if (std::abs (o[i]) < 1.0e-8f)
+                    o[i] = 0.0f;
+        }
     }
     engineInUse.store (-1);
 
