@@ -151,7 +151,7 @@ TEST (Reverb, GainsPreDelayAndFadeOut)
     for (int block = 0; block < 8; ++block)
     {
         for (int i = 0; i < 512; ++i)
-            noise[(size_t) i] = ((block * 512 + i) * 7919 % 101 - 50) / 100.0f;
+            noise[(size_t) i] = ((block * 512 + i) % 10007 * 7919 % 101 - 50) / 100.0f;
         const float* in[2] = { noise.data(), noise.data() };
         float* o[2] = { ol.data(), or_.data() };
         reverb.process (in, o, 2, 512);
@@ -209,7 +209,7 @@ TEST (Reverb, ReshapingSwitchesEnginesWithoutAGap)
     for (; ! done.load() || chunks < 4; ++chunks)
     {
         for (int i = 0; i < 512; ++i)
-            l[(size_t) i] = r[(size_t) i] = ((chunks * 512 + i) * 7919 % 101 - 50) / 100.0f;
+            l[(size_t) i] = r[(size_t) i] = ((chunks * 512 + i) % 10007 * 7919 % 101 - 50) / 100.0f;
         const float* in[2] = { l.data(), r.data() };
         float* o[2] = { ol.data(), or_.data() };
         reverb.process (in, o, 2, 512);
