@@ -4,23 +4,27 @@
 #include <fstream>
 #include <string>
 
-// grw-gen-impulses --out FOLDER
+// grw-gen-impulses --out FOLDER [--reverb]
 // Writes the 56 cabinet-and-microphone responses and the room response the amp chain embeds, as
-// the files temp_binary_data_17 .. temp_binary_data_73 (named by resource number).
+// the files temp_binary_data_17 .. temp_binary_data_73 (named by resource number); with --reverb
+// the reverb's four halls instead (temp_binary_data_0, 2, 4 and 6).
 int main (int argc, char** argv)
 {
     std::string folder;
+    bool reverb = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg (argv[i]);
         if (arg == "--out" && i + 1 < argc)
             folder = argv[++i];
+        else if (arg == "--reverb")
+            reverb = true;
         else
             folder.clear(), i = argc;
     }
     if (folder.empty())
     {
-        std::fputs ("usage: grw-gen-impulses --out FOLDER\n", stderr);
+        std::fputs ("usage: grw-gen-impulses --out FOLDER [--reverb]\n", stderr);
         return 2;
     }
 
@@ -38,6 +42,14 @@ int main (int argc, char** argv)
         }
         return true;
     };
+
+    if (reverb)
+    {
+        for (int t = 0; t < impulses::numReverbs; ++t)
+            if (! write (impulses::reverbResourceNumber (t), impulses::renderReverb (t), impulses::reverbFileSize (t)))
+                return 1;
+        return 0;
+    }
 
     for (int c = 0; c < impulses::numCabinets; ++c)
         for (int m = 0; m < impulses::numMicrophones; ++m)
