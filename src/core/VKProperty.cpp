@@ -1,6 +1,7 @@
 #include "core/VKProperty.h"
 
 #include "core/LocalAppInfo.h"
+#include "core/XmlFiles.h"
 
 #include <memory>
 
@@ -51,7 +52,7 @@ std::unique_ptr<juce::XmlElement> parseSettingsFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    return juce::XmlDocument::parse (file);
+    return GrwXml::parseComplete (file);
 }
 } // namespace
 
@@ -70,7 +71,7 @@ juce::var VKProperty::readKey (const juce::String& section, const juce::String& 
     if (! file.existsAsFile())
         return fileNotFound;
 
-    auto root = juce::XmlDocument::parse (file);
+    auto root = GrwXml::parseComplete (file);
 
     if (root == nullptr)
         return keyNotFound;

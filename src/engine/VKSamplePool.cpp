@@ -2,6 +2,7 @@
 
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
+#include "core/XmlFiles.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKInstrument.h"
@@ -202,7 +203,7 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
 
     // The XML is parsed straight from the decoded block: no temporary file is written, so the
     // "XML file missing" result cannot occur.
-    const auto xml = juce::parseXML (VKLibraryDescriptor::decodeToXmlText (descriptorText));
+    const auto xml = GrwXml::parseComplete (VKLibraryDescriptor::decodeToXmlText (descriptorText));
 
     auto folder = libraryFolder;
     if (folder.isEmpty())
