@@ -84,8 +84,6 @@ VKTabMeasureHeader VKGP5Reader::readMeasureHeader (VKTabByteStream& stream, int 
         header.repeatClose = stream.readByte() - 1;
     if ((flags & 0x20) != 0)
         readMarker (stream, header);
-    if ((flags & 0x10) != 0)
-        header.repeatAlternative = stream.readUnsignedByte();
     if ((flags & 0x40) != 0)
     {
         const int k = stream.readByte();
@@ -101,8 +99,11 @@ VKTabMeasureHeader VKGP5Reader::readMeasureHeader (VKTabByteStream& stream, int 
 
     if ((flags & 0x01) != 0)
         stream.skip (4);
-    if ((flags & 0x10) == 0)
-        stream.skip (1);
+    // The alternative endings follow the beam groups (a zero byte stands there without them):
+    // read right after the marker, they would take the key's bytes and the key the beams'.
+    const int alternative = stream.readUnsignedByte();
+    if ((flags & 0x10) != 0)
+        header.repeatAlternative = alternative;
     const int feel = stream.readByte();
     header.tripletFeel = feel == 1 || feel == 2 ? feel : 0;
     return header;

@@ -89,8 +89,11 @@ std::vector<uint8_t> VKGPXReader::unpack (VKTabByteStream& stream)
             const size_t count = std::min (offset, length);
             grow (count);
             const size_t from = data.size() - offset;
-            data.resize (data.size() + count);
-            std::memcpy (data.data() + data.size() - count, data.data() + from, count);
+            if (count > 0)
+            {
+                data.resize (data.size() + count);
+                std::memcpy (data.data() + data.size() - count, data.data() + from, count);
+            }
         }
         else
         {

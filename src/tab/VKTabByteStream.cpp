@@ -67,6 +67,9 @@ juce::String VKTabTextFromBytes (const void* data, size_t size)
     if (size == 0)
         return {};
     // The framework's routine validates UTF-8 before decoding it (falling back to Windows-1252)
-    // and stops at a zero byte, so no byte beyond the field is ever looked at.
-    return juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    // and stops at a zero byte, so no byte beyond the field is ever looked at. It reads UTF-16
+    // in two-byte loads, so the bytes go to a buffer of their own, aligned for them.
+    juce::HeapBlock<char> aligned (size);
+    std::memcpy (aligned.get(), data, size);
+    return juce::String::createStringFromData (aligned.get(), (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 }

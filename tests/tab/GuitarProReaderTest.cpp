@@ -450,8 +450,11 @@ TEST (GuitarProReader, GuitarPro5MeasureHeaders)
     song.headers[1].numerator = 6;                // numerator: four beam bytes
     song.headers[1].repeatClose = 2;              // stored as 3
     song.headers[1].tripletFeel = 3;
+    // Marker, key, beam groups and endings in one header: the endings come after the beams.
     song.headers[2].alternative = 0x05;
     song.headers[2].marker = "Solo";
+    song.headers[2].key = std::make_pair (3, 1);
+    song.headers[2].numerator = 3;
     const auto r = readSong (song);
     ASSERT_TRUE (r) << r.error;
     const auto& h = r.song->measureHeaders;
@@ -466,7 +469,11 @@ TEST (GuitarProReader, GuitarPro5MeasureHeaders)
     EXPECT_EQ (h[1].tripletFeel, 0);
     EXPECT_EQ (h[2].repeatAlternative, 5);
     EXPECT_EQ (VKTabShownText (h[2].markerName), "Solo");
-    EXPECT_EQ (h[3].start, 960 + 4 * 480 + 6 * 480 * 2);
+    EXPECT_EQ (h[2].keySignature, 3);
+    EXPECT_EQ (h[2].keyMinor, 1);
+    EXPECT_EQ (h[2].timeSignature.numerator, 3);
+    EXPECT_EQ (h[3].keySignature, 3);
+    EXPECT_EQ (h[3].start, 960 + 4 * 480 + 6 * 480 + 3 * 480);
 }
 
 TEST (GuitarProReader, GuitarPro5Beats)

@@ -54,17 +54,13 @@ void writeMeasureHeader (GpBytes& out, GpVersion version, int index, const GpMea
         out.byte (h.alternative);
     if (h.marker.isNotEmpty())
         out.intText (h.marker).color (255, 0, 0);
-    if (gp5 && h.alternative != 0)
-        out.byte (h.alternative);
     if (h.key.has_value())
         out.bytes ({ h.key->first, h.key->second });
     if (gp5)
     {
         if (h.numerator != 0)
             out.bytes ({ 2, 2, 2, 2 });
-        if (h.alternative == 0)
-            out.byte (0);
-        out.byte (h.tripletFeel);
+        out.byte (h.alternative).byte (h.tripletFeel);
     }
 }
 
