@@ -4,6 +4,7 @@
 #include "tab/VKGP3Reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -24,28 +25,50 @@ bool VKGPXReader::readBit (VKTabByteStream& stream, int& bit)
     return true;
 }
 
+// Bits are taken up to a byte at a time: the first bit of a value read low bit first goes to
+// bit 0, so those pieces are reversed.
 bool VKGPXReader::readBitsHighFirst (VKTabByteStream& stream, int n, uint32_t& value)
 {
     value = 0;
-    for (int i = 0; i < n; ++i)
+    while (n > 0)
     {
-        int bit;
-        if (! readBit (stream, bit))
-            return false;
-        value = (value << 1) | (uint32_t) bit;
+        if (bitPosition >= 8)
+        {
+            if (stream.isExhausted())
+                return false;
+            currentByte = stream.readUnsignedByte();
+            bitPosition = 0;
+        }
+        const int count = std::min (n, 8 - bitPosition);
+        const uint32_t piece = ((uint32_t) currentByte >> (8 - bitPosition - count)) & ((1u << count) - 1);
+        value = (value << count) | piece;
+        bitPosition += count;
+        n -= count;
     }
     return true;
 }
 
 bool VKGPXReader::readBitsLowFirst (VKTabByteStream& stream, int n, uint32_t& value)
 {
-    value = 0;
-    for (int i = 0; i < n; ++i)
+    static const auto reversed = []
     {
-        int bit;
-        if (! readBit (stream, bit))
+        std::array<uint8_t, 256> table {};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if ((b & (1 << i)) != 0)
+                    table[(size_t) b] |= (uint8_t) (0x80 >> i);
+        return table;
+    }();
+
+    value = 0;
+    for (int shift = 0; shift < n;)
+    {
+        uint32_t piece;
+        const int count = std::min (n - shift, bitPosition >= 8 ? 8 : 8 - bitPosition);
+        if (! readBitsHighFirst (stream, count, piece))
             return false;
-        value |= (uint32_t) bit << i;
+        value |= ((uint32_t) reversed[piece] >> (8 - count)) << shift;
+        shift += count;
     }
     return true;
 }
