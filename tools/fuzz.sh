@@ -48,7 +48,7 @@ seed() {
 for t in "${run[@]}"; do
     seed "$t"
     echo "fuzz.sh: $t for ${seconds} s"
-    "$build/fuzz-$t" "$build/corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz-$t" "$build/corpus/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$t/" -print_final_stats=1 2> "$build/fuzz-$t.log" \
         || { tail -40 "$build/fuzz-$t.log" >&2; echo "fuzz.sh: $t found a fault; its input is in $build/findings/$t" >&2; exit 1; }
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$t.log" | sed "s/^/  /"

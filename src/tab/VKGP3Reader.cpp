@@ -30,9 +30,14 @@ void VKGP3Reader::readSong (VKTabByteStream& stream, VKTabSong& song)
     song.hideTempo = false;
     song.key = stream.readInt();
     song.octave = 0;
+    readChannelsAndMeasures (stream, song, 0);
+}
 
+void VKGP3Reader::readChannelsAndMeasures (VKTabByteStream& stream, VKTabSong& song, size_t skippedAfterChannels)
+{
     std::vector<VKTabMidiChannel> channels;
     readMidiChannels (stream, channels);
+    stream.skip (skippedAfterChannels);
 
     const int measureCount = stream.readInt();
     const int trackCount = stream.readInt();
@@ -174,30 +179,39 @@ void VKGP3Reader::readTracks (VKTabByteStream& stream, VKTabSong& song, int coun
     for (int t = 1; t <= count; ++t)
     {
         VKTabTrack track;
-        const int flags = stream.readUnsignedByte();
-        track.percussion = (flags & 0x01) != 0;
-        track.twelveString = (flags & 0x02) != 0;
-        track.banjo = (flags & 0x04) != 0;
+        setTrackFlags (track, stream.readUnsignedByte());
         track.number = t;
-        track.name = stream.readFixedText (41);
-
-        const int stringCount = stream.readInt();
-        for (int s = 0; s < 7; ++s)
-        {
-            const int tuning = stream.readInt();
-            if (s < stringCount)
-                track.strings.push_back ({ s + 1, tuning });
-        }
-        track.port = stream.readInt();
-        readChannel (stream, track.channel, channels);
-        if (track.channel.channel == 9)
-            track.percussion = true;
-        track.fretCount = stream.readInt();
-        // A capo beyond the fretboard would push every note off it.
-        track.capo = juce::jlimit (0, 24, stream.readInt());
-        track.color = readColor (stream);
+        readTrackFields (stream, track, channels);
         song.tracks.push_back (std::move (track));
     }
+}
+
+void VKGP3Reader::setTrackFlags (VKTabTrack& track, int flags)
+{
+    track.percussion = (flags & 0x01) != 0;
+    track.twelveString = (flags & 0x02) != 0;
+    track.banjo = (flags & 0x04) != 0;
+}
+
+void VKGP3Reader::readTrackFields (VKTabByteStream& stream, VKTabTrack& track, std::vector<VKTabMidiChannel>& channels)
+{
+    track.name = stream.readFixedText (41);
+
+    const int stringCount = stream.readInt();
+    for (int s = 0; s < 7; ++s)
+    {
+        const int tuning = stream.readInt();
+        if (s < stringCount)
+            track.strings.push_back ({ s + 1, tuning });
+    }
+    track.port = stream.readInt();
+    readChannel (stream, track.channel, channels);
+    if (track.channel.channel == 9)
+        track.percussion = true;
+    track.fretCount = stream.readInt();
+    // A capo beyond the fretboard would push every note off it.
+    track.capo = juce::jlimit (0, 24, stream.readInt());
+    track.color = readColor (stream);
 }
 
 void VKGP3Reader::readChannel (VKTabByteStream& stream, VKTabMidiChannel& target, std::vector<VKTabMidiChannel>& channels)
@@ -530,11 +544,17 @@ void VKGP3Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& mea
 
 void VKGP3Reader::readNote (VKTabByteStream& stream, VKTabNote& note, VKTabString& string, VKTabTrack& track, VKTabNoteEffect& effect)
 {
+    readNoteOfLayout (stream, note, string, track, effect, false);
+}
+
+void VKGP3Reader::readNoteOfLayout (VKTabByteStream& stream, VKTabNote& note, VKTabString& string, VKTabTrack& track,
+                                    VKTabNoteEffect& effect, bool guitarPro5)
+{
     const int flags = stream.readUnsignedByte();
     note.string = string.number;
     effect.ghost = (flags & 0x04) != 0;
     effect.accentuated = (flags & 0x40) != 0;
-    effect.heavyAccentuated = false;
+    effect.heavyAccentuated = guitarPro5 && (flags & 0x02) != 0;
 
     if ((flags & 0x20) != 0)
     {
@@ -542,7 +562,7 @@ void VKGP3Reader::readNote (VKTabByteStream& stream, VKTabNote& note, VKTabStrin
         note.tiedDestination = type == 2;
         effect.deadNote = type == 3;
     }
-    if ((flags & 0x01) != 0)
+    if (! guitarPro5 && (flags & 0x01) != 0)
     {
         note.duration = stream.readByte();
         note.tuplet = stream.readByte();
@@ -556,6 +576,13 @@ void VKGP3Reader::readNote (VKTabByteStream& stream, VKTabNote& note, VKTabStrin
         effect.leftFinger = stream.readByte();
         effect.rightFinger = stream.readByte();
         effect.fingering = true;
+    }
+    if (guitarPro5)
+    {
+        // The note's own duration, a floating-point number of 8 bytes, then a byte always there.
+        if ((flags & 0x01) != 0)
+            stream.skip (8);
+        stream.skip (1);
     }
     if ((flags & 0x08) != 0)
         readNoteEffects (stream, effect);

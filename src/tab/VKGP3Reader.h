@@ -59,6 +59,12 @@ protected:
     // Guitar Pro 5 adds a status byte before the duration and three bytes after the notes.
     int readBeatOfLayout (VKTabByteStream& stream, int start, VKTabMeasure& measure, VKTabTrack& track, int voice,
                           bool carryBeatHarmonic, bool guitarPro5);
+    // The channel table and everything after it: measure and track counts, measure headers,
+    // tracks and measures. Guitar Pro 5 has bytes of its own after the channels.
+    void readChannelsAndMeasures (VKTabByteStream& stream, VKTabSong& song, size_t skippedAfterChannels);
+    // A track's flags byte, and the fields from its name to its colour.
+    static void setTrackFlags (VKTabTrack& track, int flags);
+    void readTrackFields (VKTabByteStream& stream, VKTabTrack& track, std::vector<VKTabMidiChannel>& channels);
     // One voice of a measure: a beat count, then the beats from the measure's start. With a
     // layout position, the beats' drawing positions are set and the position advanced.
     void readVoice (VKTabByteStream& stream, VKTabMeasure& measure, VKTabTrack& track, int voice, int* layoutX);
@@ -66,6 +72,10 @@ protected:
     static void storeChord (VKTabBeat& beat, const VKTabChord& chord);
     // count fret ints; those of strings the chord has are kept.
     static void readChordFrets (VKTabByteStream& stream, int count, VKTabChord& chord);
+    // The note of every version: Guitar Pro 5 has no note durations before the velocity, a heavy
+    // accent, and bytes of its own after the fingering.
+    void readNoteOfLayout (VKTabByteStream& stream, VKTabNote& note, VKTabString& string, VKTabTrack& track,
+                           VKTabNoteEffect& effect, bool guitarPro5);
     // The fret rules and the tie inheritance shared by the note steps of all versions.
     void finishNoteValue (VKTabByteStream& stream, VKTabNote& note, VKTabTrack& track, int fretByte);
     void readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points);

@@ -22,15 +22,7 @@ void VKGP4Reader::readSong (VKTabByteStream& stream, VKTabSong& song)
     song.tempo = stream.readInt();
     song.key = stream.readInt();
     song.octave = stream.readByte();
-
-    std::vector<VKTabMidiChannel> channels;
-    readMidiChannels (stream, channels);
-
-    const int measureCount = stream.readInt();
-    const int trackCount = stream.readInt();
-    readMeasureHeaders (stream, song, measureCount);
-    readTracks (stream, song, trackCount, channels);
-    readMeasures (stream, song);
+    readChannelsAndMeasures (stream, song, 0);
 }
 
 void VKGP4Reader::readLyrics (VKTabByteStream& stream, VKTabSong& song)

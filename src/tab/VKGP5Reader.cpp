@@ -11,16 +11,8 @@ void VKGP5Reader::readSong (VKTabByteStream& stream, VKTabSong& song)
         song.hideTempo = stream.readByte() > 0;
     song.key = stream.readByte();
     song.octave = stream.readInt();
-
-    std::vector<VKTabMidiChannel> channels;
-    readMidiChannels (stream, channels);
-    stream.skip (42);
-
-    const int measureCount = stream.readInt();
-    const int trackCount = stream.readInt();
-    readMeasureHeaders (stream, song, measureCount);
-    readTracks (stream, song, trackCount, channels);
-    readMeasures (stream, song);
+    // 42 bytes of musical directions and master reverb follow the channels.
+    readChannelsAndMeasures (stream, song, 42);
 }
 
 void VKGP5Reader::readInfo (VKTabByteStream& stream, VKTabSong& song)
@@ -50,16 +42,11 @@ void VKGP5Reader::readPageSetup (VKTabByteStream& stream, VKTabSong& song)
     const int b2 = stream.readUnsignedByte();
     song.headerFooterFlags = b1 | ((b2 & 0x01) != 0 ? 0x100 : 0);
 
-    song.pageTitle = stream.readIntText();
-    song.pageSubtitle = stream.readIntText();
-    song.pageArtist = stream.readIntText();
-    song.pageAlbum = stream.readIntText();
-    song.pageWords = stream.readIntText();
-    song.pageMusic = stream.readIntText();
-    song.pageWordsAndMusic = stream.readIntText();
-    song.pageCopyright = stream.readIntText();
-    stream.readIntText();
-    song.pageNumber = stream.readIntText();
+    // The second line of the copyright is read and not kept.
+    juce::String secondCopyrightLine;
+    for (auto* text : { &song.pageTitle, &song.pageSubtitle, &song.pageArtist, &song.pageAlbum, &song.pageWords, &song.pageMusic,
+                        &song.pageWordsAndMusic, &song.pageCopyright, &secondCopyrightLine, &song.pageNumber })
+        *text = stream.readIntText();
 }
 
 VKTabMeasureHeader VKGP5Reader::readMeasureHeader (VKTabByteStream& stream, int index, VKTabTimeSignature& running, VKTabSong& song)
@@ -115,29 +102,11 @@ void VKGP5Reader::readTracks (VKTabByteStream& stream, VKTabSong& song, int coun
     for (int i = 0; i < count; ++i)
     {
         VKTabTrack track;
-        const int flags = stream.readUnsignedByte();
-        track.percussion = (flags & 0x01) != 0;
-        track.twelveString = (flags & 0x02) != 0;
-        track.banjo = (flags & 0x04) != 0;
+        setTrackFlags (track, stream.readUnsignedByte());
         if (! isLayout510() || i == 0)
             stream.skip (1);
         track.number = i + 1;
-        track.name = stream.readFixedText (41);
-
-        const int stringCount = stream.readInt();
-        for (int j = 0; j < 7; ++j)
-        {
-            const int tuning = stream.readInt();
-            if (j < stringCount)
-                track.strings.push_back ({ j + 1, tuning });
-        }
-        track.port = stream.readInt();
-        readChannel (stream, track.channel, channels);
-        if (track.channel.channel == 9)
-            track.percussion = true;
-        track.fretCount = stream.readInt();
-        track.capo = juce::jlimit (0, 24, stream.readInt());
-        track.color = readColor (stream);
+        readTrackFields (stream, track, channels);
 
         stream.skip (isLayout510() ? 49 : 44);
         if (isLayout510())
@@ -212,41 +181,11 @@ void VKGP5Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& mea
 
 void VKGP5Reader::readNote (VKTabByteStream& stream, VKTabNote& note, VKTabString& string, VKTabTrack& track, VKTabNoteEffect& effect)
 {
-    const int flags = stream.readUnsignedByte();
-    note.string = string.number;
     if (&effect != &note.effect)
         note.effect = effect;
-    auto& e = note.effect;
-    e.accentuated = (flags & 0x40) != 0;
-    e.heavyAccentuated = (flags & 0x02) != 0;
-    e.ghost = (flags & 0x04) != 0;
-
-    if ((flags & 0x20) != 0)
-    {
-        const int type = stream.readByte();
-        note.tiedDestination = type == 2;
-        e.deadNote = type == 3;
-    }
-    if ((flags & 0x10) != 0)
-        note.velocity = 16 * stream.readByte() - 1;
-    if ((flags & 0x20) != 0)
-        finishNoteValue (stream, note, track, stream.readByte());
-    if ((flags & 0x80) != 0)
-    {
-        e.leftFinger = stream.readByte();
-        e.rightFinger = stream.readByte();
-        e.fingering = true;
-    }
-    // The note's own duration, a floating-point number of 8 bytes.
-    if ((flags & 0x01) != 0)
-        stream.skip (8);
-    stream.skip (1);
-    if ((flags & 0x08) != 0)
-    {
-        readNoteEffects (stream, e);
-        if (e.harmonic)
-            applyHarmonicInterval (note);
-    }
+    readNoteOfLayout (stream, note, string, track, note.effect, true);
+    if (note.effect.harmonic)
+        applyHarmonicInterval (note);
 }
 
 void VKGP5Reader::applyHarmonicInterval (VKTabNote& note) const

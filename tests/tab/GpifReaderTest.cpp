@@ -439,7 +439,7 @@ TEST (GpifReader, LargeAndHostileDocuments)
         }
         notes += "<Note id=\"0\"><Properties><Property name=\"Fret\"><Fret>99</Fret></Property></Properties></Note>";
         const auto gpx = makeGpx (scoreOf (ids, beats, notes), false);
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto started = threadMilliseconds();
         const auto r = VKTabFileReader::readData (gpx.data(), gpx.size(), "/x.gpx");
         EXPECT_LT (millisecondsSince (started), timeLimitMs (3000.0));
         ASSERT_TRUE (r) << r.error;
@@ -456,7 +456,7 @@ TEST (GpifReader, LargeAndHostileDocuments)
             doc << "<Bar><Voices>0</Voices></Bar>";
         doc << "</Bars><Voices><Voice id=\"0\"><Beats>" << ids << "</Beats></Voice></Voices>"
             << "<Beats><Beat id=\"0\"><Notes>0 0 0</Notes></Beat></Beats></GPIF>";
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto started = threadMilliseconds();
         const auto r = readGpif (doc);
         EXPECT_LT (millisecondsSince (started), timeLimitMs (1000.0));
         EXPECT_FALSE (r);

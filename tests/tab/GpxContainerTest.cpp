@@ -77,7 +77,7 @@ TEST (GpxContainer, CompressedStreamsThatCannotBeSound)
     // Four gibibytes announced by a short stream: read in no time, ending with the stream.
     BitWriter shortStream;
     shortStream.literals (ab, 3);
-    auto started = juce::Time::getMillisecondCounterHiRes();
+    auto started = threadMilliseconds();
     EXPECT_EQ (unpacked (compressed (0xFFFFFFFF, shortStream)), "abc");
 
     // ... and a stream that keeps doubling what it has stops at the cap on unpacked data.
@@ -87,7 +87,7 @@ TEST (GpxContainer, CompressedStreamsThatCannotBeSound)
         doubling.backReference (15, size, size);
     for (int i = 0; i < 3000; ++i)
         doubling.backReference (15, 32767, 32767);
-    started = juce::Time::getMillisecondCounterHiRes();
+    started = threadMilliseconds();
     EXPECT_THROW (unpacked (compressed (0xFFFFFFFF, doubling)), VKTabReadFailure);
     EXPECT_LT (millisecondsSince (started), timeLimitMs (2000.0));
 }

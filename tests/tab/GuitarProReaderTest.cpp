@@ -176,7 +176,7 @@ TEST (GuitarProReader, CountsAndLengthsFromTheFileAreChecked)
     auto bytes = writeSong (simpleSong (GpVersion::v510, { { quarter (1, 1) } })).data();
     auto hostile = bytes;
     std::copy_n (int32Bytes (0x7FFFFFFF).begin(), 4, hostile.begin() + 31);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto started = threadMilliseconds();
     const auto r = read (hostile);
     EXPECT_LT (millisecondsSince (started), timeLimitMs (1000.0));
     EXPECT_FALSE (r);

@@ -135,7 +135,7 @@ TEST (TabSong, BeatSummaryFlagsOnlyRise)
     EXPECT_FALSE (beat.hasBend);
 }
 
-TEST (TabBeams, GroupsOfPart)
+TEST (TabBeams, BeamsTupletGroupsAndSwingPairs)
 {
     struct Case
     {
@@ -198,7 +198,7 @@ TEST (TabBeams, ManyBeatsWithoutLengthStayFast)
         m.beats.back().voices[0].duration = duration (8, false, false, 1 << 30, 1);
         m.beats.back().voices[0].notes.emplace_back();
     }
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto started = threadMilliseconds();
     VKGP3Reader::beamMeasure (m);
     EXPECT_LT (millisecondsSince (started), timeLimitMs (1000.0));
 }

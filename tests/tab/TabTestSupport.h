@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace TabTest
 {
 using namespace GrwTabWriter;
@@ -21,9 +23,18 @@ inline double timeLimitMs (double release)
    #endif
 }
 
+// The processor time of this thread in milliseconds: the speed checks look for work that
+// grows out of bounds, which shows in it whatever else the machine is busy with.
+inline double threadMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
 inline double millisecondsSince (double started)
 {
-    return juce::Time::getMillisecondCounterHiRes() - started;
+    return threadMilliseconds() - started;
 }
 
 inline juce::File fixtureFolder()
