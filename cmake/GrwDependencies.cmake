@@ -51,8 +51,10 @@ endfunction()
 grw_add_juce_library(grw_juce
     MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
 
-# Embedded resources (generated or checked in under resources/).
+# Embedded resources (generated or checked in under resources/); each namespace is a target made
+# with grw_add_binary_data and linked in here.
 add_library(grw_resources INTERFACE)
+include(GrwBinaryData)
 
 function(grw_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -1,0 +1,60 @@
+# Embedded resources made at build time.
+#
+# The framework's juce_add_binary_data wants every file to exist at configure time and reruns only
+# when the list of files changes, not their contents. Our resources are written by generators in
+# tools/ during the build, so we call the same `juceaide binarydata` step from a rule of our own that
+# depends on the files themselves.
+#
+#   grw_add_binary_data(<target>
+#       NAMESPACE <C++ namespace>            e.g. BinaryDataCommon
+#       HEADER_NAME <header>                 e.g. BinaryDataCommon.h
+#       FILES <absolute paths>               known by name at configure time; a file without an
+#                                            extension gives its name as the symbol
+#                                            (temp_binary_data_445, temp_binary_data_445Size)
+#       [COMMAND <generator command...>]     writes FILES (omit for checked-in files)
+#       [DEPENDS <targets or files the command needs>])
+#
+# The target is a static library linked into grw_resources, which every binary of ours links.
+function(grw_add_binary_data target)
+    cmake_parse_arguments(ARG "" "NAMESPACE;HEADER_NAME" "FILES;COMMAND;DEPENDS" ${ARGN})
+    if(NOT ARG_NAMESPACE OR NOT ARG_HEADER_NAME OR NOT ARG_FILES)
+        message(FATAL_ERROR "grw_add_binary_data(${target}) needs NAMESPACE, HEADER_NAME and FILES")
+    endif()
+
+    set(folder "${CMAKE_BINARY_DIR}/binarydata/${target}")
+    file(MAKE_DIRECTORY "${folder}")
+
+    if(ARG_COMMAND)
+        add_custom_command(OUTPUT ${ARG_FILES}
+            COMMAND ${ARG_COMMAND}
+            DEPENDS ${ARG_DEPENDS}
+            COMMENT "Generating the resources of ${target}"
+            VERBATIM)
+    endif()
+
+    set(list_text "")
+    foreach(file IN LISTS ARG_FILES)
+        string(APPEND list_text "${file}\n")
+    endforeach()
+    set(input_list "${folder}/input_file_list")
+    file(WRITE "${input_list}.tmp" "${list_text}")
+    configure_file("${input_list}.tmp" "${input_list}" COPYONLY)
+
+    list(LENGTH ARG_FILES count)
+    set(sources "")
+    foreach(index RANGE 1 ${count})
+        list(APPEND sources "${folder}/BinaryData${index}.cpp")
+    endforeach()
+
+    add_custom_command(OUTPUT ${sources} "${folder}/${ARG_HEADER_NAME}"
+        COMMAND juce::juceaide binarydata "${ARG_NAMESPACE}" "${ARG_HEADER_NAME}" "${folder}" "${input_list}"
+        DEPENDS "${input_list}" ${ARG_FILES}
+        COMMENT "Embedding the resources of ${target}"
+        VERBATIM)
+
+    add_library(${target} STATIC ${sources} "${folder}/${ARG_HEADER_NAME}")
+    target_include_directories(${target} INTERFACE "${folder}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_link_libraries(grw_resources INTERFACE ${target})
+endfunction()

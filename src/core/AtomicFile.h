@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+namespace GrwFiles
+{
+// Writes one file whole or not at all. The bytes go to a temporary file in the target's own
+// folder (so the final rename stays on one file system); commit() flushes them to disk, closes the
+// file and renames it over the target. Any write, flush or close error, or a writer destroyed
+// without commit(), removes the temporary file and leaves an existing target untouched.
+//
+// Every file writer of the product goes through this: settings, presets, state files, riffs,
+// tunings, exports, cache tables, rendered audio.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter (const juce::File& target);
+    ~AtomicFileWriter();
+
+    // A stream into the temporary file. Several may be made one after another; each must be
+    // destroyed before commit() (a format writer that owns its stream writes its header then).
+    // Returns nullptr when the temporary file could not be created.
+    std::unique_ptr<juce::OutputStream> createStream();
+
+    // Empty when every byte so far was written, otherwise why not.
+    juce::String getError() const { return error; }
+    bool failed() const { return error.isNotEmpty(); }
+
+    // Finishes the file. Returns an empty string on success, otherwise a readable reason ("cannot
+    // write /x/y: No space left on device"); the target is then unchanged.
+    juce::String commit();
+
+    const juce::File& getTarget() const noexcept { return target; }
+
+private:
+    friend class FdOutputStream;
+    void recordError (const juce::String& what, int errorNumber);
+    void discard();
+
+    juce::File target;
+    juce::String tempPath;
+    juce::String error;
+    int fd = -1;
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AtomicFileWriter)
+};
+
+// One-call forms. Return an empty string on success, otherwise the reason.
+juce::String writeAtomically (const juce::File& target, const void* data, size_t numBytes);
+juce::String writeAtomically (const juce::File& target, const juce::String& textAsUtf8);
+
+// Makes a name from a document or the user safe to use as one file name inside a folder:
+// '/', '\\' and NUL become '_', and an empty name, "." or ".." becomes "_".
+juce::String sanitiseFileName (const juce::String& name);
+} // namespace GrwFiles
