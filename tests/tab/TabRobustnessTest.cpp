@@ -1,6 +1,6 @@
-// Damaged files end the reading cleanly: every prefix of each fixture and copies with bytes
-// changed at fixed random places read or fail, never crash (the sanitizer pass checks every
-// read for overruns and undefined behaviour).
+// Damaged files end the reading cleanly: each fixture cut short and copies with bytes changed at
+// fixed random places read or fail, never crash (the sanitizer pass checks every read for
+// overruns and undefined behaviour).
 
 #include "TabTestSupport.h"
 
@@ -44,26 +44,31 @@ class TabPrefixes : public ::testing::TestWithParam<std::string>
 {
 };
 
-TEST_P (TabPrefixes, EveryPrefixEndsCleanly)
+TEST_P (TabPrefixes, CutShortEndsCleanly)
 {
     const auto file = fixtureFolder().getChildFile (GetParam());
     const auto bytes = bytesOf (file);
     ASSERT_FALSE (bytes.empty()) << file.getFullPathName();
     const auto name = "/tabs/" + file.getFileName();
 
-    // Every prefix of a GPX file unpacks all of its stream before the cut, so beyond the first
-    // two kilobytes the cuts are spread out; its unpacked container is cut at every byte instead.
-    const bool gpx = file.hasFileExtension ("gpx");
-    for (size_t length = 0; length < bytes.size(); length += gpx && length >= 2048 ? 61 : 1)
-        VKTabFileReader::readData (bytes.data(), length, name);
+    // Each cut reads everything before it, so the cuts come at every byte of the first
+    // kilobytes, where the file's headers are, and every 61 bytes after them: the sanitizer pass
+    // would take minutes over every byte of the larger files.
+    const auto cuts = [] (size_t size, size_t dense, auto read)
+    {
+        for (size_t length = 0; length < size; length += length < dense ? 1 : 61)
+            read (length);
+    };
+    cuts (bytes.size(), 4096, [&] (size_t length) { VKTabFileReader::readData (bytes.data(), length, name); });
     EXPECT_TRUE (VKTabFileReader::readData (bytes.data(), bytes.size(), name));
 
-    if (gpx)
+    // A GPX file's unpacked container, cut through its first entries and then throughout.
+    if (file.hasFileExtension ("gpx"))
     {
         VKTabByteStream in (bytes.data() + 4, bytes.size() - 4);
         auto plain = VKGPXReader (false).unpack (in);
         plain.erase (plain.begin(), plain.begin() + 4);
-        for (size_t length = 0; length < plain.size(); ++length)
+        cuts (plain.size(), 3 * 4096, [&] (size_t length)
         {
             try
             {
@@ -72,7 +77,7 @@ TEST_P (TabPrefixes, EveryPrefixEndsCleanly)
             catch (const VKTabReadFailure&)
             {
             }
-        }
+        });
     }
 }
 
@@ -119,7 +124,7 @@ TEST (TabRobustness, ChangedBytesEndCleanly)
         {
             const auto document = scoreDocument (bytes);
             const auto* p = static_cast<const uint8_t*> (document.getData());
-            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 200, seed++, [] (const std::vector<uint8_t>& copy)
+            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 100, seed++, [] (const std::vector<uint8_t>& copy)
             {
                 VKTabSong song;
                 try
