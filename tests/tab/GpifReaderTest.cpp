@@ -430,7 +430,8 @@ TEST (GpifReader, LargeAndHostileDocuments)
     {
         std::string beats, ids;
         std::string notes ("<Note id=\"0\"><Properties><Property name=\"Fret\"><Fret>5</Fret></Property></Properties></Note>");
-        for (int i = 0; i < 100000; ++i)
+        const int count = sizeForSpeedCheck (100000);
+        for (int i = 0; i < count; ++i)
         {
             const auto n = std::to_string (i);
             ids += n + " ";
@@ -443,7 +444,7 @@ TEST (GpifReader, LargeAndHostileDocuments)
         const auto r = VKTabFileReader::readData (gpx.data(), gpx.size(), "/x.gpx");
         EXPECT_LT (millisecondsSince (started), timeLimitMs (3000.0));
         ASSERT_TRUE (r) << r.error;
-        EXPECT_EQ (beatsOf (r, 0).size(), 100000u);
+        EXPECT_EQ (beatsOf (r, 0).size(), (size_t) count);
         EXPECT_EQ (firstNote (r).value, 5);
         EXPECT_EQ (firstNote (r, 0, 1).value, -1);
     }

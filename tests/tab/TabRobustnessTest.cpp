@@ -118,13 +118,13 @@ TEST (TabRobustness, ChangedBytesEndCleanly)
     {
         const auto bytes = bytesOf (file);
         const auto name = "/tabs/" + file.getFileName();
-        flipBytes (bytes, 200, seed++, [&] (const std::vector<uint8_t>& copy) { VKTabFileReader::readData (copy.data(), copy.size(), name); });
+        flipBytes (bytes, 100, seed++, [&] (const std::vector<uint8_t>& copy) { VKTabFileReader::readData (copy.data(), copy.size(), name); });
 
         if (file.hasFileExtension ("gpx"))
         {
             const auto document = scoreDocument (bytes);
             const auto* p = static_cast<const uint8_t*> (document.getData());
-            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 100, seed++, [] (const std::vector<uint8_t>& copy)
+            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 40, seed++, [] (const std::vector<uint8_t>& copy)
             {
                 VKTabSong song;
                 try

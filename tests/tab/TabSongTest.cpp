@@ -192,7 +192,7 @@ TEST (TabBeams, ManyBeatsWithoutLengthStayFast)
     // Beats of no length never fill a group: the search for a group's end must not walk the
     // rest of the measure for every beat.
     VKTabMeasure m = measureOf ({});
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < sizeForSpeedCheck (100000); ++i)
     {
         m.beats.emplace_back();
         m.beats.back().voices[0].duration = duration (8, false, false, 1 << 30, 1);

@@ -13,14 +13,23 @@ namespace TabTest
 {
 using namespace GrwTabWriter;
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitizersOn = true;
+#else
+inline constexpr bool sanitizersOn = false;
+#endif
+
 // Limits of the speed checks, wider when the sanitizers slow everything down.
 inline double timeLimitMs (double release)
 {
-   #if defined(__SANITIZE_ADDRESS__)
-    return release * 8;
-   #else
-    return release;
-   #endif
+    return sanitizersOn ? release * 8 : release;
+}
+
+// Sizes of the speed checks: smaller under the sanitizers, and still far beyond what work that
+// grew with the square of the size could finish in the time allowed.
+inline int sizeForSpeedCheck (int release)
+{
+    return sanitizersOn ? release / 5 : release;
 }
 
 // The processor time of this thread in milliseconds: the speed checks look for work that
