@@ -2,7 +2,7 @@
 
 #include "tab/VKTabSong.h"
 
-// The tablature player. Until the readers land it only remembers which file it was asked to
+// The tablature player. Until it plays, it only remembers which file it was asked to
 // load, and holds a song only when that file exists and starts like a tablature file.
 class VKTabPlayer
 {
