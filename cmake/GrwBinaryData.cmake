@@ -15,6 +15,8 @@
 #       [DEPENDS <targets or files the command needs>])
 #
 # The target is a static library linked into grw_resources, which every binary of ours links.
+set(GRW_BINARY_DATA_RENAME "${CMAKE_CURRENT_LIST_DIR}/GrwBinaryDataRename.cmake")
+
 function(grw_add_binary_data target)
     cmake_parse_arguments(ARG "" "NAMESPACE;HEADER_NAME" "FILES;COMMAND;DEPENDS" ${ARGN})
     if(NOT ARG_NAMESPACE OR NOT ARG_HEADER_NAME OR NOT ARG_FILES)
@@ -48,7 +50,8 @@ function(grw_add_binary_data target)
 
     add_custom_command(OUTPUT ${sources} "${folder}/${ARG_HEADER_NAME}"
         COMMAND juce::juceaide binarydata "${ARG_NAMESPACE}" "${ARG_HEADER_NAME}" "${folder}" "${input_list}"
-        DEPENDS "${input_list}" ${ARG_FILES}
+        COMMAND "${CMAKE_COMMAND}" "-DFOLDER=${folder}" -P "${GRW_BINARY_DATA_RENAME}"
+        DEPENDS "${input_list}" ${ARG_FILES} "${GRW_BINARY_DATA_RENAME}"
         COMMENT "Embedding the resources of ${target}"
         VERBATIM)
 

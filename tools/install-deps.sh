@@ -11,6 +11,7 @@ packages=(
     libgl-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth imagemagick lilv-utils
     clang-14 libclang-rt-14-dev
+    python3-fonttools fonts-dejavu-core fonts-roboto-unhinted fonts-texgyre fonts-wqy-microhei
 )
 
 missing=()

@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash tools/install-deps.sh
-GRW_TARGETS="Grimward_All grw-render grw-gen-library" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+GRW_TARGETS="Grimward_All grw-render grw-gen-library grw-install" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 
 artefacts="build/Grimward_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
@@ -15,6 +15,9 @@ cp -R "$artefacts/VST3/Vornak Metal Grimward.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Vornak Metal Grimward.lv2" "$HOME/.lv2/"
 echo "Installed the VST3 and LV2 plug-ins into $HOME/.vst3 and $HOME/.lv2"
 echo "Standalone: $here/$artefacts/Standalone/Vornak Metal Grimward"
+
+# The user's folders, settings and shipped files (the translation table), keeping any that exist.
+build/tools/install/grw-install
 
 # The sample library: the product's default database, generated into the sample folder (the
 # "InstDir" setting) when it is not there yet.

@@ -14,7 +14,7 @@ bool useHome (const juce::File& root, juce::String& errorText)
         return false;
     }
     ::setenv ("GRW_HOME", root.getFullPathName().toRawUTF8(), 1);
-    return GrwInstall::ensureUserFolders (errorText);
+    return GrwInstall::installUserContent (errorText);
 }
 
 ScopedTemporaryHome::ScopedTemporaryHome()

@@ -8,8 +8,8 @@
 // fuzzers construct the processor exactly as a host does, under a product home of their own.
 namespace GrwHeadless
 {
-// Points the product's folders at `root` for this process (GRW_HOME) and installs the folders
-// and initial settings there, keeping anything that already exists.
+// Points the product's folders at `root` for this process (GRW_HOME) and runs the set-up step
+// there (folders, initial settings, shipped content), keeping anything that already exists.
 bool useHome (const juce::File& root, juce::String& errorText);
 
 // A fresh temporary product home, removed again when the object goes away.

@@ -1,6 +1,8 @@
 #include "core/Installation.h"
 
+#include "core/AtomicFile.h"
 #include "core/LocalAppInfo.h"
+#include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
 
 #include <initializer_list>
@@ -98,5 +100,24 @@ bool ensureUserFolders (juce::String& errorText)
                                  { "midiOut", "false" },
                                  { "TooltipEnabled", "true" } },
                                errorText);
+}
+
+bool installUserContent (juce::String& errorText)
+{
+    if (! ensureUserFolders (errorText))
+        return false;
+
+    const juce::File translation (LocalAppInfo::getInstance().getLocalisationPath() + "/"
+                                  + VKLocalisedStrings::translationFileName (0));
+    if (translation.exists())
+        return true;
+
+    const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
+    if (failure.isNotEmpty())
+    {
+        errorText = "Cannot install the translation file: " + failure;
+        return false;
+    }
+    return true;
 }
 } // namespace GrwInstall

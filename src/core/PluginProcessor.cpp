@@ -9,6 +9,7 @@
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -155,7 +156,8 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (const auto info = head->getPosition())
         {
             havePosition = true;
-            const double tempo = info->getBpm().orFallback (120.0);
+            // A host without a tempo, or with a broken one, keeps the last good tempo.
+            const double tempo = info->getBpm().orFallback (parameters.bpm);
             if (const auto sig = info->getTimeSignature())
             {
                 numerator = sig->numerator;
@@ -371,6 +373,9 @@ bool GrwAudioProcessor::isHostNonRealtime()
 
 void GrwAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
+    // Riff sync and the delay taps divide by the tempo.
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        bpm = parameters.bpm;
     if (bpm == parameters.bpm && timeSigDenominator == parameters.timeSigDenominator)
         return;
 

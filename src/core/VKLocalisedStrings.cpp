@@ -3,6 +3,8 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 
+#include <BinaryDataText.h>
+
 const juce::String VKLocalisedStrings::langStrings[2] = { "English", "Chinese" };
 int VKLocalisedStrings::langType_ = -1;
 
@@ -26,7 +28,14 @@ void VKLocalisedStrings::setLanguage (int index)
     VKProperty::setKey ("info", juce::String (info.getAppName()), "Language", langStrings[index]);
 
     const juce::File file (info.getLocalisationPath() + "/" + translationFileName (index));
-    // A missing file installs an empty table: texts are shown untranslated. Keys keep their case.
-    juce::LocalisedStrings::setCurrentMappings (
-        new juce::LocalisedStrings (file.existsAsFile() ? file.loadFileAsString() : juce::String(), false));
+    // The installed file comes first; keys it lacks (an older copy, or no file at all) fall back
+    // to the English texts built into the plug-in, so no key ever shows raw. Keys keep their case.
+    auto* table = new juce::LocalisedStrings (file.existsAsFile() ? file.loadFileAsString() : juce::String(), false);
+    table->setFallback (new juce::LocalisedStrings (builtInEnglish(), false));
+    juce::LocalisedStrings::setCurrentMappings (table);
+}
+
+juce::String VKLocalisedStrings::builtInEnglish()
+{
+    return juce::String::fromUTF8 (BinaryDataText::Translation_EN_txt, BinaryDataText::Translation_EN_txtSize);
 }

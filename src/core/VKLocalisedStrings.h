@@ -19,4 +19,8 @@ struct VKLocalisedStrings
     // choice in the settings and installs the language's table from the localisation folder.
     static void setLanguage (int index);
     static void setLanguage (const juce::String& language) { setLanguage (languageIndex (language)); }
+
+    // The English translation file as built into the plug-in: the fallback of every installed
+    // table and what the set-up step installs.
+    static juce::String builtInEnglish();
 };

@@ -10,15 +10,22 @@ void playMessage (VKInstrument& instrument, VKCtrlMsg& msg)
     instrument.convertMessageToMidi (msg);
     instrument.getAudioModule().configVoices (msg);
 }
+} // namespace
 
-void playEvent (VKInstrument& instrument, VKMidiEvent& event)
+void deliverControlMessage (VKInstrument& instrument, VKCtrlMsg& msg)
+{
+    if (instrument.controlModule != nullptr && ! msg.skipControlModule)
+        instrument.controlModule->processCtrlMsg (msg);
+    playMessage (instrument, msg);
+}
+
+void deliverMidiEvent (VKInstrument& instrument, VKMidiEvent& event)
 {
     VKCtrlMsg msg;
     if (instrument.controlModule != nullptr)
         instrument.controlModule->processMidi (event, msg);
     playMessage (instrument, msg);
 }
-} // namespace
 
 bool VKCtrlMsgDelay::onHit()
 {
@@ -33,13 +40,11 @@ bool VKCtrlMsgDelay::onHit()
     }
     else if (isControlMessage)
     {
-        if (control != nullptr && ! message.skipControlModule)
-            control->processCtrlMsg (message);
-        playMessage (*instrument, message);
+        deliverControlMessage (*instrument, message);
     }
     else
     {
-        playEvent (*instrument, event);
+        deliverMidiEvent (*instrument, event);
     }
     return true;
 }
@@ -66,7 +71,7 @@ void VKSlideSmoother::sendMidi (uint8_t status, int note)
     e.data1 = (uint8_t) note; // wraps modulo 256
     e.data2 = (uint8_t) velocity;
     e.frame = -1;
-    playEvent (*instrument, e);
+    deliverMidiEvent (*instrument, e);
 }
 
 bool VKSlideSmoother::onHit()

@@ -6,6 +6,12 @@
 
 class VKInstrument;
 
+// Performs a control message as every sender does: through the control module (unless the module
+// produced it), then MIDI output, then the voices. Audio thread.
+void deliverControlMessage (VKInstrument& instrument, VKCtrlMsg& msg);
+// Hands a MIDI event to the control module with a fresh message and performs what comes back.
+void deliverMidiEvent (VKInstrument& instrument, VKMidiEvent& event);
+
 // Sends one control message or MIDI event through the control module and the voice pool when
 // its hit comes, then finishes. An action code of 0 or more runs the control module's delayed
 // action instead.

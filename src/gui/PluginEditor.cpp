@@ -1,5 +1,11 @@
 #include "gui/PluginEditor.h"
 
+#include "gui/lookandfeel/GrwText.h"
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/lookandfeel/VKLookAndFeelWhite.h"
+
+#include <BinaryDataCommon.h>
+
 class GrwAudioProcessorEditor::Spinner : public juce::Component, private juce::Timer
 {
 public:
@@ -7,15 +13,18 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (juce::Colours::black.withAlpha (0.55f));
-        const auto centre = getLocalBounds().getCentre().toFloat();
+        const auto bounds = getLocalBounds().toFloat();
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.fillRoundedRectangle (bounds, 6.0f);
+        const auto centre = bounds.getCentre();
+        const float radius = bounds.getWidth() * 0.32f;
         for (int i = 0; i < 12; ++i)
         {
             const float angle = juce::MathConstants<float>::twoPi * (float) i / 12.0f;
             const float alpha = (float) ((i + step) % 12) / 12.0f;
-            g.setColour (juce::Colours::white.withAlpha (alpha));
-            const auto p = centre.getPointOnCircumference (26.0f, angle);
-            g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
+            g.setColour (juce::Colour (0xff00b0ec).withAlpha (alpha));
+            const auto p = centre.getPointOnCircumference (radius, angle);
+            g.fillEllipse (p.x - 2.5f, p.y - 2.5f, 5.0f, 5.0f);
         }
     }
 
@@ -45,8 +54,19 @@ juce::AudioProcessorEditor* GrwAudioProcessor::createEditor()
 GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), spinner (std::make_unique<Spinner>())
 {
+    setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_424,
+                                                       BinaryDataCommon::temp_binary_data_424Size);
+
+    spinner->setAlwaysOnTop (true);
     addChildComponent (*spinner);
-    setSize (1100, 700);
+
+    // One tooltip window for the whole editor: bubbles of the white skin around which everything
+    // stays transparent.
+    tooltipWindow.setLookAndFeel (&VKLookAndFeelWhite::getDefault());
+    tooltipWindow.setOpaque (false);
+
+    setSize (1250, 610);
     processor.addChangeListener (this);
     showLoading (processor.isThreadRunning());
 }
@@ -54,6 +74,8 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
 GrwAudioProcessorEditor::~GrwAudioProcessorEditor()
 {
     processor.removeChangeListener (this);
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 }
 
 bool GrwAudioProcessorEditor::isShowingSpinner() const
@@ -83,23 +105,22 @@ void GrwAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void GrwAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff141416));
-    g.setColour (juce::Colour (0xffd8d2c4));
-    g.setFont (juce::Font (34.0f, juce::Font::bold));
-    g.drawText ("Vornak Metal Grimward", getLocalBounds().removeFromTop (120), juce::Justification::centred);
+    if (backgroundImage.isValid())
+        g.drawImageAt (backgroundImage, 0, 0);
+    else
+        g.fillAll (juce::Colour (0xff1c1616));
 
-    if (! processor.isThreadRunning() && processor.getLoadStatus() != "Success")
-    {
-        const auto box = getLocalBounds().withSizeKeepingCentre (520, 90).toFloat();
-        g.setColour (juce::Colour (0xc0801010));
-        g.fillRoundedRectangle (box, 8.0f);
-        g.setColour (juce::Colours::white);
-        g.setFont (18.0f);
-        g.drawFittedText (TRANS ("LoadSamplesFailed"), box.toNearestInt().reduced (12), juce::Justification::centred, 3);
-    }
+    if (processor.isThreadRunning() || processor.getLoadStatus() == "Success")
+        return;
+
+    g.setColour (juce::Colour (0x99980000));
+    g.fillRect (321, 85, 650, 60);
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font ("Helvetica", 16.0f, juce::Font::plain));
+    g.drawMultiLineText (GrwText::translate ("LoadSamplesFailed"), 341, 105, 612, juce::Justification::left);
 }
 
 void GrwAudioProcessorEditor::resized()
 {
-    spinner->setBounds (getLocalBounds());
+    spinner->setBounds (600, 167, 50, 50);
 }

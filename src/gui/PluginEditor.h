@@ -5,8 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The plug-in window. It shows a spinner and ignores input while a sample database loads, and
-// a notice when the last load failed.
+// The plug-in window: 1250 x 610 on the main skin, the header band above the page area. While a
+// sample database loads it shows a spinner and ignores input; when the last load failed it shows
+// a notice. Tooltips appear as bubbles of the white skin.
 class GrwAudioProcessorEditor : public juce::AudioProcessorEditor,
                                 public KRControllerView,
                                 private juce::ChangeListener
@@ -22,6 +23,8 @@ public:
     bool isShowingSpinner() const;
     void loadingStarted() override { showLoading (true); }
 
+    const juce::TooltipWindow& getTooltipWindow() const { return tooltipWindow; }
+
 private:
     class Spinner;
 
@@ -29,6 +32,7 @@ private:
     void showLoading (bool loading);
 
     GrwAudioProcessor& processor;
+    juce::Image backgroundImage;
     std::unique_ptr<Spinner> spinner;
-    juce::TooltipWindow tooltipWindow { this, 123 };
+    juce::TooltipWindow tooltipWindow { nullptr, 1000 };
 };

@@ -6,6 +6,8 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/RiffDispatch.h"
+#include "performance/VKRiffer.h"
 
 namespace
 {
@@ -70,6 +72,7 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
         params[(size_t) i]->isExposed = KORParameterTable::isPublished (i);
 
     tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
+    currentRiff.folder = info.getRiffPath();
 
     if (instrument != nullptr)
         for (int threshold : { 95, 63, 31 })
@@ -219,6 +222,13 @@ int KORParameterList::findParameterIndex (const juce::String& shortName) const
 
 void KORParameterList::initParams (juce::AudioProcessor& processor)
 {
+    // The defaults below set the riffer's grid up from this riff (parameter 25).
+    if (riffer != nullptr)
+    {
+        riffer->setEditedRiff (&currentRiff);
+        riffer->riffInital (false);
+    }
+
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
 
@@ -253,6 +263,8 @@ void KORParameterList::doSetParameter (int index, float value)
         else if (index == 299)
             modControl->pitchChanged.store (true);
     }
+
+    dispatchRiffParameter (*this, index);
 }
 
 float KORParameterList::getParameter (int index)

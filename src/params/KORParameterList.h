@@ -4,6 +4,7 @@
 #include "params/VKParameterList.h"
 #include "params/KORParameterTable.h"
 #include "params/VKPresetManager.h"
+#include "performance/VKRiff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class KRLocalPluginController;
+class VKRiffer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
@@ -87,6 +89,11 @@ public:
     int strummerPosition = -1;
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+
+    // The riff the riff page edits; the riffer plays copies of it.
+    VKRiff currentRiff;
+    // Set by the control module that owns the riffer.
+    VKRiffer* riffer = nullptr;
 
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();

@@ -24,6 +24,11 @@ public:
     // the table, nothing is registered and `parameter` stays null.
     void bindToParameter (VKParameterList* list, int paramIndex, juce::ChangeListener* owner);
 
+    // Opens the MIDI-controller assignment window for this control's parameter and returns at
+    // once (the window runs modally without blocking and deletes itself when dismissed). The window
+    // belongs to the editor: this is defined in the GUI library.
+    void popUpAutomationWindow();
+
     std::atomic<bool> isDirty { false };
     int32_t index = -1;
     VKParameterList* parameterList = nullptr;

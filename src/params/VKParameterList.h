@@ -54,6 +54,8 @@ public:
     double beatsPerFrame = 2.0 / 44100.0;
     double beatsPerSecond = 2.0;
     double beatsPerMillisecond = 0.002;
+    // Where host-following clocks start, in quarter notes.
+    double startPosition = 0.0;
 
     bool isHostPlaying = false;
     double lastHostPosition = 0.0;

@@ -2,6 +2,7 @@
 
 #include "params/FileTreeNode.h"
 #include "params/PresetInfo.h"
+#include "performance/VKMusicTables.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -26,12 +27,6 @@ enum PresetType : int
     presetRiff = 9,
     presetAmp = 10
 };
-
-// The genres presets and riffs are filed under; the first is a new preset's category.
-inline constexpr const char* CATEGORIES[] = { "Rock",    "Pop",         "Metal",     "Jazz",   "Blues",
-                                              "Funk",    "Folk",        "R&B",       "Country", "Alternative",
-                                              "Classical", "Reggae",    "Other" };
-inline constexpr int numCategories = (int) (sizeof (CATEGORIES) / sizeof (CATEGORIES[0]));
 
 // The preset library of one kind: its folder (from the settings or a default), the sorted tree
 // of its sub-folders and preset files, the flat list of those files in tree order and the current

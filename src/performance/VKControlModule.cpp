@@ -1,6 +1,18 @@
 #include "performance/VKControlModule.h"
 
+#include <cstddef>
 #include <limits>
+
+VKControlModule::VKControlModule (VKInstrument* owner)
+    : instrument (owner), pendingStamps ((size_t) numTimestamps), pendingStamps2 ((size_t) numTimestamps)
+{
+}
+
+std::list<VKCtrlExt>& VKControlModule::getStandardOnNotes()
+{
+    static std::list<VKCtrlExt> none;
+    return none;
+}
 
 void VKControlModule::advanceSampleCounter (int numFrames)
 {

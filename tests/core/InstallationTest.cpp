@@ -1,6 +1,7 @@
 #include "core/Installation.h"
 
 #include "core/LocalAppInfo.h"
+#include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
 
 #include <gtest/gtest.h>
@@ -135,3 +136,22 @@ TEST_F (InstallationTest, ReportsWhatCannotBeCreated)
     }
 }
 } // namespace
+
+TEST_F (InstallationTest, InstallsTheTranslationFileOnceAndKeepsTheUsersCopy)
+{
+    ASSERT_TRUE (GrwInstall::installUserContent (errorText)) << errorText;
+    const auto file = home.folder.getChildFile ("GRW/Localisation/Translation_EN.txt");
+    EXPECT_EQ (file.loadFileAsString(), VKLocalisedStrings::builtInEnglish());
+    EXPECT_TRUE (VKLocalisedStrings::builtInEnglish().contains ("\"LoadSamplesFailed\" = \""));
+
+    const juce::String edited = "language: English\n\"OK\" = \"Okay\"\n";
+    ASSERT_TRUE (file.replaceWithText (edited, false, false, "\n"));
+    ASSERT_TRUE (GrwInstall::installUserContent (errorText)) << errorText;
+    EXPECT_EQ (file.loadFileAsString(), edited);
+
+    // A folder where the file should be is reported, not replaced.
+    file.deleteFile();
+    ASSERT_TRUE (file.createDirectory().wasOk());
+    EXPECT_TRUE (GrwInstall::installUserContent (errorText)) << "something is there: it stays the user's";
+    EXPECT_TRUE (file.isDirectory());
+}

@@ -5,33 +5,13 @@
 #include "core/Installation.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 const juce::String product ("GRW");
-
-// A play head whose answers the test sets block by block.
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! available)
-            return {};
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { numerator, denominator });
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool available = true;
-    double bpm = 120.0, ppq = 0.0;
-    int numerator = 4, denominator = 4;
-    bool playing = false;
-};
 
 struct ProcessorFixture : ::testing::Test
 {
@@ -400,7 +380,7 @@ TEST_F (ProcessorFixture, MidiOutputFollowsTheSwitch)
 
 TEST_F (ProcessorFixture, HostStopAfterPlayingResetsOnce)
 {
-    FakePlayHead head;
+    TestPlayHead head;
     processor->setPlayHead (&head);
     auto& ctrl = processor->getControlModule();
     auto& instrument = processor->getInstrument();
@@ -457,7 +437,7 @@ TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayb
 
 TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
 {
-    FakePlayHead head;
+    TestPlayHead head;
     processor->setPlayHead (&head);
     auto& params = processor->getParameters();
     params.setParameter (315, 1.0f);
@@ -500,7 +480,7 @@ TEST_F (ProcessorFixture, TempoUpdates)
     EXPECT_DOUBLE_EQ (params.beatsPerFrame, 1.5 / 48000.0);
 
     // The host's tempo arrives through the play head.
-    FakePlayHead head;
+    TestPlayHead head;
     head.bpm = 133.0;
     head.denominator = 2;
     processor->setPlayHead (&head);

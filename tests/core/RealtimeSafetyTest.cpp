@@ -1,29 +1,47 @@
 #include "core/Headless.h"
 #include "support/AllocationCounter.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct PlayingHead : juce::AudioPlayHead
+// A riff that keeps the riffer's own clocks busy: bends, slide-outs, vibrato, shortened notes,
+// a legato slide, FX notes and the metronome, at "1/64" so that steps come every few blocks.
+void startBusyRiff (GrwAudioProcessor& processor)
 {
-    juce::Optional<PositionInfo> getPosition() const override
+    auto& riffer = processor.getControlModule().getRiffer();
+    auto& riff = processor.getParameters().currentRiff;
+    riff.clear();
+    riff.quantize = 0;
+    riff.measures = 2;
+    for (int step = 0; step < 32; ++step)
     {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (playing);
-        return info;
+        auto* n = riffer.addNote (step, step % 9, step % 13, 90, false);
+        n->end = step + 2;
+        switch (step % 5)
+        {
+            case 0: n->setBendType (1 + step % 3); break;
+            case 1: n->legato = VKRiffNote::slideOut; break;
+            case 2: n->vibrato = 50; n->duration = 70; break;
+            case 3: n->legato = VKRiffNote::legatoSlide; break;
+            default: n->duration = 40; break;
+        }
+        if (step % 4 == 0)
+            riffer.addNote (step, VKRiff::fxRow, 0, 70, false)->end = step + 1;
     }
-    double bpm = 120.0, ppq = 0.0;
-    bool playing = true;
-};
+    riffer.riffInital (true);
+    processor.setParameterFromGUI (25, 0.0f, nullptr); // the grid follows the riff
+    processor.setParameterFromGUI (19, 1.0f, nullptr);
+    processor.setParameterFromGUI (21, 20.0f, nullptr);
+    processor.setParameterFromGUI (20, 40.0f, nullptr);
+    processor.setParameterFromGUI (313, 1.0f, nullptr);
+}
 } // namespace
 
 // After warm-up the audio callback never touches the heap: notes, chords, controllers, the
-// on-screen keyboard, tempo changes and transport stops included, at the engine rate and through
-// the rate converter.
+// on-screen keyboard, a playing riff, tempo changes and transport stops included, at the engine
+// rate and through the rate converter.
 TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
 {
     for (double rate : { 48000.0, 96000.0, 44100.0, 32000.0 })
@@ -32,8 +50,10 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
         auto processor = GrwHeadless::createProcessor (rate, blockSize);
         processor->setNonRealtime (false); // the live path is the one that must never allocate
         processor->getParameters().midiOutEnabled = true;
-        PlayingHead head;
+        TestPlayHead head;
+        head.playing = true;
         processor->setPlayHead (&head);
+        startBusyRiff (*processor);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -61,9 +81,12 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
             processor->processBlock (buffer, midi);
         }
 
+        auto& riffer = processor->getControlModule().getRiffer();
         long allocations = 0;
+        double riffSteps = 0.0;
         for (int block = 20; block < 220; ++block)
         {
+            const double stepsBefore = riffer.nextHit;
             {
                 const AllocationCounter::Pause pause;
                 fillBlock (block);
@@ -71,12 +94,22 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                     processor->getKeyboardState().noteOn (1, 60 + block % 12, 0.7f);
                 if (block % 13 == 6)
                     processor->getKeyboardState().allNotesOff (1);
+                // A transport stop stops the riff; the riff page starts it again.
+                if (block % 50 == 0)
+                {
+                    VKCtrlMsg riffOn;
+                    riffOn.type = VKCtrlMsgType::RiffPlayOn;
+                    processor->getController().addAudioMessage (riffOn);
+                }
             }
             AllocationCounter::Scope scope;
             processor->processBlock (buffer, midi);
             allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
+            riffSteps += std::max (0.0, riffer.nextHit - stepsBefore);
         }
         EXPECT_EQ (allocations, 0) << "host rate " << rate;
+        EXPECT_TRUE (riffer.isPlaying());
+        EXPECT_GT (riffSteps, 25.0) << "host rate " << rate;
         EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));
         processor->setPlayHead (nullptr);
     }

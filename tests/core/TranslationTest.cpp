@@ -105,3 +105,21 @@ TEST_F (TranslationFixture, WithoutAFileEveryTextStaysUntranslated)
     VKLocalisedStrings::setLanguage (0);
     EXPECT_EQ (TRANS ("Success"), "Success"); // the old table is gone, not kept
 }
+
+TEST_F (TranslationFixture, KeysMissingFromTheInstalledFileFallBackToTheBuiltInEnglish)
+{
+    // An older installed copy that lacks most keys and changes one.
+    ASSERT_TRUE (translationFile (0).replaceWithText ("\"OK\" = \"Okay\"\n"));
+    VKLocalisedStrings::setLanguage (0);
+    EXPECT_EQ (TRANS ("OK"), "Okay");                                   // the installed file wins
+    EXPECT_NE (TRANS ("LoadSamplesFailed"), "LoadSamplesFailed");       // never the raw key
+    EXPECT_TRUE (TRANS ("LoadSamplesFailed").endsWithChar ('.'));
+    EXPECT_EQ (TRANS ("NoSuchKeyAnywhere"), "NoSuchKeyAnywhere");
+
+    // Without any file the built-in texts still serve.
+    translationFile (0).deleteFile();
+    VKLocalisedStrings::langType_ = -1;
+    VKLocalisedStrings::setLanguage (0);
+    EXPECT_EQ (TRANS ("OK"), "OK");
+    EXPECT_NE (TRANS ("kbMode"), "kbMode");
+}

@@ -6,6 +6,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
 #include "performance/VKControlModule.h"
+#include "performance/VKRiffer.h"
 
 #include <cmath>
 #include <functional>
@@ -38,7 +39,12 @@ struct FakeServices : VKPluginExtAPI
 // Turns note events into note messages of one sample group and records what it was handed.
 struct TestControlModule : VKControlModule
 {
-    explicit TestControlModule (VKInstrument& inst) : instrument (inst) { instrument.controlModule = this; }
+    explicit TestControlModule (VKInstrument& inst) : VKControlModule (&inst), instrument (inst)
+    {
+        instrument.controlModule = this;
+        // Recording must not allocate where the tests count allocations.
+        handed.reserve (16384);
+    }
     ~TestControlModule() override { instrument.controlModule = nullptr; }
 
     struct Seen
@@ -46,9 +52,30 @@ struct TestControlModule : VKControlModule
         int data1, frame, sampleCounter;
     };
 
+    // One MIDI event or control message, in the order the module was handed them.
+    struct Handed
+    {
+        char kind;    // 'm' MIDI event, 'c' control message
+        int type;     // the event's status, or the message's type
+        int key;      // the event's key, or the message's string
+        int fret;     // the message's fret; -1 for events
+        int velocity;
+        int frame;    // engine frames since the instrument started rendering
+        bool bend = false, vibrato = false;
+
+        bool operator== (const Handed& o) const
+        {
+            return kind == o.kind && type == o.type && key == o.key && fret == o.fret && velocity == o.velocity
+                   && frame == o.frame && bend == o.bend && vibrato == o.vibrato;
+        }
+    };
+
+    int now() const { return sampleCounter + instrument.currentFrame; }
+
     void processMidi (VKMidiEvent& event, VKCtrlMsg& msg) override
     {
         seen.push_back ({ event.data1, instrument.currentFrame, sampleCounter });
+        handed.push_back ({ 'm', event.status, event.data1, -1, event.data2, now() });
         if (addEventWhenCalled)
         {
             VKMidiEvent late = event;
@@ -67,9 +94,25 @@ struct TestControlModule : VKControlModule
         msg.ext.midiOutNote = true;
     }
 
-    void processCtrlMsg (VKCtrlMsg& msg) override { ctrlMessages.push_back (msg.type); }
-    void checkAndUpdateRiff() override { ++riffChecks; }
+    void processCtrlMsg (VKCtrlMsg& msg) override
+    {
+        ctrlMessages.push_back (msg.type);
+        handed.push_back ({ 'c', msg.type, msg.ext.string, msg.ext.fret, msg.ext.velocity, now(), msg.ext.followsBend,
+                            msg.ext.vibrato });
+    }
 
+    // With a riffer attached, hands it edited riffs as the guitar's module does.
+    void checkAndUpdateRiff() override
+    {
+        ++riffChecks;
+        if (riffer != nullptr)
+            riffer->checkAndUpdate();
+    }
+
+    void checkAndUpdatePattern() override {}
+
+    VKRiffer* riffer = nullptr;
+    std::vector<Handed> handed;
     VKInstrument& instrument;
     int sampleGroup = testGroup;
     bool addEventWhenCalled = false;

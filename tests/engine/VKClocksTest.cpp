@@ -16,7 +16,10 @@ namespace
 // Records everything the clocks hand to the control module; leaves the messages as they are.
 struct RecordingControl : VKControlModule
 {
-    explicit RecordingControl (VKInstrument& inst) : instrument (inst) { instrument.controlModule = this; }
+    explicit RecordingControl (VKInstrument& inst) : VKControlModule (&inst), instrument (inst)
+    {
+        instrument.controlModule = this;
+    }
     ~RecordingControl() override { instrument.controlModule = nullptr; }
 
     struct Call
@@ -29,6 +32,8 @@ struct RecordingControl : VKControlModule
     void processMidi (VKMidiEvent& e, VKCtrlMsg&) override { calls.push_back ({ 'm', e.status, e.data1, e.data2 }); }
     void processCtrlMsg (VKCtrlMsg& m) override { calls.push_back ({ 'c', m.type, m.ext.fret, m.ext.velocity }); }
     void delayedAction() override { calls.push_back ({ 'a', 0, 0, 0 }); }
+    void checkAndUpdateRiff() override {}
+    void checkAndUpdatePattern() override {}
 
     VKInstrument& instrument;
     std::vector<Call> calls;

@@ -2,10 +2,23 @@
 
 #include "core/Headless.h"
 #include "gui/PluginEditor.h"
+#include "gui/lookandfeel/GrwText.h"
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/lookandfeel/VKLookAndFeelWhite.h"
 
 #include <gtest/gtest.h>
 
-TEST (PluginEditor, OpensAndDrawsTheWindow)
+namespace
+{
+bool showsNotice (const juce::Image& image)
+{
+    // The notice band's translucent red at its top-left corner.
+    const auto c = image.getPixelAt (325, 88);
+    return c.getRed() > c.getGreen() + 40 && c.getRed() > c.getBlue() + 40;
+}
+} // namespace
+
+TEST (PluginEditor, OpensAsTheFrameOnTheMainSkin)
 {
     GrwAudioProcessor processor;
     GrwHeadless::waitUntilLoaded (processor);
@@ -17,14 +30,24 @@ TEST (PluginEditor, OpensAndDrawsTheWindow)
 
     auto* grwEditor = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
     ASSERT_NE (grwEditor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1250);
+    EXPECT_EQ (editor->getHeight(), 610);
+    EXPECT_EQ (&editor->getLookAndFeel(), static_cast<juce::LookAndFeel*> (&VKLookAndFeelV1::getDefault()));
     EXPECT_FALSE (grwEditor->isShowingSpinner());
     EXPECT_TRUE (editor->isEnabled());
     EXPECT_EQ (processor.getActiveEditor(), editor.get());
 
+    // Tooltips: one window for the editor, bubbles of the white skin, transparent around them.
+    const auto& tips = grwEditor->getTooltipWindow();
+    EXPECT_EQ (&tips.getLookAndFeel(), static_cast<juce::LookAndFeel*> (&VKLookAndFeelWhite::getDefault()));
+    EXPECT_FALSE (tips.isOpaque());
+    EXPECT_EQ (tips.getParentComponent(), nullptr);
+
     const auto image = GuiTest::snapshot (*editor, "editor-main");
-    EXPECT_EQ (image.getWidth(), editor->getWidth());
-    // Not a blank window: the title is drawn.
-    EXPECT_GT (GuiTest::shareDifferentFrom (image, juce::Colour (0xff141416)), 0.001);
+    EXPECT_EQ (image.getWidth(), 1250);
+    EXPECT_FALSE (showsNotice (image));
+    // The header band is lighter than the page area below it.
+    EXPECT_GT (image.getPixelAt (600, 25).getBrightness(), image.getPixelAt (600, 450).getBrightness());
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();
@@ -38,10 +61,23 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
-    // The end of a load hides the spinner and enables the window again.
+    // A database that is not there: after the load the notice shows, in a text the shipped
+    // translation file has.
+    processor.changeDB ("NoSuchDatabase", false, true, false);
+    GrwHeadless::waitUntilLoaded (processor);
+    GuiTest::pump (200);
+    EXPECT_FALSE (editor.isShowingSpinner());
+    {
+        GrwText::KeyRecorder recorder;
+        EXPECT_TRUE (showsNotice (GuiTest::snapshot (editor, "editor-load-failed")));
+        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFailed"));
+    }
+
+    // The end of a good load hides the spinner, enables the window again and drops the notice.
     processor.changeDB ("GRWBg", false, true, false);
     GrwHeadless::waitUntilLoaded (processor);
     GuiTest::pump (200);
     EXPECT_FALSE (editor.isShowingSpinner());
     EXPECT_TRUE (editor.isEnabled());
+    EXPECT_FALSE (showsNotice (editor.createComponentSnapshot (editor.getLocalBounds())));
 }

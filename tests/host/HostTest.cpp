@@ -385,8 +385,9 @@ public:
     }
 
     // The instance loads its sample database on a thread and stays silent until that ends, so
-    // play a probe note until it sounds, then let it die away again.
-    bool waitUntilRendering (int timeoutMs = 10000)
+    // play a probe note until it sounds, then let it die away again. The limit is generous: on a
+    // loaded machine (CI with parallel tests) the first load can take several seconds.
+    bool waitUntilRendering (int timeoutMs = 60000)
     {
         const auto start = juce::Time::getMillisecondCounter();
         bool sounding = false;

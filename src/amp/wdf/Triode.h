@@ -1,0 +1,100 @@
+#pragma once
+
+#include "amp/wdf/TriodeTable.h"
+#include "amp/wdf/WDF.h"
+
+#include <array>
+
+// The triode root of a stage's tree and its plate-current solver (Koren's equation with a simple
+// grid-current law). Ports: 0 grid, 1 cathode, 2 plate. The solver's unknown is the plate-port
+// current i = (V_p - a_p)/R_p, negative while the tube conducts.
+
+struct params_TriodeK_struct
+{
+    double mu, Ex, Kg1, Kp, Kvb, Rgk;
+    double unused;
+    double inverseMu, inverseKg1, inverseKp;
+};
+
+struct params_triodek_model
+{
+    // Every stage uses the second record.
+    static const params_TriodeK_struct array_params_triodek_struct[2];
+    static const params_TriodeK_struct* used() noexcept { return &array_params_triodek_struct[1]; }
+};
+
+class triodecc_ip_solver
+{
+public:
+    // Port resistances in the order grid, cathode, plate; the table node belongs to the stage.
+    triodecc_ip_solver (const params_TriodeK_struct* model, interpolator3d_node* table,
+                        const std::array<double, 3>& portResistances, const juce::String& name);
+
+    // Newton solves for the arriving waves (grid, cathode, plate); true when converged. Both leave
+    // V_g, V_k, V_p, j_g and i in the solver.
+    bool solve_ip_without_grid_current (double ag, double ak, double ap) noexcept;
+    bool solve_ip_with_grid_current (double ag, double ak, double ap) noexcept;
+
+    // The plate-port current the table builder stores at one grid point: the solve without grid
+    // current when it converges with the grid below the onset, else the one with grid current,
+    // each retried from zero current when the warm start fails; NaN when nothing converges.
+    double solveForTable (double ag, double ak, double ap) noexcept;
+
+    // Computes every block of ranges with a copy of this solver and writes the table file
+    // (replacing one that exists). Returns an empty string on success, otherwise why not.
+    juce::String export_table (const juce::String& path, const TriodeTableRanges& ranges) const;
+
+    // Newton function f(i) and its derivative for the given regime at the current arriving waves;
+    // what the iterations evaluate, exposed for checking the derivative.
+    struct Evaluation { double f, derivative; };
+    Evaluation evaluate (double ag, double ak, double ap, double current, bool withGridCurrent) const noexcept;
+
+    juce::String name;
+    const params_TriodeK_struct* model;
+    double portRes[3];
+    interpolator3d_node* table;
+    double gridOnset = 0.3856237167599589;   // V_gamma
+    double exOverKg1;
+
+    // 1/R_g; d = 1/(R_g + Rgk + R_k); R_k; R_k + R_p; R_k Rgk d (the grid-cathode voltage's
+    // slope over i while the grid conducts); (1 - d R_k) R_k + R_p; R_g d; (Rgk + R_k) d; -R_k R_g d.
+    double inverseRg, d, Rk, RkPlusRp, RkRgkD, gridSlopeH, RgD, RgkPlusRkD, minusRkRgD;
+
+    double f = 0.0, fPrime = 0.0;
+    double Vg = 0.0, jg = 0.0, Vk = 0.0, cathodeTerm = 0.0, Vp = 0.0;
+    double i = 0.0;           // last result, and the next solve's starting guess
+    double vGamma = 0.3856237167599589;
+    int maxIterations = 20;
+
+private:
+    template <bool withGridCurrent>
+    bool solve (double ag, double ak, double ap) noexcept;
+    void setVoltages (double ag, double ak, double ap, double current, bool withGridCurrent) noexcept;
+};
+
+struct triode_cc : WDFRoot<3>
+{
+    template <typename Grid, typename Cathode, typename Plate>
+    triode_cc (triodecc_ip_solver* s, Grid* grid, Cathode* cathode, Plate* plate, const juce::String& rootName)
+        : WDFRoot<3> (rootName), solver (s)
+    {
+        const WDF* ports[3] = { grid, cathode, plate };
+        for (int k = 0; k < 3; ++k)
+        {
+            portRes[(size_t) k] = ports[k]->R;
+            dcRes[(size_t) k] = ports[k]->dcRes;
+        }
+    }
+
+    // Reads the three arriving waves, writes the three outgoing ones.
+    void process_ascending_wave() noexcept;
+
+    // "ag" ... "bp" by their first two letters; then seeds the solver from the plate waves.
+    void set_xml_status (const juce::XmlElement* e);
+
+    // The triode element of a start-up document: waves and port voltages.
+    void add_xml_status (juce::XmlElement& parent) const;
+    void clear_waves() noexcept;
+
+    triodecc_ip_solver* solver;
+};

@@ -1,0 +1,415 @@
+#include "amp/wdf/TriodeTable.h"
+
+#include "core/AtomicFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// Values are read and written as the host's floats in one go; the file format is little-endian.
+#if JUCE_BIG_ENDIAN
+ #error "triode table files are read and written in the host's byte order"
+#endif
+
+int wdf_variables_ranges_of_triodecc::count (int variable) const noexcept
+{
+    const float* r = &min0 + 3 * variable;
+    return (int) std::roundf ((r[1] - r[0]) / r[2]) + 1;
+}
+
+//==============================================================================
+triodecc_d3_interpolator::triodecc_d3_interpolator (int n0, int n1, int n2, const float (&minimums)[3],
+                                                    const float (&maximums)[3],
+                                                    std::shared_ptr<const std::vector<float>> sharedValues)
+    : values (std::move (sharedValues))
+{
+    const int counts[3] = { n0, n1, n2 };
+    for (int k = 0; k < 3; ++k)
+    {
+        n[k] = counts[k];
+        mins[k] = minimums[k];
+        maxs[k] = maximums[k];
+        steps[k] = triodeTableStep (mins[k], maxs[k], n[k]);
+        inverseSteps[k] = 1.0f / steps[k];
+        grids[k].resize ((size_t) n[k]);
+        for (int j = 0; j < n[k]; ++j)
+            grids[k][(size_t) j] = triodeTableGridPoint (j, steps[k], mins[k]);
+    }
+    resetCache();
+}
+
+triodecc_d3_interpolator::triodecc_d3_interpolator (const triodecc_d3_interpolator& other)
+    : triodecc_d3_interpolator (other.n[0], other.n[1], other.n[2], other.mins, other.maxs, other.values)
+{
+}
+
+void triodecc_d3_interpolator::resetCache() noexcept
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        cell[k] = 0;
+        lo[k] = grids[k][0];
+        hi[k] = grids[k][1];
+    }
+    updateCellScale();
+}
+
+void triodecc_d3_interpolator::updateCellScale() noexcept
+{
+    cellScale = 1.0 / ((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
+}
+
+void triodecc_d3_interpolator::moveCell (int k, double x) noexcept
+{
+    // A value within a hair of the upper edge can round to the last grid index; clamp it to the
+    // last cell.
+    const double position = std::floor ((x - (double) mins[k]) * (double) inverseSteps[k]);
+    const int c = (int) std::clamp (position, 0.0, (double) (n[k] - 2));
+    cell[k] = c;
+    lo[k] = grids[k][(size_t) c];
+    hi[k] = grids[k][(size_t) c + 1];
+}
+
+double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
+{
+    const double x[3] = { x0, x1, x2 };
+    bool moved = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (x[k] < lo[k] || x[k] > hi[k])
+        {
+            moveCell (k, x[k]);
+            moved = true;
+        }
+    }
+    if (moved)
+        updateCellScale();
+
+    const double p0 = hi[0] - x0, m0 = x0 - lo[0];
+    const double p1 = hi[1] - x1, m1 = x1 - lo[1];
+    const double p2 = hi[2] - x2, m2 = x2 - lo[2];
+
+    const size_t stride1 = (size_t) n[2];
+    const size_t stride0 = (size_t) n[1] * stride1;
+    const float* v = values->data() + (size_t) cell[0] * stride0 + (size_t) cell[1] * stride1 + (size_t) cell[2];
+    const float* v01 = v + stride1;
+    const float* v10 = v + stride0;
+    const float* v11 = v10 + stride1;
+
+    return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
+                    + p0 * m1 * (p2 * v01[0] + m2 * v01[1])
+                    + m0 * p1 * (p2 * v10[0] + m2 * v10[1])
+                    + m0 * m1 * (p2 * v11[0] + m2 * v11[1]));
+}
+
+//==============================================================================
+interpolator3d_node::interpolator3d_node (float l, float h, float s, int nodeLevel)
+    : lo (l), hi (h), step (s), level (nodeLevel)
+{
+}
+
+interpolator3d_node::interpolator3d_node (const interpolator3d_node& other)
+    : lo (other.lo), hi (other.hi), step (other.step), level (other.level)
+{
+    children.reserve (other.children.size());
+    for (const auto& child : other.children)
+        children.push_back (std::make_unique<interpolator3d_node> (*child));
+    if (other.block != nullptr)
+        block = std::make_unique<triodecc_d3_interpolator> (*other.block);
+}
+
+interpolator3d_node& interpolator3d_node::operator= (const interpolator3d_node& other)
+{
+    if (this != &other)
+    {
+        interpolator3d_node copy (other);
+        lo = copy.lo;
+        hi = copy.hi;
+        step = copy.step;
+        level = copy.level;
+        children = std::move (copy.children);
+        block = std::move (copy.block);
+    }
+    return *this;
+}
+
+int interpolator3d_node::getNumBlocks() const noexcept
+{
+    int count = block != nullptr ? 1 : 0;
+    for (const auto& child : children)
+        count += child->getNumBlocks();
+    return count;
+}
+
+void interpolator3d_node::sort()
+{
+    std::stable_sort (children.begin(), children.end(),
+                      [] (const auto& x, const auto& y) { return x->lo < y->lo; });
+}
+
+void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> newBlock)
+{
+    interpolator3d_node* node = this;
+    for (int l = node->level; l < 3; ++l)
+    {
+        const float blockLo = newBlock->minimum (l);
+        const float blockHi = newBlock->maximum (l);
+        interpolator3d_node* next = nullptr;
+        for (auto& child : node->children)
+            if (child->lo == blockLo && child->hi == blockHi)
+                next = child.get();
+
+        if (next == nullptr)
+        {
+            node->children.push_back (std::make_unique<interpolator3d_node> (blockLo, blockHi, newBlock->step (l), l + 1));
+            next = node->children.back().get();
+            node->sort();
+        }
+        node = next;
+    }
+    node->block = std::move (newBlock);
+}
+
+namespace
+{
+constexpr float epsilon = 1.1920929e-7f;
+
+bool above (float x, float edge) noexcept
+{
+    return x - edge > epsilon * std::max (std::fabs (x), std::fabs (edge));
+}
+
+bool inside (float x, const interpolator3d_node& c) noexcept
+{
+    return above (x, c.lo) && c.hi - x > epsilon * std::max (std::fabs (x), std::fabs (c.hi));
+}
+} // namespace
+
+interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c,
+                                                    int lastIndex, float x) noexcept
+{
+    if (lastIndex < 0 || c.empty())
+        return nullptr;
+
+    int l = 0, h = std::min (lastIndex, (int) c.size() - 1);
+    for (;;)
+    {
+        if (x < c[(size_t) l]->lo || x > c[(size_t) h]->hi)
+            return nullptr;
+        if (l == h)
+            return inside (x, *c[(size_t) l]) ? c[(size_t) l].get() : nullptr;
+        if (h == l + 1)
+        {
+            if (inside (x, *c[(size_t) l]))
+                return c[(size_t) l].get();
+            return inside (x, *c[(size_t) h]) ? c[(size_t) h].get() : nullptr;
+        }
+        const int mid = (l + h) / 2;
+        if (above (x, c[(size_t) mid]->lo))
+            l = mid;
+        else
+            h = mid;
+    }
+}
+
+bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
+{
+    const float x[3] = { (float) x0, (float) x1, (float) x2 };
+    interpolator3d_node* node = this;
+    for (int l = 0; l < 3; ++l)
+    {
+        node = findNode (node->children, (int) node->children.size() - 1, x[l]);
+        if (node == nullptr)
+            return false;
+    }
+    if (node->block == nullptr)
+        return false;
+
+    const double value = node->block->interpolate (x0, x1, x2);
+    // A point the builder could not solve is stored as NaN and spoils every cell around it.
+    if (std::isnan (value))
+        return false;
+    current = value;
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+bool readBytes (juce::InputStream& in, void* destination, size_t numBytes)
+{
+    return in.read (destination, (int) numBytes) == (int) numBytes;
+}
+
+float floatFromLittleEndian (const juce::uint8* bytes)
+{
+    const auto bits = juce::ByteOrder::littleEndianInt (bytes);
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+struct BlockHeader
+{
+    int n[3];
+    float mins[3], maxs[3];
+};
+
+enum class HeaderRead { ok, end, refused };
+
+// Reads marker, counts and bounds. A missing or wrong marker ends the file; counts below 2 or
+// values beyond the bytes left are refused before anything is allocated.
+HeaderRead readBlockHeader (juce::InputStream& in, BlockHeader& h, juce::int64& valueBytes)
+{
+    juce::uint8 marker[4];
+    const int got = in.read (marker, 4);
+    if (got < 4 || marker[0] != 0xFE || marker[1] != 0xFE || marker[2] != 0xFE || marker[3] != 0xFE)
+        return HeaderRead::end;
+
+    juce::uint8 raw[36];
+    if (! readBytes (in, raw, sizeof (raw)))
+        return HeaderRead::refused;
+    for (int k = 0; k < 3; ++k)
+        h.n[k] = (int) juce::ByteOrder::littleEndianInt (raw + 4 * k);
+    for (int k = 0; k < 3; ++k)
+    {
+        h.mins[k] = floatFromLittleEndian (raw + 12 + 8 * k);
+        h.maxs[k] = floatFromLittleEndian (raw + 16 + 8 * k);
+    }
+
+    const juce::int64 available = in.getNumBytesRemaining();
+    juce::int64 count = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (h.n[k] < 2 || (juce::int64) h.n[k] > available / 4 / count)
+            return HeaderRead::refused;
+        count *= h.n[k];
+    }
+    valueBytes = count * 4;
+    return HeaderRead::ok;
+}
+} // namespace
+
+int interpolator3d_node::loadTable (const juce::String& path)
+{
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return 0;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return 0;
+
+    juce::uint8 header[4];
+    if (! readBytes (in, header, 4))
+        return 0;
+
+    int added = 0;
+    for (;;)
+    {
+        BlockHeader h;
+        juce::int64 valueBytes = 0;
+        if (readBlockHeader (in, h, valueBytes) != HeaderRead::ok)
+            break;
+
+        auto values = std::make_shared<std::vector<float>> ((size_t) (valueBytes / 4));
+        if (! readBytes (in, values->data(), (size_t) valueBytes))
+            break;
+
+        addInterpolator (std::make_unique<triodecc_d3_interpolator> (h.n[0], h.n[1], h.n[2], h.mins, h.maxs,
+                                                                     std::move (values)));
+        ++added;
+    }
+    return added;
+}
+
+//==============================================================================
+namespace TriodeTableFile
+{
+juce::int64 expectedSize (const TriodeTableRanges& ranges)
+{
+    juce::int64 size = headerBytes;
+    for (const auto& r : ranges)
+        size += blockHeaderBytes + 4 * (juce::int64) r.count (0) * r.count (1) * r.count (2);
+    return size;
+}
+
+juce::String check (const juce::File& file, const TriodeTableRanges& ranges)
+{
+    if (! file.existsAsFile())
+        return "no file";
+
+    const auto expected = expectedSize (ranges);
+    if (file.getSize() != expected)
+        return "size " + juce::String (file.getSize()) + " instead of " + juce::String (expected);
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return "cannot read: " + in.getStatus().getErrorMessage();
+
+    in.setPosition (headerBytes);
+    for (size_t index = 0; index < ranges.size(); ++index)
+    {
+        const auto& r = ranges[index];
+        const juce::String blockName = "block " + juce::String ((int) index + 1);
+        BlockHeader h;
+        juce::int64 valueBytes = 0;
+        if (readBlockHeader (in, h, valueBytes) != HeaderRead::ok)
+            return blockName + " has no valid header";
+
+        const float* bounds = &r.min0;
+        for (int k = 0; k < 3; ++k)
+            if (h.n[k] != r.count (k) || h.mins[k] != bounds[3 * k] || h.maxs[k] != bounds[3 * k + 1])
+                return blockName + " does not match its range";
+
+        in.setPosition (in.getPosition() + valueBytes);
+    }
+    return {};
+}
+
+juce::String write (const juce::File& file, const TriodeTableRanges& ranges,
+                    const std::function<float (float, float, float)>& valueAt)
+{
+    GrwFiles::AtomicFileWriter writer (file);
+    {
+        auto out = writer.createStream();
+        if (out == nullptr)
+            return writer.commit();
+
+        out->writeInt (0);
+        std::vector<float> run;
+        for (const auto& r : ranges)
+        {
+            const int n0 = r.count (0), n1 = r.count (1), n2 = r.count (2);
+            out->writeInt ((int) blockMarker);
+            out->writeInt (n0);
+            out->writeInt (n1);
+            out->writeInt (n2);
+            for (float bound : { r.min0, r.max0, r.min1, r.max1, r.min2, r.max2 })
+                out->writeFloat (bound);
+
+            // The values go where the reader's grid points lie (not to coordinates summed step by
+            // step, which drift by many roundings over a long row).
+            const float step0 = triodeTableStep (r.min0, r.max0, n0);
+            const float step1 = triodeTableStep (r.min1, r.max1, n1);
+            const float step2 = triodeTableStep (r.min2, r.max2, n2);
+            run.resize ((size_t) std::max (n2, 0));
+            for (int j0 = 0; j0 < n0; ++j0)
+            {
+                const float x0 = triodeTableGridPoint (j0, step0, r.min0);
+                for (int j1 = 0; j1 < n1; ++j1)
+                {
+                    const float x1 = triodeTableGridPoint (j1, step1, r.min1);
+                    for (int j2 = 0; j2 < n2; ++j2)
+                        run[(size_t) j2] = valueAt (x0, x1, triodeTableGridPoint (j2, step2, r.min2));
+                    out->write (run.data(), run.size() * sizeof (float));
+                }
+            }
+            if (writer.failed())
+                break;
+        }
+    }
+    return writer.commit();
+}
+} // namespace TriodeTableFile

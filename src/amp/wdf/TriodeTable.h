@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Plate-current tables of a triode stage: blocks of values over a regular grid of the three waves
+// arriving at the triode, X0 cathode, X1 plate, X2 grid; a value is the plate-port current
+// (amperes, negative while the tube conducts). A three-level search tree over the variables'
+// ranges finds the block that holds a point; the block interpolates trilinearly.
+
+// One block's grid as its caller states it: min, max, step of X0, X1, X2.
+struct wdf_variables_ranges_of_triodecc
+{
+    float min0, max0, step0;
+    float min1, max1, step1;
+    float min2, max2, step2;
+
+    // Grid points per variable, as the table writer counts them.
+    int count (int variable) const noexcept;
+};
+
+// Where grid point j of a variable lies: the writer computes each value there and the reader
+// interpolates between these points, so both use this one expression.
+inline float triodeTableStep (float min, float max, int count) noexcept { return (max - min) / (float) (count - 1); }
+inline float triodeTableGridPoint (int j, float step, float min) noexcept { return (float) j * step + min; }
+
+using TriodeTableRanges = std::vector<wdf_variables_ranges_of_triodecc>;
+
+// One block: its grid, its values (shared between copies) and the cell of the last lookup.
+class triodecc_d3_interpolator
+{
+public:
+    // values holds n0 * n1 * n2 floats, j2 fastest; every n is at least 2.
+    triodecc_d3_interpolator (int n0, int n1, int n2, const float (&mins)[3], const float (&maxs)[3],
+                              std::shared_ptr<const std::vector<float>> values);
+
+    // A copy shares the values; its grids and cell cache are its own, starting at the first cell.
+    triodecc_d3_interpolator (const triodecc_d3_interpolator& other);
+    triodecc_d3_interpolator& operator= (const triodecc_d3_interpolator&) = delete;
+
+    // Trilinear value at a point strictly inside the block (the tree's search guarantees it).
+    double interpolate (double x0, double x1, double x2) noexcept;
+
+    int size (int variable) const noexcept { return n[variable]; }
+    float minimum (int variable) const noexcept { return mins[variable]; }
+    float maximum (int variable) const noexcept { return maxs[variable]; }
+    float step (int variable) const noexcept { return steps[variable]; }
+    const std::shared_ptr<const std::vector<float>>& sharedValues() const noexcept { return values; }
+    float value (int j0, int j1, int j2) const noexcept
+    {
+        return (*values)[((size_t) j0 * (size_t) n[1] + (size_t) j1) * (size_t) n[2] + (size_t) j2];
+    }
+
+private:
+    void resetCache() noexcept;
+    void moveCell (int variable, double x) noexcept;
+    void updateCellScale() noexcept;
+
+    float mins[3], maxs[3], steps[3];
+    // 1/(volume of the current cell). The cell's edges are float grid points, so its sides can
+    // differ from the steps by a rounding of the larger coordinate; normalising by the steps would
+    // scale every value by up to a few parts in 10^4 and step at every cell border.
+    double cellScale;
+    int cell[3];
+    double lo[3], hi[3];
+    float inverseSteps[3];
+    std::vector<float> grids[3];
+    int n[3];
+    std::shared_ptr<const std::vector<float>> values;
+};
+
+// A node of the search tree. The stage owns the root (level 0); the root's children hold X0
+// ranges, theirs X1 ranges, theirs X2 ranges and one block each.
+class interpolator3d_node
+{
+public:
+    interpolator3d_node() = default;
+    interpolator3d_node (float lo, float hi, float step, int level);
+
+    // Deep copies of the tree whose blocks share the source's values.
+    interpolator3d_node (const interpolator3d_node& other);
+    interpolator3d_node& operator= (const interpolator3d_node& other);
+
+    // Reads a table file and adds its blocks. A path that is no regular file loads nothing; a bad
+    // marker, a refused header or a short block ends reading with the blocks read so far.
+    // Returns the number of blocks added.
+    int loadTable (const juce::String& path);
+
+    // Inserts a block, taking ownership; a block with the same ranges is replaced.
+    void addInterpolator (std::unique_ptr<triodecc_d3_interpolator> block);
+
+    // The child whose range strictly contains x (relative tolerance of one float epsilon), or
+    // nullptr. lastIndex is the index of the last child to consider.
+    static interpolator3d_node* findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& children,
+                                          int lastIndex, float x) noexcept;
+
+    // The plate-port current at (a_k, a_p, a_g), or false when no block holds the point or the
+    // cell touches a point the table builder could not solve.
+    bool lookup (double x0, double x1, double x2, double& current) noexcept;
+
+    bool isEmpty() const noexcept { return children.empty(); }
+    const std::vector<std::unique_ptr<interpolator3d_node>>& getChildren() const noexcept { return children; }
+    triodecc_d3_interpolator* getBlock() const noexcept { return block.get(); }
+    int getNumBlocks() const noexcept;
+    void clear() noexcept { children.clear(); block.reset(); }
+
+    void sort();
+
+    float lo = 0.0f, hi = 0.0f, step = 0.0f;
+
+private:
+    std::vector<std::unique_ptr<interpolator3d_node>> children;
+    std::unique_ptr<triodecc_d3_interpolator> block;
+    int level = 0;
+};
+
+namespace TriodeTableFile
+{
+// File layout: int32 header 0, then per block the marker FE FE FE FE, int32 N0 N1 N2, float32
+// min0 max0 min1 max1 min2 max2 and N0*N1*N2 float32 values (j2 fastest); little-endian.
+constexpr juce::uint32 blockMarker = 0xFEFEFEFEu;
+constexpr juce::int64 headerBytes = 4;
+constexpr juce::int64 blockHeaderBytes = 40;
+
+// The exact size a file computed from these ranges has.
+juce::int64 expectedSize (const TriodeTableRanges& ranges);
+
+// Empty when the file at path holds exactly the blocks of ranges (markers, counts, bounds and
+// size), otherwise why not.
+juce::String check (const juce::File& file, const TriodeTableRanges& ranges);
+
+// Writes the blocks of ranges with valueAt (x0, x1, x2) at every grid point (the points the reader
+// interpolates between). The file appears whole (a temporary file
+// renamed on success) or not at all. Returns an empty string on success, otherwise why not.
+juce::String write (const juce::File& file, const TriodeTableRanges& ranges,
+                    const std::function<float (float, float, float)>& valueAt);
+} // namespace TriodeTableFile

@@ -1,0 +1,159 @@
+#include "gui/lookandfeel/VKAlertWindow.h"
+
+#include "gui/lookandfeel/GrwLookRegistry.h"
+#include "gui/lookandfeel/GrwText.h"
+#include "gui/lookandfeel/VKLookAndFeelWhite.h"
+#include "gui/lookandfeel/WhiteComponent.h"
+#include "gui/widgets/VKPlainImageButtons.h"
+
+#include <BinaryDataCommon.h>
+
+VKAlertWindowComponentWhite::VKAlertWindowComponentWhite()
+{
+    setLookAndFeel (&VKLookAndFeelWhite::getDefault());
+}
+
+VKAlertWindowComponentWhite::~VKAlertWindowComponentWhite()
+{
+    setLookAndFeel (nullptr);
+}
+
+VKAlertWindowComponentWhite& VKAlertWindowComponentWhite::getDefault()
+{
+    return GrwLookRegistry::get().alertComponent();
+}
+
+//==============================================================================
+VKAlertWindow::VKAlertWindow (const juce::String& title, const juce::String& message, const juce::String&,
+                              const juce::String&, const juce::String&, juce::MessageBoxIconType iconType,
+                              int buttonCount, juce::Component* associatedComponent)
+    : juce::AlertWindow (title, message, iconType, associatedComponent), numButtons (buttonCount)
+{
+    iconImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_474, BinaryDataCommon::temp_binary_data_474Size);
+    messageText = message;
+    setOpaque (false);
+    setDropShadowEnabled (false);
+
+    okButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_538, BinaryDataCommon::temp_binary_data_538Size);
+    closeButton = std::make_unique<FXClickButton> (this, BinaryDataCommon::temp_binary_data_503, BinaryDataCommon::temp_binary_data_503Size, true);
+    closeButton->hoverImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_463, BinaryDataCommon::temp_binary_data_463Size);
+    addAndMakeVisible (*okButton);
+    addAndMakeVisible (*closeButton);
+
+    if (numButtons > 1)
+    {
+        cancelButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_538, BinaryDataCommon::temp_binary_data_538Size);
+        addAndMakeVisible (*cancelButton);
+    }
+
+    okButton->setWantsKeyboardFocus (true);
+    okButton->setMouseClickGrabsKeyboardFocus (false);
+    okButton->setCommandToTrigger (nullptr, 1, false);
+    okButton->addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+    okButton->setButtonText (GrwText::translate ("OK"));
+    okButton->hasCustomTextColour = true;
+    okButton->customTextColour = juce::Colour (0xff3c3c3c);
+
+    if (cancelButton != nullptr)
+    {
+        cancelButton->setWantsKeyboardFocus (true);
+        cancelButton->setMouseClickGrabsKeyboardFocus (false);
+        cancelButton->setCommandToTrigger (nullptr, 0, false);
+        cancelButton->addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
+        cancelButton->setButtonText (GrwText::translate ("Cancel"));
+        cancelButton->hasCustomTextColour = true;
+        cancelButton->customTextColour = juce::Colour (0xff3c3c3c);
+    }
+
+    // The close button cancels, like Escape and the system close: a question closed with the
+    // cross must never count as confirmed.
+    closeButton->setWantsKeyboardFocus (true);
+    closeButton->setMouseClickGrabsKeyboardFocus (false);
+    closeButton->setCommandToTrigger (nullptr, 0, false);
+
+    setBounds (getX(), getY(), 460, 180);
+}
+
+VKAlertWindow::~VKAlertWindow()
+{
+    // The buttons go first, while the window still exists to be their parent.
+    cancelButton.reset();
+    closeButton.reset();
+    okButton.reset();
+}
+
+void VKAlertWindow::lookAndFeelChanged()
+{
+    const int flags = getLookAndFeel().getAlertBoxWindowFlags();
+    setUsingNativeTitleBar ((flags & juce::ComponentPeer::windowHasTitleBar) != 0);
+    setDropShadowEnabled (isOpaque() && (flags & juce::ComponentPeer::windowHasDropShadow) != 0);
+    // The window was put on the desktop with the framework skin's flags; it takes the new ones.
+    if (isOnDesktop())
+        addToDesktop (getDesktopWindowStyleFlags());
+}
+
+void VKAlertWindow::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const auto band = WhiteComponent::titleBandPath ((float) w);
+    const auto body = WhiteComponent::bodyRectangle (w, h);
+
+    shadow.drawForRectangle (g, body.toNearestInt());
+    g.setColour (juce::Colour (0xfff6f6f6));
+    g.fillRoundedRectangle (body, 6.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe8e8e8), 0.0f, 1.0f, juce::Colour (0xffd0d0d0), 0.0f, 49.0f, false));
+    g.fillPath (band);
+    g.drawImageAt (iconImage, 21, 21);
+
+    g.setFont (VKLookAndFeelWhite::getTextFont());
+    g.setColour (VKLookAndFeelWhite::textColour_);
+    g.drawFittedText (messageText, juce::Rectangle<int> (21, 70, w - 42, h - 123), juce::Justification::centred, 2, 0.0f);
+}
+
+bool VKAlertWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (okButton->isRegisteredForShortcut (key))
+    {
+        okButton->triggerClick();
+        return true;
+    }
+    if (cancelButton != nullptr && cancelButton->isRegisteredForShortcut (key))
+    {
+        cancelButton->triggerClick();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        okButton->triggerClick();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        exitModalState (0);
+        return true;
+    }
+    return false;
+}
+
+void VKAlertWindow::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    if (okButton == nullptr)
+        return; // the base lays the window out before the buttons exist
+
+    if (numButtons > 1 && cancelButton != nullptr)
+    {
+        okButton->setBounds (250, h - 42, 90, 20);
+        cancelButton->setBounds (350, h - 42, 90, 20);
+    }
+    else
+    {
+        okButton->setBounds (350, h - 42, 90, 20);
+    }
+    closeButton->setBounds (w - 41, 23, 26, 26);
+}
+
+void VKAlertWindow::buttonClicked (juce::Button* button)
+{
+    exitModalState (button->getCommandID());
+}

@@ -1,0 +1,181 @@
+#include "GuiTestSupport.h"
+
+#include "ArtManifest.h"
+#include "EditorShots.h"
+#include "core/Headless.h"
+#include "core/LocalAppInfo.h"
+#include "core/VKLocalisedStrings.h"
+#include "gui/lookandfeel/GrwText.h"
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+
+#include <BinaryDataCommon.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using NamedResource = const char* (*) (const char*, int&);
+
+// Every namespace of the manifest and where its embedded files are found.
+const std::map<juce::String, NamedResource> artNamespaces {
+    { "BinaryDataCommon", &BinaryDataCommon::getNamedResource },
+};
+
+std::vector<GrwArt::ManifestEntry> manifest()
+{
+    std::vector<GrwArt::ManifestEntry> entries;
+    juce::String error;
+    EXPECT_TRUE (GrwArt::readManifest (juce::File (GRW_ART_MANIFEST), entries, error)) << error;
+    return entries;
+}
+
+bool frameIsEmpty (const juce::Image& image, int y0, int height)
+{
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (ArtResources, EveryEmbeddedImageMatchesTheManifest)
+{
+    const auto entries = manifest();
+    ASSERT_FALSE (entries.empty());
+
+    // A labelled contact sheet of everything, for a person to look at.
+    constexpr int cellW = 300, labelH = 34, columns = 4;
+    std::vector<juce::Image> images;
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE ((e.nameSpace + "::" + e.symbol).toStdString());
+        const auto found = artNamespaces.find (e.nameSpace);
+        ASSERT_NE (found, artNamespaces.end()) << "namespace not listed in this test";
+        int size = 0;
+        const char* data = found->second (e.symbol.toRawUTF8(), size);
+        ASSERT_NE (data, nullptr);
+        const auto image = juce::ImageCache::getFromMemory (data, size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), e.width);
+        EXPECT_EQ (image.getHeight(), e.height);
+        for (int k = 0; k < e.frames; ++k)
+            EXPECT_EQ (frameIsEmpty (image, k * e.frameHeight(), e.frameHeight()), e.frameMayBeEmpty (k)) << "frame " << k;
+        images.push_back (image);
+    }
+
+    // Small pictures three times as large (pixels kept sharp), large ones shrunk to the cell.
+    const auto scaleFor = [] (const juce::Image& image) {
+        return image.getWidth() <= 90 ? 3.0f : juce::jmin (1.0f, (float) (cellW - 20) / (float) image.getWidth());
+    };
+    int sheetH = 0, rowH = 0;
+    std::vector<juce::Point<int>> places;
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        if (i % columns == 0)
+        {
+            sheetH += rowH;
+            rowH = 0;
+        }
+        const float scale = scaleFor (images[i]);
+        places.push_back ({ (int) (i % columns) * cellW, sheetH });
+        rowH = juce::jmax (rowH, (int) ((float) images[i].getHeight() * scale) + labelH + 20);
+    }
+    sheetH += rowH;
+    juce::Image sheet (juce::Image::RGB, columns * cellW, sheetH, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff2a2424));
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const auto& e = entries[i];
+        const float scale = scaleFor (images[i]);
+        const auto at = places[i];
+        // A checkerboard behind each picture shows its transparency.
+        const juce::Rectangle<int> box (at.x + 10, at.y + 10, (int) ((float) e.width * scale), (int) ((float) e.height * scale));
+        g.fillCheckerBoard (box.toFloat(), 6.0f, 6.0f, juce::Colour (0xff555555), juce::Colour (0xff777777));
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (images[i], box.toFloat());
+        g.setColour (juce::Colour (0xffe8e8e8));
+        g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+        g.drawText (e.symbol + "  " + juce::String (e.width) + "x" + juce::String (e.height) + "  " + juce::String (e.frames)
+                        + (e.frames == 1 ? " frame" : " frames"),
+                    at.x + 10, box.getBottom() + 4, cellW - 20, 15, juce::Justification::left);
+        g.setColour (juce::Colour (0xff9a9a9a));
+        g.drawText (e.owner + ", " + e.recipe, at.x + 10, box.getBottom() + 19, cellW - 20, 15, juce::Justification::left);
+    }
+    GuiTest::save (sheet, "contact-sheet");
+}
+
+TEST (ArtResources, ManifestRejectsMalformedLines)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "# only a comment\n\nBinaryDataCommon temp_binary_data_1 10 20 2 owner chevron empty=0", true },
+        { "BinaryDataCommon temp_binary_data_1 10 20 2 13.101", false },                 // no recipe
+        { "BinaryDataCommon temp_binary_data_1 10 21 2 owner chevron", false },         // not whole frames
+        { "BinaryDataCommon temp_binary_data_1 0 20 1 owner chevron", false },          // no width
+        { "BinaryDataCommon temp_binary_data_1 10 20 1 owner chevron size", false },    // option without value
+        { "A s 1 1 1 p r\nA s 2 2 1 o r", false },                                      // listed twice
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<GrwArt::ManifestEntry> entries;
+        juce::String error;
+        EXPECT_EQ (GrwArt::parseManifest (c.text, entries, error), c.ok) << c.text;
+        EXPECT_EQ (error.isEmpty(), c.ok) << c.text;
+    }
+}
+
+TEST (Screens, EveryRegisteredPictureIsSizedAndNotBlank)
+{
+    GrwAudioProcessor processor;
+    GrwHeadless::waitUntilLoaded (processor);
+
+    // Every key the pages translate while being built and painted must be in the shipped file.
+    GrwText::KeyRecorder recorder;
+    for (const auto& shot : GrwShots::registry())
+    {
+        const auto image = shot.make (processor);
+        ASSERT_TRUE (image.isValid()) << shot.name;
+        EXPECT_GE (image.getWidth(), 100) << shot.name;
+        EXPECT_GE (image.getHeight(), 60) << shot.name;
+        EXPECT_GT (GuiTest::shareDifferentFrom (image, image.getPixelAt (0, 0)), 0.05) << shot.name;
+        GuiTest::save (image, shot.kind + "-" + shot.name);
+    }
+    EXPECT_EQ (GrwShots::find ("popup", "nope"), nullptr);
+
+    const juce::LocalisedStrings shipped (juce::File (GRW_TRANSLATION_FILE).loadFileAsString(), false);
+    EXPECT_GE (recorder.getKeys().size(), 3);
+    for (const auto& key : recorder.getKeys())
+        EXPECT_TRUE (shipped.getMappings().containsKey (key)) << "\"" << key << "\" is missing from Translation_EN.txt";
+}
+
+TEST (Translation, ShippedFileIsInstalledAndBuiltIn)
+{
+    const juce::File file (GRW_TRANSLATION_FILE);
+    const juce::LocalisedStrings shipped (file.loadFileAsString(), false);
+    EXPECT_EQ (VKLocalisedStrings::builtInEnglish(), file.loadFileAsString());
+
+    // The set-up step of the tests' home installed it into the localisation folder.
+    const juce::File installed (LocalAppInfo::getInstance().getLocalisationPath() + "/Translation_EN.txt");
+    EXPECT_EQ (installed.loadFileAsString(), file.loadFileAsString());
+
+    // The load-failure notice is a sentence, and the table in use gives it.
+    const auto notice = shipped.translate ("LoadSamplesFailed");
+    EXPECT_TRUE (notice.endsWithChar ('.') && notice.containsChar (' ')) << notice;
+    EXPECT_EQ (juce::translate ("LoadSamplesFailed"), notice);
+
+    // Tooltip keys carry the label key plus "C" and read as title, new line, "*", body.
+    for (const auto& key : shipped.getMappings().getAllKeys())
+    {
+        if (key.endsWith ("C") && shipped.getMappings().containsKey (key.dropLastCharacters (1)))
+        {
+            EXPECT_TRUE (shipped.translate (key).contains ("\n*")) << key;
+        }
+    }
+}

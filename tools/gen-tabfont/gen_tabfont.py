@@ -1,0 +1,271 @@
+#!/usr/bin/python3
+"""Builds the tablature glyph font "VornakSoundTab" (TrueType, 2048 units per em, ascent 1716,
+descent 418) with one simple glyph for every character the tab view draws with it.
+
+    gen_tabfont.py OUTPUT_FILE
+
+The glyphs are plain geometric shapes; the output depends only on this file, so two runs give
+identical bytes.
+"""
+
+import math
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+UPM = 2048
+ASCENT = 1716
+DESCENT = 418
+FAMILY = "VornakSoundTab"
+FIXED_DATE = timestampFromString("Mon Jan  1 00:00:00 2024")
+STYLE = "Regular"
+
+
+# --- shapes -------------------------------------------------------------------------------
+# Every shape is a list of closed polygons (lists of (x, y) points in font units). Overlapping
+# polygons are fine: they are all wound the same way and TrueType fills by non-zero winding.
+
+def _clockwise(points):
+    area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+    return points if area < 0 else list(reversed(points))
+
+
+def rect(x0, y0, x1, y1):
+    return [[(x0, y0), (x0, y1), (x1, y1), (x1, y0)]]
+
+
+def polygon(points):
+    return [list(points)]
+
+
+def disc(cx, cy, r, steps=20):
+    return [[(cx + r * math.cos(2 * math.pi * i / steps), cy + r * math.sin(2 * math.pi * i / steps))
+             for i in range(steps)]]
+
+
+def ring(cx, cy, r, width, steps=24):
+    points = [(cx + r * math.cos(2 * math.pi * i / steps), cy + r * math.sin(2 * math.pi * i / steps))
+              for i in range(steps + 1)]
+    return stroke(points, width)
+
+
+def stroke(points, width):
+    """A polyline drawn with square ends: one quadrilateral per segment plus round-ish joints."""
+    shapes = []
+    half = width / 2.0
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        length = math.hypot(dx, dy)
+        if length == 0:
+            continue
+        nx, ny = -dy / length * half, dx / length * half
+        shapes.append([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)])
+    for x, y in points[1:-1]:
+        shapes += disc(x, y, half, 8)
+    return shapes
+
+
+def dashed(points, width, dash, gap):
+    """A dashed polyline: dashes `dash` long with `gap` between them, along the whole line."""
+    shapes = []
+    on, left = True, dash
+    current = [points[0]]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        length = math.hypot(x1 - x0, y1 - y0)
+        pos = 0.0
+        while pos < length:
+            step = min(left, length - pos)
+            pos += step
+            x, y = x0 + (x1 - x0) * pos / length, y0 + (y1 - y0) * pos / length
+            if on:
+                current.append((x, y))
+            left -= step
+            if left <= 0:
+                if on and len(current) > 1:
+                    shapes += stroke(current, width)
+                on = not on
+                left = dash if on else gap
+                current = [(x, y)]
+    if on and len(current) > 1:
+        shapes += stroke(current, width)
+    return shapes
+
+
+def arrow_head(x, y, angle, size):
+    """A filled triangle pointing along `angle` (radians) with its tip at (x, y)."""
+    back = angle + math.pi
+    return polygon([(x, y),
+                    (x + size * math.cos(back + 0.45), y + size * math.sin(back + 0.45)),
+                    (x + size * math.cos(back - 0.45), y + size * math.sin(back - 0.45))])
+
+
+def curve(p0, p1, p2, steps=12):
+    """Points along a quadratic curve."""
+    return [((1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * p1[0] + t * t * p2[0],
+             (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * p1[1] + t * t * p2[1])
+            for t in (i / steps for i in range(steps + 1))]
+
+
+def translate(shapes, dx, dy, scale=1.0):
+    return [[(x * scale + dx, y * scale + dy) for x, y in poly] for poly in shapes]
+
+
+# Seven-segment digits, centred on the baseline: 700 wide, from -450 to 450.
+SEGMENTS = {
+    "0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc",
+    "5": "afgcd", "6": "afgedc", "7": "abc", "8": "abcdefg", "9": "abcdfg",
+}
+
+
+def digit(ch, x=60, y=-450, w=580, h=900, t=130):
+    m = y + h / 2
+    seg = {
+        "a": rect(x, y + h - t, x + w, y + h),
+        "b": rect(x + w - t, m, x + w, y + h),
+        "c": rect(x + w - t, y, x + w, m),
+        "d": rect(x, y, x + w, y + t),
+        "e": rect(x, y, x + t, m),
+        "f": rect(x, m, x + t, y + h),
+        "g": rect(x, m - t / 2, x + w, m + t / 2),
+    }
+    shapes = []
+    for s in SEGMENTS[ch]:
+        shapes += seg[s]
+    # Serifs on the vertical ends make them read as engraved numerals rather than a display.
+    if ch == "1":
+        shapes += rect(x + w - t - 120, y, x + w + 60, y + 70)
+    return shapes
+
+
+def fraction(top, bottom):
+    shapes = translate(digit(top), 0, 560, 0.45)
+    shapes += translate(digit(bottom), 420, 0, 0.45)
+    shapes += stroke([(180, -260), (760, 760)], 70)
+    return shapes
+
+
+def flags(count):
+    shapes = rect(60, -200, 120, 900)
+    for i in range(count):
+        y = 900 - i * 230
+        shapes += stroke(curve((120, y), (420, y - 120), (380, y - 420)), 80)
+    return shapes
+
+
+def wave(width=533, amplitude=110, y=300):
+    points = [(i * width / 16, y + amplitude * math.sin(2 * math.pi * i / 16)) for i in range(17)]
+    return stroke(points, 70)
+
+
+def glyph_shapes():
+    g = {}
+    for ch in "0123456789":
+        g[ch] = (digit(ch), 760)
+    g[":"] = (fraction("1", "4"), 900)
+    g[";"] = (fraction("1", "2"), 900)
+    g["\u037e"] = g[";"]
+    g["<"] = (fraction("3", "4"), 900)
+    g["("] = (stroke(curve((60, 200), (500, 600), (940, 200)), 70), 1000)
+    g[")"] = (stroke(curve((60, 500), (500, 100), (940, 500)), 70), 1000)
+    g["="] = (rect(80, 0, 130, 1200) + rect(230, 0, 280, 1200), 360)
+    g[">"] = ([[(x, y * 0.75) for x, y in poly] for poly in disc(250, 0, 200)] + rect(400, 0, 460, 1000), 560)
+    g["?"] = (disc(200, 200, 90) + disc(200, 600, 90), 400)
+    for i, ch in enumerate("ABCD"):
+        g[ch] = (flags(i + 1), 560)
+    g["E"] = (disc(160, 300, 110), 320)
+    g["s"] = g["E"]
+    # Rests: quarter (zigzag), then eighth to sixty-fourth (a hook per value).
+    g["F"] = (stroke([(260, 1000), (120, 750), (320, 500), (160, 250), (300, 0)], 90), 460)
+    for i, ch in enumerate("GHIJ"):
+        shapes = stroke([(420, 900), (220, -150 - 200 * i)], 70)
+        for k in range(i + 1):
+            y = 860 - k * 260
+            shapes += disc(180, y - 60, 80) + stroke([(180, y - 60), (300, y - 90), (420 - 40 * k, y)], 60)
+        g[ch] = (shapes, 560)
+    g["a"] = (stroke([(100, 100), (700, 700)], 160) + stroke([(100, 700), (700, 100)], 160), 800)
+    g["b"] = (rect(80, 200, 380, 500) + rect(480, 200, 780, 500), 860)
+    g["c"] = (stroke([(400, 700), (700, 400), (400, 100), (100, 400), (400, 700)], 80), 800)
+    g["d"] = (polygon([(400, 700), (700, 400), (400, 100), (100, 400)]), 800)
+    # Bends and whammy curves, drawn in a box about 1000 units square above the baseline.
+    g["e"] = (stroke(curve((80, 100), (520, 100), (560, 820)), 70) + arrow_head(560, 1000, math.pi / 2, 220), 800)
+    g["f"] = (stroke(curve((80, 100), (420, 100), (440, 860)), 70) + stroke(curve((440, 860), (480, 300), (760, 240)), 70)
+              + arrow_head(800, 120, -math.pi / 2.6, 220), 1000)
+    g["g"] = (stroke(curve((60, 100), (300, 100), (320, 800)), 70) + stroke(curve((320, 800), (380, 200), (560, 200)), 70)
+              + stroke(curve((560, 200), (740, 200), (760, 800)), 70) + arrow_head(770, 1000, math.pi / 2, 200), 1000)
+    g["h"] = (dashed([(120, 80), (120, 840)], 70, 120, 80) + stroke([(120, 840), (640, 840)], 70)
+              + arrow_head(840, 840, 0.0, 220), 1000)
+    g["i"] = (dashed([(120, 80), (120, 840)], 70, 120, 80) + stroke(curve((120, 840), (620, 840), (660, 260)), 70)
+              + arrow_head(670, 80, -math.pi / 2, 220), 900)
+    g["k"] = (stroke([(80, 100), (520, 700)], 70), 600)
+    g["l"] = (stroke([(80, 700), (520, 100)], 70), 600)
+    g["m"] = (wave(), 533)
+    g["n"] = (stroke([(i * 533 / 4, 300 + (200 if i % 2 else -200)) for i in range(5)], 90), 533)
+    # "tr": a t and an r from strokes.
+    g["o"] = (stroke([(200, 0), (200, 1000)], 110) + stroke([(60, 700), (380, 700)], 90)
+              + stroke([(200, 0), (380, 0)], 90) + stroke([(520, 0), (520, 700)], 110)
+              + stroke(curve((520, 520), (620, 720), (860, 680)), 90), 960)
+    for i, ch in enumerate("pqr"):
+        shapes = []
+        for k in range(i + 1):
+            y = 200 + k * 260
+            shapes += polygon([(80, y), (520, y + 180), (520, y + 300), (80, y + 120)])
+        g[ch] = (shapes, 600)
+    g["t"] = (stroke([(60, 800), (400, 200), (740, 800)], 70), 800)
+    g["u"] = (stroke([(60, 900), (1400, 100)], 70), 1460)
+    g["v"] = (dashed([(80, 200), (80, 700), (1200, 700), (1200, 200)], 60, 120, 80), 1280)
+    g["w"] = (stroke([(60, 200), (400, 800), (740, 200)], 70), 800)
+    g["x"] = (stroke([(60, 100), (1400, 900)], 70), 1460)
+    g["y"] = (dashed([(80, 700), (80, 200), (1200, 200), (1200, 700)], 60, 120, 80), 1280)
+    return g
+
+
+def draw(shapes):
+    pen = TTGlyphPen(None)
+    for poly in shapes:
+        pts = _clockwise([(round(x), round(y)) for x, y in poly])
+        pen.moveTo(pts[0])
+        for p in pts[1:]:
+            pen.lineTo(p)
+        pen.closePath()
+    return pen.glyph()
+
+
+def build(path):
+    shapes = glyph_shapes()
+    chars = sorted(shapes)
+    names = {ch: "uni%04X" % ord(ch) for ch in chars}
+    order = [".notdef", "space"] + [names[ch] for ch in chars]
+
+    fb = FontBuilder(UPM, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x20: "space", **{ord(ch): names[ch] for ch in chars}})
+
+    # .notdef stays empty: a character the font lacks draws nothing.
+    glyphs = {".notdef": TTGlyphPen(None).glyph(), "space": TTGlyphPen(None).glyph()}
+    metrics = {".notdef": (600, 0), "space": (400, 0)}
+    for ch in chars:
+        outline, advance = shapes[ch]
+        glyphs[names[ch]] = draw(outline)
+    fb.setupGlyf(glyphs)
+    for ch in chars:
+        metrics[names[ch]] = (shapes[ch][1], fb.font["glyf"][names[ch]].xMin)
+    fb.setupHorizontalMetrics(metrics)
+    fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
+    fb.setupNameTable({"familyName": FAMILY, "styleName": STYLE,
+                       "uniqueFontIdentifier": FAMILY + "-" + STYLE, "fullName": FAMILY + " " + STYLE,
+                       "psName": FAMILY + "-" + STYLE, "version": "Version 1.000"})
+    fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
+                usWinAscent=ASCENT, usWinDescent=DESCENT, achVendID="VKSD")
+    fb.setupPost()
+    # Fixed dates keep the output byte-identical from run to run.
+    fb.setupHead(unitsPerEm=UPM, created=FIXED_DATE, modified=FIXED_DATE)
+    fb.font.recalcTimestamp = False
+    fb.save(path)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: gen_tabfont.py OUTPUT_FILE")
+    build(sys.argv[1])

@@ -1,0 +1,157 @@
+#include "EditorShots.h"
+
+#include "gui/PluginEditor.h"
+#include "gui/lookandfeel/VKAlertWindow.h"
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/lookandfeel/VKLookAndFeelWhite.h"
+#include "gui/widgets/VKAutomationWindow.h"
+
+namespace GrwShots
+{
+namespace
+{
+juce::Image onBackdrop (const juce::Image& picture, int margin = 20)
+{
+    juce::Image result (juce::Image::RGB, picture.getWidth() + 2 * margin, picture.getHeight() + 2 * margin, true);
+    juce::Graphics g (result);
+    g.fillAll (backdrop);
+    g.drawImageAt (picture, margin, margin);
+    return result;
+}
+
+juce::Image editorPage (GrwAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    pump (50);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    processor.editorBeingDeleted (editor.get());
+    return image;
+}
+
+juce::Image alertBox (int numButtons)
+{
+    const juce::String title = numButtons > 1 ? "Overwrite" : "Saved";
+    const juce::String message = numButtons > 1
+                                     ? "A preset named \"Djent Rhythm 4\" already exists in this folder. Replace it?"
+                                     : "The preset \"Djent Rhythm 4\" has been saved.";
+    std::unique_ptr<juce::AlertWindow> box (VKLookAndFeelWhite::getDefault().createAlertWindow (
+        title, message, {}, {}, {}, juce::MessageBoxIconType::QuestionIcon, numButtons,
+        &VKAlertWindowComponentWhite::getDefault()));
+    return onBackdrop (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f));
+}
+
+juce::Image whiteWindow()
+{
+    auto window = createAutomationWindow();
+    // Without a compositor (Xvfb) the framework makes the window's background opaque white; on a
+    // compositing desktop it stays transparent around the card, which is what the picture shows.
+    window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::transparentWhite);
+    window->setOpaque (false);
+    return onBackdrop (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f));
+}
+
+juce::Image tooltips()
+{
+    // One bubble per corner: the mouse in each quarter of the screen.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const juce::String text = "Pick Attack Accentuation Ratio\n*How much louder a picked attack starts than the note "
+                              "that rings after it.";
+    juce::Image bubbles[4];
+    int width = 0, height = 0;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const juce::Point<int> mouse (area.getX() + area.getWidth() * ((corner & 1) ? 3 : 1) / 4,
+                                      area.getY() + area.getHeight() * ((corner & 2) ? 3 : 1) / 4);
+        int chosen = -1;
+        bubbles[corner] = captureTooltip (mouse, text, chosen);
+        width = juce::jmax (width, bubbles[corner].getWidth());
+        height = juce::jmax (height, bubbles[corner].getHeight());
+    }
+    juce::Image sheet (juce::Image::RGB, 2 * width + 60, 2 * height + 60, true);
+    juce::Graphics g (sheet);
+    g.fillAll (backdrop);
+    for (int corner = 0; corner < 4; ++corner)
+        g.drawImageAt (bubbles[corner], 20 + (corner & 1) * (width + 20), 20 + (corner >> 1) * (height + 20));
+    return sheet;
+}
+} // namespace
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::Image captureTooltip (juce::Point<int> screenPos, const juce::String& text, int& corner)
+{
+    juce::TooltipWindow window (nullptr, 1000);
+    auto& skin = VKLookAndFeelWhite::getDefault();
+    window.setLookAndFeel (&skin);
+    window.setOpaque (false);
+    window.displayTip (screenPos, text);
+    corner = skin.tooltipCorner;
+    auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    window.hideTip();
+    window.setLookAndFeel (nullptr);
+    return image;
+}
+
+juce::Image captureMenu()
+{
+    juce::PopupMenu subMenu;
+    subMenu.addItem (11, "Straight");
+    subMenu.addItem (12, "Triplets");
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    menu.addItem (1, "Ticked item", true, true);
+    menu.addItem (2, "Plain item");
+    menu.addSubMenu ("Grid", subMenu);
+    menu.addSeparator();
+    menu.addItem (3, "kbMode");
+    menu.addItem (4, "Inactive item", false);
+
+    // The menu's own window (the framework names it "menu"), captured as soon as it exists: a
+    // menu without the keyboard focus may close itself a moment later.
+    const auto findMenuWindow = [] () -> juce::Component* {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                return c;
+        return nullptr;
+    };
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 200, 1, 1 }));
+    juce::Image image;
+    for (int i = 0; i < 100 && ! image.isValid(); ++i)
+    {
+        if (auto* window = findMenuWindow())
+            image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        else
+            pump (5);
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+    return image;
+}
+
+const std::vector<Shot>& registry()
+{
+    static const std::vector<Shot> shots {
+        { "page", "main", editorPage },
+        { "popup", "alert", [] (GrwAudioProcessor&) { return alertBox (2); } },
+        { "popup", "message", [] (GrwAudioProcessor&) { return alertBox (1); } },
+        { "popup", "window", [] (GrwAudioProcessor&) { return whiteWindow(); } },
+        { "popup", "menu", [] (GrwAudioProcessor&) { return onBackdrop (captureMenu()); } },
+        { "popup", "tooltip", [] (GrwAudioProcessor&) { return tooltips(); } },
+    };
+    return shots;
+}
+
+const Shot* find (const juce::String& kind, const juce::String& name)
+{
+    for (const auto& shot : registry())
+        if (shot.kind == kind && shot.name == name)
+            return &shot;
+    return nullptr;
+}
+} // namespace GrwShots

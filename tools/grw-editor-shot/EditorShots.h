@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// The registry of window pictures: each page of the editor and each kind of pop-up, made the way
+// the product makes them and captured from its own component (so transparent margins need no
+// compositor). grw-editor-shot and the GUI tests both go through it; later pages add entries.
+namespace GrwShots
+{
+struct Shot
+{
+    juce::String kind; // "page" or "popup"
+    juce::String name;
+    std::function<juce::Image (GrwAudioProcessor&)> make;
+};
+
+const std::vector<Shot>& registry();
+const Shot* find (const juce::String& kind, const juce::String& name);
+
+// The colour pop-up pictures are laid on, as they appear over the dark editor.
+const juce::Colour backdrop { 0xff1c1616 };
+
+// Lets the message loop run for a while.
+void pump (int milliseconds);
+
+// The component picture of a tooltip bubble shown for `screenPos` in a tooltip window on the
+// white skin (the editor's), and the corner the skin chose for it.
+juce::Image captureTooltip (juce::Point<int> screenPos, const juce::String& text, int& corner);
+
+// The picture of a popup menu on the main skin with a ticked item, a sub-menu, a separator, a
+// mode item and an inactive item.
+juce::Image captureMenu();
+} // namespace GrwShots
