@@ -53,10 +53,12 @@ TEST_P (TabPrefixes, CutShortEndsCleanly)
 
     // Each cut reads everything before it, so the cuts come at every byte of the first
     // kilobytes, where the file's headers are, and every 61 bytes after them: the sanitizer pass
-    // would take minutes over every byte of the larger files.
-    const auto cuts = [] (size_t size, size_t dense, auto read)
+    // would take minutes over every byte of the larger files. GRW_TAB_EVERY_PREFIX=1 cuts at
+    // every byte, for a check by hand after the readers change.
+    const bool everyByte = juce::SystemStats::getEnvironmentVariable ("GRW_TAB_EVERY_PREFIX", {}) == "1";
+    const auto cuts = [everyByte] (size_t size, size_t dense, auto read)
     {
-        for (size_t length = 0; length < size; length += length < dense ? 1 : 61)
+        for (size_t length = 0; length < size; length += (everyByte || length < dense) ? 1 : 61)
             read (length);
     };
     cuts (bytes.size(), 4096, [&] (size_t length) { VKTabFileReader::readData (bytes.data(), length, name); });
