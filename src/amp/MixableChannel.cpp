@@ -124,6 +124,16 @@ AmpHistory::AmpHistory()
 
 void AmpHistory::updateMeter (int k, const float* x, int n) noexcept
 {
+    if (resetPending.load (std::memory_order_acquire) && resetPending.exchange (false, std::memory_order_acq_rel))
+    {
+        for (int e = 0; e < 4; ++e)
+        {
+            peaks[e] = resetPeak;
+            counters[e] = 0;
+            levels[e].store (-70.0f, std::memory_order_relaxed);
+        }
+    }
+
     if (! metering.load (std::memory_order_relaxed) || n <= 0)
         return;
 
@@ -151,12 +161,9 @@ void AmpHistory::updateMeter (int k, const float* x, int n) noexcept
 void AmpHistory::stopMetering() noexcept
 {
     metering = false;
-    for (int k = 0; k < 4; ++k)
-    {
-        levels[k] = -70.0f;
-        peaks[k] = resetPeak;
-        counters[k] = 0;
-    }
+    for (auto& level : levels)
+        level.store (-70.0f, std::memory_order_relaxed);
+    resetPending.store (true, std::memory_order_release);
 }
 
 //==============================================================================

@@ -69,12 +69,15 @@ public:
 
 // Peak meters: entries 0, 1 meter an input, 2, 3 the output (left, right). Levels are published
 // for the editor once per period + 1 samples and never read below -70 dB.
+//
+// Only the audio thread writes the peaks and counters: the editor's reset is a request the audio
+// thread carries out at its next update, so the two never write the same fields.
 class AmpHistory
 {
 public:
     AmpHistory();
 
-    // Audio thread, only while metering is on.
+    // Audio thread: measures only while metering is on; carries out a pending reset first.
     void updateMeter (int entry, const float* samples, int n) noexcept;
 
     // Editor: stop metering and return to the construction state.
@@ -83,6 +86,7 @@ public:
     float getLevel (int entry) const noexcept { return levels[entry].load (std::memory_order_relaxed); }
 
     std::atomic<bool> metering { false };
+    std::atomic<bool> resetPending { false };
     float peaks[4];
     std::atomic<float> levels[4];
     float resetPeak = 0.000316227757f;

@@ -84,6 +84,7 @@ public:
     void reset() override;
 
     int getCurrent() const noexcept { return current.load(); }
+    int getNumNodes() const noexcept { return (int) nodes.size(); }
     int getPrevious() const noexcept { return previous.load(); }
     AudioNodeSwitcher& getSwitcher() noexcept { return switcher; }
 

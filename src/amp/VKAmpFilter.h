@@ -86,6 +86,13 @@ public:
     void addQControl (SingleValueControl* knob, GainHelperV2 map);
 
     void setInitFreq (float f);
+    // The gain the knobs act on top of; follow with updateGainFromControls().
+    void setBaseGain (float db) noexcept { baseGain = db; }
+    // The Q the knobs act on top of (a retuning that only called changeQ would be undone by the
+    // next knob move); follow with changeQ().
+    void setBaseQ (float newQ) noexcept { baseQ = newQ; }
+    float getBaseFrequency() const noexcept { return baseFrequency; }
+    float getBaseGain() const noexcept { return baseGain; }
     void updateFreqFromControls();
     void updateGainFromControls();
     void changeFreq (float f);

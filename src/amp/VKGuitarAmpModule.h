@@ -1,25 +1,55 @@
 #pragma once
 
-#include <atomic>
+#include "amp/VKAmpCabinet.h"
+#include "amp/VKAmpModule.h"
+#include "amp/models/VKGuitarAmp57D.h"
+#include "amp/models/VKGuitarAmpDouble.h"
+#include "amp/models/VKGuitarAmpHeads.h"
+#include "amp/models/VKGuitarAmpTwinReverb.h"
+#include "amp/models/VKGuitarPedalModule.h"
 
-class VKInstrument;
 class VKParameterList;
 
-// The amp chain. This first version records what the processor asks of it; the heads, cabinets
-// and mixer replace its insides.
-class VKGuitarAmpModule
+// The guitar's amp chain: DI tap, pedal stage, the six amp models behind one selector, two miked
+// cabinets and the room. Every model is built here at once (choosing one later is only a
+// selector switch), and so are the valve tables of the circuit-level head.
+//
+// Built off, with model 0 selected and microphone 1 on; the parameter defaults switch it on.
+class VKGuitarAmpModule : public VKAmpModule
 {
 public:
+    // Registers itself with the instrument and the parameter list (either may be null).
     VKGuitarAmpModule (VKInstrument* instrument, VKParameterList* parameters);
-    ~VKGuitarAmpModule();
+    ~VKGuitarAmpModule() override;
 
-    void reset() { resetCount.fetch_add (1, std::memory_order_relaxed); }
-    void setSampleRate (float rate) { sampleRate = rate; }
+    void updateDB() override {}
 
-    std::atomic<int> resetCount { 0 };
-    float sampleRate = 0.0f;
+    // The dispatch of the chain's parameters (enable, model, the 57 and Twin knobs, cabinet,
+    // microphones, mixer): the value is already stored in `parameters`.
+    bool applyParameter (VKParameterList& parameters, int index, float value) override;
+
+    // Each of microphone 1, microphone 2, room and DI plays when soloed or not muted.
+    void updateAmpChannelStatus (VKParameterList& parameters);
+
+    VKGuitarPedalModule pedal;
+    VKGuitarAmp57D amp57;
+    VKGuitarAmpTwinReverb twin;
+    VKGuitarAmpJC120 jc120;
+    VKGuitarAmpJCM800 jcm800;
+    VKGuitarAmpTriple triple;
+    VKGuitarAmpDouble mesaDouble;
+
+    VKDI& getDIChannel() noexcept { return *diChannel; }
+    VKMicCab& getMicChannel (int which) noexcept { return which == 0 ? *mic1Channel : *mic2Channel; }
+    VKRoomEffect& getRoomChannel() noexcept { return *roomChannel; }
 
 private:
-    VKInstrument* instrument;
-    VKParameterList* parameters;
+    // The pedal stage follows the selected model's pre-overdrive settings.
+    void applyPedalForModel (VKParameterList& parameters, int model);
+
+    VKParameterList* parameterList;
+    VKDI* diChannel;
+    VKMicCab* mic1Channel;
+    VKMicCab* mic2Channel;
+    VKRoomEffect* roomChannel;
 };

@@ -57,13 +57,15 @@ public:
     void setSampleRate (float rate) override;
     void reset() override;
 
+    // The smoothing low-pass after the curve; amp models attach knobs to its cutoff.
+    VKAmpFilter lowPass;
+
 private:
     float shapeWithEnvelope (float x, double& env) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
     PeakAttRelEnvelope envelope;
     bool lowPassEnabled = true;
-    VKAmpFilter lowPass;
     float cutoff;
 };
 

@@ -1,4 +1,6 @@
 #include "params/KORParameterList.h"
+#include "amp/VKGuitarAmpModule.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
@@ -232,11 +234,30 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
 
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (44100.0f);
+    }
+
     initParamsThatNeedSR();
     registerParameters (processor, numHostParams);
 }
 
-void KORParameterList::initParamsThatNeedSR() {}
+void KORParameterList::initParamsThatNeedSR()
+{
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate (instrument != nullptr ? instrument->getSampleRate() : 44100.0f);
+    }
+}
+
+void KORParameterList::updateAmpChannelStatus()
+{
+    if (auto* chain = dynamic_cast<VKGuitarAmpModule*> (ampModule))
+        chain->updateAmpChannelStatus (*this);
+}
 
 void KORParameterList::setParameter (int index, float value)
 {
@@ -265,6 +286,9 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+
+    if (ampModule != nullptr)
+        ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());
 }
 
 float KORParameterList::getParameter (int index)

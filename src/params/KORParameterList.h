@@ -14,6 +14,7 @@
 #include <memory>
 
 class KRLocalPluginController;
+class VKAmpModule;
 class VKRiffer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
@@ -34,6 +35,9 @@ public:
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
     void doSetParameter (int index, float value);
+
+    // Each of the amp chain's four mixer channels plays when soloed or not muted.
+    void updateAmpChannelStatus();
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -89,6 +93,9 @@ public:
     int strummerPosition = -1;
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+
+    // The amp chain; it registers itself here when it is built.
+    VKAmpModule* ampModule = nullptr;
 
     // The riff the riff page edits; the riffer plays copies of it.
     VKRiff currentRiff;

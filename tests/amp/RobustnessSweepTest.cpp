@@ -3,6 +3,7 @@
 
 #include "amp/DspFilter.h"
 #include "amp/MixableChannel.h"
+#include "amp/VKGuitarAmpModule.h"
 #include "amp/SwitchableNodes.h"
 #include "amp/VKAmpFilter.h"
 #include "amp/VKBuffer.h"
@@ -124,6 +125,70 @@ struct MixerBlock : MixableChannel, Panning, MixableChannelInversion
     }
 };
 
+// A mixer channel as the amp module runs it: filled from the input, then added into silence.
+template <typename Channel>
+struct ChannelBlock : AmpProcessor
+{
+    template <typename... Args>
+    explicit ChannelBlock (Args&&... args) : channel (std::forward<Args> (args)...)
+    {
+        channel.setOn (true);
+        if constexpr (std::is_base_of_v<MixableChannelInversion, Channel>)
+            channel.setInverted (true);
+    }
+    void setSampleRate (float r) override { channel.setSampleRate (r); }
+    void process (int n, float* const* io) override
+    {
+        channel.preprocess (n, io);
+        for (int c = 0; c < 2; ++c)
+            std::fill (io[c], io[c] + n, 0.0f);
+        channel.process (n, io);
+    }
+    Channel channel;
+};
+
+// Built before the channel that loads through it.
+struct LoaderThread
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+};
+
+struct MicBlock : LoaderThread, ChannelBlock<VKMicCab>
+{
+    MicBlock() : ChannelBlock<VKMicCab> (5, 6, queue) { channel.setPan (40.0f); }
+};
+
+struct RoomBlock : LoaderThread, ChannelBlock<VKRoomEffect>
+{
+    RoomBlock() : ChannelBlock<VKRoomEffect> (queue) {}
+};
+
+struct DIBlock : ChannelBlock<VKDI>
+{
+    DIBlock() { channel.setDelayMs (3.0f); }
+};
+
+// The whole chain with every channel playing and the model switched while it runs.
+struct ChainBlock : VKGuitarAmpModule
+{
+    explicit ChainBlock (int model) : VKGuitarAmpModule (nullptr, nullptr)
+    {
+        setEnabled (true);
+        for (auto* ch : { getMic (1), getRoom(), getDI() })
+            ch->setOn (true);
+        selectModel (model);
+        amp57.gain.setValue (12.0f);
+        twin.volume.setValue (10.0f);
+    }
+    void process (int n, float* const* ch) override
+    {
+        VKGuitarAmpModule::process (n, ch);
+        if (++blocks == 6)
+            selectModel ((getCurrentModelIndex() + 1) % 6);
+    }
+    int blocks = 0;
+};
+
 const std::vector<SweepEntry>& blocks()
 {
     using Smoothed = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
@@ -155,6 +220,13 @@ const std::vector<SweepEntry>& blocks()
                                                 [] (Smoothed& f, int n, float* const* ch) { f.process (n, ch); }) },
         { "VKCrossFade", obj<VKCrossFade> ([] { auto f = std::make_shared<VKCrossFade> (0.1f, Decibel); f->setSampleRate (48000.0f); f->start(); return f; },
                                            [] (VKCrossFade& f, int n, float* const* ch) { std::vector<float> l (ch[0], ch[0] + n), r (ch[1], ch[1] + n); float* in[] = { l.data(), r.data() }; if (f.isRunning()) f.process (n, in, ch); }) },
+        { "VKGuitarAmp57D", amp<VKGuitarAmp57D>() },
+        { "VKGuitarAmpTwinReverb", amp<VKGuitarAmpTwinReverb>() },
+        { "VKMicCab", amp<MicBlock>() },
+        { "VKRoomEffect", amp<RoomBlock>() },
+        { "VKDI", amp<DIBlock>() },
+        { "VKGuitarAmpModule57To65", amp<ChainBlock> (0) },
+        { "VKGuitarAmpModule65To120", amp<ChainBlock> (1) },
         { "CircularBufferStereo", obj<CircularBufferStereo> ([] { auto d = std::make_shared<CircularBufferStereo> (0.005f); d->changeSampleRate (48000.0f); return d; },
                                                              [] (CircularBufferStereo& d, int n, float* const* ch) { d.process (n, ch); }) },
     };

@@ -286,7 +286,9 @@ TEST_F (ProcessorFixture, PrepareToPlay)
     for (auto c : { Case { 44100.0, 44100 }, Case { 48000.0, 48000 }, Case { 88200.0, 44100 },
                     Case { 96000.0, 48000 }, Case { 192000.0, 48000 }, Case { 22050.0, 48000 }, Case { 32000.0, 48000 } })
     {
-        const int resets = processor->getAmpModule().resetCount;
+        // A fade the chain was in the middle of ends: preparing resets it.
+        auto& amp = processor->getAmpModule();
+        amp.getCrossFade().start();
         const int reInits = processor->getFxModule().reInitCount;
         processor->prepareToPlay (c.hostRate, 512);
         ASSERT_NE (processor->getSampleRateConverter(), nullptr);
@@ -295,7 +297,8 @@ TEST_F (ProcessorFixture, PrepareToPlay)
         EXPECT_DOUBLE_EQ (params.secondsPerFrame, 1.0 / c.engineRate);
         EXPECT_EQ (processor->getControlModule().engineSampleRate, c.engineRate);
         EXPECT_FLOAT_EQ (processor->getControlModule().msPerFrame, 1000.0f / (float) c.engineRate);
-        EXPECT_EQ (processor->getAmpModule().resetCount, resets + 1);
+        EXPECT_FALSE (amp.getCrossFade().isRunning());
+        EXPECT_EQ (amp.getSampleRate(), (float) c.engineRate);
         EXPECT_EQ (processor->getFxModule().reInitCount, reInits + 1);
     }
     // Only the first preparation publishes the riff.

@@ -44,6 +44,10 @@ struct Rendered
 Rendered renderNote (double hostRate, int note, int blockSize, double seconds, double noteOffSeconds = 1.0e9)
 {
     auto processor = GrwHeadless::createProcessor (hostRate, blockSize);
+    // The converter's own timing: the amp chain (its cabinet responses and start-up fades) is
+    // switched off, and preparing again ends its switch-off fade at once.
+    processor->getParameters().setParameter (188, 0.0f);
+    processor->prepareToPlay (hostRate, blockSize);
     Rendered r;
     const int total = (int) (hostRate * seconds);
     const int noteFrame = blockSize / 2 + 3;

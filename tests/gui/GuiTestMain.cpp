@@ -3,7 +3,9 @@
 // look at.
 
 #include "core/Headless.h"
+#include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
+#include "../support/SharedTables.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +40,7 @@ public:
             if (home.isValid())
             {
                 VKProperty::setKey ("inst", "GRW", "InstDir", GRW_TEST_LIBRARY_DIR);
+                shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath()));
                 result = RUN_ALL_TESTS();
             }
         }

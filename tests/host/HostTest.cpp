@@ -3,6 +3,7 @@
 // by each format, allocation-free processing inside the wrappers, several instances, unloading.
 
 #include "support/AllocationCounter.h"
+#include "support/SharedTables.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -905,6 +906,8 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_CACHE_HOME");
     ::unsetenv ("XDG_CONFIG_HOME");
     ::unsetenv ("DISPLAY");
+
+    shareTriodeTables (root.getChildFile ("product/Table"));
 
     // The plug-ins play the demo library the build generated.
     const auto instSettings = root.getChildFile ("product/GRW/Configs/com.vornaksound.GRW.inst.plist");

@@ -6,7 +6,8 @@
 
 // Port resistances (grid, cathode, plate) the six triode stages of the dual-rectifier head show
 // their triode at 44100 Hz, the rate their tables are computed at, from the stages' element values.
-// The tests and benchmarks of the tables use them to build the stages' solvers.
+// The head's table preparation, the tests and the benchmarks of the tables build the stages'
+// solvers from them.
 namespace StagePorts
 {
 inline double series (double a, double b) { return a + b; }

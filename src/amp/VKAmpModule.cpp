@@ -1,0 +1,185 @@
+#include "amp/VKAmpModule.h"
+
+#include "amp/VKVectorOps.h"
+
+#include <cmath>
+
+const juce::StringArray VKAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
+                                                       "Lead 800", "Metal Treble", "Mesa Double" };
+
+VKAmpModule::VKAmpModule (VKInstrument* inst)
+    : SwitchableAmpProcessor (false),
+      instrument (inst),
+      chainLeft ((size_t) maxFrame, 0.0f),
+      chainRight ((size_t) maxFrame, 0.0f)
+{
+    crossFade.setFadeTime (fadeSeconds);
+}
+
+VKAmpModule::~VKAmpModule() = default;
+
+void VKAmpModule::selectModel (int index)
+{
+    if (modelSelector == nullptr || index == currentModel.load())
+        return;
+
+    index = juce::jlimit (0, modelSelector->getNumNodes() - 1, index);
+    currentModel = index;
+    modelSelector->selectNode (index);
+}
+
+void VKAmpModule::meterPair (int firstEntry, int n, float* const* channels) noexcept
+{
+    updateMeter (firstEntry, channels[0], n);
+    updateMeter (firstEntry + 1, channels[1], n);
+}
+
+void VKAmpModule::runChain (int n, float* const* io)
+{
+    VKVectorOps::copy (chainLeft.data(), io[0], n);
+    VKVectorOps::copy (chainRight.data(), io[1], n);
+    float* chain[] = { chainLeft.data(), chainRight.data() };
+
+    // The DI channel always hears the raw input, never the pedal or the head.
+    if (di != nullptr)
+        di->preprocess (n, io);
+    if (firstStage != nullptr)
+        firstStage->process (n, chain);
+    if (modelSelector != nullptr)
+        modelSelector->process (n, chain);
+    for (auto* channel : { mic1.get(), mic2.get(), room.get() })
+        if (channel != nullptr)
+            channel->preprocess (n, chain);
+
+    doMix (n, io);
+}
+
+void VKAmpModule::processFrame (int n, float* const* io)
+{
+    n = std::min (n, maxFrame);
+    if (n <= 0)
+        return;
+
+    meterPair (0, n, io);
+    const bool on = enabled.load (std::memory_order_acquire);
+
+    if (! crossFade.isRunning())
+    {
+        if (! on)
+        {
+            if (! resetDone.exchange (true, std::memory_order_acq_rel))
+                reset();
+            return;
+        }
+        if (const int skip = restingFrames (n, io); skip < n)
+        {
+            float* sounding[] = { io[0] + skip, io[1] + skip };
+            runChain (n - skip, sounding);
+        }
+    }
+    else
+    {
+        silentSamples = 0;
+        resting = false;
+        VKVectorOps::copy (work0.data(), io[0], n);
+        VKVectorOps::copy (work1.data(), io[1], n);
+        float* work[] = { work0.data(), work1.data() };
+
+        // Switching on, the processed mix comes in from the work buffers over the dry input;
+        // switching off, the dry copy in the work buffers comes in over the processed mix.
+        runChain (n, on ? work : io);
+        crossFade.process (n, work, io);
+    }
+
+    meterPair (2, n, io);
+}
+
+// Silence in gives silence out once the longest response (the room's half second) has died
+// away; but some blocks never settle to exact zero (the Butterworth filters' anti-denormal offset
+// keeps them ringing hundreds of dB down, and starts them ringing from a cleared state), and a
+// chain that keeps running costs every idle instance its whole DSP. So the chain rests: from a
+// cleared state (construction, reset) and after a second of exact silence, when it is cleared
+// once, it passes silence through untouched and wakes at the first sounding sample.
+int VKAmpModule::restingFrames (int n, const float* const* io)
+{
+    int firstSound = 0;
+    while (firstSound < n && io[0][firstSound] == 0.0f && io[1][firstSound] == 0.0f)
+        ++firstSound;
+
+    if (firstSound < n)
+    {
+        silentSamples = 0;
+        const int skip = resting ? firstSound : 0;
+        resting = false;
+        return skip;
+    }
+
+    if (resting)
+        return n;
+
+    silentSamples += n;
+    if (silentSamples < static_cast<int> (restAfterSeconds * sampleRate))
+        return 0;
+
+    reset();
+    return n;
+}
+
+void VKAmpModule::reset()
+{
+    SwitchableAmpProcessor::reset();
+    silentSamples = 0;
+    resting = true;
+}
+
+void VKAmpModule::doMix (int n, float* const* out)
+{
+    VKVectorOps::clear (out[0], n);
+    VKVectorOps::clear (out[1], n);
+    for (auto* channel : { mic1.get(), mic2.get(), room.get(), di.get() })
+        if (channel != nullptr)
+            channel->process (n, out);
+
+    leftGain.update();
+    rightGain.update();
+    gain.update();
+
+    if (! leftGain.isRamping() && ! rightGain.isRamping() && ! gain.isRamping())
+    {
+        const float left = leftGain.getActiveTarget() * gain.getActiveTarget();
+        const float right = gain.getActiveTarget() * rightGain.getActiveTarget();
+        if (left != 1.0f)
+            VKVectorOps::scale (out[0], left, n);
+        if (right != 1.0f)
+            VKVectorOps::scale (out[1], right, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = gain.getNext();
+        out[0][i] = leftGain.getNext() * g * out[0][i];
+        out[1][i] = g * rightGain.getNext() * out[1][i];
+    }
+}
+
+void VKAmpModule::setSampleRate (float rate)
+{
+    if (rate == sampleRate)
+        return;
+
+    for (AmpProcessor* node : { firstStage, static_cast<AmpProcessor*> (di.get()), static_cast<AmpProcessor*> (modelSelector.get()),
+                                static_cast<AmpProcessor*> (mic1.get()), static_cast<AmpProcessor*> (mic2.get()),
+                                static_cast<AmpProcessor*> (room.get()) })
+        if (node != nullptr)
+            node->setSampleRate (rate);
+
+    period = static_cast<int> (rate / updatesPerSecond);
+    for (auto& counter : counters)
+        counter = 0;
+
+    crossFade.setSampleRate (rate);
+    setPanSampleRate (rate);
+    sampleRate = rate;
+    reset();
+}
