@@ -14,7 +14,7 @@ namespace
 // The layer list the parameter list normally provides; entries a shorter list lacks come from it.
 constexpr int defaultLayers[3] = { 95, 63, 31 };
 
-int layerAt (const std::vector<int>& layers, size_t i)
+int layerAt (const VKVelocityLayers& layers, int i)
 {
     return i < layers.size() ? layers[i] : defaultLayers[i];
 }
@@ -61,7 +61,7 @@ void VKAudioModule::deleteVoices()
     voiceCount = 0;
 }
 
-int VKAudioModule::lookupBoundary (int g, const std::vector<int>& layers)
+int VKAudioModule::lookupBoundary (int g, const VKVelocityLayers& layers)
 {
     const float l0 = (float) layerAt (layers, 0);
     const float l1 = (float) layerAt (layers, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VKCtrlMsg.h"
+#include "engine/VKVelocityLayers.h"
 #include "engine/VKVoice.h"
 
 #include <vector>
@@ -64,7 +65,7 @@ public:
     void onVoiceReset (VKVoice* voice) override;
 
     // The one velocity boundary a note of this sample group looks its layer up with.
-    static int lookupBoundary (int sampleGroup, const std::vector<int>& velocityLayers);
+    static int lookupBoundary (int sampleGroup, const VKVelocityLayers& velocityLayers);
 
     int cycleCounter = 0;
 

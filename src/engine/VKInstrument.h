@@ -74,14 +74,18 @@ public:
     int getNumChannels() const { return numChannels; }
     VKPluginExtAPI* getServices() const { return services; }
 
+    // The level of one output channel as a linear amplitude. Written here every frame; the peak
+    // meter reads the envelope on the message thread, hence the relaxed atomic.
     struct LevelFollower
     {
-        float attack = 0.0f, release = 0.0f, envelope = 0.0f;
+        float attack = 0.0f, release = 0.0f;
+        std::atomic<float> envelope { 0.0f };
 
         void process (float x) noexcept
         {
             const float a = std::abs (x);
-            envelope = a >= envelope ? envelope * (1.0f - attack) + a * attack : envelope * (1.0f - release);
+            const float e = envelope.load (std::memory_order_relaxed);
+            envelope.store (a >= e ? e * (1.0f - attack) + a * attack : e * (1.0f - release), std::memory_order_relaxed);
         }
     };
 
@@ -94,7 +98,7 @@ public:
     float vibratoRatio = 1.0f;
     int masterTune = 440;
     float velocityTable[128] {};
-    std::vector<int> velocityLayers; // descending
+    VKVelocityLayers velocityLayers;
     int cycleMode = 0;
     juce::String currentDBName { "unnamed" };
 

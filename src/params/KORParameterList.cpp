@@ -272,6 +272,9 @@ void KORParameterList::doSetParameter (int index, float value)
     const float previous = params[(size_t) index]->getCurrentValue();
     params[(size_t) index]->storeAndPublish (value);
 
+    if (index == 306)
+        capoLogicValue.store ((int) params[(size_t) index]->getCurrentValue(), std::memory_order_relaxed);
+
     // The audio thread picks modulation changes up at its next chunk.
     if (modControl != nullptr)
     {

@@ -89,6 +89,9 @@ public:
     juce::String dbName;
     bool midiOutEnabled = false;
     int keyboardSkin = 3;
+    // Parameter 306 (capo logic switch) as an int, kept by the dispatch on whichever thread sets
+    // it and read by the on-screen keyboard on the message thread.
+    std::atomic<int> capoLogicValue { 1 };
     // Strummer position shown by the editor, -1 for none; written by the control module.
     int strummerPosition = -1;
     bool alwaysOnTop = true;

@@ -1,14 +1,23 @@
 // grw-editor-shot: pictures of the editor's pages and pop-ups, for a person to look at.
 //
 //   grw-editor-shot --page main [--out main.png]
+//   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --measure [--seconds 10]
+//   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
-// user's). --measure opens the editor and reports the time to its first paint and the CPU the
-// process uses while the window sits idle. Unknown names and options fail with exit code 2.
+// user's). --measure opens the editor (or the kit page's view) and reports the time to its first
+// paint and the CPU the process and its busiest threads use while the window sits idle; with
+// --notes an audio thread plays the processor in real time while notes are held, and the page's
+// repaints are counted (without it no note is held); --spinner keeps the kit's busy spinner
+// running; the gl view measures with its GL layer on. Unknown names and options fail with exit
+// code 2.
 
 #include "EditorShots.h"
+#include "KitPage.h"
+#include "gui/widgets/VKMeters.h"
+#include "gui/widgets/VKSpinner.h"
 
 #include "core/Headless.h"
 #include "core/Installation.h"
@@ -16,8 +25,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 namespace
 {
@@ -29,40 +40,134 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// Holds the editor on the desktop and notes when the first complete paint went through it.
+// CPU seconds of each thread of the process, by thread id, with its name.
+struct ThreadTimes
+{
+    std::map<int, std::pair<juce::String, double>> threads;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes t;
+        const double tick = (double) sysconf (_SC_CLK_TCK);
+        for (const auto& dir : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto stat = dir.getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+            if (fields.size() < 13)
+                continue;
+            // After the name: state, ppid, ... utime is field 14 of the line, 12th after ")".
+            const double seconds = (fields[12].getDoubleValue() + fields[13].getDoubleValue()) / tick;
+            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(), seconds };
+        }
+        return t;
+    }
+};
+
+// Holds the measured component on the desktop and notes its first complete paint and its paints.
 struct PaintWatcher : juce::Component
 {
     void paintOverChildren (juce::Graphics&) override
     {
         if (firstPaint == 0.0)
             firstPaint = juce::Time::getMillisecondCounterHiRes();
+        ++paints;
     }
     double firstPaint = 0.0;
+    int paints = 0;
 };
 
-// Opens the editor, notes the time to its first paint, then lets the application's own message
-// loop run idle (blocking as a host's does) and reports the CPU the process used meanwhile.
+// Plays the processor the way a host's audio thread does: one block every 512 frames of time.
+class RealtimeAudio : public juce::Thread
+{
+public:
+    explicit RealtimeAudio (GrwAudioProcessor& p) : juce::Thread ("Kit Audio"), processor (p) {}
+    ~RealtimeAudio() override { stopThread (2000); }
+
+    // Set once the processor is prepared (which clears the keyboard state).
+    juce::WaitableEvent prepared;
+    std::atomic<float> peak { 0.0f };
+
+    void run() override
+    {
+        constexpr double rate = 48000.0;
+        constexpr int frames = 512;
+        processor.setRateAndBufferSizeDetails (rate, frames);
+        processor.prepareToPlay (rate, frames);
+        prepared.signal();
+        juce::AudioBuffer<float> buffer (2, frames);
+        juce::MidiBuffer midi;
+        double next = juce::Time::getMillisecondCounterHiRes();
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            midi.clear();
+            processor.processBlock (buffer, midi);
+            peak = juce::jmax (peak.load(), buffer.getMagnitude (0, frames));
+            next += 1000.0 * frames / rate;
+            const double wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 1.0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+private:
+    GrwAudioProcessor& processor;
+};
+
+// Opens the editor or a view of the kit page, notes the time to its first paint, then lets the
+// application's own message loop run (blocking as a host's does) and reports the CPU the process
+// and its busiest threads used meanwhile.
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure) : seconds (secondsToMeasure)
+    Measurement (double secondsToMeasure, const juce::String& kitView, bool withNotes, bool withSpinner)
+        : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
         editor.reset (processor.createEditorIfNeeded());
-        host.setSize (editor->getWidth(), editor->getHeight());
-        host.addAndMakeVisible (*editor);
+        juce::Component* shown = editor.get();
+        if (kitView.isNotEmpty())
+        {
+            page = std::make_unique<GrwKit::KitPage> (processor, kitView);
+            shown = page.get();
+        }
+        host.setSize (shown->getWidth(), shown->getHeight());
+        host.addAndMakeVisible (*shown);
         host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         host.setVisible (true);
+        if (page != nullptr && page->glHost != nullptr)
+            page->glHost->enableOpenGL();
         while (host.firstPaint == 0.0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0)
             GrwShots::pump (1);
         std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
+
+        if (page != nullptr)
+        {
+            // Idle means no notes: the keyboard views hold their demo notes for the pictures only.
+            // The busy spinner runs only while samples load; it is measured on its own.
+            processor.getKeyboardState().allNotesOff (1);
+            if (page->spinner != nullptr)
+                page->spinner->setVisible (withSpinner);
+        }
+        if (notes)
+        {
+            audio = std::make_unique<RealtimeAudio> (processor);
+            audio->startThread (juce::Thread::Priority::highest);
+            audio->prepared.wait (5000);
+            for (int note : { 40, 47, 52, 59 })
+                processor.getKeyboardState().noteOn (1, note, 0.8f);
+        }
         startTimer (500); // let start-up work settle first
     }
 
     ~Measurement() override
     {
-        host.removeChildComponent (editor.get());
+        audio.reset();
+        if (page != nullptr && page->glHost != nullptr)
+            page->glHost->disableOpenGL();
+        host.removeAllChildren();
+        page.reset();
         processor.editorBeingDeleted (editor.get());
     }
 
@@ -72,6 +177,8 @@ private:
         if (cpuAtStart < 0.0)
         {
             cpuAtStart = processCpuSeconds();
+            threadsAtStart = ThreadTimes::now();
+            paintsAtStart = host.paints;
             wallAtStart = juce::Time::getMillisecondCounterHiRes();
             startTimer ((int) (seconds * 1000.0));
             return;
@@ -79,23 +186,44 @@ private:
         stopTimer();
         const double cpu = processCpuSeconds() - cpuAtStart;
         const double wall = (juce::Time::getMillisecondCounterHiRes() - wallAtStart) / 1000.0;
-        std::printf ("idle CPU with the window open: %.2f %% of one core over %.1f s\n", 100.0 * cpu / wall, wall);
+        std::printf ("%s CPU with the window open: %.2f %% of one core over %.1f s\n", notes ? "playing" : "idle",
+                     100.0 * cpu / wall, wall);
+        const auto end = ThreadTimes::now();
+        for (const auto& [id, entry] : end.threads)
+        {
+            const auto before = threadsAtStart.threads.find (id);
+            const double used = entry.second - (before != threadsAtStart.threads.end() ? before->second.second : 0.0);
+            if (used / wall >= 0.001)
+                std::printf ("  thread %-16s %.2f %%\n", entry.first.toRawUTF8(), 100.0 * used / wall);
+        }
+        std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
+        if (audio != nullptr)
+            std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
+        if (page != nullptr && page->peakMeter != nullptr)
+            std::printf ("output meter repaints: %d\n", page->peakMeter->getRepaintCount());
+        if (page != nullptr && page->glHost != nullptr)
+            std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
         juce::JUCEApplicationBase::quit();
     }
 
     GrwAudioProcessor processor;
     PaintWatcher host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<GrwKit::KitPage> page;
+    std::unique_ptr<RealtimeAudio> audio;
     double seconds;
+    bool notes;
     double cpuAtStart = -1.0, wallAtStart = 0.0;
+    ThreadTimes threadsAtStart;
+    int paintsAtStart = 0;
 };
 
 std::unique_ptr<Measurement> measurement;
 
 int run (const juce::StringArray& args)
 {
-    juce::String kind, name, out;
-    bool measuring = false;
+    juce::String kind, name, view, out;
+    bool measuring = false, notes = false, spinner = false;
     double seconds = 10.0;
     for (int i = 0; i < args.size(); ++i)
     {
@@ -103,6 +231,9 @@ int run (const juce::StringArray& args)
         const bool hasValue = i + 1 < args.size();
         if ((a == "--page" || a == "--popup") && hasValue) { kind = a.substring (2); name = args[++i]; }
         else if (a == "--out" && hasValue) out = args[++i];
+        else if (a == "--view" && hasValue) view = args[++i];
+        else if (a == "--notes") notes = true;
+        else if (a == "--spinner") spinner = true;
         else if (a == "--seconds" && hasValue) seconds = juce::jmax (1.0, args[++i].getDoubleValue());
         else if (a == "--measure") measuring = true;
         else
@@ -113,15 +244,16 @@ int run (const juce::StringArray& args)
     }
 
     const GrwShots::Shot* shot = nullptr;
-    if (! measuring)
+    if (! measuring || kind.isNotEmpty())
     {
-        shot = GrwShots::find (kind, name);
+        shot = GrwShots::find (kind, name, view);
         if (shot == nullptr)
         {
             std::fprintf (stderr, "grw-editor-shot: no %s named \"%s\"; known:", kind.isEmpty() ? "picture" : kind.toRawUTF8(),
                           name.toRawUTF8());
             for (const auto& s : GrwShots::registry())
-                std::fprintf (stderr, " --%s %s", s.kind.toRawUTF8(), s.name.toRawUTF8());
+                std::fprintf (stderr, " --%s %s%s", s.kind.toRawUTF8(), s.name.toRawUTF8(),
+                              s.view.isNotEmpty() ? (" --view " + s.view).toRawUTF8() : "");
             std::fprintf (stderr, "\n");
             return 2;
         }
@@ -136,7 +268,13 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        measurement = std::make_unique<Measurement> (seconds);
+        if (shot != nullptr && shot->name != "kit" && shot->name != "main")
+        {
+            std::fprintf (stderr, "grw-editor-shot: --measure takes the editor or a view of the kit page\n");
+            return 2;
+        }
+        measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
+                                                     notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 
@@ -144,7 +282,8 @@ int run (const juce::StringArray& args)
     GrwHeadless::waitUntilLoaded (processor);
 
     const auto image = shot->make (processor);
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out.isNotEmpty() ? out : name + ".png");
+    const auto defaultName = shot->view.isNotEmpty() ? name + "-" + shot->view : name;
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out.isNotEmpty() ? out : defaultName + ".png");
     file.deleteFile();
     juce::FileOutputStream stream (file);
     if (! image.isValid() || ! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
