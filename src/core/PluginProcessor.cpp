@@ -75,6 +75,9 @@ GrwAudioProcessor::GrwAudioProcessor()
 
     if (wrapperType == wrapperType_Standalone)
         prepareToPlay (44100.0, 512);
+
+    // Later changes, from this instance or another, are read from the files again.
+    settingsWhileConstructing.end();
 }
 
 GrwAudioProcessor::~GrwAudioProcessor()
@@ -443,6 +446,8 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
                     view->loadingStarted();
         });
     }
+    // Taken here, while whoever asked for the load still reads from it, and let go by the thread.
+    settingsWhileLoading = std::make_unique<VKProperty::ScopedFileCache>();
     startThread (juce::Thread::Priority::low);
 }
 
@@ -463,6 +468,7 @@ void GrwAudioProcessor::showWaitCursor (bool show)
 
 void GrwAudioProcessor::run()
 {
+    const VKProperty::ScopedFileCache settings;
     showWaitCursor (true);
     suspendProcessing (true);
     VKDSHelper::isSuspended_ = true;
@@ -520,6 +526,7 @@ void GrwAudioProcessor::run()
     suspendProcessing (false);
     VKDSHelper::isSuspended_ = false;
     showWaitCursor (false);
+    settingsWhileLoading.reset();
     sendChangeMessage();
 }
 

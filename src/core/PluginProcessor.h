@@ -3,6 +3,7 @@
 #include "core/KRLocalPluginController.h"
 #include "core/VKMidiKeyboardState.h"
 #include "core/VKPluginExtAPI.h"
+#include "core/VKProperty.h"
 #include "amp/VKGuitarAmpModule.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/GRWConfigurator.h"
@@ -107,6 +108,9 @@ private:
     // Gives back one use of a database this processor took; nothing for others.
     void releaseDatabase (const juce::String& name);
 
+    // First of the members: every part built below reads the settings files from one reading.
+    VKProperty::ScopedFileCache settingsWhileConstructing;
+    std::unique_ptr<VKProperty::ScopedFileCache> settingsWhileLoading;
     juce::String loadStatus;
     // The databases this processor holds a use of, one entry per use.
     juce::StringArray heldDatabases;

@@ -42,14 +42,28 @@ void VKAudioModule::initVoices (bool streaming)
 {
     std::fill (std::begin (voices), std::end (voices), nullptr);
     voiceCount = std::clamp (instrument->polyphony, 0, maxVoices);
+    const int channels = streaming ? getStreamChannels() : 0;
     for (int i = 0; i < voiceCount; ++i)
-        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize()))
+    {
+        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize(), channels))
                               : static_cast<VKVoice*> (new VKMemoryVoice (instrument, this));
+        voices[i]->setSlot (i);
+    }
     activeVoices.reserve (maxVoices);
+}
+
+int VKAudioModule::getStreamChannels() const
+{
+    const int widest = samplePool != nullptr ? samplePool->getWidestChannels() : 0;
+    return widest > 0 ? widest : 2;
 }
 
 void VKAudioModule::deleteVoices()
 {
+    // Requests of the voices that go die with them; the streaming thread is held off meanwhile.
+    for (auto& word : serviceRequests)
+        word.store (0, std::memory_order_relaxed);
+
     for (int i = 0; i < maxVoices; ++i)
     {
         // Files the voice let go are closed now: the streaming thread will not see it again.
@@ -235,16 +249,27 @@ void VKAudioModule::removeInactiveVoices()
                         activeVoices.end());
 }
 
+void VKAudioModule::requestService (int slot) const noexcept
+{
+    if (slot >= 0 && slot < maxVoices)
+        serviceRequests[slot / 64].fetch_or (uint64_t { 1 } << (slot % 64), std::memory_order_release);
+}
+
 void VKAudioModule::refillVoiceBuffers()
 {
     const bool streaming = instrument->isStreaming();
-    for (int i = 0; i < voiceCount; ++i)
+    for (int w = 0; w < requestWords; ++w)
     {
-        if (voices[i] == nullptr)
-            continue;
-        if (streaming && voices[i]->isActive())
-            static_cast<VKDSVoice*> (voices[i])->refill();
-        voices[i]->closeQueuedFiles();
+        // Taken over before serving: a request made meanwhile waits for the next pass.
+        for (uint64_t bits = serviceRequests[w].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
+        {
+            const int i = w * 64 + __builtin_ctzll (bits);
+            if (i >= voiceCount || voices[i] == nullptr)
+                continue;
+            if (streaming && voices[i]->isActive())
+                static_cast<VKDSVoice*> (voices[i])->refill();
+            voices[i]->closeQueuedFiles();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "engine/VKVelocityLayers.h"
 #include "engine/VKVoice.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class VKInstrument;
@@ -37,6 +39,14 @@ public:
 
     // Streaming thread: refills what the voices asked for and closes the files they let go.
     void refillVoiceBuffers();
+
+    // Any thread, lock-free: the voice in the slot wants the streaming thread's next pass, to
+    // refill its buffers or to close the files it let go. Passes visit only such voices.
+    void requestService (int slot) const noexcept;
+
+    // Channels of the streaming buffers the voices are built with: the widest sample of the
+    // loaded databases, or stereo while none is loaded (every load builds the voices again).
+    int getStreamChannels() const;
 
     // Closes the files every voice let go, on the calling thread. Only while the streaming thread
     // is held off (VKDSHelper::ScopedPassBlock).
@@ -75,6 +85,8 @@ private:
     void normalRelease (VKVoice* voice);
     void deleteVoices();
 
+    static constexpr int requestWords = maxVoices / 64;
+    mutable std::atomic<uint64_t> serviceRequests[requestWords] {};
     VKVoice* voices[maxVoices] {};
     int voiceCount = 0;
     std::vector<VKVoice*> activeVoices;

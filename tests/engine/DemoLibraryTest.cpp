@@ -134,7 +134,7 @@ struct DemoLibrary : ::testing::Test
         auto* sample = pool.findSample (dbName, code, note, velocity, &threshold, 1, g, 0, counter, false, nullptr, -1);
         if (sample == nullptr)
             return {};
-        return { sample->memoryBlock.begin(), sample->memoryBlock.end() };
+        return enginetest::memoryValues (*sample);
     }
 
     static juce::File* folder;
@@ -201,9 +201,9 @@ TEST_F (DemoLibrary, SustainLayersAndRoundRobinsAreDifferentRecordings)
     auto* loud2 = rig.pool.findSample (dbName, 138, 32, 127, &threshold, 1, g, 0, counter, false, nullptr, -1);
     auto* soft = rig.pool.findSample (dbName, 138, 32, 20, &threshold, 1, g, 0, counter, false, nullptr, -1);
     ASSERT_TRUE (loud1 && loud2 && soft);
-    EXPECT_NE (loud1->memoryBlock, loud2->memoryBlock);
-    EXPECT_NE (loud1->memoryBlock, soft->memoryBlock);
-    EXPECT_NE (loud2->memoryBlock, soft->memoryBlock);
+    EXPECT_NE (enginetest::memoryValues (*loud1), enginetest::memoryValues (*loud2));
+    EXPECT_NE (enginetest::memoryValues (*loud1), enginetest::memoryValues (*soft));
+    EXPECT_NE (enginetest::memoryValues (*loud2), enginetest::memoryValues (*soft));
     rig.pool.removeDB (dbName);
 }
 
