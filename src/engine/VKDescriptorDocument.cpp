@@ -1,7 +1,5 @@
 #include "engine/VKDescriptorDocument.h"
 
-#include "core/XmlFiles.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -77,10 +75,9 @@ bool VKDescriptorDocument::parse (juce::MemoryBlock&& xmlUtf8)
         clear();
         return false;
     }
-    // The framework's parser only sees text that passed our own check (core/XmlFiles.h).
-    auto root = GrwXml::parseComplete (bytes, sourceSize);
+    const auto text = juce::String::fromUTF8 (bytes, (int) sourceSize);
     clear();
-    if (root != nullptr)
+    if (auto root = juce::parseXML (text))
     {
         adopt (*root);
         return true;
