@@ -1,5 +1,7 @@
 #pragma once
 
+#include "performance/KORGuitarGeometry.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -12,8 +14,8 @@
 //
 // Time is counted in ticks, 960 per quarter note; the first measure starts at tick 960.
 
-// Open notes of the instrument's nine strings, lowest first.
-inline constexpr int OPEN_STRING_NOTES[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+// The open notes of the instrument's nine strings (OPEN_STRING_NOTES, lowest first) come from the
+// neck's one definition.
 
 struct VKTabDuration
 {
