@@ -33,6 +33,12 @@ phase "release build"
 run_tests build
 phase "release tests"
 
+# A few seconds of each fuzz target, in a clang build of its own (tools/fuzz.sh); ctest above
+# replayed every input they ever found a fault with.
+if [ "${GRW_SKIP_FUZZ:-0}" != "1" ]; then
+    bash tools/fuzz.sh all "${GRW_FUZZ_SECONDS:-5}"
+fi
+
 # The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
 # framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.
 # It links the release build's framework library and plays its sample libraries: neither is ours

@@ -276,12 +276,12 @@ void GrwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+    if (textLength == 0)
         return;
 
-    // The framework's parser takes a cut-off document for a whole one; a damaged chunk must not
-    // replace the state with half of it.
-    auto state = GrwXml::parseComplete (juce::String::fromUTF8 (text, (int) textLength));
+    // A damaged chunk must not replace the state with half of it, nor reach the framework's
+    // parser unchecked.
+    auto state = GrwXml::parseComplete (text, textLength);
     if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
         return;
 

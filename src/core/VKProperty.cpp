@@ -1,6 +1,7 @@
 #include "core/VKProperty.h"
 
 #include "core/LocalAppInfo.h"
+#include "core/XmlFiles.h"
 
 #include <map>
 #include <memory>
@@ -59,7 +60,7 @@ SettingsDocument readSettingsFile (const juce::File& file)
     SettingsDocument d;
     d.exists = file.existsAsFile();
     if (d.exists)
-        d.root = juce::XmlDocument::parse (file);
+        d.root = GrwXml::parseComplete (file);
     return d;
 }
 

@@ -17,6 +17,7 @@ class KRLocalPluginController;
 class KORLocalCtrlModule;
 class VKAmpModule;
 class VKAutoModWheel;
+class VKFxModuleV1;
 class VKRiffer;
 class VKTabPlayer;
 
@@ -110,6 +111,8 @@ public:
 
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
+    // The effects rack; it registers itself here when it is built.
+    VKFxModuleV1* fxModule = nullptr;
 
     // The riff the riff page edits; the riffer plays copies of it.
     VKRiff currentRiff;
@@ -131,6 +134,7 @@ public:
 
 private:
     void declareParams();
+    void prepareAmpForEngineRate();
 
     KRLocalPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;

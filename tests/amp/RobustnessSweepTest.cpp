@@ -11,6 +11,10 @@
 #include "amp/VKOverDriver.h"
 #include "amp/VKRBJBiquad.h"
 #include "amp/models/VKGuitarAmpHeads.h"
+#include "effects/VKCompressorV1.h"
+#include "effects/VKDelayV1.h"
+#include "effects/VKEQV1.h"
+#include "effects/VKReverbV1.h"
 #include "effects/VolumeControl.h"
 
 #include <gtest/gtest.h>
@@ -224,12 +228,70 @@ struct PedalBlock : VKGuitarPedalModule
     }
 };
 
+// The delay as the rack runs it: the wet return added to the signal.
+void runDelay (VKDelayV1& d, int n, float* const* ch)
+{
+    static thread_local std::vector<float> wl (512), wr (512), sl (512), sr (512);
+    float* wet[2] = { wl.data(), wr.data() };
+    float* send[2] = { sl.data(), sr.data() };
+    d.render (ch, 2, n, wet, send);
+    for (int i = 0; i < n; ++i)
+    {
+        ch[0][i] += wl[(size_t) i];
+        ch[1][i] += wr[(size_t) i];
+    }
+}
+
+std::shared_ptr<VKDelayV1> makeDelay()
+{
+    auto d = std::make_shared<VKDelayV1>();
+    d->setSampleRate (48000.0f);
+    d->updateBPM (133.0, 4);
+    d->setSendLevel (6.0f);
+    for (int t = 0; t < 6; ++t)
+    {
+        d->setTapSlaps (t, 1 + t);
+        d->setTapFeedback (t, 95.0f);
+        d->setTapLowCutEnabled (t, t % 2 == 0);
+        d->setTapHighCutEnabled (t, true);
+        d->setTapActivated (t, true);
+        d->setTapEnabled (t, true);
+    }
+    return d;
+}
+
+std::shared_ptr<VKEQV1> makeEqualiser()
+{
+    auto e = std::make_shared<VKEQV1>();
+    e->setSampleRate (48000.0f);
+    e->eqOn = true;
+    for (int b = 0; b < 8; ++b)
+    {
+        e->setParam (b, FilterType, (float) (b % 5));
+        e->setParam (b, Freq, 40.0f * (float) (b + 1) * (float) (b + 1));
+        e->setParam (b, Q, 10.0f);
+        e->setParam (b, Gain, 18.0f);
+        e->setParam (b, Activated, 1.0f);
+        e->setParam (b, Enabled, 1.0f);
+    }
+    e->setMakeupGain (18.0f);
+    return e;
+}
+
 const std::vector<SweepEntry>& blocks()
 {
     using Smoothed = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 
     static const std::vector<SweepEntry> table = {
         { "VKAmpGain", amp<VKAmpGain>() },
+        { "VKCompressorV1", obj<VKCompressorV1> ([] { auto c = std::make_shared<VKCompressorV1>(); c->setSampleRate (48000.0f); c->setRMSDetection (true);
+                                                      c->setAutoRelease (true); c->setAutoGain (true); c->historyEnabled = true; return c; },
+                                                 [] (VKCompressorV1& c, int n, float* const* ch) { c.processChunk (ch, 2, n); }) },
+        { "VKEQV1", obj<VKEQV1> (makeEqualiser, [] (VKEQV1& e, int n, float* const* ch) { e.processBlock (ch, 2, n); }) },
+        { "VKDelayV1", obj<VKDelayV1> (makeDelay, runDelay) },
+        { "VKReverbV1", obj<VKReverbV1> ([] { auto r = std::make_shared<VKReverbV1>(); r->setSampleRate (48000.0f); r->setEnabled (true);
+                                              r->setSendLevel (6.0f); r->setVolumeGain (6.0f); r->setBassEnabled (true); r->setBassGain (12.0f); return r; },
+                                         [] (VKReverbV1& r, int n, float* const* ch) { r.process (ch, ch, 2, n); }) },
         { "MasterControl", amp<MasterBlock>() },
         { "VKAmpFilterLowPass", amp<FilterBlock> ((int) VKAmpFilter::lowPass) },
         { "VKAmpFilterHighPass", amp<FilterBlock> ((int) VKAmpFilter::highPass) },

@@ -37,6 +37,26 @@ void startBusyRiff (GrwAudioProcessor& processor)
     processor.setParameterFromGUI (20, 40.0f, nullptr);
     processor.setParameterFromGUI (313, 1.0f, nullptr);
 }
+// Every effect unit on, with its meters, more taps and bands than the defaults.
+void switchEveryEffectOn (GrwAudioProcessor& processor)
+{
+    for (int index : { 43, 44, 56, 114, 178, 50, 51, 52, 120, 121, 126, 127, 99, 100, 107, 108 })
+        processor.setParameterFromGUI (index, 1.0f, nullptr);
+    auto& fx = processor.getFxModule();
+    fx.compressor.historyEnabled = true;
+    fx.eq.analysisEnabled = true;
+    fx.delay.setHistoryEnabled (true);
+    fx.reverb.setHistoryEnabled (true);
+}
+
+// Settings that reach the audio thread as new tables, transitions and line lengths.
+void moveEffectKnobs (GrwAudioProcessor& processor, int block)
+{
+    processor.setParameterFromGUI (48, -40.0f + (float) (block % 30), nullptr);
+    processor.setParameterFromGUI (59, (float) (block % 5), nullptr);
+    processor.setParameterFromGUI (115, (float) (block % 18), nullptr);
+    processor.setParameterFromGUI (167, 1200.0f + (float) (block * 100 % 9000), nullptr);
+}
 } // namespace
 
 // After warm-up the audio callback never touches the heap: notes, chords, controllers, the
@@ -54,6 +74,7 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
         head.playing = true;
         processor->setPlayHead (&head);
         startBusyRiff (*processor);
+        switchEveryEffectOn (*processor);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -100,6 +121,8 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                     processor->getKeyboardState().noteOn (1, 60 + block % 12, 0.7f);
                 if (block % 13 == 6)
                     processor->getKeyboardState().allNotesOff (1);
+                if (block % 9 == 0)
+                    moveEffectKnobs (*processor, block);
                 // A transport stop stops the riff; the riff page starts it again.
                 if (block % 50 == 0)
                 {

@@ -1,5 +1,6 @@
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
+#include "core/Headless.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -366,5 +367,80 @@ TEST (RenderTool, KeySwitchesLegatoAndChordsReachTheVoices)
     {
         const int start = (int) (from * rate), length = (int) ((to - from) * rate);
         EXPECT_GT (audio.getMagnitude (start, length), 0.01f) << "silent from " << from << " s";
+    }
+}
+
+// A state saved with the delay on, played at two tempos: the difference from the same state with
+// the delay off is the echo alone, which starts one beat after the note (the default taps repeat
+// four sixteenths), and again a beat later.
+TEST (RenderTool, DelayRepeatsFollowTheTempo)
+{
+    const juce::TemporaryFile stateOn (".xml"), stateOff (".xml"), midiFile (".mid"), wavOn (".wav"), wavOff (".wav");
+    {
+        auto processor = GrwHeadless::createProcessor (44100.0, 512);
+        GrwHeadless::waitUntilLoaded (*processor);
+        processor->setParameterFromGUI (178, 0.0f, nullptr); // no reverb: the echoes alone
+        for (int cutSwitch : { 154, 155, 160, 161 }) // the taps' filters off: the echoes repeat the note as it is
+            processor->setParameterFromGUI (cutSwitch, 0.0f, nullptr);
+        processor->setParameterFromGUI (114, 1.0f, nullptr);
+        processor->saveStateToFile (stateOn.getFile().getFullPathName());
+        processor->setParameterFromGUI (114, 0.0f, nullptr);
+        processor->saveStateToFile (stateOff.getFile().getFullPathName());
+    }
+
+    for (double bpm : { 90.0, 140.0 })
+    {
+        SCOPED_TRACE (bpm);
+        ASSERT_TRUE (writeSingleNote (midiFile.getFile(), 52, 110, 0.25, bpm));
+        juce::AudioBuffer<float> on, off;
+        double rate = 0.0;
+        for (auto [state, wav, audio] : { std::tuple (&stateOn, &wavOn, &on), std::tuple (&stateOff, &wavOff, &off) })
+        {
+            int exitCode = 0;
+            const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--state", state->getFile().getFullPathName(),
+                                                 "--out", wav->getFile().getFullPathName(), "--rate", "44100",
+                                                 "--tempo", juce::String (bpm), "--tail", "2" }, exitCode);
+            ASSERT_EQ (exitCode, 0) << output;
+            ASSERT_TRUE (readWav (wav->getFile(), *audio, rate));
+        }
+        ASSERT_EQ (on.getNumSamples(), off.getNumSamples());
+
+        // The taps' length at the host's 44.1 kHz: four sixteenths, one beat.
+        const int beat = (int) ((float) (60.0 / bpm) * 44100.0f);
+        ASSERT_GT (on.getNumSamples(), 3 * beat);
+        const auto d = [&] (int i) { return (double) on.getSample (0, i) - (double) off.getSample (0, i); };
+        const auto x = [&] (int i) { return (double) off.getSample (0, i); };
+
+        // Nothing but the dry note before the first repeat.
+        double before = 0.0, dry = 0.0;
+        for (int i = 0; i < beat - 64; ++i)
+        {
+            before = std::max (before, std::abs (d (i)));
+            dry = std::max (dry, std::abs (x (i)));
+        }
+        ASSERT_GT (dry, 1e-3);
+        EXPECT_LT (before, 1e-4 * dry);
+
+        // Repeats a beat apart, each half the one before (feedback 50 %): the echo e obeys
+        // e(t + beat) - e(t) / 2 = G x(t) for the dry note x.
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 0; i < 2 * beat; ++i)
+        {
+            const double y = d (i + beat) - 0.5 * d (i);
+            xy += x (i) * y;
+            xx += x (i) * x (i);
+            yy += y * y;
+        }
+        ASSERT_GT (yy, 0.0) << "no echo";
+        EXPECT_GT (xy / std::sqrt (xx * yy), 0.99);
+
+        // With the delay off nothing comes back a beat later.
+        double echo = 0.0, rest = 0.0;
+        for (int i = beat; i < beat + beat / 4; ++i)
+        {
+            echo += d (i) * d (i);
+            rest += x (i) * x (i);
+        }
+        EXPECT_LT (rest, 0.01 * echo);
     }
 }

@@ -4,9 +4,10 @@
 #include <fstream>
 #include <string>
 
-// grw-gen-impulses --out FOLDER: writes the 56 cabinet-and-microphone responses and the room
-// response the amp chain embeds, as the files temp_binary_data_17 .. temp_binary_data_73 (named by
-// resource number).
+// grw-gen-impulses --out FOLDER [--reverb]
+// Writes the 56 cabinet-and-microphone responses and the room response the amp chain embeds, as
+// the files temp_binary_data_17 .. temp_binary_data_73 (named by resource number); with --reverb
+// the reverb's four halls instead (temp_binary_data_0, 2, 4 and 6).
 int main (int argc, char** argv)
 {
     // Answers like the framework-based tools (tools/common), without the framework: the build
@@ -15,6 +16,7 @@ int main (int argc, char** argv)
                         "Writes the cabinet, microphone and room impulse responses the amp chain embeds.\n\n"
                         "options:\n"
                         "  --out FOLDER  folder the responses go to (required)\n"
+                        "  --reverb      write the reverb's four halls instead\n"
                         "  --help        show this text and exit\n";
     const auto usageError = [] (const std::string& message)
     {
@@ -23,6 +25,7 @@ int main (int argc, char** argv)
     };
 
     std::string folder;
+    bool reverb = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg (argv[i]);
@@ -37,6 +40,8 @@ int main (int argc, char** argv)
             if (folder.empty() || folder.rfind ("--", 0) == 0)
                 return usageError ("--out needs a value (FOLDER)");
         }
+        else if (arg == "--reverb")
+            reverb = true;
         else
         {
             return usageError (arg.rfind ("-", 0) == 0 ? "unknown option " + arg.substr (0, arg.find ('='))
@@ -63,6 +68,14 @@ int main (int argc, char** argv)
         }
         return true;
     };
+
+    if (reverb)
+    {
+        for (int t = 0; t < impulses::numReverbs; ++t)
+            if (! write (impulses::reverbResourceNumber (t), impulses::renderReverb (t), impulses::reverbFileSize (t)))
+                return 1;
+        return 0;
+    }
 
     for (int c = 0; c < impulses::numCabinets; ++c)
         for (int m = 0; m < impulses::numMicrophones; ++m)
