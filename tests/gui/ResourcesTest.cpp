@@ -108,7 +108,24 @@ TEST (ArtResources, EveryEmbeddedImageMatchesTheManifest)
         g.setColour (juce::Colour (0xff9a9a9a));
         g.drawText (e.owner + ", " + e.recipe, at.x + 10, box.getBottom() + 19, cellW - 20, 15, juce::Justification::left);
     }
-    GuiTest::save (sheet, "contact-sheet");
+    // In pages no taller than common image viewers open (many refuse more than 16,000 rows),
+    // cut between rows of pictures.
+    constexpr int maxPageH = 8000;
+    std::vector<int> rowTops;
+    for (const auto& at : places)
+        if (rowTops.empty() || rowTops.back() != at.y)
+            rowTops.push_back (at.y);
+    rowTops.push_back (sheetH);
+    int pageTop = 0, page = 1;
+    for (size_t r = 1; r < rowTops.size(); ++r)
+    {
+        if (r + 1 == rowTops.size() || rowTops[r + 1] - pageTop > maxPageH)
+        {
+            GuiTest::save (sheet.getClippedImage ({ 0, pageTop, sheet.getWidth(), rowTops[r] - pageTop }),
+                           "contact-sheet-" + juce::String (page++));
+            pageTop = rowTops[r];
+        }
+    }
 }
 
 TEST (ArtResources, PicturesWhoseContentTheControlsRelyOn)
