@@ -108,6 +108,11 @@ public:
     VKSharedValue<bool> positionKeyArmed { false };
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+    // The editor page shown when the editor opens: "main", "riff", "tab", "amp" or "fx"; written
+    // only by the editor's page buttons.
+    juce::String currentPage { "main" };
+    // The amp page's view: 0 head, 1 cabinet. Not saved: it lasts as long as this instance.
+    int ampView = 0;
 
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
