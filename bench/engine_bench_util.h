@@ -3,6 +3,7 @@
 #include "engine/VKInstrument.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <vector>
 
 namespace enginebench
@@ -10,6 +11,15 @@ namespace enginebench
 constexpr int engineRate = 48000;
 constexpr int blockFrames = 512;
 constexpr int groupCode = 5;
+
+// A decaying tone of the given length, the material every voice benchmark plays.
+inline std::vector<float> wave (int frames)
+{
+    std::vector<float> v ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        v[(size_t) i] = 0.1f * (float) std::sin (0.05 * i) * (float) std::exp (-i / 200000.0);
+    return v;
+}
 
 // Cuts every voice and starts count notes of the group, each a few semitones off its sample so
 // that the interpolating read is measured.

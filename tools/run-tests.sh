@@ -9,8 +9,9 @@ bash tools/install-deps.sh
 jobs="$(nproc)"
 
 started=$SECONDS
-# Wall time and the processor time of everything run so far (children: user, system).
-phase() { echo "== $1: $((SECONDS - started)) s since the start; processor time $(times | tail -1)"; }
+# Wall time, then the processor time so far (user, system) of this script and of everything it
+# ran. `times` runs in this shell itself: in a subshell or a pipe it would count nothing.
+phase() { echo "== $1: $((SECONDS - started)) s since the start; processor time so far:"; times; }
 
 # Tests run with a temporary folder of their own: whatever they leave in it is a fault.
 run_tests() {
@@ -31,6 +32,12 @@ bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 phase "release build"
 run_tests build
 phase "release tests"
+
+# A few seconds of each fuzz target, in a clang build of its own (tools/fuzz.sh); ctest above
+# replayed every input they ever found a fault with.
+if [ "${GRW_SKIP_FUZZ:-0}" != "1" ]; then
+    bash tools/fuzz.sh all "${GRW_FUZZ_SECONDS:-5}"
+fi
 
 # The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
 # framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.

@@ -241,6 +241,18 @@ void VKAmpCompressorBasic::setThreshold (float db)
     threshold.setTarget (vkDbToGain (db));
 }
 
+void VKAmpCompressorBasic::setInputGainDb (float db)
+{
+    inputBaseDb = db;
+    inputGain.setTarget (vkDbToGain (db));
+}
+
+void VKAmpCompressorBasic::setOutputGainDb (float db)
+{
+    outputBaseDb = db;
+    outputGain.setTarget (vkDbToGain (db));
+}
+
 //==============================================================================
 VKAmpCompressorWrap::VKAmpCompressorWrap (VKAmpCompressorBasic* m) : model (m) {}
 
@@ -267,12 +279,12 @@ void VKAmpCompressorWrap::addDriveControl (SingleValueControl* knob, GainHelperV
 
 void VKAmpCompressorWrap::updateInputGain()
 {
-    model->getInputGain().setTarget (vkDbToGain (vkSumLinear (inputKnobs)));
+    model->getInputGain().setTarget (vkDbToGain (model->getInputBaseDb() + vkSumLinear (inputKnobs)));
 }
 
 void VKAmpCompressorWrap::updateOutputGain()
 {
-    model->getOutputGain().setTarget (vkDbToGain (vkSumLinear (outputKnobs)));
+    model->getOutputGain().setTarget (vkDbToGain (model->getOutputBaseDb() + vkSumLinear (outputKnobs)));
 }
 
 void VKAmpCompressorWrap::updateFromControls()

@@ -146,6 +146,16 @@ public:
     virtual void setThreshold (float db);
     virtual void setDist (float) {}
 
+    // The model's own input and output gains in dB, set once by the owner after construction
+    // (ramped over 0.1 s); knob maps bound through a VKAmpCompressorWrap act on top of them.
+    void setInputGainDb (float db);
+    void setOutputGainDb (float db);
+    float getInputBaseDb() const noexcept { return inputBaseDb; }
+    float getOutputBaseDb() const noexcept { return outputBaseDb; }
+
+    // The smoothing low-pass after the model, where it has one (knobs attach to its cutoff).
+    virtual VKAmpFilter* getLowPass() noexcept { return nullptr; }
+
     VKAmpGain& getInputGain() noexcept { return inputGain; }
     VKAmpGain& getOutputGain() noexcept { return outputGain; }
     VKRamp& getThreshold() noexcept { return threshold; }
@@ -156,6 +166,8 @@ protected:
     VKRamp threshold;
     VKAmpGain inputGain;
     VKAmpGain outputGain;
+    float inputBaseDb = 0.0f;
+    float outputBaseDb = 0.0f;
 };
 
 // Lets knobs drive a model's input gain, output gain and drive.

@@ -19,9 +19,33 @@ enum AmpParameter
     midTwin = 196,
     bassTwin = 197,
     brightTwin = 198,
+    preODDriveTwin = 199,
+    preODLevelTwin = 200,
     masterTwin = 201,
     preODEnabledTwin = 202,
+    brightJC120 = 203,
+    volumeJC120 = 204,
+    trebleJC120 = 205,
+    midJC120 = 206,
+    bassJC120 = 207,
+    masterJC120 = 208,
+    distortionJC120 = 209,
+    speedJC120 = 210,
+    depthJC120 = 211,
+    chorusJC120 = 212,
+    presenceRock800 = 213,
+    bassRock800 = 214,
+    midRock800 = 215,
+    trebleRock800 = 216,
+    masterRock800 = 217,
+    preampRock800 = 218,
     preODEnabledRock800 = 219,
+    firstTriple = 220,
+    lastTriple = 241,
+    doubleChannel = 242,
+    doubleCh3Mode = 261,
+    doubleCh2Mode = 262,
+    doubleCh1Mode = 263,
     mic1Index = 264,
     mic2Index = 265,
     cabinetIndex = 266,
@@ -40,13 +64,57 @@ enum AmpParameter
     firstSolo = 331,
     firstMute = 336,
     allMute = 340,
+    preODType57 = 341,
+    preODEnabledJC120 = 343,
+    preODTypeRock800 = 345,
     preODEnabledTriple = 346,
     preODTypeTriple = 347,
     preODEnabledDouble = 348,
-    preODTypeDouble = 349
+    preODTypeDouble = 349,
+    pedalChampDrive = 350,
+    pedalChampLevel = 351,
+    pedalDeluxDrive = 353,
+    pedalDeluxLevel = 354,
+    pedal808Tone = 355,
+    pedal808Drive = 356,
+    pedal808Level = 357,
+    pedalHM2Dist = 358,
+    pedalHM2Level = 359,
+    pedalHM2Bass = 360,
+    pedalHM2Treble = 361
 };
 
+// The Triple's setParam index of each of its parameters 220..241.
+constexpr int tripleParamIndex[] = { VKGuitarAmpTriple::TripleChannel,
+                                     VKGuitarAmpTriple::TripleCh3Presence, VKGuitarAmpTriple::TripleCh3Master, VKGuitarAmpTriple::TripleCh3Gain,
+                                     VKGuitarAmpTriple::TripleCh2Presence, VKGuitarAmpTriple::TripleCh2Master, VKGuitarAmpTriple::TripleCh2Gain,
+                                     VKGuitarAmpTriple::TripleCh1Presence, VKGuitarAmpTriple::TripleCh1Master, VKGuitarAmpTriple::TripleCh1Gain,
+                                     VKGuitarAmpTriple::TripleCh3Bass, VKGuitarAmpTriple::TripleCh3Mid, VKGuitarAmpTriple::TripleCh3Treble,
+                                     VKGuitarAmpTriple::TripleCh2Bass, VKGuitarAmpTriple::TripleCh2Mid, VKGuitarAmpTriple::TripleCh2Treble,
+                                     VKGuitarAmpTriple::TripleCh1Bass, VKGuitarAmpTriple::TripleCh1Mid, VKGuitarAmpTriple::TripleCh1Treble,
+                                     VKGuitarAmpTriple::TripleCh3Mode, VKGuitarAmpTriple::TripleCh2Mode, VKGuitarAmpTriple::TripleCh1Mode };
+
 bool isOn (VKParameterList& parameters, int index) { return parameters.getParameter (index) > 0.5f; }
+
+int currentHead (VKParameterList& parameters) { return (int) parameters.getParameter (ampType); }
+
+// The Twin's pre-overdrive knobs run 1..10; the pedal's knobs 0..10.
+float twinPedalScale (float v) { return (v - 1.0f) / 9.0f * 10.0f; }
+
+// Stores a parameter without its own engine work, so it records what a rule set.
+void record (VKParameterList& parameters, int index, float value)
+{
+    if (parameters.params != nullptr && index >= 0 && index < parameters.numParamEntries)
+        if (auto* p = parameters.params[(size_t) index])
+            p->storeAndPublish (value);
+}
+
+void recordSwitch (VKParameterList& parameters, int index, bool on)
+{
+    if (parameters.params != nullptr && index >= 0 && index < parameters.numParamEntries)
+        if (auto* p = parameters.params[(size_t) index])
+            p->storeAndPublish (on ? p->maxValue : p->minValue);
+}
 } // namespace
 
 VKGuitarAmpModule::VKGuitarAmpModule (VKInstrument* inst, VKParameterList* parameters)
@@ -96,24 +164,191 @@ VKGuitarAmpModule::~VKGuitarAmpModule()
         list->ampModule = nullptr;
 }
 
+void VKGuitarAmpModule::switchPedal (bool on)
+{
+    if (pedal.isEnabled() != on)
+        pedal.setEnabled (on);
+}
+
+void VKGuitarAmpModule::applyPedalSetUp (VKParameterList& parameters, PedalSetUp setUp)
+{
+    switch (setUp)
+    {
+        case PedalSetUp::delux:
+            pedal.setPedalType (0);
+            pedal.deluxe.drive.setValue (5.0f);
+            pedal.deluxe.level.setValue (5.0f);
+            record (parameters, pedalDeluxDrive, 5.0f);
+            record (parameters, pedalDeluxLevel, 5.0f);
+            break;
+        case PedalSetUp::champ:
+            // The stored 1..10 values go through the same mapping their own cases use.
+            pedal.setPedalType (1);
+            pedal.champ.drive.setValue (twinPedalScale (parameters.getParameter (preODDriveTwin)));
+            pedal.champ.level.setValue (twinPedalScale (parameters.getParameter (preODLevelTwin)));
+            break;
+        case PedalSetUp::ts808Lead:
+        case PedalSetUp::ts808Boost:
+        {
+            const float level = setUp == PedalSetUp::ts808Lead ? 7.5f : 5.0f;
+            pedal.setPedalType (2);
+            pedal.ts808.tone.setValue (5.0f);
+            pedal.ts808.drive.setValue (10.0f);
+            pedal.ts808.level.setValue (level);
+            record (parameters, pedal808Tone, 5.0f);
+            record (parameters, pedal808Drive, 10.0f);
+            record (parameters, pedal808Level, level);
+            break;
+        }
+        case PedalSetUp::hm2:
+            pedal.setPedalType (3);
+            pedal.bossHM2.dist.setValue (10.0f);
+            pedal.bossHM2.level.setValue (5.0f);
+            pedal.bossHM2.bass.setValue (0.0f);
+            pedal.bossHM2.treble.setValue (0.0f);
+            record (parameters, pedalHM2Dist, 10.0f);
+            record (parameters, pedalHM2Level, 5.0f);
+            record (parameters, pedalHM2Bass, 0.0f);
+            record (parameters, pedalHM2Treble, 0.0f);
+            break;
+    }
+}
+
 void VKGuitarAmpModule::applyPedalForModel (VKParameterList& parameters, int model)
 {
     switch (model)
     {
-        case 0: pedal.setEnabled (isOn (parameters, preODEnabled57)); pedal.setPedalType (0); break;
-        case 1: pedal.setEnabled (isOn (parameters, preODEnabledTwin)); pedal.setPedalType (1); break;
-        case 2: pedal.setEnabled (false); break;
-        case 3: pedal.setEnabled (isOn (parameters, preODEnabledRock800)); pedal.setPedalType (2); break;
-        case 4:
-            pedal.setEnabled (isOn (parameters, preODEnabledTriple));
-            pedal.setPedalType ((int) parameters.getParameter (preODTypeTriple));
-            break;
-        case 5:
-            pedal.setEnabled (isOn (parameters, preODEnabledDouble));
-            pedal.setPedalType ((int) parameters.getParameter (preODTypeDouble));
-            break;
+        case 0: switchPedal (isOn (parameters, preODEnabled57)); applyPedalSetUp (parameters, PedalSetUp::delux); break;
+        case 1: switchPedal (isOn (parameters, preODEnabledTwin)); applyPedalSetUp (parameters, PedalSetUp::champ); break;
+        case 2: switchPedal (false); recordSwitch (parameters, preODEnabledJC120, false); break;
+        case 3: switchPedal (isOn (parameters, preODEnabledRock800)); applyPedalSetUp (parameters, PedalSetUp::ts808Lead); break;
+        case 4: applyChannelPedal (parameters, 4); break;
+        case 5: applyChannelPedal (parameters, 5); break;
         default: break;
     }
+}
+
+void VKGuitarAmpModule::applyChannelPedal (VKParameterList& parameters, int model)
+{
+    const bool triple = model == 4;
+    const int channel = (int) parameters.getParameter (triple ? firstTriple : doubleChannel);
+    const int enableIndex = triple ? preODEnabledTriple : preODEnabledDouble;
+    const int typeIndex = triple ? preODTypeTriple : preODTypeDouble;
+
+    enum class Outcome { none, boost, hm2, off };
+    Outcome outcome = Outcome::none;
+    if (channel == 0)
+    {
+        const int mode = (int) parameters.getParameter (triple ? firstTriple + 21 : doubleCh1Mode);
+        outcome = triple ? (mode == 0 ? Outcome::boost : Outcome::off) : (mode == 1 ? Outcome::off : Outcome::boost);
+    }
+    else if (channel == 1 || channel == 2)
+    {
+        const int modeIndex = triple ? (channel == 1 ? firstTriple + 20 : firstTriple + 19) : (channel == 1 ? doubleCh2Mode : doubleCh3Mode);
+        const int mode = (int) parameters.getParameter (modeIndex);
+        if (mode == 0)
+            outcome = Outcome::hm2;
+        else if (mode == 1)
+            outcome = Outcome::boost;
+        else if (! triple || channel == 2 || mode == 2)
+            outcome = Outcome::off;
+    }
+
+    switch (outcome)
+    {
+        case Outcome::boost:
+        case Outcome::hm2:
+            switchPedal (true);
+            applyPedalSetUp (parameters, outcome == Outcome::boost ? PedalSetUp::ts808Boost : PedalSetUp::hm2);
+            recordSwitch (parameters, enableIndex, true);
+            record (parameters, typeIndex, outcome == Outcome::boost ? 2.0f : 3.0f);
+            break;
+        case Outcome::off:
+            switchPedal (false);
+            recordSwitch (parameters, enableIndex, false);
+            break;
+        case Outcome::none: break;
+    }
+}
+
+bool VKGuitarAmpModule::applyHeadParameter (VKParameterList& parameters, int index, float value)
+{
+    const bool on = value > 0.5f;
+    const int head = currentHead (parameters);
+
+    if (index >= firstTriple && index <= lastTriple)
+    {
+        const int target = tripleParamIndex[index - firstTriple];
+        triple.setParam (target, value);
+        const bool choosesPedal = target == VKGuitarAmpTriple::TripleChannel || target == VKGuitarAmpTriple::TripleCh1Mode
+                                  || target == VKGuitarAmpTriple::TripleCh2Mode || target == VKGuitarAmpTriple::TripleCh3Mode;
+        if (choosesPedal && head == 4)
+            applyChannelPedal (parameters, 4);
+        return true;
+    }
+
+    // The Double's channel and modes choose the pedal too while it plays; their own work on the
+    // head is not done here.
+    if (index == doubleChannel || (index >= doubleCh3Mode && index <= doubleCh1Mode))
+    {
+        if (head == 5)
+            applyChannelPedal (parameters, 5);
+        return false;
+    }
+
+    switch (index)
+    {
+        case preODEnabled57: if (head == 0) switchPedal (on); return true;
+        case preODEnabledTwin: if (head == 1) switchPedal (on); return true;
+        case preODEnabledTriple: if (head == 4) switchPedal (on); return true;
+        case preODEnabledDouble: if (head == 5) switchPedal (on); return true;
+        case preODTypeTriple: if (head == 4) pedal.setPedalType ((int) value); return true;
+        case preODTypeDouble: if (head == 5) pedal.setPedalType ((int) value); return true;
+        case preODEnabledRock800:
+            if (head == 3)
+                switchPedal (on);
+            if (jcm800.postEQSwitch.isEnabled() != on)
+                jcm800.postEQSwitch.setEnabled (on);
+            return true;
+
+        case preODDriveTwin:
+        {
+            const float x = twinPedalScale (value);
+            record (parameters, pedalChampDrive, x);
+            pedal.champ.drive.setValue (x);
+            return true;
+        }
+        case preODLevelTwin:
+        {
+            const float x = twinPedalScale (value);
+            record (parameters, pedalChampLevel, x);
+            pedal.champ.level.setValue (x);
+            return true;
+        }
+
+        case brightJC120: jc120.setBright (on); return true;
+        case volumeJC120: jc120.volume.setValue (value); return true;
+        case trebleJC120: jc120.treble.setValue (value); return true;
+        case midJC120: jc120.middle.setValue (value); return true;
+        case bassJC120: jc120.bass.setValue (value); return true;
+        case masterJC120: jc120.master.setValue (value); return true;
+        case distortionJC120: jc120.setDistortion (value); return true;
+        case speedJC120: jc120.chorus.setModFrequency (VKChorus::speedToFrequency (value)); return true;
+        case depthJC120: jc120.chorus.setModDepth (VKChorus::depthFromKnob (value)); return true;
+        case chorusJC120: jc120.chorusSwitch.setEnabled ((int) value > 0); return true;
+
+        case presenceRock800: jcm800.presence.setValue (value); return true;
+        case bassRock800: jcm800.bass.setValue (value); return true;
+        case midRock800: jcm800.middle.setValue (value); return true;
+        case trebleRock800: jcm800.treble.setValue (value); return true;
+        case masterRock800: jcm800.master.setValue (value); return true;
+        case preampRock800: jcm800.preamp.setValue (value); return true;
+
+        default: break;
+    }
+
+    // The other heads' pre-overdrive types are stored only.
+    return index >= preODType57 && index <= preODTypeRock800;
 }
 
 void VKGuitarAmpModule::updateAmpChannelStatus (VKParameterList& parameters)
@@ -180,7 +415,10 @@ bool VKGuitarAmpModule::applyParameter (VKParameterList& parameters, int index, 
         case diGain: di->adjustVolume (value); return true;
         case masterGain: adjustVolume (value); return true;
 
-        default: break;
+        default:
+            if (applyHeadParameter (parameters, index, value))
+                return true;
+            break;
     }
 
     if (index >= mic1Inverted && index <= diInverted)

@@ -24,8 +24,8 @@ public:
 
     void updateDB() override {}
 
-    // The dispatch of the chain's parameters (enable, model, the 57 and Twin knobs, cabinet,
-    // microphones, mixer): the value is already stored in `parameters`.
+    // The dispatch of the chain's parameters (enable, model, every head's knobs and switches, the
+    // pre-overdrive stage, cabinet, microphones, mixer): the value is already stored in `parameters`.
     bool applyParameter (VKParameterList& parameters, int index, float value) override;
 
     // Each of microphone 1, microphone 2, room and DI plays when soloed or not muted.
@@ -44,8 +44,16 @@ public:
     VKRoomEffect& getRoomChannel() noexcept { return *roomChannel; }
 
 private:
+    enum class PedalSetUp { delux, champ, ts808Lead, ts808Boost, hm2 };
+
     // The pedal stage follows the selected model's pre-overdrive settings.
     void applyPedalForModel (VKParameterList& parameters, int model);
+    // The three-channel heads (4 and 5) choose the pedal by channel and mode.
+    void applyChannelPedal (VKParameterList& parameters, int model);
+    void applyPedalSetUp (VKParameterList& parameters, PedalSetUp setUp);
+    void switchPedal (bool on);
+    // Knobs, switches and pre-overdrive cases of models 2 to 4 and the pedal stage.
+    bool applyHeadParameter (VKParameterList& parameters, int index, float value);
 
     VKParameterList* parameterList;
     VKDI* diChannel;

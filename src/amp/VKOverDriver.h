@@ -56,6 +56,7 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    VKAmpFilter* getLowPass() noexcept override { return lowPassEnabled ? &lowPass : nullptr; }
 
     // The smoothing low-pass after the curve; amp models attach knobs to its cutoff.
     VKAmpFilter lowPass;
@@ -92,11 +93,14 @@ public:
     void reset() override;
 
     bool hasLowPass() const noexcept { return lowPass != nullptr; }
+    VKAmpFilter* getLowPass() noexcept override { return lowPass.get(); }
+
+    // The optional smoothing low-pass; amp models attach knobs to its cutoff.
+    std::unique_ptr<VKAmpFilter> lowPass;
 
 private:
     double envLeft = 0.0, envRight = 0.0;
     PeakAttRelEnvelope envelope;
-    std::unique_ptr<VKAmpFilter> lowPass;
     float cutoff;
 };
 

@@ -78,6 +78,9 @@ GrwAudioProcessor::GrwAudioProcessor()
 
     if (wrapperType == wrapperType_Standalone)
         prepareToPlay (44100.0, 512);
+
+    // Later changes, from this instance or another, are read from the files again.
+    settingsWhileConstructing.end();
 }
 
 GrwAudioProcessor::~GrwAudioProcessor()
@@ -273,12 +276,12 @@ void GrwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+    if (textLength == 0)
         return;
 
-    // The framework's parser takes a cut-off document for a whole one; a damaged chunk must not
-    // replace the state with half of it.
-    auto state = GrwXml::parseComplete (juce::String::fromUTF8 (text, (int) textLength));
+    // A damaged chunk must not replace the state with half of it, nor reach the framework's
+    // parser unchecked.
+    auto state = GrwXml::parseComplete (text, textLength);
     if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
         return;
 
@@ -457,6 +460,8 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
                     view->loadingStarted();
         });
     }
+    // Taken here, while whoever asked for the load still reads from it, and let go by the thread.
+    settingsWhileLoading = std::make_unique<VKProperty::ScopedFileCache>();
     startThread (juce::Thread::Priority::low);
 }
 
@@ -477,6 +482,7 @@ void GrwAudioProcessor::showWaitCursor (bool show)
 
 void GrwAudioProcessor::run()
 {
+    const VKProperty::ScopedFileCache settings;
     showWaitCursor (true);
     holdAudioForLoad();
     VKDSHelper::isSuspended_ = true;
@@ -549,6 +555,7 @@ void GrwAudioProcessor::run()
     releaseAudioAfterLoad();
     VKDSHelper::isSuspended_ = false;
     showWaitCursor (false);
+    settingsWhileLoading.reset();
     sendChangeMessage();
 }
 

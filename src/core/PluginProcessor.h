@@ -3,6 +3,7 @@
 #include "core/KRLocalPluginController.h"
 #include "core/VKMidiKeyboardState.h"
 #include "core/VKPluginExtAPI.h"
+#include "core/VKProperty.h"
 #include "amp/VKGuitarAmpModule.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/GRWConfigurator.h"
@@ -122,6 +123,9 @@ private:
     // Offline only: blocks until the running load ends; false when it is live or gave up.
     bool waitForLoadWhenOffline();
 
+    // First of the members: every part built below reads the settings files from one reading.
+    VKProperty::ScopedFileCache settingsWhileConstructing;
+    std::unique_ptr<VKProperty::ScopedFileCache> settingsWhileLoading;
     juce::String loadStatus;
     juce::StringArray loadProblems;
     juce::String loadFolder;

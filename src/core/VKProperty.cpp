@@ -1,7 +1,9 @@
 #include "core/VKProperty.h"
 
 #include "core/LocalAppInfo.h"
+#include "core/XmlFiles.h"
 
+#include <map>
 #include <memory>
 
 namespace
@@ -46,14 +48,68 @@ juce::XmlElement* findValueElement (juce::XmlElement& dict, const juce::String& 
     return nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> parseSettingsFile (const juce::File& file)
+// One settings file as read: whether it exists and its document (null when it is not XML).
+struct SettingsDocument
 {
-    if (! file.existsAsFile())
-        return nullptr;
+    bool exists = false;
+    std::unique_ptr<juce::XmlElement> root;
+};
 
-    return juce::XmlDocument::parse (file);
+SettingsDocument readSettingsFile (const juce::File& file)
+{
+    SettingsDocument d;
+    d.exists = file.existsAsFile();
+    if (d.exists)
+        d.root = GrwXml::parseComplete (file);
+    return d;
 }
+
+// The files read while a ScopedFileCache lives, by path. Everything here is under the lock.
+struct FileCache
+{
+    juce::CriticalSection lock;
+    int holders = 0;
+    std::map<juce::String, SettingsDocument> documents;
+
+    static FileCache& get()
+    {
+        static FileCache cache;
+        return cache;
+    }
+
+    // The document of a file, from the cache while it is held, else read into `fresh`.
+    SettingsDocument& documentFor (const juce::File& file, SettingsDocument& fresh)
+    {
+        if (holders == 0)
+            return fresh = readSettingsFile (file);
+        const auto path = file.getFullPathName();
+        auto found = documents.find (path);
+        if (found == documents.end())
+            found = documents.emplace (path, readSettingsFile (file)).first;
+        return found->second;
+    }
+
+    void forget (const juce::File& file) { documents.erase (file.getFullPathName()); }
+};
 } // namespace
+
+VKProperty::ScopedFileCache::ScopedFileCache()
+{
+    auto& cache = FileCache::get();
+    const juce::ScopedLock sl (cache.lock);
+    ++cache.holders;
+}
+
+void VKProperty::ScopedFileCache::end()
+{
+    if (! holding)
+        return;
+    holding = false;
+    auto& cache = FileCache::get();
+    const juce::ScopedLock sl (cache.lock);
+    if (--cache.holders == 0)
+        cache.documents.clear();
+}
 
 juce::File VKProperty::getSettingsFile (const juce::String& section, const juce::String& product)
 {
@@ -66,17 +122,19 @@ juce::File VKProperty::getSettingsFile (const juce::String& section, const juce:
 juce::var VKProperty::readKey (const juce::String& section, const juce::String& product, const juce::String& key)
 {
     const auto file = getSettingsFile (section, product);
+    auto& cache = FileCache::get();
+    const juce::ScopedLock sl (cache.lock);
+    SettingsDocument fresh;
+    const auto& document = cache.documentFor (file, fresh);
 
-    if (! file.existsAsFile())
+    if (! document.exists)
         return fileNotFound;
 
-    auto root = juce::XmlDocument::parse (file);
-
-    if (root == nullptr)
+    if (document.root == nullptr)
         return keyNotFound;
 
     // Neither a dict root nor a dict child: not a property list we can read.
-    auto* dict = findDictionary (*root);
+    auto* dict = findDictionary (*document.root);
 
     if (dict == nullptr)
         return keyNotFound;
@@ -93,12 +151,15 @@ void VKProperty::setKey (const juce::String& section, const juce::String& produc
                          const juce::String& key, const juce::String& value)
 {
     const auto file = getSettingsFile (section, product);
-    auto root = parseSettingsFile (file);
+    auto& cache = FileCache::get();
+    const juce::ScopedLock sl (cache.lock);
+    SettingsDocument fresh;
+    auto& document = cache.documentFor (file, fresh);
 
-    if (root == nullptr)
+    if (! document.exists || document.root == nullptr)
         return;
 
-    auto* dict = findDictionary (*root);
+    auto* dict = findDictionary (*document.root);
 
     // Malformed lists (no dictionary, or the key is the last child) are left untouched rather
     // than guessed at.
@@ -109,6 +170,9 @@ void VKProperty::setKey (const juce::String& section, const juce::String& produc
 
     if (auto* valueElement = findValueElement (*dict, key, keyFound))
     {
+        // Rewriting the same value would only cost a write and two flushes to disk.
+        if (valueElement->getAllSubText() == value)
+            return;
         valueElement->deleteAllChildElements();
         valueElement->addTextElement (value);
     }
@@ -124,7 +188,8 @@ void VKProperty::setKey (const juce::String& section, const juce::String& produc
 
     // The default format ends lines with "\r\n"; writeTo(File) goes through a TemporaryFile
     // that replaces the target, so readers never see a half-written file.
-    root->writeTo (file, juce::XmlElement::TextFormat());
+    if (! document.root->writeTo (file, juce::XmlElement::TextFormat()))
+        cache.forget (file); // read again rather than trust a change the file did not take
 }
 
 int VKProperty::readInt (const juce::String& section, const juce::String& product, const juce::String& key)

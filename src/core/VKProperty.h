@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // Per-machine settings kept as string values in XML property lists, one file per product and
-// section ("info", "inst"). No cache: every call reads the file again. The store only changes
+// section ("info", "inst"). Every call reads the file again, except while a ScopedFileCache
+// lives; a write that would not change the value leaves the file alone. The store only changes
 // files that exist; creating them is the installation's job.
 struct VKProperty
 {
@@ -28,4 +29,24 @@ struct VKProperty
 
     // <maker folder>/<product before "_" if it contains "_ext">/Configs/<prefix><product>.<section>.plist
     static juce::File getSettingsFile (const juce::String& section, const juce::String& product);
+
+    // While at least one lives anywhere in the process, each settings file is parsed once and
+    // then answered from memory, writes included. A processor holds one while it is constructed
+    // and its loading thread one while it loads, so that the many settings their parts ask for
+    // cost one read of each file.
+    class ScopedFileCache
+    {
+    public:
+        ScopedFileCache();
+        ~ScopedFileCache() { end(); }
+
+        // Lets go before the object does; later calls do nothing.
+        void end();
+
+        ScopedFileCache (const ScopedFileCache&) = delete;
+        ScopedFileCache& operator= (const ScopedFileCache&) = delete;
+
+    private:
+        bool holding = true;
+    };
 };

@@ -1,5 +1,6 @@
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKInstrument.h"
+#include "params/KORParameterList.h"
 #include "params/VKParam.h"
 #include "params/VKParameterList.h"
 
@@ -8,6 +9,9 @@ VKFxModuleV1::VKFxModuleV1 (VKInstrument* inst, VKParameterList* params)
 {
     if (instrument != nullptr)
         instrument->fxModule = this;
+    if (auto* list = dynamic_cast<KORParameterList*> (parameters))
+        list->fxModule = this;
+    init();
     prepareUnits (instrument != nullptr ? instrument->getSampleRate() : 44100.0f);
 }
 
@@ -16,13 +20,28 @@ VKFxModuleV1::~VKFxModuleV1() = default;
 void VKFxModuleV1::init()
 {
     if (parameters != nullptr && parameters->params != nullptr)
+    {
         switchParam = parameters->params[switchParameter];
+        unitSwitches[0] = parameters->params[compressorSwitch];
+        unitSwitches[1] = parameters->params[equaliserSwitch];
+        unitSwitches[2] = parameters->params[delaySwitch];
+        unitSwitches[3] = parameters->params[reverbSwitch];
+    }
+    blockSize = 512;
+    for (auto* b : { &delayWetBuffer, &reverbBusBuffer, &reverbInputBuffer })
+        b->setSize (2, blockSize);
 }
 
 void VKFxModuleV1::reInit (bool useDefaultRate)
 {
     reInitCount.fetch_add (1, std::memory_order_relaxed);
-    prepareUnits (useDefaultRate || instrument == nullptr ? 44100.0f : instrument->getSampleRate());
+    const float rate = useDefaultRate || instrument == nullptr ? 44100.0f : instrument->getSampleRate();
+    reset();
+    compressor.setSampleRate (rate);
+    delay.setSampleRate (rate);
+    eq.setSampleRate (rate);
+    reverb.setSampleRate (rate);
+    prepareUnits (rate);
 }
 
 void VKFxModuleV1::prepareUnits (float rate)
@@ -32,9 +51,11 @@ void VKFxModuleV1::prepareUnits (float rate)
     doublingBuffer.reset();
     stereoBuffer.changeSampleRate (rate);
     stereoBuffer.reset();
-    highPass.setup (rate, 300.0f, 1.0f, 2);
+    // The sound mode always runs at the instrument's own rate.
+    const float engineRate = instrument != nullptr ? instrument->getSampleRate() : rate;
+    highPass.setup (engineRate, 300.0f, 1.0f, 2);
     highPass.reset();
-    stereoShelf.prepare (RBJHighShelf, rate, 4000.0f, 1.0f, 6.0f);
+    stereoShelf.prepare (RBJHighShelf, engineRate, 4000.0f, 1.0f, 6.0f);
     stereoShelf.reset();
 }
 
@@ -43,18 +64,91 @@ void VKFxModuleV1::updateBPM (double bpm, int denominator)
     updateBPMCount.fetch_add (1, std::memory_order_relaxed);
     lastBpm = bpm;
     lastDenominator = denominator;
+    delay.updateBPM (bpm, denominator);
 }
 
-void VKFxModuleV1::process (juce::dsp::ProcessContextReplacing<float>&)
+bool VKFxModuleV1::isOn (int unit) const noexcept
+{
+    return unitSwitches[unit] != nullptr && unitSwitches[unit]->getCurrentValue() > 0.5f;
+}
+
+void VKFxModuleV1::process (juce::dsp::ProcessContextReplacing<float>& context)
 {
     processCount.fetch_add (1, std::memory_order_relaxed);
+    auto& block = context.getOutputBlock();
+    const int n = (int) block.getNumSamples();
+    if (n < 1)
+        return;
+    const int chunk = blockSize > 0 ? blockSize : 512;
+    for (int offset = 0; offset < n; offset += chunk)
+    {
+        auto part = block.getSubBlock ((size_t) offset, (size_t) std::min (chunk, n - offset));
+        juce::dsp::ProcessContextReplacing<float> sub (part);
+        processBlock (sub);
+    }
+}
+
+void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
+    const int n = std::min ((int) block.getNumSamples(), blockSize);
+    const int c = std::min ((int) block.getNumChannels(), 2);
+    if (n < 1 || c < 1)
+        return;
+    float* ch[2] = { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
+
+    if (isOn (0))
+        compressor.processChunk (ch, c, n);
+
+    if (eq.eqOn.load (std::memory_order_relaxed) || eq.fadingOut.load (std::memory_order_relaxed))
+    {
+        auto chunk = block.getSubsetChannelBlock (0, (size_t) c).getSubBlock (0, (size_t) n);
+        const bool analysis = eq.analysisEnabled.load (std::memory_order_relaxed);
+        if (analysis)
+            eq.updateHistory (chunk, true);
+        eq.processBlock (ch, c, n);
+        if (analysis)
+            eq.updateHistory (chunk, false);
+    }
+
+    const bool delayOn = isOn (2) && delay.getInUseCount() > 0;
+    const bool reverbOn = reverb.enabled.load (std::memory_order_relaxed) || reverb.isFadingOut();
+    if (! delayOn && ! reverbOn)
+        return;
+
+    float* wet[2] = { delayWetBuffer.getWritePointer (0), delayWetBuffer.getWritePointer (1) };
+    float* bus[2] = { reverbBusBuffer.getWritePointer (0), reverbBusBuffer.getWritePointer (1) };
+
+    if (delayOn)
+    {
+        delay.render (ch, c, n, wet, bus);
+        if (reverbOn)
+        {
+            float* rin[2] = { reverbInputBuffer.getWritePointer (0), reverbInputBuffer.getWritePointer (1) };
+            for (int k = 0; k < c; ++k)
+            {
+                juce::FloatVectorOperations::copy (rin[k], ch[k], n);
+                juce::FloatVectorOperations::add (rin[k], bus[k], n);
+            }
+            reverb.process (rin, bus, c, n);
+        }
+        for (int k = 0; k < c; ++k)
+            juce::FloatVectorOperations::add (ch[k], wet[k], n);
+        if (! reverbOn)
+            return;
+    }
+    else
+    {
+        reverb.process (ch, bus, c, n);
+    }
+    for (int k = 0; k < c; ++k)
+        juce::FloatVectorOperations::add (ch[k], bus[k], n);
 }
 
 bool VKFxModuleV1::isActive() const noexcept
 {
     const bool switchedOn = switchParam == nullptr || switchParam->getCurrentValue() > 0.5f;
-    return switchedOn || eqFadingOut.load (std::memory_order_relaxed)
-           || reverbFadeOutPosition.load (std::memory_order_relaxed) >= 0;
+    return switchedOn || eq.fadingOut.load (std::memory_order_relaxed) || reverb.isFadingOut();
 }
 
 void VKFxModuleV1::followDoublingWidth (float milliseconds) noexcept
@@ -64,4 +158,39 @@ void VKFxModuleV1::followDoublingWidth (float milliseconds) noexcept
         return;
     doublingWidthMs = milliseconds;
     doublingBuffer.changeDelayTime (milliseconds / 1000.0f);
+}
+
+void VKFxModuleV1::applyMasterSwitch (bool on)
+{
+    // On every application, whether or not the state changed.
+    if (on)
+    {
+        if (eq.eqOn.load())
+            eq.fadeInWorkingInstances();
+        if (reverb.enabled.load())
+            reverb.resetEngines();
+    }
+    else
+    {
+        if (eq.eqOn.load())
+            eq.startFadeOut();
+        if (reverb.enabled.load())
+            reverb.startFadeOut();
+    }
+}
+
+void VKFxModuleV1::applyEqualiserSwitch (bool on)
+{
+    if (on == eq.eqOn.load())
+        return;
+    eq.eqOn = on;
+    if (on)
+        eq.fadeInWorkingInstances();
+    else
+        eq.startFadeOut();
+}
+
+void VKFxModuleV1::applyReverbSwitch (bool on)
+{
+    reverb.setEnabled (on);
 }

@@ -3,6 +3,10 @@
 #include "amp/VKAmpFilter.h"
 #include "amp/VKBuffer.h"
 #include "amp/VKRBJBiquad.h"
+#include "effects/VKCompressorV1.h"
+#include "effects/VKDelayV1.h"
+#include "effects/VKEQV1.h"
+#include "effects/VKReverbV1.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
@@ -11,28 +15,41 @@ class VKInstrument;
 class VKParameterList;
 class VKParam;
 
-// The effects rack. This first version registers itself with the instrument and records what
-// the processor asks of it; the compressor, equaliser, delay and reverb replace its insides.
-// It already owns the units the instrument's sound-mode and doubling hooks drive directly.
+// The effects rack of one instrument: compressor and equaliser in place, delay and reverb as
+// sends whose returns are added, in chunks of at most 512 frames at the engine rate. It also owns
+// the delay lines and filters the instrument's sound-mode and doubling hooks drive directly.
 class VKFxModuleV1
 {
 public:
     static constexpr int switchParameter = 43;
+    static constexpr int compressorSwitch = 44;
+    static constexpr int equaliserSwitch = 56;
+    static constexpr int delaySwitch = 114;
+    static constexpr int reverbSwitch = 178;
 
     VKFxModuleV1 (VKInstrument* instrument, VKParameterList* parameters);
-    ~VKFxModuleV1();
+    virtual ~VKFxModuleV1();
 
-    void init();
+    virtual void init();
     // Set-up side, never while audio runs: every unit is prepared for the engine rate.
-    void reInit (bool useDefaultRate);
+    virtual void reInit (bool useDefaultRate);
+    virtual void reset() {}
+    // Audio thread: the host's tempo and time-signature denominator reach the delay taps.
     void updateBPM (double bpm, int timeSigDenominator);
+    // Audio thread: the whole block, in chunks of at most blockSize frames.
     void process (juce::dsp::ProcessContextReplacing<float>&);
+    void processBlock (juce::dsp::ProcessContextReplacing<float>&);
 
     // Whether the rack runs this block: switched on, or still fading out after switching off.
     bool isActive() const noexcept;
 
     // Audio side: the doubling ring follows "M-Doubling Wid" (ms) from the next block on.
     void followDoublingWidth (float milliseconds) noexcept;
+
+    // What the effect switches do to the units (the parameter dispatch calls these).
+    void applyMasterSwitch (bool on);
+    void applyEqualiserSwitch (bool on);
+    void applyReverbSwitch (bool on);
 
     std::atomic<int> reInitCount { 0 };
     std::atomic<int> updateBPMCount { 0 };
@@ -42,8 +59,13 @@ public:
 
     // The rack's switch ("FX-Bypassed", on = running); null until init(), then read per block.
     VKParam* switchParam = nullptr;
-    std::atomic<bool> eqFadingOut { false };
-    std::atomic<int> reverbFadeOutPosition { -1 };
+    // Compressor, equaliser, delay and reverb switches; null until init().
+    VKParam* unitSwitches[4] = { nullptr, nullptr, nullptr, nullptr };
+
+    VKCompressorV1 compressor;
+    VKDelayV1 delay;
+    VKReverbV1 reverb;
+    VKEQV1 eq;
 
     // Right-channel doubling delay: 10..50 ms at the engine rate.
     CircularBufferMono doublingBuffer { 0.015f, 0.05f };
@@ -53,10 +75,18 @@ public:
     VKAmpHPF highPass;
     BiquadFilter stereoShelf { 2 };
 
+    // The effects page the editors show and the one asked for: 0 compressor .. 3 reverb.
+    std::atomic<int> fxPageShown { 1 };
+    std::atomic<int> fxPageRequested { 1 };
+
+    juce::AudioBuffer<float> delayWetBuffer, reverbBusBuffer, reverbInputBuffer;
+    int blockSize = 0;
+
     float getPreparedRate() const noexcept { return preparedRate; }
 
 private:
     void prepareUnits (float rate);
+    bool isOn (int unit) const noexcept;
 
     VKInstrument* instrument;
     VKParameterList* parameters;

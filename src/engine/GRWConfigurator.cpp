@@ -252,19 +252,42 @@ void GRWConfigurator::configVoicePreparation (VKVoice::VoiceConfig& config, VKSa
         parameters.modControl->onVoicePrepared (voice, config);
 }
 
+int GRWConfigurator::groupGainParameter (int c, float& factor) noexcept
+{
+    factor = 1.0f;
+    if (c == 0)
+    {
+        factor = 0.1f;
+        return fretNoiseGain;
+    }
+    if (in (c, 74, 82))
+    {
+        factor = groupGainFactor (c);
+        return releaseGain;
+    }
+    if (c == 73 || in (c, 83, 85) || c == 95 || c == 96 || c == 106 || in (c, 116, 120) || c == 148 || c == 149)
+        return effectGain;
+    return -1;
+}
+
+float GRWConfigurator::glideFactorFor (float rate) const noexcept
+{
+    if (rate != glideRate)
+    {
+        glideRate = rate;
+        glideFactor = std::exp (-2.2f / rate / 0.003f); // 3 ms
+    }
+    return glideFactor;
+}
+
 void GRWConfigurator::configVoiceSamples1 (float& left, float& right, VKSample* sample, VKVoice* voice) const
 {
     if (sample == nullptr || voice == nullptr)
         return;
 
-    const int c = sample->sampleInfo.groupID;
-    float g = 1.0f;
-    if (c == 0)
-        g = smoothed (fretNoiseGain) * 0.1f;
-    else if (in (c, 74, 82))
-        g = smoothed (releaseGain) * groupGainFactor (c);
-    else if (c == 73 || in (c, 83, 85) || c == 95 || c == 96 || c == 106 || in (c, 116, 120) || c == 148 || c == 149)
-        g = smoothed (effectGain);
+    float factor = 1.0f;
+    const int gainParameter = groupGainParameter (sample->sampleInfo.groupID, factor);
+    const float g = gainParameter >= 0 ? smoothed (gainParameter) * factor : 1.0f;
 
     const float ratio = pickAttackRatio();
     float d = ratio;
@@ -274,19 +297,55 @@ void GRWConfigurator::configVoiceSamples1 (float& left, float& right, VKSample* 
         auto& config = voice->getConfig();
         if (voice->getPosition() >= (double) pickPosition)
         {
-            const float rate = instrument.getSampleRate();
-            if (rate != glideRate)
-            {
-                glideRate = rate;
-                glideFactor = std::exp (-2.2f / rate / 0.003f); // 3 ms
-            }
-            config.gainDivisor = (1.0f - glideFactor) * ratio + glideFactor * config.gainDivisor;
+            const float glide = glideFactorFor (instrument.getSampleRate());
+            config.gainDivisor = (1.0f - glide) * ratio + glide * config.gainDivisor;
         }
         d = config.gainDivisor;
     }
 
     left = left * g * (1.0f / d);
     right = left;
+}
+
+bool GRWConfigurator::settledValue (int index, float& settled) const noexcept
+{
+    auto* p = param (index);
+    if (p == nullptr || (p->type != VKParam::kindFloat && p->type != VKParam::kindFloatLog))
+    {
+        settled = smoothed (index);
+        return true;
+    }
+    const auto& f = *static_cast<const VKParamFloat*> (p);
+    // The very arithmetic of a read: once it returns the value it holds, every read does.
+    const float next = f.smoothingInputGain * f.value.load() - f.smoothingFeedback * f.smoothedValue;
+    settled = next;
+    return next == f.smoothedValue;
+}
+
+bool GRWConfigurator::describeVoiceRun (const VKSample* sample, const VKVoice*, VKVoiceRunGains& gains) const
+{
+    if (sample == nullptr)
+        return false;
+
+    float factor = 1.0f;
+    const int gainParameter = groupGainParameter (sample->sampleInfo.groupID, factor);
+    float g = 1.0f;
+    if (gainParameter >= 0)
+    {
+        // A gain still gliding is read once per voice frame, in the order of the voices.
+        float s = 0.0f;
+        if (! settledValue (gainParameter, s))
+            return false;
+        g = s * factor;
+    }
+
+    gains.scales = true;
+    gains.gain = g;
+    gains.pickRatio = pickAttackRatio();
+    gains.pickPosition = sample->sampleInfo.pickAttackPosition;
+    gains.glide = gains.pickPosition != 0 ? glideFactorFor (instrument.getSampleRate()) : 0.0f;
+    gains.leftToBoth = true;
+    return true;
 }
 
 void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float>>>& buses, int numFrames,

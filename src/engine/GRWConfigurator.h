@@ -31,6 +31,7 @@ public:
 
     void configuratorInitOrReset() override;
     void configVoiceSamples1 (float& left, float& right, VKSample* sample, VKVoice* voice) const override;
+    bool describeVoiceRun (const VKSample* sample, const VKVoice* voice, VKVoiceRunGains& gains) const override;
     void configInstSamples1 (float& left, float& right) const override;
     void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) override;
     void configInstFX1 (float** channels, int numChannels, int numFrames, VKFxModuleV1* fx) const override;
@@ -74,6 +75,11 @@ private:
     VKParam* param (int index) const noexcept;
     float value (int index) const noexcept;
     float smoothed (int index) const noexcept;
+    // The smoothed value when further reads would not move it; false while it still glides.
+    bool settledValue (int index, float& settled) const noexcept;
+    // Which smoothed gain a sample group takes, -1 for none, and the factor applied to it.
+    static int groupGainParameter (int groupCode, float& factor) noexcept;
+    float glideFactorFor (float rate) const noexcept;
     bool isOn (int index) const noexcept { return value (index) > 0.5f; }
     float pickAttackRatio() const noexcept;
 

@@ -5,6 +5,8 @@
 #include "engine/VKGroup.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
+#include "engine/VKVoiceLog.h"
+#include "performance/VKControlModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,7 @@ namespace
 // The layer list the parameter list normally provides; entries a shorter list lacks come from it.
 constexpr int defaultLayers[3] = { 95, 63, 31 };
 
-int layerAt (const std::vector<int>& layers, size_t i)
+int layerAt (const VKVelocityLayers& layers, int i)
 {
     return i < layers.size() ? layers[i] : defaultLayers[i];
 }
@@ -42,14 +44,28 @@ void VKAudioModule::initVoices (bool streaming)
 {
     std::fill (std::begin (voices), std::end (voices), nullptr);
     voiceCount = std::clamp (instrument->polyphony, 0, maxVoices);
+    const int channels = streaming ? getStreamChannels() : 0;
     for (int i = 0; i < voiceCount; ++i)
-        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize()))
+    {
+        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize(), channels))
                               : static_cast<VKVoice*> (new VKMemoryVoice (instrument, this));
+        voices[i]->setSlot (i);
+    }
     activeVoices.reserve (maxVoices);
+}
+
+int VKAudioModule::getStreamChannels() const
+{
+    const int widest = samplePool != nullptr ? samplePool->getWidestChannels() : 0;
+    return widest > 0 ? widest : 2;
 }
 
 void VKAudioModule::deleteVoices()
 {
+    // Requests of the voices that go die with them; the streaming thread is held off meanwhile.
+    for (auto& word : serviceRequests)
+        word.store (0, std::memory_order_relaxed);
+
     for (int i = 0; i < maxVoices; ++i)
     {
         // Files the voice let go are closed now: the streaming thread will not see it again.
@@ -61,7 +77,7 @@ void VKAudioModule::deleteVoices()
     voiceCount = 0;
 }
 
-int VKAudioModule::lookupBoundary (int g, const std::vector<int>& layers)
+int VKAudioModule::lookupBoundary (int g, const VKVelocityLayers& layers)
 {
     const float l0 = (float) layerAt (layers, 0);
     const float l1 = (float) layerAt (layers, 1);
@@ -106,8 +122,31 @@ void VKAudioModule::normalRelease (VKVoice* v)
     v->startNormalRelease();
 }
 
+void VKAudioModule::logMessage (const VKCtrlMsg& msg, bool started) const
+{
+    // The control module counts the frames of every chunk rendered so far.
+    int64_t frame = instrument->currentFrame;
+    if (auto* control = instrument->controlModule)
+        frame += control->sampleCounter;
+
+    VKVoiceLog::Entry entry;
+    entry.frame = frame;
+    entry.kind = msg.type;
+    entry.group = msg.ext.sampleGroup;
+    entry.string = msg.ext.string;
+    entry.fret = msg.ext.fret;
+    entry.note = msg.ext.note;
+    entry.pitchOffset = msg.ext.pitchOffset;
+    entry.velocity = msg.ext.velocity;
+    entry.started = started;
+    voiceLog->record (entry);
+}
+
 void VKAudioModule::configVoices (VKCtrlMsg& msg)
 {
+    if (voiceLog != nullptr && msg.type > VKCtrlMsgType::NoteOn && msg.type <= VKCtrlMsgType::StopAll)
+        logMessage (msg, false);
+
     auto* configurator = instrument->configurator;
     const bool doubling = instrument->doubling;
     const int c = (doubling && configurator != nullptr) ? configurator->getDoublingComplementIndex() : 0;
@@ -119,7 +158,9 @@ void VKAudioModule::configVoices (VKCtrlMsg& msg)
             auto* sample = noteOnHelper (msg.ext, 0, 0, nullptr);
             if (sample != nullptr && doubling)
                 noteOnHelper (msg.ext, 1, c, sample);
-            break;
+            if (voiceLog != nullptr)
+                logMessage (msg, sample != nullptr);
+            return;
         }
 
         case VKCtrlMsgType::NoteOff:
@@ -235,16 +276,27 @@ void VKAudioModule::removeInactiveVoices()
                         activeVoices.end());
 }
 
+void VKAudioModule::requestService (int slot) const noexcept
+{
+    if (slot >= 0 && slot < maxVoices)
+        serviceRequests[slot / 64].fetch_or (uint64_t { 1 } << (slot % 64), std::memory_order_release);
+}
+
 void VKAudioModule::refillVoiceBuffers()
 {
     const bool streaming = instrument->isStreaming();
-    for (int i = 0; i < voiceCount; ++i)
+    for (int w = 0; w < requestWords; ++w)
     {
-        if (voices[i] == nullptr)
-            continue;
-        if (streaming && voices[i]->isActive())
-            static_cast<VKDSVoice*> (voices[i])->refill();
-        voices[i]->closeQueuedFiles();
+        // Taken over before serving: a request made meanwhile waits for the next pass.
+        for (uint64_t bits = serviceRequests[w].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
+        {
+            const int i = w * 64 + __builtin_ctzll (bits);
+            if (i >= voiceCount || voices[i] == nullptr)
+                continue;
+            if (streaming && voices[i]->isActive())
+                static_cast<VKDSVoice*> (voices[i])->refill();
+            voices[i]->closeQueuedFiles();
+        }
     }
 }
 

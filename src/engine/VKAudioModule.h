@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/VKCtrlMsg.h"
+#include "engine/VKVelocityLayers.h"
 #include "engine/VKVoice.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class VKInstrument;
 class VKSamplePool;
+class VKVoiceLog;
 class VKSample;
 
 // The voice pool of one instrument: turns control messages into voice actions, finds a free
@@ -37,6 +41,14 @@ public:
     // Streaming thread: refills what the voices asked for and closes the files they let go.
     void refillVoiceBuffers();
 
+    // Any thread, lock-free: the voice in the slot wants the streaming thread's next pass, to
+    // refill its buffers or to close the files it let go. Passes visit only such voices.
+    void requestService (int slot) const noexcept;
+
+    // Channels of the streaming buffers the voices are built with: the widest sample of the
+    // loaded databases, or stereo while none is loaded (every load builds the voices again).
+    int getStreamChannels() const;
+
     // Closes the files every voice let go, on the calling thread. Only while the streaming thread
     // is held off (VKDSHelper::ScopedPassBlock).
     void closeQueuedFiles();
@@ -64,16 +76,23 @@ public:
     void onVoiceReset (VKVoice* voice) override;
 
     // The one velocity boundary a note of this sample group looks its layer up with.
-    static int lookupBoundary (int sampleGroup, const std::vector<int>& velocityLayers);
+    static int lookupBoundary (int sampleGroup, const VKVelocityLayers& velocityLayers);
 
     int cycleCounter = 0;
 
+    // When set, every message acted on is recorded there (offline renders, tests).
+    VKVoiceLog* voiceLog = nullptr;
+
 private:
+    void logMessage (const VKCtrlMsg& msg, bool started) const;
+
     bool matches (const VKVoice* voice, const VKCtrlMsg& msg) const;
     VKVoice* findMatching (const VKCtrlMsg& msg, int side, int bus, bool notReleasing) const;
     void normalRelease (VKVoice* voice);
     void deleteVoices();
 
+    static constexpr int requestWords = maxVoices / 64;
+    mutable std::atomic<uint64_t> serviceRequests[requestWords] {};
     VKVoice* voices[maxVoices] {};
     int voiceCount = 0;
     std::vector<VKVoice*> activeVoices;

@@ -26,6 +26,20 @@ public:
     // The hit at nextHit is due; true when the clock is finished.
     virtual bool onHit() = 0;
 
+    // Whether the next tick may change what sounding voices play: start, end or release notes,
+    // change a ratio or gain they read, or leave the list with a turnOff() that does. The
+    // instrument renders each voice in runs between such frames, so a clock that says no must
+    // leave the voices alone in that tick. The default says yes at every tick; the engine's own
+    // clocks narrow it to their hits.
+    virtual bool actsOnVoicesAtNextTick() const { return true; }
+
+    // The next tick of the standard tick() reaches a hit.
+    bool hitDueAtNextTick() const noexcept
+    {
+        const double next = increment != nullptr ? position + *increment : position;
+        return next >= start + (hitOffset + nextHit) * interval * unit;
+    }
+
     double getPeriod() const noexcept { return interval * unit; }
 
     double position = 0.0;

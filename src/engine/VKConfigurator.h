@@ -26,6 +26,11 @@ public:
     // Audio thread, every frame of every active voice, after the frame was read.
     virtual void configVoiceSamples1 (float& left, float& right, VKSample* sample, VKVoice* voice) const = 0;
 
+    // Audio thread, before a run of frames: what configVoiceSamples1 will do to the frames of a
+    // voice playing `sample` throughout the run. False when the hook has to see every frame
+    // itself (the default); the instrument then renders that run frame by frame.
+    virtual bool describeVoiceRun (const VKSample*, const VKVoice*, VKVoiceRunGains&) const { return false; }
+
     // Audio thread, every output frame of a two-channel chunk.
     virtual void configInstSamples1 (float& left, float& right) const = 0;
 

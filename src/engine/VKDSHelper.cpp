@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <mutex>
 #include <semaphore.h>
 #include <thread>
@@ -44,6 +45,11 @@ struct DiskEvent
 };
 
 DiskEvent diskEvent_;
+
+// Fills ended, and the condition offline voices wait on until the next one.
+std::atomic<uint64_t> completedFills { 0 };
+std::mutex fillMutex;
+std::condition_variable fillEnded;
 std::mutex threadMutex;
 std::thread threadHandle_;
 std::atomic<uint64_t> completedPasses { 0 };
@@ -127,4 +133,25 @@ void VKDSHelper::signal() noexcept
 uint64_t VKDSHelper::getCompletedPasses() noexcept
 {
     return completedPasses.load (std::memory_order_acquire);
+}
+
+void VKDSHelper::notifyFillCompleted()
+{
+    {
+        const std::lock_guard<std::mutex> guard (fillMutex);
+        completedFills.fetch_add (1, std::memory_order_release);
+    }
+    fillEnded.notify_all();
+}
+
+uint64_t VKDSHelper::getCompletedFills() noexcept
+{
+    return completedFills.load (std::memory_order_acquire);
+}
+
+void VKDSHelper::waitForFill (uint64_t seen, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock (fillMutex);
+    fillEnded.wait_for (lock, std::chrono::milliseconds (milliseconds),
+                        [seen] { return completedFills.load (std::memory_order_acquire) != seen; });
 }

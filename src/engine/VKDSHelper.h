@@ -8,9 +8,10 @@
 class VKInstrument;
 
 // The process-wide disk-streaming service. One thread serves every registered instrument of
-// every plug-in instance: each signal of its semaphore makes it walk the instruments' voices
-// once, refilling the streaming buffers that were asked for and closing the sample files that
-// voices let go. The audio threads only post requests and signal; they never read the disk.
+// every plug-in instance: each signal of its semaphore makes it serve, once, the voices that
+// asked since its last pass (VKAudioModule::requestService), refilling the streaming buffers
+// they asked for and closing the sample files they let go. The audio threads only post requests
+// and signal; they never read the disk.
 struct VKDSHelper
 {
     // Registers an instrument once; a second call for the same instrument changes nothing.
@@ -31,6 +32,13 @@ struct VKDSHelper
 
     // Passes that found streaming suspended do nothing; the others are counted here.
     static uint64_t getCompletedPasses() noexcept;
+
+    // Streaming thread: a buffer fill has ended; wakes the voices waiting for data offline.
+    static void notifyFillCompleted();
+    static uint64_t getCompletedFills() noexcept;
+
+    // Offline audio thread: waits until a fill after the `seen`-th has ended, or the time is up.
+    static void waitForFill (uint64_t seen, int milliseconds);
 
     // Holds off the streaming thread for its lifetime: a pass under way finishes first, and
     // none starts until the guard goes. Voices may be rebuilt or samples freed meanwhile.

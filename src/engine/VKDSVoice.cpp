@@ -4,13 +4,13 @@
 #include "engine/VKDSHelper.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
+#include "engine/VKVoiceSpan.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -27,12 +27,13 @@ std::vector<float>& readScratch (size_t floats)
 }
 } // namespace
 
-VKDSVoice::VKDSVoice (VKInstrument* inst, Listener* voiceListener, int bufferFrames)
-    : VKVoice (inst, voiceListener), owner (inst), n (std::max (1, bufferFrames))
+VKDSVoice::VKDSVoice (VKInstrument* inst, Listener* voiceListener, int bufferFrames, int channelsPerFrame)
+    : VKVoice (inst, voiceListener), owner (inst), n (std::max (1, bufferFrames)),
+      bufferChannels (std::clamp (channelsPerFrame, 1, maxChannels))
 {
     for (auto& b : buffers)
-        b.assign ((size_t) n * maxChannels, 0.0f);
-    allocatedMegabytes = (float) (2.0 * n * maxChannels * sizeof (float) / 1048576.0);
+        b.reset (new float[(size_t) n * (size_t) bufferChannels]);
+    allocatedMegabytes = (float) (2.0 * n * bufferChannels * sizeof (float) / 1048576.0);
     if (owner != nullptr)
         owner->streamingMemory += allocatedMegabytes;
 }
@@ -51,6 +52,9 @@ int VKDSVoice::getPendingRefills() const
 
 bool VKDSVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeConfig& newEnvelope, int newSide, int newBus)
 {
+    // The buffers were sized for the loaded databases; a wider sample cannot be streamed.
+    if (newSample != nullptr && newSample->wavFile.numChannels > bufferChannels)
+        return false;
     if (! VKVoice::prepare (newSample, newConfig, newEnvelope, newSide, newBus))
         return false;
 
@@ -73,10 +77,9 @@ bool VKDSVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelope
         filePosition = sample->streamPosition;
         bufferedEnd = streamStart;
         streamFailed = false;
-        idleOfflineWaits = 0;
-        const auto used = (size_t) n * (size_t) channels;
-        for (auto& b : buffers)
-            std::fill (b.begin(), b.begin() + (std::ptrdiff_t) used, 0.0f);
+        // The buffers keep what the last note left; they count as silent until refilled.
+        bufferFilled[0] = false;
+        bufferFilled[1] = false;
         std::memset (previousFrames, 0, sizeof (previousFrames));
         std::memset (nextFrames, 0, sizeof (nextFrames));
         // Buffer 0 follows the last frame held in memory.
@@ -124,6 +127,15 @@ void VKDSVoice::locate (double pos) noexcept
     regionEnd = regionStart + frames;
 }
 
+void VKDSVoice::moveToPosition() noexcept
+{
+    const int previous = currentBuffer;
+    locate (position);
+    if (currentBuffer != previous && previous >= 0 && ! streamFailed.load()
+        && filePosition.load() < sample->wavFile.numFrames)
+        postRefill (previous);
+}
+
 void VKDSVoice::postRefill (int target)
 {
     {
@@ -132,6 +144,8 @@ void VKDSVoice::postRefill (int target)
         refillTarget = (pendingRefills > 0 && refillTarget != target) ? -1 : target;
         ++pendingRefills;
     }
+    if (owner != nullptr)
+        owner->requestStreamingService (slot);
     VKDSHelper::signal();
 }
 
@@ -142,29 +156,36 @@ void VKDSVoice::updateVoicePos()
     if (isOffline())
         waitForDataOffline();
 
-    const int previous = currentBuffer;
-    locate (position);
-    if (currentBuffer != previous && previous >= 0 && ! streamFailed.load()
-        && filePosition.load() < sample->wavFile.numFrames)
-        postRefill (previous);
+    moveToPosition();
 }
 
 void VKDSVoice::waitForDataOffline()
 {
+    using clock = std::chrono::steady_clock;
+    auto lastProgress = clock::now();
     uint64_t seenEnd = bufferedEnd.load();
-    while (position >= (double) bufferedEnd.load() && filePosition.load() < sample->wavFile.numFrames
-           && ! streamFailed.load())
+    for (;;)
     {
-        if (idleOfflineWaits >= maxIdleOfflineWaits)
+        // Taken before the look at the data, so that a fill landing in between still wakes us.
+        const auto fills = VKDSHelper::getCompletedFills();
+        if (! (position >= (double) bufferedEnd.load() && filePosition.load() < sample->wavFile.numFrames
+               && ! streamFailed.load()))
+            return;
+
+        const auto end = bufferedEnd.load();
+        if (end != seenEnd)
+        {
+            seenEnd = end;
+            lastProgress = clock::now();
+        }
+        else if (clock::now() - lastProgress >= std::chrono::milliseconds (maxOfflineStallMs))
         {
             streamFailed = true;
-            break;
+            return;
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+
         VKDSHelper::signal();
-        const auto end = bufferedEnd.load();
-        idleOfflineWaits = end == seenEnd ? idleOfflineWaits + 1 : 0;
-        seenEnd = end;
+        VKDSHelper::waitForFill (fills, 30);
     }
 }
 
@@ -250,10 +271,11 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         if (! active || sample != s || serial != forSerial)
             return;
 
-        auto& buffer = buffers[index];
+        float* buffer = buffers[index].get();
         const auto used = (size_t) got * (size_t) ch;
-        std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer.begin());
-        std::fill (buffer.begin() + (std::ptrdiff_t) used, buffer.begin() + (std::ptrdiff_t) ((size_t) n * (size_t) ch), 0.0f);
+        std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer);
+        std::fill (buffer + used, buffer + (size_t) n * (size_t) ch, 0.0f);
+        bufferFilled[index].store (true, std::memory_order_release);
 
         // Nothing read although the file should go on: the file is truncated or gone. The voice
         // plays what it has and then ends instead of waiting for data that never comes.
@@ -268,17 +290,18 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         filePosition = next;
         bufferedEnd = bufferedEnd.load() + got;
     }
+    VKDSHelper::notifyFillCompleted();
 
     // A sample loaded without memory head keeps the first block it streams as its head, so the
     // next note on it starts from memory.
-    if (got > 0 && p == 0 && s->headState.load (std::memory_order_acquire) == 1 && s->memoryBlock.empty()
+    if (got > 0 && p == 0 && s->headState.load (std::memory_order_acquire) == 1 && s->memoryHead.empty()
         && s->streamPosition == 0)
     {
         std::vector<float> head;
         if (s->allocateCounted (head, (size_t) n * (size_t) ch))
         {
             std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) ((size_t) got * (size_t) ch), head.begin());
-            s->memoryBlock.swap (head);
+            s->holdFrames (std::move (head), ch);
             std::copy (std::begin (guard), std::end (guard), s->headGuardFrames);
             s->streamPosition = next;
             s->headState.store (2, std::memory_order_release);
@@ -287,19 +310,23 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
 }
 
 //==============================================================================
+const VKMemoryFrames* VKDSVoice::memoryBlock (int b) const noexcept
+{
+    if (sample == nullptr || b < 0)
+        return nullptr;
+    if (b == 0)
+        return &sample->memoryHead;
+    if ((size_t) (b - 1) < sample->cueBlocks.size())
+        return &sample->cueBlocks[(size_t) (b - 1)];
+    return nullptr;
+}
+
 float VKDSVoice::memoryFrame (int b, uint64_t f, int ch) const noexcept
 {
-    if (sample == nullptr || b < 0 || f >= (uint64_t) n)
+    const auto* block = memoryBlock (b);
+    if (block == nullptr || f >= (uint64_t) n || f >= block->frames)
         return 0.0f;
-    const std::vector<float>* block = nullptr;
-    if (b == 0)
-        block = &sample->memoryBlock;
-    else if ((size_t) (b - 1) < sample->cueBlocks.size())
-        block = &sample->cueBlocks[(size_t) (b - 1)];
-    if (block == nullptr)
-        return 0.0f;
-    const auto index = (size_t) f * (size_t) channels + (size_t) ch;
-    return index < block->size() ? (*block)[index] : 0.0f;
+    return block->at ((size_t) f * (size_t) channels + (size_t) ch);
 }
 
 float VKDSVoice::memoryGuard (int b, int k, int ch) const noexcept
@@ -316,7 +343,7 @@ float VKDSVoice::memoryGuard (int b, int k, int ch) const noexcept
 
 float VKDSVoice::bufferFrame (int b, uint64_t f, int ch) const noexcept
 {
-    if (f >= (uint64_t) n)
+    if (f >= (uint64_t) n || ! bufferFilled[b].load (std::memory_order_acquire))
         return 0.0f;
     return buffers[b][(size_t) f * (size_t) channels + (size_t) ch];
 }
@@ -338,21 +365,6 @@ float VKDSVoice::point (int64_t c, int ch) const noexcept
     if (c >= n)
         return c - n < 2 ? memoryGuard (b, (int) (c - n), ch) : 0.0f;
     return memoryFrame (b, (uint64_t) c, ch);
-}
-
-const float* VKDSVoice::currentBlockData() const noexcept
-{
-    const auto frames = (size_t) n * (size_t) channels;
-    if (currentBuffer >= 0)
-        return buffers[currentBuffer].data();
-    if (sample == nullptr || blockIndex < 0)
-        return nullptr;
-    const std::vector<float>* block = nullptr;
-    if (blockIndex == 0)
-        block = &sample->memoryBlock;
-    else if ((size_t) (blockIndex - 1) < sample->cueBlocks.size())
-        block = &sample->cueBlocks[(size_t) (blockIndex - 1)];
-    return block != nullptr && block->size() >= frames ? block->data() : nullptr;
 }
 
 uint64_t VKDSVoice::columnOf (uint64_t i) const noexcept
@@ -400,23 +412,79 @@ void VKDSVoice::resample (uint64_t column, float f, float* left, float* right)
 
     const auto c = (int64_t) column;
     float out[maxChannels] {};
-
-    // Inside the block all four points are plain frames of it.
-    if (const float* d = currentBlockData(); d != nullptr && c >= 1 && c + 2 < n)
-    {
-        const float* p = d + (c - 1) * channels;
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = interpolate (p[ch], p[channels + ch], p[2 * channels + ch], p[3 * channels + ch], f);
-        *left = out[0];
-        *right = channels == 2 ? out[1] : out[0];
-        return;
-    }
-
     for (int ch = 0; ch < channels; ++ch)
-    {
-        const float ym1 = point (c - 1, ch);
-        out[ch] = interpolate (ym1, point (c, ch), point (c + 1, ch), point (c + 2, ch), f);
-    }
+        out[ch] = interpolate (point (c - 1, ch), point (c, ch), point (c + 1, ch), point (c + 2, ch), f);
     *left = out[0];
     *right = channels == 2 ? out[1] : out[0];
+}
+
+//==============================================================================
+int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSetup& setup)
+{
+    if (! active || sample == nullptr || ! (position >= 0.0))
+        return 0;
+
+    // The block or buffer being read, and how many of its frames it holds.
+    const VKMemoryFrames* block = nullptr;
+    const float* buffer = nullptr;
+    uint64_t held = 0;
+    if (currentBuffer >= 0)
+    {
+        if (! bufferFilled[currentBuffer].load (std::memory_order_acquire))
+            return 0;
+        buffer = buffers[currentBuffer].get();
+        held = (uint64_t) n;
+    }
+    else if ((block = memoryBlock (blockIndex)) != nullptr)
+    {
+        held = std::min<uint64_t> (block->frames, (uint64_t) n);
+    }
+    // Frames whose four points all lie in it: not its first, not its last three.
+    if (held < 4)
+        return 0;
+
+    // Below both the end of the block being read and a buffered end seen before, a step needs
+    // nothing more: no wait, no switch, and the voice cannot have run out of data (the buffered
+    // end only grows while a note plays). One comparison per frame.
+    const bool offline = isOffline();
+    uint64_t knownEnd = bufferedEnd.load();
+    double quietBelow = std::min ((double) regionEnd, (double) knownEnd);
+    const auto afterStep = [this, offline, &knownEnd, &quietBelow] (double moved)
+    {
+        if (moved < quietBelow)
+            return AfterStep {};
+        position = moved;
+        AfterStep after;
+        if (offline && position >= (double) knownEnd)
+        {
+            waitForDataOffline();
+            knownEnd = bufferedEnd.load();
+        }
+        const auto i = (uint64_t) position;
+        if (i < regionStart || i >= regionEnd)
+        {
+            moveToPosition();
+            after.leave = true;
+        }
+        if (position >= (double) knownEnd)
+        {
+            knownEnd = bufferedEnd.load();
+            after.exhausted = streamFailed.load() && position >= (double) knownEnd;
+        }
+        quietBelow = std::min ((double) regionEnd, (double) knownEnd);
+        return after;
+    };
+
+    const uint64_t first = regionStart + 1, last = regionStart + held - 3;
+    if (buffer != nullptr)
+        return channels == 2
+                   ? renderFrames<float, 2> (buffer, regionStart, first, last, toLeft, toRight, count, setup, afterStep)
+                   : renderFrames<float, 1> (buffer, regionStart, first, last, toLeft, toRight, count, setup, afterStep);
+    if (block->shorts != nullptr)
+        return channels == 2
+                   ? renderFrames<int16_t, 2> (block->shorts, regionStart, first, last, toLeft, toRight, count, setup, afterStep)
+                   : renderFrames<int16_t, 1> (block->shorts, regionStart, first, last, toLeft, toRight, count, setup, afterStep);
+    return channels == 2
+               ? renderFrames<float, 2> (block->floats, regionStart, first, last, toLeft, toRight, count, setup, afterStep)
+               : renderFrames<float, 1> (block->floats, regionStart, first, last, toLeft, toRight, count, setup, afterStep);
 }

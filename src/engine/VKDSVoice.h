@@ -4,23 +4,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class VKInstrument;
+struct VKMemoryFrames;
 
 // A voice that streams its sample from disk. It plays the memory blocks the sample keeps (its
 // memory head and cue blocks) and then two streaming buffers in turn; whenever it leaves a
 // buffer it asks the disk-streaming thread to refill that one with the next block of the file
 // while it plays the other. The audio thread never reads the disk and never waits for it, except
-// while the host renders offline, where a voice that caught up with its data sleeps in 30 ms
-// steps until the data is there.
+// while the host renders offline, where a voice that caught up with its data waits until the
+// streaming thread has delivered it.
 class VKDSVoice : public VKVoice
 {
 public:
-    // bufferFrames: frames per streaming buffer, the same as per memory block of a sample.
-    VKDSVoice (VKInstrument* instrument, Listener* listener, int bufferFrames);
+    // bufferFrames: frames per streaming buffer, the same as per memory block of a sample;
+    // bufferChannels: the widest sample the voice can play (1 or 2).
+    VKDSVoice (VKInstrument* instrument, Listener* listener, int bufferFrames, int bufferChannels = 2);
     ~VKDSVoice() override;
 
+    // A sample with more channels than the buffers hold is refused like a null one.
     bool prepare (VKSample* sample, VoiceConfig& config, VKEnvelopeConfig& envelope, int side, int bus) override;
     void updateVoicePos() override;
     void processFrameHelper (double position, float* left, float* right) override;
@@ -46,14 +50,16 @@ public:
     // A read found nothing where the file should have had frames (a truncated or vanished file).
     bool hasStreamFailed() const noexcept { return streamFailed.load(); }
     int getBufferFrames() const noexcept { return n; }
+    int getBufferChannels() const noexcept { return bufferChannels; }
 
-    // Offline, a voice gives up waiting for its data after this many 30 ms sleeps without any
-    // progress of the disk thread, so that a render can never hang.
-    static constexpr int maxIdleOfflineWaits = 100;
+    // Offline, a voice gives up waiting for its data after this long without any progress of
+    // the disk thread, so that a render can never hang.
+    static constexpr int maxOfflineStallMs = 3000;
 
 protected:
     bool usesSampleFile() const override { return true; }
     bool streamExhausted() const override;
+    int renderSpan (float* toLeft, float* toRight, int count, const RunSetup& setup) override;
 
 private:
     static constexpr int maxChannels = 2;
@@ -61,22 +67,29 @@ private:
     // Frame column of the block or buffer holding voice frame i.
     uint64_t columnOf (uint64_t i) const noexcept;
     void locate (double pos) noexcept;
+    // locate() after the position moved, with the refill of a buffer the voice has just left.
+    void moveToPosition() noexcept;
     void postRefill (int target);
     void fillBuffer (int index, uint32_t forSerial);
     bool isOffline() const;
     void waitForDataOffline();
 
-    // Frame f, channel ch of memory block b (0: head, b >= 1: cue block b - 1); 0 outside.
+    // Memory block b (0: head, b >= 1: cue block b - 1); null when the sample has none.
+    const VKMemoryFrames* memoryBlock (int b) const noexcept;
+    // Frame f, channel ch of memory block b; 0 outside.
     float memoryFrame (int b, uint64_t f, int ch) const noexcept;
     float memoryGuard (int b, int k, int ch) const noexcept;
+    // Frame f, channel ch of streaming buffer b; 0 until this note's first fill of it.
     float bufferFrame (int b, uint64_t f, int ch) const noexcept;
-    // The frames of the block or buffer being read when it holds a whole block, else null.
-    const float* currentBlockData() const noexcept;
     // Point at column c (may be -1 or reach past the block) of the block being read.
     float point (int64_t c, int ch) const noexcept;
 
+    template <int Channels>
+    int renderBufferSpan (float* toLeft, float* toRight, int count, const RunSetup& setup, const float* data, uint64_t held);
+
     VKInstrument* owner;
     const int n;
+    const int bufferChannels;
     int channels = 1;        // of the sample being played
     int currentBuffer = -1;
     uint64_t regionStart = 0, regionEnd = 0; // voice frames of the block or buffer being read
@@ -86,12 +99,15 @@ private:
     std::atomic<uint64_t> bufferedEnd { 0 };
     int pendingRefills = 0;   // under the sample lock
     int refillTarget = -1;    // under the sample lock; -1 both buffers
-    std::vector<float> buffers[2];
+    // Left as the system hands them out: nothing reads a buffer before its first fill.
+    std::unique_ptr<float[]> buffers[2];
+    // Set by the disk thread once a buffer holds frames of the current note; until then it
+    // reads as silence, so that starting a note never has to clear the buffers.
+    std::atomic<bool> bufferFilled[2] {};
     float previousFrames[2][maxChannels] {}; // the frame before each buffer's first frame
     float nextFrames[2][2 * maxChannels] {};  // the two frames after each buffer's last frame
     float lastStreamed[maxChannels] {};       // disk thread: last frame of the newest fill
     uint32_t serial = 0;                      // under the sample lock; a new note renews it
     std::atomic<bool> streamFailed { false };
-    int idleOfflineWaits = 0;
     float allocatedMegabytes = 0.0f;
 };

@@ -23,6 +23,8 @@ namespace
 {
 constexpr int midiBytesPerEvent = 9; // the MIDI buffer's own header plus three bytes
 constexpr int numPlayedStrings = 9;
+// Below this a run is rendered frame by frame: the same frames, with less to set up.
+constexpr int minRunFrames = 8;
 } // namespace
 
 VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSamplePool* pool, VKPluginExtAPI* api,
@@ -34,6 +36,9 @@ VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSam
 
     buses.assign (numBuses, std::vector<std::vector<float>> (2, std::vector<float> (maxChunk, 0.0f)));
     events.resize (maxEventsPerBlock);
+    eventOrder.resize (maxEventsPerBlock);
+    eventFrameStart.resize (maxChunk + 2);
+    eventCursor.resize (maxChunk + 1);
     midiOut.ensureSize ((size_t) (midiBytesPerEvent * maxEventsPerBlock));
     clocks.reserve (maxClocks);
 
@@ -121,73 +126,44 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
     const int eventsThisChunk = numEvents;
     if (controlModule != nullptr && controlModule->modControl != nullptr)
         controlModule->modControl->checkAndUpdate();
-    auto& active = audioModule.getActiveVoices();
+    indexEventsByFrame (eventsThisChunk, numFrames);
 
-    for (int m = 0; m < numFrames; ++m)
+    // Events and clock actions take effect at their exact frame; between them every voice
+    // renders its run in one go.
     {
-        currentFrame = m;
-        framesSinceNote = framesSinceNote > 999999 ? 0 : framesSinceNote + 1;
-
-        for (int i = 0; i < eventsThisChunk; ++i)
+        const juce::ScopedLock sl (clockLock);
+        int runStart = 0;
+        for (int m = 0; m < numFrames; ++m)
         {
-            if ((uint32_t) events[(size_t) i].frame != (uint32_t) m)
-                continue;
-            VKMidiEvent event = events[(size_t) i];
-            VKCtrlMsg msg;
-            if (controlModule != nullptr)
-                controlModule->processMidi (event, msg);
-            convertMessageToMidi (msg);
-            audioModule.configVoices (msg);
-        }
-
-        {
-            const juce::ScopedLock sl (clockLock);
-            for (clockWalkIndex = 0; clockWalkIndex < (int) clocks.size(); ++clockWalkIndex)
+            const int firstEvent = eventFrameStart[(size_t) m], endEvent = eventFrameStart[(size_t) m + 1];
+            if (m > runStart && (firstEvent != endEvent || clocksActOnVoicesAtNextTick()))
             {
-                auto* clock = clocks[(size_t) clockWalkIndex].clock;
-                clockWalkCurrentRemoved = false;
-                const bool finished = clock->tick();
-                if (clockWalkCurrentRemoved)
-                    continue; // removed (and maybe deleted) during its own tick
-                if (finished || ! clock->running)
+                renderVoices (runStart, m, channelCount);
+                runStart = m;
+            }
+
+            currentFrame = m;
+            framesSinceNote = framesSinceNote > 999999 ? 0 : framesSinceNote + 1;
+
+            if (firstEvent != endEvent)
+            {
+                // Events run outside the clock lock, as they always have: their handlers may
+                // wait for other threads that wait for the lock.
+                const juce::ScopedUnlock unlocked (clockLock);
+                for (int k = firstEvent; k < endEvent; ++k)
                 {
-                    removeClockEntry (clockWalkIndex);
-                    clock->turnOff();
-                    if (retireClock (clock))
-                        delete clock;
+                    VKMidiEvent event = events[(size_t) eventOrder[(size_t) k]];
+                    VKCtrlMsg msg;
+                    if (controlModule != nullptr)
+                        controlModule->processMidi (event, msg);
+                    convertMessageToMidi (msg);
+                    audioModule.configVoices (msg);
                 }
             }
-            clockWalkIndex = -1;
+
+            tickClocks();
         }
-
-        float sumLeft = 0.0f, sumRight = 0.0f;
-        bool anyEnded = false;
-        // By index: a voice's hooks may not reallocate the list, but they may change its length.
-        for (size_t v = 0; v < active.size(); ++v)
-        {
-            auto* voice = active[v];
-            float l = 0.0f, r = 0.0f;
-            if (voice->processFrame (&l, &r))
-            {
-                if (! doubling)
-                {
-                    sumLeft += l;
-                    sumRight += r;
-                }
-                else if (voice->getSide() == 0)
-                    sumLeft += l;
-                else
-                    sumRight += l;
-            }
-            anyEnded = anyEnded || ! voice->isActive();
-        }
-
-        bus0[0][(size_t) m] = sumLeft;
-        if (channelCount == 2)
-            bus0[1][(size_t) m] = sumRight;
-
-        if (anyEnded)
-            audioModule.removeInactiveVoices();
+        renderVoices (runStart, numFrames, channelCount);
     }
 
     if (configurator != nullptr)
@@ -219,9 +195,124 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
         }
     }
 
-    activeVoiceCount = (int) active.size();
+    activeVoiceCount = (int) audioModule.getActiveVoices().size();
     if (controlModule != nullptr)
         controlModule->sampleCounter += numFrames;
+}
+
+void VKInstrument::indexEventsByFrame (int eventCount, int numFrames)
+{
+    // Counting sort by frame; within a frame the queue order stays.
+    std::fill (eventFrameStart.begin(), eventFrameStart.begin() + numFrames + 1, 0);
+    for (int i = 0; i < eventCount; ++i)
+    {
+        const auto f = (uint32_t) events[(size_t) i].frame;
+        if (f < (uint32_t) numFrames)
+            ++eventFrameStart[(size_t) f + 1];
+    }
+    for (int m = 0; m < numFrames; ++m)
+        eventFrameStart[(size_t) m + 1] += eventFrameStart[(size_t) m];
+    std::copy (eventFrameStart.begin(), eventFrameStart.begin() + numFrames, eventCursor.begin());
+    for (int i = 0; i < eventCount; ++i)
+    {
+        const auto f = (uint32_t) events[(size_t) i].frame;
+        if (f < (uint32_t) numFrames)
+            eventOrder[(size_t) eventCursor[f]++] = i;
+    }
+}
+
+bool VKInstrument::clocksActOnVoicesAtNextTick() const
+{
+    for (const auto& entry : clocks)
+        if (entry.clock->actsOnVoicesAtNextTick())
+            return true;
+    return false;
+}
+
+void VKInstrument::tickClocks()
+{
+    for (clockWalkIndex = 0; clockWalkIndex < (int) clocks.size(); ++clockWalkIndex)
+    {
+        auto* clock = clocks[(size_t) clockWalkIndex].clock;
+        clockWalkCurrentRemoved = false;
+        const bool finished = clock->tick();
+        if (clockWalkCurrentRemoved)
+            continue; // removed (and maybe deleted) during its own tick
+        if (finished || ! clock->running)
+        {
+            removeClockEntry (clockWalkIndex);
+            clock->turnOff();
+            if (retireClock (clock))
+                delete clock;
+        }
+    }
+    clockWalkIndex = -1;
+}
+
+void VKInstrument::renderVoices (int from, int to, int channelCount)
+{
+    if (to <= from)
+        return;
+    auto& active = audioModule.getActiveVoices();
+    auto& bus0 = buses[0];
+    float* left = bus0[0].data() + from;
+    float* right = channelCount == 2 ? bus0[1].data() + from : nullptr;
+
+    // A hook that must see every voice frame in turn gets the frames in their old order, and so
+    // do runs too short to be worth setting up (clocks that act at every frame).
+    bool inRuns = to - from >= minRunFrames;
+    for (size_t v = 0; v < active.size() && inRuns; ++v)
+        inRuns = active[v]->rendersInRuns();
+
+    if (inRuns)
+    {
+        // Summed voice after voice: each frame's sum is built in the same order as frame by frame.
+        bool anyEnded = false;
+        for (size_t v = 0; v < active.size(); ++v)
+        {
+            auto* voice = active[v];
+            if (! doubling)
+                voice->renderRun (left, right, to - from);
+            else
+                voice->renderRun (voice->getSide() == 0 ? left : right, nullptr, to - from);
+            anyEnded = anyEnded || ! voice->isActive();
+        }
+        if (anyEnded)
+            audioModule.removeInactiveVoices();
+        return;
+    }
+
+    for (int m = from; m < to; ++m)
+    {
+        float sumLeft = 0.0f, sumRight = 0.0f;
+        bool anyEnded = false;
+        // By index: a voice's hooks may not reallocate the list, but they may change its length.
+        for (size_t v = 0; v < active.size(); ++v)
+        {
+            auto* voice = active[v];
+            float l = 0.0f, r = 0.0f;
+            if (voice->processFrame (&l, &r))
+            {
+                if (! doubling)
+                {
+                    sumLeft += l;
+                    sumRight += r;
+                }
+                else if (voice->getSide() == 0)
+                    sumLeft += l;
+                else
+                    sumRight += l;
+            }
+            anyEnded = anyEnded || ! voice->isActive();
+        }
+
+        bus0[0][(size_t) m] = sumLeft;
+        if (channelCount == 2)
+            bus0[1][(size_t) m] = sumRight;
+
+        if (anyEnded)
+            audioModule.removeInactiveVoices();
+    }
 }
 
 //==============================================================================

@@ -17,9 +17,11 @@ class SwitchableAmpProcessor;
 class VKFxModuleV1;
 
 // The sound engine of one plug-in instance. Queued MIDI events become control messages at their
-// exact frame; clocks tick and voices are mixed frame by frame, in chunks of at most 512 frames
-// that then pass the configurator's sound-mode, amp, effects and output hooks. Everything that
-// makes sound runs on the audio thread inside processAudio.
+// exact frame and clocks tick every frame; voices are mixed in runs between the frames where an
+// event or a clock acts on them, each voice rendering its run in one go, with the same result as
+// frame by frame. Chunks of at most 512 frames then pass the configurator's sound-mode, amp,
+// effects and output hooks. Everything that makes sound runs on the audio thread inside
+// processAudio.
 class VKInstrument
 {
 public:
@@ -69,19 +71,26 @@ public:
     void setNumPolyphony (int n);
 
     VKAudioModule& getAudioModule() { return audioModule; }
+
+    // Any thread: the voice in the pool's slot wants the streaming thread's next pass.
+    void requestStreamingService (int slot) const noexcept { audioModule.requestService (slot); }
     bool isStreaming() const { return streaming; }
     int getStreamBufferSize() const { return streamBufferFrames; }
     int getNumChannels() const { return numChannels; }
     VKPluginExtAPI* getServices() const { return services; }
 
+    // The level of one output channel as a linear amplitude. Written here every frame; the peak
+    // meter reads the envelope on the message thread, hence the relaxed atomic.
     struct LevelFollower
     {
-        float attack = 0.0f, release = 0.0f, envelope = 0.0f;
+        float attack = 0.0f, release = 0.0f;
+        std::atomic<float> envelope { 0.0f };
 
         void process (float x) noexcept
         {
             const float a = std::abs (x);
-            envelope = a >= envelope ? envelope * (1.0f - attack) + a * attack : envelope * (1.0f - release);
+            const float e = envelope.load (std::memory_order_relaxed);
+            envelope.store (a >= e ? e * (1.0f - attack) + a * attack : e * (1.0f - release), std::memory_order_relaxed);
         }
     };
 
@@ -94,7 +103,7 @@ public:
     float vibratoRatio = 1.0f;
     int masterTune = 440;
     float velocityTable[128] {};
-    std::vector<int> velocityLayers; // descending
+    VKVelocityLayers velocityLayers;
     int cycleMode = 0;
     juce::String currentDBName { "unnamed" };
 
@@ -121,6 +130,15 @@ private:
         bool ownedByList; // added with delete-when-removed
     };
 
+    // The chunk's events by frame: those of frame m are eventOrder[eventFrameStart[m] ..
+    // eventFrameStart[m + 1]), in queue order.
+    void indexEventsByFrame (int eventCount, int numFrames);
+    // Under the clock lock.
+    bool clocksActOnVoicesAtNextTick() const;
+    void tickClocks();
+    // Frames [from, to) of every sounding voice into bus 0.
+    void renderVoices (int from, int to, int channelCount);
+
     void removeClockEntry (int index);
     // Drops every further entry of a clock the list owns; true when the caller is to delete it.
     bool retireClock (VKClock* clock);
@@ -133,6 +151,7 @@ private:
 
     std::vector<VKMidiEvent> events;
     int numEvents = 0;
+    std::vector<int> eventOrder, eventFrameStart, eventCursor;
     int chunkStart = 0;
 
     VKAudioModule audioModule;

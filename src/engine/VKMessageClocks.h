@@ -21,6 +21,7 @@ public:
     explicit VKCtrlMsgDelay (VKInstrument* inst = nullptr) : instrument (inst) {}
 
     bool onHit() override;
+    bool actsOnVoicesAtNextTick() const override { return ! running || hitDueAtNextTick(); }
 
     bool isControlMessage = false;
     int actionCode = -1;
@@ -36,6 +37,7 @@ public:
     explicit VKStateToggle (bool* flag = nullptr) : target (flag) {}
 
     bool onHit() override;
+    bool actsOnVoicesAtNextTick() const override { return ! running || hitDueAtNextTick(); }
 
     bool* target = nullptr;
 };
@@ -48,6 +50,7 @@ public:
     explicit VKSlideSmoother (VKInstrument* inst = nullptr) : instrument (inst) {}
 
     bool onHit() override;
+    bool actsOnVoicesAtNextTick() const override { return ! running || hitDueAtNextTick(); }
 
     int current = 0;
     int target = -1;      // -1 once finished

@@ -4,21 +4,19 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-
-constexpr char VKPackedWavFile::magic[19];
-const float VKPackedWavFile::norm16_ = 1.0f / 32768.0f;
-const float VKPackedWavFile::norm24_ = 1.0f / 2147483648.0f;
+#include <vector>
 
 namespace
 {
-// Process-wide scratch: the raw bytes of one read and the frames before the loop start. The
-// loading path and the streaming thread both read, so the mutex keeps them apart.
-std::mutex scratchMutex;
-alignas (16) unsigned char tempIntBuffer[VKPackedWavFile::scratchBytes];
-alignas (16) float tempFloatBuffer[VKPackedWavFile::scratchBytes / sizeof (float)];
+// The raw bytes of one read, one buffer per reading thread: the loading threads and the
+// streaming thread read at the same time without sharing it.
+unsigned char* readScratch()
+{
+    thread_local std::vector<unsigned char> scratch ((size_t) VKPackedWavFile::scratchBytes);
+    return scratch.data();
+}
 
 void closeDescriptor (int fd)
 {
@@ -27,13 +25,13 @@ void closeDescriptor (int fd)
     }
 }
 
-// Reads until the count is complete, the file ends or a real error occurs.
-size_t readFully (int fd, void* buffer, size_t bytes)
+// Reads at a file position until the count is complete, the file ends or a real error occurs.
+size_t readFullyAt (int fd, void* buffer, size_t bytes, uint64_t position)
 {
     size_t got = 0;
     while (got < bytes)
     {
-        const auto r = ::read (fd, static_cast<unsigned char*> (buffer) + got, bytes - got);
+        const auto r = ::pread (fd, static_cast<unsigned char*> (buffer) + got, bytes - got, (off_t) (position + got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -72,6 +70,22 @@ uint64_t littleEndian (const unsigned char* b, int n)
 }
 } // namespace
 
+//==============================================================================
+bool VKDBFile::openForFirstUser()
+{
+    fileDescriptor = ::open (path.c_str(), O_RDONLY);
+    if (fileDescriptor < 0)
+    {
+        isOpen = 0;
+        return false;
+    }
+    struct stat info {};
+    openSize = ::fstat (fileDescriptor, &info) == 0 ? (int64_t) info.st_size : -1;
+    isOpen = 1;
+    openCount = 1;
+    return true;
+}
+
 void VKDBFile::dropUse()
 {
     int32_t count = openCount.load();
@@ -82,6 +96,7 @@ void VKDBFile::dropUse()
     {
         closeDescriptor (fileDescriptor);
         fileDescriptor = -1;
+        openSize = -1;
         isOpen = 0;
     }
 }
@@ -97,7 +112,9 @@ VKDBFile::~VKDBFile()
     }
 }
 
-bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset)
+//==============================================================================
+bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset,
+                                   const VKReadAhead* ahead)
 {
     isValid = false;
     numFrames = 0;
@@ -108,12 +125,7 @@ bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64
     if (file->openCount != 0)
         ++file->openCount;
     else
-    {
-        file->fileDescriptor = ::open (file->path.c_str(), O_RDONLY);
-        file->isOpen = file->fileDescriptor >= 0 ? 1 : 0;
-        if (file->isOpen != 0)
-            file->openCount = 1;
-    }
+        file->openForFirstUser();
     if (file->isOpen == 0)
         return false;
 
@@ -121,18 +133,29 @@ bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64
     startOffset = cueOffset;
 
     const int fd = file->fileDescriptor;
+    // Every sample of a library checks its header against the same file: its size is measured
+    // once per opening, not once per sample.
+    int64_t size = file->openSize.load();
+    if (size < 0)
+    {
+        struct stat info {};
+        size = ::fstat (fd, &info) == 0 ? (int64_t) info.st_size : -1;
+    }
+
     bool ok = false;
-    struct stat info {};
-    if (::fstat (fd, &info) == 0 && info.st_size >= 0 && offset <= (uint64_t) info.st_size
-        && (uint64_t) info.st_size - offset >= (uint64_t) headerSize
-        && ::lseek (fd, (off_t) offset, SEEK_SET) == (off_t) offset)
+    if (size >= 0 && offset <= (uint64_t) size && (uint64_t) size - offset >= (uint64_t) headerSize)
     {
         unsigned char header[headerSize] {};
-        if (readFully (fd, header, headerSize) == (size_t) headerSize && std::memcmp (header, magic, 18) == 0)
+        bool got = true;
+        if (const auto* known = ahead != nullptr ? ahead->find (file.get(), offset, headerSize) : nullptr)
+            std::memcpy (header, known, headerSize);
+        else
+            got = readFullyAt (fd, header, headerSize, offset) == (size_t) headerSize;
+        if (got && std::memcmp (header, magic, 18) == 0)
         {
             const int channels = header[18], bytes = header[19];
             const uint64_t frames = littleEndian (header + 20, 8);
-            const uint64_t available = ((uint64_t) info.st_size - offset - headerSize);
+            const uint64_t available = ((uint64_t) size - offset - headerSize);
             if ((channels == 1 || channels == 2) && (bytes == 2 || bytes == 3) && frames != 0 && frames >= cueOffset
                 && std::memcmp (header + 28, "boom", 4) == 0
                 // The frames the record claims must lie inside the file.
@@ -154,17 +177,21 @@ bool VKPackedWavFile::checkHeader (const std::shared_ptr<VKDBFile>& file, uint64
     return ok;
 }
 
-uint64_t VKPackedWavFile::readRun (int fd, float* dest, uint64_t frames)
+uint64_t VKPackedWavFile::bytePosition (uint64_t frame) const noexcept
 {
+    return headerOffset + dataOffset + frame * (uint64_t) bytesPerFrame;
+}
+
+uint64_t VKPackedWavFile::readRun (int fd, uint64_t frame, float* dest, uint64_t frames)
+{
+    auto* bytes = readScratch();
     uint64_t delivered = 0;
     while (delivered < frames)
     {
         const auto chunk = std::min<uint64_t> (frames - delivered, (uint64_t) maxFramesPerRead);
-        std::memset (tempIntBuffer, 0, sizeof (tempIntBuffer));
-        const size_t got = readFully (fd, tempIntBuffer, (size_t) chunk * (size_t) bytesPerFrame);
+        const size_t got = readFullyAt (fd, bytes, (size_t) chunk * (size_t) bytesPerFrame, bytePosition (frame + delivered));
         const uint64_t framesRead = got / (size_t) bytesPerFrame;
-        convert (tempIntBuffer, dest + delivered * (uint64_t) numChannels, (size_t) (framesRead * (uint64_t) numChannels),
-                 is16Bit != 0);
+        convert (bytes, dest + delivered * (uint64_t) numChannels, (size_t) (framesRead * (uint64_t) numChannels), is16Bit != 0);
         delivered += framesRead;
         // A file that ends early would otherwise keep this loop going for ever.
         if (framesRead < chunk)
@@ -173,16 +200,18 @@ uint64_t VKPackedWavFile::readRun (int fd, float* dest, uint64_t frames)
     return delivered;
 }
 
-void VKPackedWavFile::fetchLoopStart (int fd, int32_t loopStart)
+void VKPackedWavFile::fetchLoopStart (int fd, int32_t loopStart, float* into)
 {
-    const auto frame = (uint64_t) (loopStart - crossfadeFrames);
-    ::lseek (fd, (off_t) (headerOffset + dataOffset + frame * (uint64_t) bytesPerFrame), SEEK_SET);
-    std::memset (tempIntBuffer, 0, sizeof (tempIntBuffer));
-    readFully (fd, tempIntBuffer, (size_t) crossfadeFrames * (size_t) bytesPerFrame);
-    convert (tempIntBuffer, tempFloatBuffer, (size_t) crossfadeFrames * (size_t) numChannels, is16Bit != 0);
+    auto* bytes = readScratch();
+    const auto wanted = (size_t) crossfadeFrames * (size_t) bytesPerFrame;
+    const auto got = readFullyAt (fd, bytes, wanted, bytePosition ((uint64_t) (loopStart - crossfadeFrames)));
+    // Bytes the read did not deliver count as zeros.
+    std::memset (bytes + got, 0, wanted - got);
+    convert (bytes, into, (size_t) crossfadeFrames * (size_t) numChannels, is16Bit != 0);
 }
 
-void VKPackedWavFile::crossfade (float* dest, uint64_t start, uint64_t from, uint64_t to, int32_t loopEnd) const
+void VKPackedWavFile::crossfade (float* dest, uint64_t start, uint64_t from, uint64_t to, int32_t loopEnd,
+                                 const float* loopFrames) const
 {
     for (uint64_t k = from; k < to; ++k)
     {
@@ -192,9 +221,50 @@ void VKPackedWavFile::crossfade (float* dest, uint64_t start, uint64_t from, uin
         for (int c = 0; c < numChannels; ++c)
         {
             float& d = dest[(k - start) * (uint64_t) numChannels + (uint64_t) c];
-            d = d * fadeOut + fadeIn * tempFloatBuffer[j * numChannels + c];
+            d = d * fadeOut + fadeIn * loopFrames[j * numChannels + c];
         }
     }
+}
+
+namespace
+{
+// Loop points from the library are only honoured when the crossfade source and the loop lie
+// inside the sample; anything else plays straight through.
+bool loopUsable (int32_t loopMode, int32_t loopStart, int32_t loopEnd, uint64_t numFrames) noexcept
+{
+    return loopMode != 0 && loopStart >= VKPackedWavFile::crossfadeFrames && loopStart < loopEnd
+           && (uint64_t) loopEnd <= numFrames;
+}
+} // namespace
+
+bool VKPackedWavFile::readsStraight (uint64_t start, uint64_t count, int32_t loopMode, int32_t loopStart,
+                                     int32_t loopEnd, bool allowLoop) const noexcept
+{
+    if (! loopUsable (loopMode, loopStart, loopEnd, numFrames) || start >= numFrames)
+        return true;
+    const bool wraps = start + count > (uint64_t) loopEnd && (loopMode != 1 || allowLoop);
+    const uint64_t end = start + std::min (count, numFrames - start);
+    const bool fades = loopMode == 1 && allowLoop && end > (uint64_t) (loopEnd - crossfadeFrames);
+    return ! wraps && ! fades;
+}
+
+uint64_t VKPackedWavFile::readStored16 (int16_t* dest, uint64_t start, uint64_t count, const VKReadAhead* ahead)
+{
+    if (! isValid || is16Bit == 0 || dbFile == nullptr || dbFile->fileDescriptor < 0 || start >= numFrames)
+        return 0;
+    const uint64_t n = std::min (count, numFrames - start);
+    const auto bytes = (size_t) n * (size_t) bytesPerFrame;
+    size_t got = bytes;
+    if (const auto* known = ahead != nullptr ? ahead->find (dbFile.get(), bytePosition (start), bytes) : nullptr)
+        std::memcpy (dest, known, bytes);
+    else
+        got = readFullyAt (dbFile->fileDescriptor, dest, bytes, bytePosition (start));
+    const uint64_t frames = got / (size_t) bytesPerFrame;
+   #if JUCE_BIG_ENDIAN || (defined (__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+    for (uint64_t i = 0; i < frames * (uint64_t) numChannels; ++i)
+        dest[i] = (int16_t) __builtin_bswap16 ((uint16_t) dest[i]);
+   #endif
+    return frames;
 }
 
 uint64_t VKPackedWavFile::readFrames (float* dest, uint64_t start, uint64_t count, int32_t loopMode, int32_t loopStart,
@@ -206,24 +276,18 @@ uint64_t VKPackedWavFile::readFrames (float* dest, uint64_t start, uint64_t coun
     if (fd < 0)
         return start;
 
-    const std::lock_guard<std::mutex> guard (scratchMutex);
-
-    // Loop points from the library are only honoured when the crossfade source and the loop lie
-    // inside the sample; anything else plays straight through.
-    const bool loopUsable = loopMode != 0 && loopStart >= crossfadeFrames && loopStart < loopEnd
-                            && (uint64_t) loopEnd <= numFrames;
-    const bool wraps = loopUsable && start + count > (uint64_t) loopEnd && (loopMode != 1 || allowLoop);
-
-    ::lseek (fd, (off_t) (headerOffset + dataOffset + start * (uint64_t) bytesPerFrame), SEEK_SET);
+    const bool usable = loopUsable (loopMode, loopStart, loopEnd, numFrames);
+    const bool wraps = usable && start + count > (uint64_t) loopEnd && (loopMode != 1 || allowLoop);
+    float loopFrames[crossfadeFrames * 2];
 
     if (! wraps)
     {
         const uint64_t n = std::min (count, numFrames - start);
-        const uint64_t p = start + readRun (fd, dest, n);
-        if (loopUsable && loopMode == 1 && allowLoop && p > (uint64_t) (loopEnd - crossfadeFrames))
+        const uint64_t p = start + readRun (fd, start, dest, n);
+        if (usable && loopMode == 1 && allowLoop && p > (uint64_t) (loopEnd - crossfadeFrames))
         {
-            fetchLoopStart (fd, loopStart);
-            crossfade (dest, start, std::max (start, (uint64_t) (loopEnd - crossfadeFrames)), p, loopEnd);
+            fetchLoopStart (fd, loopStart, loopFrames);
+            crossfade (dest, start, std::max (start, (uint64_t) (loopEnd - crossfadeFrames)), p, loopEnd, loopFrames);
             return p == (uint64_t) loopEnd ? (uint64_t) loopStart : p;
         }
         return p;
@@ -232,14 +296,13 @@ uint64_t VKPackedWavFile::readFrames (float* dest, uint64_t start, uint64_t coun
     // A read starting at or past the loop end goes straight to the loop start.
     const uint64_t L = start < (uint64_t) loopEnd ? (uint64_t) loopEnd - start : 0;
     if (L > 0)
-        readRun (fd, dest, L);
-    if (L > 0)
     {
-        fetchLoopStart (fd, loopStart);
-        crossfade (dest, start, std::max (start, (uint64_t) (loopEnd - crossfadeFrames)), (uint64_t) loopEnd, loopEnd);
+        readRun (fd, start, dest, L);
+        fetchLoopStart (fd, loopStart, loopFrames);
+        crossfade (dest, start, std::max (start, (uint64_t) (loopEnd - crossfadeFrames)), (uint64_t) loopEnd, loopEnd,
+                   loopFrames);
     }
     const uint64_t R = count - L;
-    ::lseek (fd, (off_t) (headerOffset + dataOffset + (uint64_t) loopStart * (uint64_t) bytesPerFrame), SEEK_SET);
-    readRun (fd, dest + L * (uint64_t) numChannels, std::min (R, numFrames - (uint64_t) loopStart));
+    readRun (fd, (uint64_t) loopStart, dest + L * (uint64_t) numChannels, std::min (R, numFrames - (uint64_t) loopStart));
     return (uint64_t) loopStart + R;
 }

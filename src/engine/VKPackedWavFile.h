@@ -13,6 +13,9 @@ struct VKDBFile
     // One user less; the last one closes the descriptor.
     void dropUse();
 
+    // Opens the file for its first user; false when it cannot be opened.
+    bool openForFirstUser();
+
     std::string dbName;
     std::string fileName;
     std::string path;
@@ -21,6 +24,26 @@ struct VKDBFile
     // the streaming thread, so the count is atomic.
     std::atomic<int32_t> openCount { 0 };
     std::atomic<int32_t> isOpen { 0 };
+    // Size in bytes of the open file, measured once when it was opened; -1 when not known.
+    std::atomic<int64_t> openSize { -1 };
+};
+
+// Bytes of a packed file read ahead in one go, from byte `position` on: the header check and the
+// 16-bit reader take what they need from here instead of reading the file once more.
+struct VKReadAhead
+{
+    const VKDBFile* file = nullptr;
+    uint64_t position = 0;
+    const unsigned char* bytes = nullptr;
+    size_t count = 0;
+
+    // The bytes [from, from + n) of the file, or null when they were not read ahead.
+    const unsigned char* find (const VKDBFile* f, uint64_t from, size_t n) const noexcept
+    {
+        return f != nullptr && f == file && from >= position && from - position <= count && n <= count - (from - position)
+                   ? bytes + (from - position)
+                   : nullptr;
+    }
 };
 
 // One sample's view of its packed file: the header check and the frame reader.
@@ -34,18 +57,29 @@ struct VKPackedWavFile
     static constexpr int headerSize = 32;
     static constexpr int scratchBytes = 262272;
     static constexpr int crossfadeFrames = 441;
-    static const float norm16_;
-    static const float norm24_;
+    static constexpr float norm16_ = 1.0f / 32768.0f;
+    static constexpr float norm24_ = 1.0f / 2147483648.0f;
 
     // Opens the file, checks the record at headerOffset against the file's size and fills the
     // format fields. On failure the sample stays invalid with no frames.
-    bool checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset);
+    bool checkHeader (const std::shared_ptr<VKDBFile>& file, uint64_t offset, uint64_t cueOffset,
+                      const VKReadAhead* ahead = nullptr);
 
     // Up to count interleaved frames from sample position start into dest; returns where the
     // next read goes on (start when nothing was read). Loops wrap with a 441-frame crossfade.
-    // Not on the audio thread: it reads the file and shares one scratch buffer per process.
+    // Not on the audio thread: it reads the file. Each reading thread has scratch space of its
+    // own, so the loading threads and the streaming thread never wait for each other.
     uint64_t readFrames (float* dest, uint64_t start, uint64_t count, int32_t loopMode, int32_t loopStart,
                          int32_t loopEnd, bool allowLoop);
+
+    // True when readFrames with these arguments would hand back the file's frames unchanged:
+    // no wrap and no crossfade.
+    bool readsStraight (uint64_t start, uint64_t count, int32_t loopMode, int32_t loopStart, int32_t loopEnd,
+                        bool allowLoop) const noexcept;
+
+    // A 16-bit record's frames as stored, for a straight read (readsStraight): up to count frames
+    // from start into dest; returns the frames delivered.
+    uint64_t readStored16 (int16_t* dest, uint64_t start, uint64_t count, const VKReadAhead* ahead = nullptr);
 
     uint64_t headerOffset = 0;
     int32_t numChannels = 1;
@@ -60,7 +94,8 @@ struct VKPackedWavFile
     int32_t maxFramesPerRead = 0;
 
 private:
-    uint64_t readRun (int fd, float* dest, uint64_t frames);
-    void fetchLoopStart (int fd, int32_t loopStart);
-    void crossfade (float* dest, uint64_t start, uint64_t from, uint64_t to, int32_t loopEnd) const;
+    uint64_t bytePosition (uint64_t frame) const noexcept;
+    uint64_t readRun (int fd, uint64_t frame, float* dest, uint64_t frames);
+    void fetchLoopStart (int fd, int32_t loopStart, float* into);
+    void crossfade (float* dest, uint64_t start, uint64_t from, uint64_t to, int32_t loopEnd, const float* loopFrames) const;
 };

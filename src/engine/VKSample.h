@@ -40,8 +40,56 @@ struct VKSampleInfo
     std::string dbName;
 };
 
-// One sample of a cycle group. memoryBlock holds interleaved frames: the whole sample when the
-// instrument plays from memory, else its memory head.
+// Interleaved frames a sample keeps in memory: 16-bit values where its packed file is 16-bit
+// (worth VKPackedWavFile::norm16_ each), else floats. A view of storage that the sample's
+// database (VKFrameArena) or the sample itself owns; frames past the end read as silence.
+struct VKMemoryFrames
+{
+    const float* floats = nullptr;
+    const int16_t* shorts = nullptr;
+    uint64_t frames = 0;
+
+    bool empty() const noexcept { return frames == 0; }
+
+    // The value at an interleaved index below frames × channels.
+    float at (size_t index) const noexcept
+    {
+        return shorts != nullptr ? (float) shorts[index] * VKPackedWavFile::norm16_ : floats[index];
+    }
+};
+
+// The memory of the frames the samples of one database keep: large blocks taken straight from
+// the system, so that every page is first touched when frames are read into it (it starts out
+// as zeros) and goes back to the system when the database is removed. Loading thread only.
+class VKFrameArena
+{
+public:
+    VKFrameArena() = default;
+    ~VKFrameArena();
+
+    // Zero-filled space, 16-byte aligned, for the arena's lifetime; null when the system has
+    // no memory left.
+    void* allocate (size_t bytes);
+
+    // Bytes handed out.
+    size_t getBytesAllocated() const noexcept { return allocated; }
+
+    VKFrameArena (const VKFrameArena&) = delete;
+    VKFrameArena& operator= (const VKFrameArena&) = delete;
+
+private:
+    struct Region
+    {
+        unsigned char* base;
+        size_t size, used;
+    };
+    std::vector<Region> regions;
+    size_t allocated = 0;
+};
+
+// One sample of a cycle group. memoryHead holds its frames in memory: the whole sample when the
+// instrument plays from memory, else its memory head; cueBlocks the further blocks a streamed
+// sample keeps up to its cue start.
 class VKSample
 {
 public:
@@ -55,6 +103,13 @@ public:
     // false when the memory cannot be had.
     bool allocateCounted (std::vector<float>& buffer, size_t floats);
 
+    // Counts a buffer of that many floats in the pool's memory counter. The counter tells what
+    // the samples keep as floats, whatever form the frames are stored in.
+    void countFloats (size_t floats);
+
+    // Takes interleaved float frames of that many channels over as the sample's own memory head.
+    void holdFrames (std::vector<float> frames, int channels);
+
     // Registers one more user of the packed file, opening it for the first. Returns whether a
     // user was registered, so the caller knows it owes a closeFileIfNeeded().
     bool openFileIfNeeded();
@@ -67,14 +122,10 @@ public:
     void closeFileIfNeeded();
 
     // Frames that can be read from memory.
-    uint64_t getMemoryFrames() const noexcept
-    {
-        const auto channels = (uint64_t) (wavFile.numChannels > 0 ? wavFile.numChannels : 1);
-        return memoryBlock.size() / channels;
-    }
+    uint64_t getMemoryFrames() const noexcept { return memoryHead.frames; }
 
-    std::vector<float> memoryBlock;
-    std::vector<std::vector<float>> cueBlocks;
+    VKMemoryFrames memoryHead;
+    std::vector<VKMemoryFrames> cueBlocks;
     VKSampleInfo sampleInfo;
     bool isLoaded = false;
     bool isStreamed = false;
@@ -93,4 +144,8 @@ public:
 
     VKSample (const VKSample&) = delete;
     VKSample& operator= (const VKSample&) = delete;
+
+private:
+    // Frames the sample holds itself rather than its database's arena.
+    std::vector<float> ownFrames;
 };

@@ -13,8 +13,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
+#include <malloc.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <thread>
 
 juce::CriticalSection VKSamplePool::getInstanceCS_;
@@ -45,21 +50,42 @@ void raiseOpenFileLimit()
         GrwLog::info ("setrlimit error " + juce::String (result));
 }
 
-int readInt (const juce::XmlElement& e, const char* name)
+// One element of the descriptor, read as the schema says: a missing attribute reads as 0 or "".
+struct DescriptorElement
 {
-    return std::atoi (e.getStringAttribute (name).toRawUTF8());
-}
+    const VKDescriptorDocument& document;
+    int element;
 
-int64_t readInt64 (const juce::XmlElement& e, const char* name)
-{
-    return (int64_t) std::atoll (e.getStringAttribute (name).toRawUTF8());
-}
+    std::string_view text (std::string_view name) const { return document.attribute (element, name); }
 
-float readReal (const juce::XmlElement& e, const char* name)
-{
-    auto text = e.getStringAttribute (name).getCharPointer();
-    return (float) juce::CharacterFunctions::readDoubleValue (text);
-}
+    // The number the C library reads from the whole value.
+    template <typename Read>
+    auto number (std::string_view name, Read read) const
+    {
+        const auto value = text (name);
+        char small[64];
+        if (value.size() >= sizeof (small))
+            return read (std::string (value).c_str());
+        std::memcpy (small, value.data(), value.size());
+        small[value.size()] = 0;
+        return read (small);
+    }
+
+    std::string string (std::string_view name) const { return std::string (text (name)); }
+    int readInt (std::string_view name) const { return number (name, [] (const char* v) { return std::atoi (v); }); }
+    int64_t readInt64 (std::string_view name) const
+    {
+        return number (name, [] (const char* v) { return (int64_t) std::atoll (v); });
+    }
+    float readReal (std::string_view name) const
+    {
+        return number (name, [] (const char* v)
+                       {
+                           juce::CharPointer_UTF8 p (v);
+                           return (float) juce::CharacterFunctions::readDoubleValue (p);
+                       });
+    }
+};
 
 bool isRegularFile (const std::string& path)
 {
@@ -68,18 +94,194 @@ bool isRegularFile (const std::string& path)
 }
 
 // Why a sample's record could not be read, for the load status.
-juce::String describeUnreadSample (int sampleID, const std::string& fileName, const VKDBFile* file, bool hasCycleGroup)
+juce::String describeUnreadSample (int sampleID, std::string_view fileName, const VKDBFile* file, bool hasCycleGroup)
 {
     const auto id = juce::String (sampleID);
+    const auto quoted = "\"" + juce::String::fromUTF8 (fileName.data(), (int) fileName.size()) + "\"";
     if (! hasCycleGroup)
         return "sample " + id + " belongs to no cycle group of its group";
     if (file == nullptr)
-        return "sample " + id + " names the packed file \"" + juce::String (fileName) + "\" that the library does not list";
-    const auto name = "\"" + juce::String (fileName) + "\"";
+        return "sample " + id + " names the packed file " + quoted + " that the library does not list";
     if (! isRegularFile (file->path))
-        return name + " is missing";
-    return name + " is damaged or cut short (sample " + id + ")";
+        return quoted + " is missing";
+    return quoted + " is damaged or cut short (sample " + id + ")";
 }
+
+// Records whose memory head ends further in than this are not read ahead with their header.
+constexpr uint64_t maxReadAheadFrames = 1u << 16;
+
+// One read of a record's first bytes, for its header and the memory head after it.
+VKReadAhead readRecordStart (const VKDBFile& file, uint64_t offset, size_t bytes, std::vector<unsigned char>& into)
+{
+    into.resize (bytes);
+    size_t got = 0;
+    while (got < bytes)
+    {
+        const auto r = ::pread (file.fileDescriptor, into.data() + got, bytes - got, (off_t) (offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += (size_t) r;
+    }
+    return { &file, offset, into.data(), got };
+}
+
+// A record of a packed file as a sample sees it.
+struct RecordKey
+{
+    const VKDBFile* file;
+    uint64_t offset, cueOffset;
+
+    bool operator== (const RecordKey& o) const noexcept
+    {
+        return file == o.file && offset == o.offset && cueOffset == o.cueOffset;
+    }
+};
+
+struct RecordKeyHash
+{
+    size_t operator() (const RecordKey& k) const noexcept
+    {
+        return (std::hash<const void*>() (k.file) ^ (std::hash<uint64_t>() (k.offset) * 1099511628211ull))
+               + std::hash<uint64_t>() (k.cueOffset);
+    }
+};
+
+// The frames the packed reader delivers for one block of a sample, read once for every sample
+// of a load that asks for the same frames of the same record with the same loop: many samples
+// of a library (velocity layers, round robins, articulations) share their recordings. The frames
+// go to the database's arena, 16-bit where the record is 16-bit and the read hands the stored
+// frames back unchanged, and only as many as the record holds.
+class SharedBlocks
+{
+public:
+    explicit SharedBlocks (VKFrameArena& a) : arena (a) {}
+
+    struct Block
+    {
+        VKMemoryFrames frames;
+        uint64_t next = 0;    // where the reader goes on after the block
+        float guard[4] {};    // the two frames after it, zeros when none could be read
+        bool ok = true;       // false when the memory could not be had
+    };
+
+    // As VKPackedWavFile::readFrames of count frames from `from` into a zero-filled buffer; with
+    // emptyWhenNothingRead the block is empty when the read returned `from`; withGuard also reads
+    // the two frames from `next`.
+    const Block& read (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart,
+                       int32_t loopEnd, bool allowLoop, bool emptyWhenNothingRead, bool withGuard,
+                       const VKReadAhead* ahead = nullptr)
+    {
+        const Key key { wav.dbFile.get(), wav.headerOffset, wav.startOffset, from, count, loopMode, loopStart, loopEnd,
+                        (allowLoop ? 1 : 0) | (emptyWhenNothingRead ? 2 : 0) | (withGuard ? 4 : 0) };
+        auto [entry, added] = blocks.try_emplace (key);
+        if (added)
+            entry->second = load (wav, from, count, loopMode, loopStart, loopEnd, allowLoop, emptyWhenNothingRead, withGuard, ahead);
+        return entry->second;
+    }
+
+private:
+    struct Key
+    {
+        const VKDBFile* file;
+        uint64_t headerOffset, startOffset, from, count;
+        int32_t loopMode, loopStart, loopEnd, flags;
+
+        bool operator== (const Key& o) const noexcept
+        {
+            return file == o.file && headerOffset == o.headerOffset && startOffset == o.startOffset && from == o.from
+                   && count == o.count && loopMode == o.loopMode && loopStart == o.loopStart && loopEnd == o.loopEnd
+                   && flags == o.flags;
+        }
+    };
+
+    struct KeyHash
+    {
+        size_t operator() (const Key& k) const noexcept
+        {
+            size_t h = std::hash<const void*>() (k.file);
+            for (uint64_t v : { k.headerOffset, k.startOffset, k.from, k.count, (uint64_t) (uint32_t) k.loopMode,
+                                (uint64_t) (uint32_t) k.loopStart, (uint64_t) (uint32_t) k.loopEnd, (uint64_t) k.flags })
+                h = (h ^ std::hash<uint64_t>() (v)) * 1099511628211ull;
+            return h;
+        }
+    };
+
+    Block load (VKPackedWavFile& wav, uint64_t from, uint64_t count, int32_t loopMode, int32_t loopStart, int32_t loopEnd,
+                bool allowLoop, bool emptyWhenNothingRead, bool withGuard, const VKReadAhead* ahead)
+    {
+        Block b;
+        b.next = from;
+        const auto channels = (uint64_t) wav.numChannels;
+        const bool straight = wav.readsStraight (from, count, loopMode, loopStart, loopEnd, allowLoop);
+        const uint64_t inRecord = from < wav.numFrames ? std::min (count, wav.numFrames - from) : 0;
+
+        bool guardRead = false;
+        if (straight && wav.is16Bit != 0)
+        {
+            // The two guard frames come with the block in the same read when they are plain
+            // frames of the record too.
+            const uint64_t after = from + inRecord;
+            const bool guardStraight = withGuard && wav.readsStraight (after, 2, loopMode, loopStart, loopEnd, allowLoop);
+            const uint64_t guardFrames = guardStraight && after < wav.numFrames ? std::min<uint64_t> (2, wav.numFrames - after) : 0;
+            const uint64_t total = inRecord + guardFrames;
+            if (total > 0)
+            {
+                auto* dest = static_cast<int16_t*> (arena.allocate ((size_t) (total * channels * sizeof (int16_t))));
+                if (dest == nullptr)
+                {
+                    b.ok = false;
+                    return b;
+                }
+                const uint64_t got = wav.readStored16 (dest, from, total, ahead);
+                b.frames.shorts = dest;
+                b.frames.frames = std::min (got, inRecord);
+                b.next = from + b.frames.frames;
+                if (got == total)
+                {
+                    for (uint64_t k = 0; k < guardFrames * channels; ++k)
+                        b.guard[k] = (float) dest[inRecord * channels + k] * VKPackedWavFile::norm16_;
+                    guardRead = guardStraight;
+                }
+            }
+            else
+            {
+                guardRead = guardStraight;
+            }
+        }
+        else
+        {
+            // A wrapping or crossfading read may fill all count frames.
+            const uint64_t room = straight ? inRecord : count;
+            if (room > 0)
+            {
+                auto* dest = static_cast<float*> (arena.allocate ((size_t) (room * channels * sizeof (float))));
+                if (dest == nullptr)
+                {
+                    b.ok = false;
+                    return b;
+                }
+                b.next = wav.readFrames (dest, from, count, loopMode, loopStart, loopEnd, allowLoop);
+                b.frames.floats = dest;
+                b.frames.frames = straight ? b.next - from : room;
+            }
+        }
+        if (emptyWhenNothingRead && b.next == from)
+            b.frames = {};
+
+        if (withGuard && ! guardRead)
+        {
+            float guard[4] {};
+            if (wav.readFrames (guard, b.next, 2, loopMode, loopStart, loopEnd, allowLoop) != b.next)
+                std::copy (guard, guard + 4, b.guard);
+        }
+        return b;
+    }
+
+    VKFrameArena& arena;
+    std::unordered_map<Key, Block, KeyHash> blocks;
+};
 
 bool alwaysTuned (int groupID)
 {
@@ -122,8 +324,28 @@ void VKSamplePool::addMemoryBytes (int64_t bytes)
     memoryUsage_ = (float) ((double) total / 1048576.0);
 }
 
+void VKSamplePool::returnFreedMemory()
+{
+   #if defined(__GLIBC__)
+    // The parsed document and the samples of a removed database leave large free stretches in
+    // the heap; without this the process would keep them for ever.
+    ::malloc_trim (0);
+   #endif
+}
+
+void VKSamplePool::updateWidestChannels()
+{
+    int widest = 0;
+    for (auto& g : groups)
+        for (auto& cg : g->cycleGroups)
+            for (auto& sample : cg->samples)
+                widest = std::max (widest, sample->wavFile.numChannels);
+    widestChannels.store (widest, std::memory_order_release);
+}
+
 void VKSamplePool::publishGroups()
 {
+    updateWidestChannels();
     auto* next = new GroupList();
     next->groups.reserve (groups.size());
     for (auto& g : groups)
@@ -187,6 +409,10 @@ void VKSamplePool::removeDB (const juce::String& name)
                                    [&] (const std::shared_ptr<VKDBFile>& f) { return name == f->dbName.c_str(); }),
                    dbFiles.end());
     removeGroups (name);
+    // The samples that pointed into the database's frames are gone with their groups.
+    const auto key = name.toStdString();
+    arenas.erase (std::remove_if (arenas.begin(), arenas.end(), [&] (const auto& a) { return a.first == key; }), arenas.end());
+    returnFreedMemory();
 }
 
 bool VKSamplePool::addUseIfLoaded (const juce::String& name)
@@ -212,7 +438,16 @@ int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String&
     if (descriptorPath.isEmpty() || ! file.existsAsFile())
         return addNoDescriptor;
 
-    return addDBFromText (file.loadFileAsString(), name, headFrames, instrument, libraryFolder, problems);
+    // The XML is parsed straight from the decoded block: no temporary file is written, so the
+    // "XML file missing" result cannot occur.
+    int result = addOk;
+    {
+        VKDescriptorDocument document;
+        const bool parsed = VKLibraryDescriptor::readDocument (file, document);
+        result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder, problems);
+    }
+    returnFreedMemory();
+    return result;
 }
 
 int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
@@ -223,10 +458,19 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     if (addUseIfLoaded (name))
         return addOk;
 
-    // The XML is parsed straight from the decoded block: no temporary file is written, so the
-    // "XML file missing" result cannot occur.
-    const auto xml = juce::parseXML (VKLibraryDescriptor::decodeToXmlText (descriptorText));
+    int result = addOk;
+    {
+        VKDescriptorDocument document;
+        const bool parsed = VKLibraryDescriptor::documentFromText (descriptorText, document);
+        result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder, problems);
+    }
+    returnFreedMemory();
+    return result;
+}
 
+int VKSamplePool::addDocument (const VKDescriptorDocument* xml, const juce::String& name, int headFrames,
+                               const VKInstrument* instrument, const juce::String& libraryFolder, juce::StringArray* problems)
+{
     auto folder = libraryFolder;
     if (folder.isEmpty())
         folder = VKProperty::readKey ("inst", juce::String (LocalAppInfo::getInstance().getAppName()), "InstDir").toString();
@@ -235,10 +479,11 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     // an empty success.
     const auto groupsBefore = groups.size();
     const auto filesBefore = dbFiles.size();
+    auto arena = std::make_unique<VKFrameArena>();
     juce::StringArray unreadSamples;
-    const int result = xml == nullptr || ! xml->hasTagName ("DBConfigs")
+    const int result = xml == nullptr || ! xml->hasTagName (xml->root(), "DBConfigs")
                            ? addMissingPart
-                           : loadDescriptor (xml.get(), headFrames, instrument, folder, unreadSamples);
+                           : loadDescriptor (*xml, headFrames, instrument, folder, *arena, unreadSamples);
     if (problems != nullptr)
         problems->addArray (unreadSamples);
     // What loaded before a missing or damaged packed file plays; the result still says it failed.
@@ -246,6 +491,7 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     {
         publishGroups();
         dbInfos.push_back ({ name, 1 });
+        arenas.emplace_back (std::string (xml->attribute (xml->root(), "DBName")), std::move (arena));
         return result;
     }
 
@@ -256,40 +502,35 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     return result;
 }
 
-int VKSamplePool::loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
-                                  const juce::String& libraryFolder, juce::StringArray& problems)
+int VKSamplePool::loadDescriptor (const VKDescriptorDocument& document, int headFrames, const VKInstrument* instrument,
+                                  const juce::String& libraryFolder, VKFrameArena& arena, juce::StringArray& problems)
 {
-    const auto dbName = root->getStringAttribute ("DBName");
+    const int root = document.root();
+    const auto dbNameText = document.attribute (root, "DBName");
+    const auto dbName = juce::String::fromUTF8 (dbNameText.data(), (int) dbNameText.size());
     if (dbName.isEmpty())
         return addNoDBName;
 
-    auto* compact = root->getChildByName ("CompactConfigs");
-    auto* groupConfigs = root->getChildByName ("GroupConfigs");
-    auto* cycleConfigs = root->getChildByName ("CycleConfigs");
-    auto* sampleConfigs = root->getChildByName ("SampleConfigs");
     // Tags are matched regardless of case.
-    for (auto* child : root->getChildIterator())
-    {
-        const auto tag = child->getTagName();
-        if (compact == nullptr && tag.equalsIgnoreCase ("CompactConfigs")) compact = child;
-        if (groupConfigs == nullptr && tag.equalsIgnoreCase ("GroupConfigs")) groupConfigs = child;
-        if (cycleConfigs == nullptr && tag.equalsIgnoreCase ("CycleConfigs")) cycleConfigs = child;
-        if (sampleConfigs == nullptr && tag.equalsIgnoreCase ("SampleConfigs")) sampleConfigs = child;
-    }
-    if (compact == nullptr || groupConfigs == nullptr || cycleConfigs == nullptr || sampleConfigs == nullptr)
+    const int compact = document.childByTag (root, "CompactConfigs");
+    const int groupConfigs = document.childByTag (root, "GroupConfigs");
+    const int cycleConfigs = document.childByTag (root, "CycleConfigs");
+    const int sampleConfigs = document.childByTag (root, "SampleConfigs");
+    if (compact == VKDescriptorDocument::none || groupConfigs == VKDescriptorDocument::none
+        || cycleConfigs == VKDescriptorDocument::none || sampleConfigs == VKDescriptorDocument::none)
         return addMissingPart;
 
-    for (int i = 1; i <= compact->getNumAttributes(); ++i)
+    for (int i = 1; i <= document.numAttributes (compact); ++i)
     {
         auto file = std::make_shared<VKDBFile>();
         file->dbName = dbName.toStdString();
-        file->fileName = compact->getStringAttribute ("CompactFileName" + juce::String (i)).toStdString();
-        file->path = (libraryFolder + "/" + juce::String (file->fileName)).toStdString();
+        file->fileName = document.attribute (compact, "CompactFileName" + std::to_string (i));
+        file->path = (libraryFolder + "/" + juce::String::fromUTF8 (file->fileName.c_str())).toStdString();
         dbFiles.push_back (std::move (file));
     }
 
-    if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, dbName, sampleConfigs, headFrames,
-                           instrument, problems))
+    if (! loadGroupConfig (document, document.firstChild (groupConfigs), cycleConfigs, dbName, sampleConfigs, headFrames,
+                           instrument, arena, problems))
         return addBadOwnerGroup;
     return problems.isEmpty() ? addOk : addIncomplete;
 }
@@ -302,48 +543,62 @@ VKGroup* VKSamplePool::getGroupByName (const juce::String& dbName, const juce::S
     return nullptr;
 }
 
-bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                                    const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                                    const VKInstrument* instrument, juce::StringArray& problems)
+bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int firstGroup, int cycleConfigs,
+                                    const juce::String& dbName, int sampleConfigs, int headFrames,
+                                    const VKInstrument* instrument, VKFrameArena& arena, juce::StringArray& problems)
 {
     const auto db = dbName.toStdString();
+    SharedBlocks shared (arena);
+    std::unordered_map<RecordKey, VKPackedWavFile, RecordKeyHash> headers;
+    // The start of the record whose header was read last, and the frame size to expect of the
+    // next one (a library's records are alike).
+    std::vector<unsigned char> aheadBytes;
+    VKReadAhead readAhead;
+    size_t guessedFrameBytes = 2;
     bool allSamplesRead = true;
 
-    for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
+    for (int g = firstGroup; g != VKDescriptorDocument::none; g = document.nextSibling (g))
     {
+        const DescriptorElement e { document, g };
         auto group = std::make_unique<VKGroup>();
-        group->ID = readInt (*e, "GroupID");
-        group->name = e->getStringAttribute ("Name").toStdString();
+        group->ID = e.readInt ("GroupID");
+        group->name = e.string ("Name");
         group->dbName = db;
         auto& env = group->envelope;
-        env.attackTime = std::max (0.001f, readReal (*e, "Attack"));
-        env.decayTime = std::max (0.02f, readReal (*e, "Decay"));
-        env.sustainDB = readReal (*e, "Sustain");
-        env.releaseTime = std::max (0.001f, readReal (*e, "Release"));
+        env.attackTime = std::max (0.001f, e.readReal ("Attack"));
+        env.decayTime = std::max (0.02f, e.readReal ("Decay"));
+        env.sustainDB = e.readReal ("Sustain");
+        env.releaseTime = std::max (0.001f, e.readReal ("Release"));
         env.fastReleaseTime = 0.05f;
         groups.push_back (std::move (group));
     }
 
-    for (auto* e : cycleConfigs->getChildIterator())
+    // The database's groups by code and by name; the first one listed wins, as in a search of
+    // the whole list. Thousands of cycle groups and samples look theirs up.
+    std::unordered_map<int32_t, VKGroup*> groupsByID;
+    std::unordered_map<std::string, VKGroup*> groupsByName;
+    for (auto& g : groups)
+        if (g->dbName == db)
+        {
+            groupsByID.emplace (g->ID, g.get());
+            groupsByName.emplace (g->name, g.get());
+        }
+
+    for (int c = document.firstChild (cycleConfigs); c != VKDescriptorDocument::none; c = document.nextSibling (c))
     {
-        const int owner = readInt (*e, "OwnerGroupID");
-        VKGroup* group = nullptr;
-        for (auto& g : groups)
-            if (g->ID == owner && g->dbName == db)
-            {
-                group = g.get();
-                break;
-            }
-        if (group == nullptr)
+        const DescriptorElement e { document, c };
+        const auto owner = groupsByID.find (e.readInt ("OwnerGroupID"));
+        if (owner == groupsByID.end())
             return false;
+        auto* group = owner->second;
 
         auto cycleGroup = std::make_unique<VKCycleGroup>();
-        cycleGroup->cycleGroupID = readInt (*e, "CycleGroupID");
-        cycleGroup->lowestNote = readInt (*e, "NoteRangeL");
-        cycleGroup->highestNote = readInt (*e, "NoteRangeR");
-        cycleGroup->lowestVelocity = readInt (*e, "VelBottom");
-        cycleGroup->highestVelocity = readInt (*e, "VelTop");
-        cycleGroup->velocityLayer = readInt (*e, "VelLayer");
+        cycleGroup->cycleGroupID = e.readInt ("CycleGroupID");
+        cycleGroup->lowestNote = e.readInt ("NoteRangeL");
+        cycleGroup->highestNote = e.readInt ("NoteRangeR");
+        cycleGroup->lowestVelocity = e.readInt ("VelBottom");
+        cycleGroup->highestVelocity = e.readInt ("VelTop");
+        cycleGroup->velocityLayer = e.readInt ("VelLayer");
         cycleGroup->owner = group;
         group->layerCounts[cycleGroup->lowestNote] += 1;
         group->cycleGroups.push_back (std::move (cycleGroup));
@@ -351,34 +606,35 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
 
     const bool streaming = instrument != nullptr && instrument->isStreaming();
 
-    for (auto* e : sampleConfigs->getChildIterator())
+    for (int c = document.firstChild (sampleConfigs); c != VKDescriptorDocument::none; c = document.nextSibling (c))
     {
+        const DescriptorElement e { document, c };
         auto sample = std::make_unique<VKSample>();
         auto& info = sample->sampleInfo;
-        info.sampleID = readInt (*e, "SampleID");
-        info.groupName = e->getStringAttribute ("GroupName").toStdString();
-        info.rootNote = readInt (*e, "RootNote");
-        info.lowestNote = readInt (*e, "NoteRangeLeft");
-        info.highestNote = readInt (*e, "NoteRangeRight");
-        info.lowestVelocity = readInt (*e, "VelBottom");
-        info.highestVelocity = readInt (*e, "VelTop");
-        info.velocityLayer = readInt (*e, "VelLayer");
-        info.startFrame = readInt64 (*e, "StartSamplePos");
-        info.endFrame = readInt64 (*e, "EndSamplePos");
-        info.loopMode = readInt (*e, "UseLoop");
-        info.loopStart = readInt64 (*e, "LoopStartPos");
-        info.loopEnd = readInt64 (*e, "LoopEndPos");
-        info.cueStart = std::max<int64_t> (0, readInt64 (*e, "CueStartPos"));
-        info.tune = readInt (*e, "Tune");
-        info.gain = readReal (*e, "Gain");
-        info.cueMode = readInt (*e, "UseCue");
-        info.cueOffset = readInt64 (*e, "CueOffset");
-        info.cueFrameCount = readInt64 (*e, "CueNumFrames");
-        info.cycleIndex = readInt (*e, "Cycle") - 1;
-        info.doublingEnabled = readInt (*e, "IsDounblingEnabled") != 0;
+        info.sampleID = e.readInt ("SampleID");
+        info.groupName = e.string ("GroupName");
+        info.rootNote = e.readInt ("RootNote");
+        info.lowestNote = e.readInt ("NoteRangeLeft");
+        info.highestNote = e.readInt ("NoteRangeRight");
+        info.lowestVelocity = e.readInt ("VelBottom");
+        info.highestVelocity = e.readInt ("VelTop");
+        info.velocityLayer = e.readInt ("VelLayer");
+        info.startFrame = e.readInt64 ("StartSamplePos");
+        info.endFrame = e.readInt64 ("EndSamplePos");
+        info.loopMode = e.readInt ("UseLoop");
+        info.loopStart = e.readInt64 ("LoopStartPos");
+        info.loopEnd = e.readInt64 ("LoopEndPos");
+        info.cueStart = std::max<int64_t> (0, e.readInt64 ("CueStartPos"));
+        info.tune = e.readInt ("Tune");
+        info.gain = e.readReal ("Gain");
+        info.cueMode = e.readInt ("UseCue");
+        info.cueOffset = e.readInt64 ("CueOffset");
+        info.cueFrameCount = e.readInt64 ("CueNumFrames");
+        info.cycleIndex = e.readInt ("Cycle") - 1;
+        info.doublingEnabled = e.readInt ("IsDounblingEnabled") != 0;
         info.dbName = db;
 
-        const auto fileName = e->getStringAttribute ("CompactFileName").toStdString();
+        const std::string_view fileName = e.text ("CompactFileName");
         std::shared_ptr<VKDBFile> file;
         for (auto& f : dbFiles)
             if (f->fileName == fileName)
@@ -387,7 +643,8 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
                 break;
             }
 
-        auto* group = getGroupByName (dbName, info.groupName);
+        const auto named = groupsByName.find (info.groupName);
+        auto* group = named != groupsByName.end() ? named->second : nullptr;
         if (group == nullptr)
         {
             problems.add ("sample " + juce::String (info.sampleID) + " names the group \"" + juce::String (info.groupName)
@@ -396,10 +653,10 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             break;
         }
         info.groupID = group->ID;
-        info.tuningEnabled = readInt (*e, "IsTuningEnabled") != 0 || alwaysTuned (group->ID);
+        info.tuningEnabled = e.readInt ("IsTuningEnabled") != 0 || alwaysTuned (group->ID);
 
         VKCycleGroup* cycleGroup = nullptr;
-        const int cycleGroupID = readInt (*e, "CycleGroupID");
+        const int cycleGroupID = e.readInt ("CycleGroupID");
         for (auto& cg : group->cycleGroups)
             if (cg->cycleGroupID == cycleGroupID)
             {
@@ -411,9 +668,28 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         sample->headFrames = headFrames;
 
         // A negative offset would seek before the file; it cannot name a record.
-        const auto offset = readInt64 (*e, "Offset");
-        const bool headerOk = file != nullptr && offset >= 0 && info.cueOffset >= 0
-                              && sample->wavFile.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset);
+        const auto offset = e.readInt64 ("Offset");
+        bool headerOk = false;
+        if (file != nullptr && offset >= 0 && info.cueOffset >= 0)
+        {
+            // Samples of one record share its header: it is read and checked once per load,
+            // together with the memory head that follows it when the head is near.
+            auto [checked, added] = headers.try_emplace (RecordKey { file.get(), (uint64_t) offset, (uint64_t) info.cueOffset });
+            if (added)
+            {
+                readAhead = {};
+                const auto nearHead = (uint64_t) info.cueOffset + (uint64_t) std::max<int64_t> (0, info.startFrame)
+                                      + (uint64_t) std::max (0, headFrames) + 2;
+                if (streaming && ! purgeAtStart_ && headFrames > 0 && nearHead <= maxReadAheadFrames && file->isOpen != 0)
+                    readAhead = readRecordStart (*file, (uint64_t) offset, VKPackedWavFile::headerSize + (size_t) nearHead * guessedFrameBytes,
+                                                 aheadBytes);
+                checked->second.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset, &readAhead);
+                if (checked->second.isValid)
+                    guessedFrameBytes = (size_t) checked->second.bytesPerFrame;
+            }
+            sample->wavFile = checked->second;
+            headerOk = sample->wavFile.isValid;
+        }
         // A sample that joins no cycle group of its group cannot be played; it ends the samples
         // like any other that fails.
         if (! headerOk || cycleGroup == nullptr)
@@ -439,9 +715,10 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         sample->openFileIfNeeded();
         if (! streaming)
         {
-            loaded = sample->allocateCounted (sample->memoryBlock, channels * (size_t) frames);
-            if (loaded)
-                wav.readFrames (sample->memoryBlock.data(), 0, frames, info.loopMode, loopStart, loopEnd, true);
+            sample->countFloats (channels * (size_t) frames);
+            const auto& whole = shared.read (wav, 0, frames, info.loopMode, loopStart, loopEnd, true, false, false);
+            loaded = whole.ok;
+            sample->memoryHead = whole.frames;
         }
         else if (purgeAtStart_)
         {
@@ -452,16 +729,15 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         {
             const auto head = (uint64_t) std::max (0, headFrames);
             const auto start = (uint64_t) std::max<int64_t> (0, info.startFrame);
-            loaded = sample->allocateCounted (sample->memoryBlock, channels * head);
+            sample->countFloats (channels * head);
             uint64_t p = start;
-            if (loaded && head > 0)
+            if (head > 0)
             {
-                p = wav.readFrames (sample->memoryBlock.data(), start, head, info.loopMode, loopStart, loopEnd, true);
-                if (p == start)
-                    std::fill (sample->memoryBlock.begin(), sample->memoryBlock.end(), 0.0f);
-                float guard[4] {};
-                if (wav.readFrames (guard, p, 2, info.loopMode, loopStart, loopEnd, true) != p)
-                    std::copy (guard, guard + 4, sample->headGuardFrames);
+                const auto& block = shared.read (wav, start, head, info.loopMode, loopStart, loopEnd, true, true, true, &readAhead);
+                loaded = block.ok;
+                sample->memoryHead = block.frames;
+                p = block.next;
+                std::copy (block.guard, block.guard + 4, sample->headGuardFrames);
             }
 
             int blocks = 0;
@@ -481,19 +757,13 @@ bool VKSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
             uint64_t position = p;
             for (int i = 0; loaded && i < blocks; ++i)
             {
-                std::vector<float> block;
-                loaded = sample->allocateCounted (block, channels * head);
-                if (! loaded)
-                    break;
+                sample->countFloats (channels * head);
                 const auto from = p + (uint64_t) i * head;
-                position = wav.readFrames (block.data(), from, head, info.loopMode, loopStart, loopEnd, false);
-                if (position == from)
-                    std::fill (block.begin(), block.end(), 0.0f);
-                std::vector<float> guard (4, 0.0f);
-                if (wav.readFrames (guard.data(), position, 2, info.loopMode, loopStart, loopEnd, false) == position)
-                    std::fill (guard.begin(), guard.end(), 0.0f);
-                sample->cueBlocks.push_back (std::move (block));
-                sample->cueGuardFrames.push_back (std::move (guard));
+                const auto& block = shared.read (wav, from, head, info.loopMode, loopStart, loopEnd, false, true, true);
+                loaded = block.ok;
+                position = block.next;
+                sample->cueBlocks.push_back (block.frames);
+                sample->cueGuardFrames.emplace_back (block.guard, block.guard + 4);
             }
             sample->streamPosition = position;
             sample->headState = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class VKDescriptorDocument;
 class VKInstrument;
 
 // The pool's record of one loaded database.
@@ -80,6 +81,9 @@ public:
 
     size_t getNumDBFiles() const;
 
+    // The most channels a sample of the loaded databases has; 0 when none is loaded. Lock-free.
+    int getWidestChannels() const noexcept { return widestChannels.load (std::memory_order_acquire); }
+
     // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples;
     // loadTuning applies a file to the matching samples and is false only for an unusable document.
     void saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
@@ -108,23 +112,37 @@ private:
     // Counts one more use of a database that is already loaded. Callers hold loadRemoveSampleCS_.
     bool addUseIfLoaded (const juce::String& name);
 
-    int loadDescriptor (const juce::XmlElement* root, int headFrames, const VKInstrument* instrument,
-                        const juce::String& libraryFolder, juce::StringArray& problems);
-    // False when a cycle group names a missing owner; problems is left empty when every sample loaded.
-    bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                          const juce::String& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                          const VKInstrument* instrument, juce::StringArray& problems);
+    // Adds a parsed descriptor document (null when none parsed). Callers hold loadRemoveSampleCS_.
+    int addDocument (const VKDescriptorDocument* document, const juce::String& name, int headFrames,
+                     const VKInstrument* instrument, const juce::String& libraryFolder, juce::StringArray* problems);
+
+    int loadDescriptor (const VKDescriptorDocument& document, int headFrames, const VKInstrument* instrument,
+                        const juce::String& libraryFolder, VKFrameArena& arena, juce::StringArray& problems);
+    // The elements are those of `document`. False when a cycle group names a missing owner;
+    // problems is left empty when every sample loaded.
+    bool loadGroupConfig (const VKDescriptorDocument& document, int firstGroup, int cycleConfigs,
+                          const juce::String& dbName, int sampleConfigs, int headFrames,
+                          const VKInstrument* instrument, VKFrameArena& arena, juce::StringArray& problems);
 
     // Publishes the owned groups to the audio threads and waits until no reader holds the old
     // list, so that groups dropped before the call can be destroyed afterwards.
     void publishGroups();
 
+    // Hands heap memory that loading or removing a database left free back to the system.
+    static void returnFreedMemory();
+
 
     std::vector<std::unique_ptr<VKGroup>> groups;
     std::vector<std::shared_ptr<VKDBFile>> dbFiles;
     std::vector<VKDBInfo> dbInfos;
+    // The frames the loaded databases keep in memory, with the database name their groups carry.
+    std::vector<std::pair<std::string, std::unique_ptr<VKFrameArena>>> arenas;
+
+    // Recomputed whenever the groups change. Callers hold loadRemoveSampleCS_.
+    void updateWidestChannels();
 
     std::atomic<GroupList*> published { nullptr };
+    std::atomic<int> widestChannels { 0 };
     std::atomic<int> readers { 0 };
 
     static std::atomic<int64_t> memoryBytes;

@@ -1,5 +1,7 @@
 #include "engine/VKTuneFile.h"
 
+#include "core/XmlFiles.h"
+
 #include <algorithm>
 
 bool VKSortTuneSampleGroup (const VKSample* a, const VKSample* b)
@@ -62,7 +64,7 @@ bool VKSamplePool::loadTuning (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
         return false;
-    const auto root = juce::parseXML (juce::File (path));
+    const auto root = GrwXml::parseComplete (juce::File (path));
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Infos"))
         return false;
 

@@ -4,6 +4,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
 #include "engine/VKUtility.h"
+#include "engine/VKVoiceSpan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -102,11 +103,16 @@ bool VKVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeCo
     return true;
 }
 
-void VKVoice::computeStep() noexcept
+double VKVoice::stepNow() const noexcept
 {
     const float bend = config.followsPitchBend ? instrument->bendRatio : 1.0f;
     const float factor = bend * instrument->vibratoRatio * modulator->getPitchFactor();
-    step = (double) factor * (rateRatio * (double) notePitch);
+    return (double) factor * (rateRatio * (double) notePitch);
+}
+
+void VKVoice::computeStep() noexcept
+{
+    step = stepNow();
 }
 
 void VKVoice::updateVoicePos()
@@ -116,29 +122,8 @@ void VKVoice::updateVoicePos()
 
 float VKVoice::advanceEnvelope() noexcept
 {
-    float e = envelopeValue;
-    if (releasing)
-    {
-        e += (-0.5873016f - e) * envelope.releaseCoefficient;
-        stageCounter += 1.0;
-    }
-    else if (attacking)
-    {
-        e += (1.5873016f - e) * envelope.attackCoefficient;
-        stageCounter += 1.0;
-        if (e > 1.0f)
-        {
-            e = 1.0f;
-            attacking = false;
-            stageCounter = 1.0;
-        }
-    }
-    else
-    {
-        e += (envelope.sustainLevel - e) * envelope.decayCoefficient;
-    }
-    envelopeValue = e;
-    return e;
+    envelopeValue = EnvelopeStage::of (envelope).next (envelopeValue, releasing, attacking, stageCounter);
+    return envelopeValue;
 }
 
 bool VKVoice::processFrame (float* left, float* right)
@@ -174,6 +159,49 @@ bool VKVoice::processFrame (float* left, float* right)
 
     modulator->processFrame (*left, *right);
     return active;
+}
+
+bool VKVoice::rendersInRuns() const
+{
+    const auto* configurator = instrument->configurator;
+    if (configurator == nullptr)
+        return true;
+    VKVoiceRunGains gains;
+    const bool current = ! active || sample == nullptr || configurator->describeVoiceRun (sample, this, gains);
+    const bool next = getPendingSample() == nullptr || configurator->describeVoiceRun (pendingSample, this, gains);
+    return current && next;
+}
+
+void VKVoice::renderRun (float* toLeft, float* toRight, int numFrames)
+{
+    const auto* configurator = instrument->configurator;
+    int t = 0;
+    while (t < numFrames && active)
+    {
+        // Taken again after every span: a reset may have started the note a stolen voice carried.
+        RunSetup setup;
+        const bool described = sample != nullptr
+                               && (configurator == nullptr || configurator->describeVoiceRun (sample, this, setup.gains));
+        setup.modulated = modulator->isRunning();
+        setup.step = stepNow();
+
+        int done = described ? renderSpan (toLeft != nullptr ? toLeft + t : nullptr,
+                                           toRight != nullptr ? toRight + t : nullptr, numFrames - t, setup)
+                             : 0;
+        if (done == 0)
+        {
+            float l = 0.0f, r = 0.0f;
+            if (processFrame (&l, &r))
+            {
+                if (toLeft != nullptr)
+                    toLeft[t] += l;
+                if (toRight != nullptr)
+                    toRight[t] += r;
+            }
+            done = 1;
+        }
+        t += done;
+    }
 }
 
 void VKVoice::notifyStartRelease()
@@ -260,10 +288,14 @@ void VKVoice::reset()
     if (sample != nullptr && holdsSampleFile)
     {
         holdsSampleFile = false;
-        const juce::ScopedLock sl (closeQueueLock);
-        // A full queue keeps the file open until its database goes; it never grows here.
-        if (closeQueueSize < closeQueueCapacity)
-            closeQueue[closeQueueSize++] = sample;
+        {
+            const juce::ScopedLock sl (closeQueueLock);
+            // A full queue keeps the file open until its database goes; it never grows here.
+            if (closeQueueSize < closeQueueCapacity)
+                closeQueue[closeQueueSize++] = sample;
+        }
+        // Closed at the streaming thread's next pass.
+        instrument->requestStreamingService (slot);
     }
 
     active = false;
@@ -330,15 +362,15 @@ void VKMemoryVoice::getAudioSamples (uint64_t frame, float* left, float* right)
     if (frame >= frames)
         return;
 
-    const auto& data = sample->memoryBlock;
+    const auto& data = sample->memoryHead;
     if (sample->wavFile.numChannels == 2)
     {
-        *left = data[(size_t) (frame * 2)];
-        *right = data[(size_t) (frame * 2 + 1)];
+        *left = data.at ((size_t) (frame * 2));
+        *right = data.at ((size_t) (frame * 2 + 1));
     }
     else
     {
-        *left = *right = data[(size_t) frame];
+        *left = *right = data.at ((size_t) frame);
     }
 }
 
@@ -347,7 +379,7 @@ void VKMemoryVoice::resample (uint64_t frame, float f, float* left, float* right
     if (! active || sample == nullptr)
         return;
 
-    const auto& data = sample->memoryBlock;
+    const auto& data = sample->memoryHead;
     const int channels = sample->wavFile.numChannels == 2 ? 2 : 1;
     const uint64_t held = std::min<uint64_t> (sample->getMemoryFrames(), sample->wavFile.numFrames);
     const uint64_t n = sample->wavFile.numFrames;
@@ -355,7 +387,7 @@ void VKMemoryVoice::resample (uint64_t frame, float f, float* left, float* right
     // Points outside the frames held in memory read as silence.
     const auto point = [&] (uint64_t index, int channel) -> float
     {
-        return index < held ? data[(size_t) (index * (uint64_t) channels + (uint64_t) channel)] : 0.0f;
+        return index < held ? data.at ((size_t) (index * (uint64_t) channels + (uint64_t) channel)) : 0.0f;
     };
 
     float out[2] {};
@@ -380,4 +412,23 @@ void VKMemoryVoice::resample (uint64_t frame, float f, float* left, float* right
 
     *left = out[0];
     *right = channels == 2 ? out[1] : out[0];
+}
+
+int VKMemoryVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSetup& setup)
+{
+    if (! active || sample == nullptr)
+        return 0;
+    const auto& data = sample->memoryHead;
+    // Frames whose four points lie inside what memory holds: never the first, never the last
+    // three (those read silence or go linear at the sample's end).
+    const uint64_t held = std::min<uint64_t> (data.frames, sample->wavFile.numFrames);
+    if (held < 4)
+        return 0;
+    const auto noExtras = [] (double) { return AfterStep {}; };
+    const bool stereo = sample->wavFile.numChannels == 2;
+    if (data.shorts != nullptr)
+        return stereo ? renderFrames<int16_t, 2> (data.shorts, 0, 1, held - 3, toLeft, toRight, count, setup, noExtras)
+                      : renderFrames<int16_t, 1> (data.shorts, 0, 1, held - 3, toLeft, toRight, count, setup, noExtras);
+    return stereo ? renderFrames<float, 2> (data.floats, 0, 1, held - 3, toLeft, toRight, count, setup, noExtras)
+                  : renderFrames<float, 1> (data.floats, 0, 1, held - 3, toLeft, toRight, count, setup, noExtras);
 }

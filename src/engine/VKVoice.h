@@ -11,6 +11,21 @@
 class VKInstrument;
 class VKSample;
 
+// What the configurator's per-voice hook (VKConfigurator::configVoiceSamples1) does to a voice's
+// frames over a run, when it can say so in advance: with `scales`, left := left × gain × (1 ÷ d),
+// where d is the pick ratio or, for a sample with a pick position, the voice's gain divisor,
+// which from that position on glides each frame to (1 − glide) × ratio + glide × divisor; then
+// right := left with leftToBoth. Without `scales` the hook leaves the frames alone.
+struct VKVoiceRunGains
+{
+    bool scales = false;
+    float gain = 1.0f;
+    float pickRatio = 1.0f;
+    float glide = 0.0f;
+    int32_t pickPosition = 0;
+    bool leftToBoth = false;
+};
+
 // One sounding note: steps through a sample at the note's pitch, applies the envelope, the
 // velocity and sample gains, the configurator's per-voice hook and the modulator, and hands the
 // render loop one stereo frame per engine frame. Everything but the close queue belongs to the
@@ -57,6 +72,18 @@ public:
     // its envelope ended in this frame.
     bool processFrame (float* left, float* right);
 
+    // Renders numFrames frames and adds them to the outputs: toLeft takes the left and toRight
+    // the right value of every frame the voice produces (either may be null). The same frames,
+    // operation for operation, as numFrames calls of processFrame; the frames inside one block of
+    // the sample's memory go through one loop without a call per frame. Only for frames in which
+    // nothing else acts on the voice (the instrument's runs between events and clock actions).
+    void renderRun (float* toLeft, float* toRight, int numFrames);
+
+    // Whether renderRun can take this voice through a run without handing every frame to the
+    // configurator's hook: the hook can describe its gains for the voice's sample, and for the
+    // note a stolen voice will start.
+    bool rendersInRuns() const;
+
     // Ends the note at once; a pending note starts in its place.
     void reset();
 
@@ -95,6 +122,7 @@ public:
     int getSide() const noexcept { return side; }
     int getBus() const noexcept { return bus; }
     VKSample* getSample() const noexcept { return sample; }
+    VKSample* getPendingSample() const noexcept { return pending ? pendingSample : nullptr; }
     VoiceConfig& getConfig() noexcept { return config; }
     const VoiceConfig& getConfig() const noexcept { return config; }
     VKEnvelopeConfig& getEnvelope() noexcept { return envelope; }
@@ -105,17 +133,7 @@ public:
     double getRateRatio() const noexcept { return rateRatio; }
     VKVoiceModulator& getModulator() noexcept { return *modulator; }
 
-    VKVoice (const VKVoice&) = delete;
-    VKVoice& operator= (const VKVoice&) = delete;
-
-protected:
-    // Whether this voice reads its sample from the packed file and so holds it open.
-    virtual bool usesSampleFile() const { return false; }
-
-    // True once the voice has played everything it will ever get (a stream that broke off).
-    virtual bool streamExhausted() const { return false; }
-
-    // The 4-point interpolator between y0 and y1 at fraction f.
+    // The 4-point interpolator (2x-oversampled, third order, z-form) between y0 and y1 at f.
     static float interpolate (float ym1, float y0, float y1, float y2, float f) noexcept
     {
         const float z = f - 0.5f;
@@ -127,6 +145,87 @@ protected:
         const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
         return ((c3 * z + c2) * z + c1) * z + c0;
     }
+
+    VKVoice (const VKVoice&) = delete;
+    VKVoice& operator= (const VKVoice&) = delete;
+
+    // Index in the voice pool; the pool addresses its requests to the streaming thread by it.
+    void setSlot (int index) noexcept { slot = index; }
+    int getSlot() const noexcept { return slot; }
+
+protected:
+    // What stays the same over the frames of one renderRun.
+    struct RunSetup
+    {
+        VKVoiceRunGains gains;
+        double step = 0.0;      // the step from the second frame on, unless modulated
+        bool modulated = false; // the modulator runs: the step and a gain change every frame
+    };
+
+    // Renders frames from the current position in one loop while they can be read straight from
+    // memory, at most count; 0 when the next frame needs processFrame. The base has no such loop.
+    virtual int renderSpan (float*, float*, int, const RunSetup&) { return 0; }
+
+    // What happens after the position moved in a span: whether the span ends after this frame,
+    // and whether the voice has played all it will ever get.
+    struct AfterStep
+    {
+        bool leave = false;
+        bool exhausted = false;
+    };
+
+    // The loop of a span. data holds the frames of voice positions from `base` on; every frame i
+    // with firstFrame <= i <= lastFrame has its four interpolation points in it.
+    // afterStep (position) runs after every move of the position.
+    template <typename Sample, int Channels, typename StepFn>
+    int renderFrames (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
+                      float* toRight, int count, const RunSetup& setup, StepFn&& afterStep);
+    template <typename Sample, int Channels, bool Modulated, bool Scales, typename StepFn>
+    int renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFrame, uint64_t lastFrame, float* toLeft,
+                        float* toRight, int count, const RunSetup& setup, StepFn& afterStep);
+
+    // The step formula with the present ratios.
+    double stepNow() const noexcept;
+
+    // Whether this voice reads its sample from the packed file and so holds it open.
+    virtual bool usesSampleFile() const { return false; }
+
+    // True once the voice has played everything it will ever get (a stream that broke off).
+    virtual bool streamExhausted() const { return false; }
+
+    // One frame of the envelope: release (first), attack up to full level, or decay to sustain.
+    // The coefficients are copied, so that a loop keeps them in registers.
+    struct EnvelopeStage
+    {
+        float attack, decay, sustain, release;
+
+        static EnvelopeStage of (const VKEnvelopeConfig& e) noexcept
+        {
+            return { e.attackCoefficient, e.decayCoefficient, e.sustainLevel, e.releaseCoefficient };
+        }
+
+        float next (float e, bool releasing, bool& attacking, double& counter) const noexcept
+        {
+            if (releasing)
+            {
+                counter += 1.0;
+                return e + (-0.5873016f - e) * release;
+            }
+            if (attacking)
+            {
+                e += (1.5873016f - e) * attack;
+                counter += 1.0;
+                if (e > 1.0f)
+                {
+                    e = 1.0f;
+                    attacking = false;
+                    counter = 1.0;
+                }
+                return e;
+            }
+            return e + (sustain - e) * decay;
+        }
+    };
 
     float advanceEnvelope() noexcept;
     void computeStep() noexcept;
@@ -165,6 +264,7 @@ protected:
     std::unique_ptr<VKVoiceModulator> modulator;
     int blockIndex = -1;
     bool holdsSampleFile = false;
+    int slot = -1;
 };
 
 // A voice that reads samples held wholly in memory.
@@ -176,4 +276,7 @@ public:
     void processFrameHelper (double position, float* left, float* right) override;
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
+
+protected:
+    int renderSpan (float* toLeft, float* toRight, int count, const RunSetup& setup) override;
 };

@@ -33,6 +33,12 @@ bool VKAutoModWheel::onHit()
     return false;
 }
 
+bool VKAutoModWheel::actsOnVoicesAtNextTick() const
+{
+    return ! running
+           || (hitDueAtNextTick() && cycleLength > 0 && instrument != nullptr && static_cast<long long> (nextHit) % 8 == 0);
+}
+
 void VKAutoModWheel::turnOff()
 {
     running = false;
@@ -51,6 +57,12 @@ bool VKAutoModWheelV1::tick()
     if (position >= start + interval * unit)
         return onHit();
     return false;
+}
+
+bool VKAutoModWheelV1::actsOnVoicesAtNextTick() const
+{
+    const double next = increment != nullptr ? position + *increment : position;
+    return ! running || next >= start + interval * unit;
 }
 
 void VKAutoModWheelV1::turnOff()
@@ -109,6 +121,18 @@ bool VKAutoPitchWheel::onHit()
 
     nextHit += 1.0;
     return false;
+}
+
+bool VKAutoPitchWheel::actsOnVoicesAtNextTick() const
+{
+    if (! running)
+        return true;
+    if (! hitDueAtNextTick())
+        return false;
+    const double x = nextHit / hitsPerCurve;
+    if (x >= 1.0 || points.empty() || x <= points.front().position || x >= points.back().position)
+        return true;
+    return isRefreshHit (nextHit);
 }
 
 void VKAutoPitchWheel::turnOff()

@@ -16,6 +16,8 @@ public:
 
     bool onHit() override;
     void turnOff() override;
+    // Only every eighth hit changes the vibrato ratio.
+    bool actsOnVoicesAtNextTick() const override;
 
     float depth = 0.0f;
     float range = 0.0f;    // semitones
@@ -33,6 +35,7 @@ public:
     bool tick() override;
     bool onHit() override { return true; }
     void turnOff() override;
+    bool actsOnVoicesAtNextTick() const override;
 
     VKPluginExtAPI* services = nullptr;
 };
@@ -55,6 +58,8 @@ public:
 
     bool onHit() override;
     void turnOff() override;
+    // Between two points only every eighth hit moves the bend ratio.
+    bool actsOnVoicesAtNextTick() const override;
 
     std::vector<BendPoint> points; // ordered by position
     VKInstrument* instrument = nullptr;

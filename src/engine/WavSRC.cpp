@@ -131,21 +131,40 @@ struct SRCFilter::Design
         }
     }
 
+    double step (int ch, int s, double x) noexcept
+    {
+        const auto& sec = sections[s];
+        auto& z = state[ch][s];
+        const double y = sec.b0 * x + z[0];
+        z[0] = sec.b1 * x - sec.a1 * y + z[1];
+        z[1] = sec.b2 * x - sec.a2 * y;
+        return y;
+    }
+
     void run (int ch, int n, float* data) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
             double x = data[i];
             for (int s = 0; s < 3; ++s)
-            {
-                auto& sec = sections[s];
-                auto& z = state[ch][s];
-                const double y = sec.b0 * x + z[0];
-                z[0] = sec.b1 * x - sec.a1 * y + z[1];
-                z[1] = sec.b2 * x - sec.a2 * y;
-                x = y;
-            }
+                x = step (ch, s, x);
             data[i] = (float) x;
+        }
+    }
+
+    // Both channels in one loop: two independent chains keep the processor busy.
+    void runStereo (int n, float* left, float* right) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            double l = left[i], r = right[i];
+            for (int s = 0; s < 3; ++s)
+            {
+                l = step (0, s, l);
+                r = step (1, s, r);
+            }
+            left[i] = (float) l;
+            right[i] = (float) r;
         }
     }
 };
@@ -160,8 +179,7 @@ void SRCFilter::process (int n, float* data) noexcept
 
 void SRCFilter::process (int n, float* const* channels) noexcept
 {
-    design->run (0, n, channels[0]);
-    design->run (1, n, channels[1]);
+    design->runStereo (n, channels[0], channels[1]);
 }
 
 //==============================================================================
@@ -175,12 +193,12 @@ PolyphaseDecimator::PolyphaseDecimator (int up, int down, const std::vector<floa
         for (int t = 0; t < tapsPerPhase; ++t)
             phaseTaps.push_back (taps[(size_t) (p + t * L)]);
 
-        for (auto& channel : phases)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            if (phaseTaps.size() == 2)
-                channel.push_back (std::make_unique<DirectFormO1> (phaseTaps.front(), phaseTaps.back()));
+            if (tapsPerPhase == 2)
+                twoTapPhases[ch].emplace_back (phaseTaps.front(), phaseTaps.back());
             else
-                channel.push_back (std::make_unique<DirectForm> (phaseTaps));
+                phases[ch].push_back (std::make_unique<DirectForm> (phaseTaps));
         }
     }
 
@@ -208,51 +226,64 @@ PolyphaseDecimator::PolyphaseDecimator (int up, int down, const std::vector<floa
         outputs.assign ((size_t) L, 0.0f);
 }
 
-void PolyphaseDecimator::interpolate (const float* in, int numIn, float* out, int numOut)
+namespace
 {
-    int consumed = 0;
-    for (int o = 0; o < numOut; ++o)
+// The two-tap filter is final: called through its own type, nothing is looked up per sample.
+DirectFormO1& phaseFilter (DirectFormO1& f) noexcept { return f; }
+DirectFormBase& phaseFilter (std::unique_ptr<DirectFormBase>& f) noexcept { return *f; }
+} // namespace
+
+template <class Phase>
+void PolyphaseDecimator::feed (std::vector<Phase>& filters, float x, float* outputs) noexcept
+{
+    for (size_t j = 0; j < filters.size(); ++j)
     {
-        const int needed = (int) inputsPerOutput[(size_t) phaseIndex];
-        for (int i = 0; i < needed && consumed < numIn; ++i)
-        {
-            const float x = in[consumed++];
-            for (int j = 0; j < L; ++j)
-            {
-                phases[0][(size_t) j]->process (x);
-                phaseOutputs[0][(size_t) j] = phases[0][(size_t) j]->getOutput();
-            }
-            filter->process (L, phaseOutputs[0].data());
-        }
-        out[o] = phaseOutputs[0][(size_t) phaseIndex];
-        phaseIndex = (phaseIndex + 1) % L;
+        auto& phase = phaseFilter (filters[j]);
+        phase.process (x);
+        outputs[j] = phase.getOutput();
     }
 }
 
-void PolyphaseDecimator::interpolate (const float** in, int numIn, float** out, int numOut)
+template <class Phase>
+void PolyphaseDecimator::run (std::vector<Phase>* filters, const float* const* in, int numChannels, int numIn,
+                              float* const* out, int numOut)
 {
+    float* const channels[2] = { phaseOutputs[0].data(), phaseOutputs[1].data() };
     int consumed = 0;
     for (int o = 0; o < numOut; ++o)
     {
         const int needed = (int) inputsPerOutput[(size_t) phaseIndex];
         for (int i = 0; i < needed && consumed < numIn; ++i, ++consumed)
         {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float x = in[ch][consumed];
-                for (int j = 0; j < L; ++j)
-                {
-                    phases[ch][(size_t) j]->process (x);
-                    phaseOutputs[ch][(size_t) j] = phases[ch][(size_t) j]->getOutput();
-                }
-            }
-            float* const channels[2] = { phaseOutputs[0].data(), phaseOutputs[1].data() };
-            filter->process (L, channels);
+            for (int ch = 0; ch < numChannels; ++ch)
+                feed (filters[ch], in[ch][consumed], channels[ch]);
+            if (numChannels == 2)
+                filter->process (L, channels);
+            else
+                filter->process (L, channels[0]);
         }
-        out[0][o] = phaseOutputs[0][(size_t) phaseIndex];
-        out[1][o] = phaseOutputs[1][(size_t) phaseIndex];
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[ch][o] = phaseOutputs[(size_t) ch][(size_t) phaseIndex];
         phaseIndex = (phaseIndex + 1) % L;
     }
+}
+
+void PolyphaseDecimator::interpolate (const float* in, int numIn, float* out, int numOut)
+{
+    const float* const input[1] = { in };
+    float* const output[1] = { out };
+    if (! twoTapPhases[0].empty())
+        run (twoTapPhases, input, 1, numIn, output, numOut);
+    else
+        run (phases, input, 1, numIn, output, numOut);
+}
+
+void PolyphaseDecimator::interpolate (const float** in, int numIn, float** out, int numOut)
+{
+    if (! twoTapPhases[0].empty())
+        run (twoTapPhases, in, 2, numIn, out, numOut);
+    else
+        run (phases, in, 2, numIn, out, numOut);
 }
 
 int PolyphaseDecimator::getExpectedInputNumber (int numOut) const

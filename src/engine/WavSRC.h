@@ -89,7 +89,7 @@ private:
 };
 
 // Two-tap FIR.
-class DirectFormO1 : public DirectFormBase
+class DirectFormO1 final : public DirectFormBase
 {
 public:
     DirectFormO1 (float b0, float b1) : b0 (b0), b1 (b1) {}
@@ -132,7 +132,16 @@ public:
     int getInputsPerOutput (int phase) const noexcept { return (int) inputsPerOutput[(size_t) phase]; }
 
 private:
+    // Feeds one input of a channel to every phase filter and takes their outputs.
+    template <class Phase>
+    static void feed (std::vector<Phase>& filters, float x, float* outputs) noexcept;
+    template <class Phase>
+    void run (std::vector<Phase>* filters, const float* const* in, int numChannels, int numIn, float* const* out, int numOut);
+
     int L, M;
+    // Phases of two taps each, as every decimator of the converter has, are called directly;
+    // other phases go through their base.
+    std::vector<DirectFormO1> twoTapPhases[2];
     std::vector<std::unique_ptr<DirectFormBase>> phases[2];
     int phaseIndex = 0;
     std::vector<float> phaseOffsets;

@@ -3,48 +3,9 @@
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
+#include "gui/widgets/VKSpinner.h"
 
 #include <BinaryDataCommon.h>
-
-class GrwAudioProcessorEditor::Spinner : public juce::Component, private juce::Timer
-{
-public:
-    Spinner() { setInterceptsMouseClicks (true, true); }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto bounds = getLocalBounds().toFloat();
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.fillRoundedRectangle (bounds, 6.0f);
-        const auto centre = bounds.getCentre();
-        const float radius = bounds.getWidth() * 0.32f;
-        for (int i = 0; i < 12; ++i)
-        {
-            const float angle = juce::MathConstants<float>::twoPi * (float) i / 12.0f;
-            const float alpha = (float) ((i + step) % 12) / 12.0f;
-            g.setColour (juce::Colour (0xff00b0ec).withAlpha (alpha));
-            const auto p = centre.getPointOnCircumference (radius, angle);
-            g.fillEllipse (p.x - 2.5f, p.y - 2.5f, 5.0f, 5.0f);
-        }
-    }
-
-    void visibilityChanged() override
-    {
-        if (isVisible())
-            startTimer (80);
-        else
-            stopTimer();
-    }
-
-private:
-    void timerCallback() override
-    {
-        step = (step + 1) % 12;
-        repaint();
-    }
-
-    int step = 0;
-};
 
 juce::AudioProcessorEditor* GrwAudioProcessor::createEditor()
 {
@@ -52,7 +13,7 @@ juce::AudioProcessorEditor* GrwAudioProcessor::createEditor()
 }
 
 GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), spinner (std::make_unique<Spinner>())
+    : juce::AudioProcessorEditor (p), processor (p), spinner (std::make_unique<VKSpinner>())
 {
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
     backgroundImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_424,

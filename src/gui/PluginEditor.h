@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class VKSpinner;
+
 // The plug-in window: 1250 x 610 on the main skin, the header band above the page area. While a
 // sample database loads it shows a spinner and ignores input; when the last load failed it shows
 // a notice. Tooltips appear as bubbles of the white skin.
@@ -26,13 +28,11 @@ public:
     const juce::TooltipWindow& getTooltipWindow() const { return tooltipWindow; }
 
 private:
-    class Spinner;
-
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showLoading (bool loading);
 
     GrwAudioProcessor& processor;
     juce::Image backgroundImage;
-    std::unique_ptr<Spinner> spinner;
+    std::unique_ptr<VKSpinner> spinner;
     juce::TooltipWindow tooltipWindow { nullptr, 1000 };
 };

@@ -8,6 +8,8 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
+#include "performance/CtrlModuleDispatch.h"
+#include "effects/FxParameterDispatch.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
@@ -234,17 +236,27 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
     for (int i = 0; i < numParams; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
 
+    if (fxModule != nullptr)
+        fxModule->reInit (true);
+
     if (ampModule != nullptr)
     {
         ampModule->reset();
         ampModule->setSampleRate (44100.0f);
     }
 
-    initParamsThatNeedSR();
+    prepareAmpForEngineRate();
     registerParameters (processor, numHostParams);
 }
 
 void KORParameterList::initParamsThatNeedSR()
+{
+    if (fxModule != nullptr)
+        fxModule->reInit (false);
+    prepareAmpForEngineRate();
+}
+
+void KORParameterList::prepareAmpForEngineRate()
 {
     if (ampModule != nullptr)
     {
@@ -272,6 +284,9 @@ void KORParameterList::doSetParameter (int index, float value)
     const float previous = params[(size_t) index]->getCurrentValue();
     params[(size_t) index]->storeAndPublish (value);
 
+    if (index == 306)
+        capoLogicValue.store ((int) params[(size_t) index]->getCurrentValue(), std::memory_order_relaxed);
+
     // The audio thread picks modulation changes up at its next chunk.
     if (modControl != nullptr)
     {
@@ -286,6 +301,8 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchControlModuleParameter (*this, index, previous);
+    dispatchFxParameter (*this, index, params[(size_t) index]->getCurrentValue());
 
     if (ampModule != nullptr)
         ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());

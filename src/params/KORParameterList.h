@@ -14,8 +14,12 @@
 #include <memory>
 
 class KRLocalPluginController;
+class KORLocalCtrlModule;
 class VKAmpModule;
+class VKAutoModWheel;
+class VKFxModuleV1;
 class VKRiffer;
+class VKTabPlayer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
@@ -89,18 +93,43 @@ public:
     juce::String dbName;
     bool midiOutEnabled = false;
     int keyboardSkin = 3;
-    // Strummer position shown by the editor, -1 for none; written by the control module.
-    int strummerPosition = -1;
+    // Parameter 306 (capo logic switch) as an int, kept by the dispatch on whichever thread sets
+    // it and read by the on-screen keyboard on the message thread.
+    std::atomic<int> capoLogicValue { 1 };
+    // The playing state the control module keeps here: written on the audio thread as it plays
+    // and by the dispatch on the host or message thread, read by the editor.
+    // Articulation code 151..158 (saved as "Articulation").
+    VKSharedValue<int32_t> articulationCode { 151 };
+    // Hand position, a fret (saved as "Position").
+    VKSharedValue<int32_t> handPosition { 0 };
+    // The string the next note is forced onto (the editor's strummer mark), 0 the lowest, -1 for none.
+    VKSharedValue<int32_t> strummerPosition { -1 };
+    // Key 20 was pressed: the next capo key sets the position.
+    VKSharedValue<bool> positionKeyArmed { false };
     bool alwaysOnTop = true;
     bool tooltipsDisabled = false;
+    // The editor page shown when the editor opens: "main", "riff", "tab", "amp" or "fx"; written
+    // only by the editor's page buttons.
+    juce::String currentPage { "main" };
+    // The amp page's view: 0 head, 1 cabinet. Not saved: it lasts as long as this instance.
+    int ampView = 0;
 
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
+    // The effects rack; it registers itself here when it is built.
+    VKFxModuleV1* fxModule = nullptr;
 
     // The riff the riff page edits; the riffer plays copies of it.
     VKRiff currentRiff;
-    // Set by the control module that owns the riffer.
+    // Set by the control module, which owns the riffer, the tab player and the automatic vibrato.
+    KORLocalCtrlModule* controlModule = nullptr;
+    VKAutoModWheel* autoModWheel = nullptr;
     VKRiffer* riffer = nullptr;
+    VKTabPlayer* tabPlayer = nullptr;
+
+    KRLocalPluginController* getController() const { return controller; }
+    // The engine acts on changes: prepared for playing and not in the middle of a state load.
+    bool isEngineReady() const { return preparedState == 1 && ! isLoadingState; }
 
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();
@@ -110,6 +139,7 @@ public:
 
 private:
     void declareParams();
+    void prepareAmpForEngineRate();
 
     KRLocalPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;

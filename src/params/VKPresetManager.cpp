@@ -214,8 +214,7 @@ void VKPresetManager::updatePresetInfo (PresetInfo& info, const juce::File& file
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    juce::XmlDocument document (file);
-    const auto rootElement = document.getDocumentElement (true);
+    const auto rootElement = GrwXml::parseComplete (file);
     if (rootElement == nullptr)
         return;
 

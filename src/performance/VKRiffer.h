@@ -58,6 +58,8 @@ public:
                  bool deleteWhenRemoved, bool followHost) override;
     void turnOff() override;
     bool onHit() override;
+    // Voices are only touched by a step (or by leaving the clock list).
+    bool actsOnVoicesAtNextTick() const override { return ! running || hitDueAtNextTick(); }
 
     // The MIDI export of the edited riff; nothing is written yet.
     juce::String generateFile() override { return {}; }

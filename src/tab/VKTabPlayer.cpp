@@ -25,7 +25,7 @@ bool VKTabPlayer::load (const juce::String& path)
 
 bool VKTabPlayer::jumpToBeat (int bar, int beat)
 {
-    if (! songLoaded || bar < 0 || beat < 0 || (numBars > 0 && bar >= numBars))
+    if (! songLoaded || bar < 0 || beat < 0 || (getNumBars() > 0 && bar >= getNumBars()))
         return false;
     currentBar = bar;
     currentBeat = beat;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "tab/VKTabSong.h"
 
-// The tablature player. Until the readers land it only remembers which file it was asked to
+// The tablature player. Until it plays, it only remembers which file it was asked to
 // load, and holds a song only when that file exists and starts like a tablature file.
 class VKTabPlayer
 {
@@ -14,12 +14,15 @@ public:
     const juce::String& getSongPath() const { return songPath; }
     int getCurrentBar() const { return currentBar; }
     int getCurrentBeat() const { return currentBeat; }
-    int getNumBars() const { return numBars; }
+    int getNumBars() const { return (int) song.measureHeaders.size(); }
     // Marker text of a bar, empty when the bar has none (or does not exist).
-    juce::String getBarMarker (int bar) const { return bar >= 0 && bar < markers.size() ? markers[bar] : juce::String(); }
+    juce::String getBarMarker (int bar) const
+    {
+        return bar >= 0 && bar < getNumBars() ? VKTabShownText (song.measureHeaders[(size_t) bar].markerName) : juce::String();
+    }
 
-    // Bars and their markers of the loaded song; the reader fills them when it loads a file.
-    void setBars (int count, const juce::StringArray& barMarkers) { numBars = count; markers = barMarkers; }
+    // The song whose bars and markers navigation walks.
+    void setSong (const VKTabSong& newSong) { song = newSong; }
 
     int loadCalls = 0;
 
@@ -27,6 +30,5 @@ private:
     bool songLoaded = false;
     juce::String songPath;
     int currentBar = 0, currentBeat = 0;
-    int numBars = 0;
-    juce::StringArray markers;
+    VKTabSong song;
 };

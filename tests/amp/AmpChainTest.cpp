@@ -191,6 +191,7 @@ TEST (AmpChain, EachParameterReachesItsObject)
         { 188, 0.0f, [&] { return ! chain.isEnabled(); } },
         { 188, 1.0f, [&] { return chain.isEnabled(); } },
         // The pedal stage follows the chosen model's pre-overdrive switch.
+        { 189, 2.0f, [&] { return ! chain.pedal.isEnabled(); } },
         { 193, 1.0f, [&] { return ! chain.pedal.isEnabled(); } },
         { 189, 0.0f, [&] { return chain.pedal.isEnabled() && chain.pedal.getPedalType() == 0; } },
         { 189, 2.0f, [&] { return ! chain.pedal.isEnabled(); } },

@@ -1,3 +1,4 @@
+#include "AmpTestUtil.h"
 #include "amp/models/VKGuitarAmp57D.h"
 #include "amp/models/VKGuitarAmpTwinReverb.h"
 
@@ -7,21 +8,8 @@
 
 namespace
 {
-float db (VKAmpGain& g) { return vkGainToDb (g.getTarget()); }
-
-// One knob setting and what the blocks it drives must show.
-struct Expect
-{
-    const char* what;
-    std::function<float()> actual;
-    float expected;
-};
-
-void check (const char* setting, const std::vector<Expect>& expectations, float tolerance = 0.01f)
-{
-    for (const auto& e : expectations)
-        EXPECT_NEAR (e.actual(), e.expected, std::max (tolerance, std::abs (e.expected) * 1e-4f)) << setting << ": " << e.what;
-}
+using amptest::check;
+using amptest::db;
 
 TEST (Amp57, KnobsMoveTheirBlocksAlongTheirMaps)
 {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "amp/AmpProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -33,5 +38,22 @@ inline double sineGainDb (const std::function<void (float*, int)>& process, doub
     for (int pos = 0; pos < total; pos += block)
         process (x.data() + pos, std::min (block, total - pos));
     return 20.0 * std::log10 (rms (x.data() + settle, total - settle) / rms (ref.data() + settle, total - settle));
+}
+
+// The dB a gain block is heading for.
+inline float db (VKAmpGain& g) { return vkGainToDb (g.getTarget()); }
+
+// One knob setting and what the blocks it drives must show.
+struct Expect
+{
+    const char* what;
+    std::function<float()> actual;
+    float expected;
+};
+
+inline void check (const char* setting, const std::vector<Expect>& expectations, float tolerance = 0.01f)
+{
+    for (const auto& e : expectations)
+        EXPECT_NEAR (e.actual(), e.expected, std::max (tolerance, std::abs (e.expected) * 1e-4f)) << setting << ": " << e.what;
 }
 } // namespace amptest

@@ -10,6 +10,11 @@
 #include "amp/VKCrossFade.h"
 #include "amp/VKOverDriver.h"
 #include "amp/VKRBJBiquad.h"
+#include "amp/models/VKGuitarAmpHeads.h"
+#include "effects/VKCompressorV1.h"
+#include "effects/VKDelayV1.h"
+#include "effects/VKEQV1.h"
+#include "effects/VKReverbV1.h"
 #include "effects/VolumeControl.h"
 
 #include <gtest/gtest.h>
@@ -189,12 +194,104 @@ struct ChainBlock : VKGuitarAmpModule
     int blocks = 0;
 };
 
+// Heads and pedals with their drive knobs up and every switch on.
+struct JC120Block : VKGuitarAmpJC120
+{
+    JC120Block() { setDistortion (10.0f); chorusSwitch.setEnabled (true); chorus.setModDepth (0.3f); setBright (true); }
+};
+
+struct JCM800Block : VKGuitarAmpJCM800
+{
+    JCM800Block() { preamp.setValue (10.0f); bass.setValue (10.0f); postEQSwitch.setEnabled (true); }
+};
+
+struct TripleBlock : VKGuitarAmpTriple
+{
+    TripleBlock (int channel, int mode)
+    {
+        setParam (TripleChannel, (float) channel);
+        setParam (1 + 7 * channel, (float) mode);
+        for (int k = 2; k < numParamIndices; ++k)
+            if ((k - 1) % 7 != 0)
+                setParam (k, 10.0f);
+    }
+};
+
+struct PedalBlock : VKGuitarPedalModule
+{
+    explicit PedalBlock (int type)
+    {
+        setPedalType (type);
+        setEnabled (true);
+        champ.drive.setValue (10.0f);
+        bossHM2.dist.setValue (10.0f);
+    }
+};
+
+// The delay as the rack runs it: the wet return added to the signal.
+void runDelay (VKDelayV1& d, int n, float* const* ch)
+{
+    static thread_local std::vector<float> wl (512), wr (512), sl (512), sr (512);
+    float* wet[2] = { wl.data(), wr.data() };
+    float* send[2] = { sl.data(), sr.data() };
+    d.render (ch, 2, n, wet, send);
+    for (int i = 0; i < n; ++i)
+    {
+        ch[0][i] += wl[(size_t) i];
+        ch[1][i] += wr[(size_t) i];
+    }
+}
+
+std::shared_ptr<VKDelayV1> makeDelay()
+{
+    auto d = std::make_shared<VKDelayV1>();
+    d->setSampleRate (48000.0f);
+    d->updateBPM (133.0, 4);
+    d->setSendLevel (6.0f);
+    for (int t = 0; t < 6; ++t)
+    {
+        d->setTapSlaps (t, 1 + t);
+        d->setTapFeedback (t, 95.0f);
+        d->setTapLowCutEnabled (t, t % 2 == 0);
+        d->setTapHighCutEnabled (t, true);
+        d->setTapActivated (t, true);
+        d->setTapEnabled (t, true);
+    }
+    return d;
+}
+
+std::shared_ptr<VKEQV1> makeEqualiser()
+{
+    auto e = std::make_shared<VKEQV1>();
+    e->setSampleRate (48000.0f);
+    e->eqOn = true;
+    for (int b = 0; b < 8; ++b)
+    {
+        e->setParam (b, FilterType, (float) (b % 5));
+        e->setParam (b, Freq, 40.0f * (float) (b + 1) * (float) (b + 1));
+        e->setParam (b, Q, 10.0f);
+        e->setParam (b, Gain, 18.0f);
+        e->setParam (b, Activated, 1.0f);
+        e->setParam (b, Enabled, 1.0f);
+    }
+    e->setMakeupGain (18.0f);
+    return e;
+}
+
 const std::vector<SweepEntry>& blocks()
 {
     using Smoothed = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 
     static const std::vector<SweepEntry> table = {
         { "VKAmpGain", amp<VKAmpGain>() },
+        { "VKCompressorV1", obj<VKCompressorV1> ([] { auto c = std::make_shared<VKCompressorV1>(); c->setSampleRate (48000.0f); c->setRMSDetection (true);
+                                                      c->setAutoRelease (true); c->setAutoGain (true); c->historyEnabled = true; return c; },
+                                                 [] (VKCompressorV1& c, int n, float* const* ch) { c.processChunk (ch, 2, n); }) },
+        { "VKEQV1", obj<VKEQV1> (makeEqualiser, [] (VKEQV1& e, int n, float* const* ch) { e.processBlock (ch, 2, n); }) },
+        { "VKDelayV1", obj<VKDelayV1> (makeDelay, runDelay) },
+        { "VKReverbV1", obj<VKReverbV1> ([] { auto r = std::make_shared<VKReverbV1>(); r->setSampleRate (48000.0f); r->setEnabled (true);
+                                              r->setSendLevel (6.0f); r->setVolumeGain (6.0f); r->setBassEnabled (true); r->setBassGain (12.0f); return r; },
+                                         [] (VKReverbV1& r, int n, float* const* ch) { r.process (ch, ch, 2, n); }) },
         { "MasterControl", amp<MasterBlock>() },
         { "VKAmpFilterLowPass", amp<FilterBlock> ((int) VKAmpFilter::lowPass) },
         { "VKAmpFilterHighPass", amp<FilterBlock> ((int) VKAmpFilter::highPass) },
@@ -222,6 +319,20 @@ const std::vector<SweepEntry>& blocks()
                                            [] (VKCrossFade& f, int n, float* const* ch) { std::vector<float> l (ch[0], ch[0] + n), r (ch[1], ch[1] + n); float* in[] = { l.data(), r.data() }; if (f.isRunning()) f.process (n, in, ch); }) },
         { "VKGuitarAmp57D", amp<VKGuitarAmp57D>() },
         { "VKGuitarAmpTwinReverb", amp<VKGuitarAmpTwinReverb>() },
+        { "VKGuitarAmpJC120", amp<JC120Block>() },
+        { "VKGuitarAmpJCM800", amp<JCM800Block>() },
+        { "VKGuitarAmpTripleCh1Pushed", amp<TripleBlock> (0, 0) },
+        { "VKGuitarAmpTripleCh1Clean", amp<TripleBlock> (0, 1) },
+        { "VKGuitarAmpTripleCh2Mod", amp<TripleBlock> (1, 0) },
+        { "VKGuitarAmpTripleCh2Vin", amp<TripleBlock> (1, 1) },
+        { "VKGuitarAmpTripleCh2Raw", amp<TripleBlock> (1, 2) },
+        { "VKGuitarAmpTripleCh3Mod", amp<TripleBlock> (2, 0) },
+        { "VKGuitarAmpTripleCh3Vin", amp<TripleBlock> (2, 1) },
+        { "VKGuitarAmpTripleCh3Raw", amp<TripleBlock> (2, 2) },
+        { "PedalDeluxe5E3", amp<PedalBlock> (0) },
+        { "PedalChamp", amp<PedalBlock> (1) },
+        { "PedalTS808", amp<PedalBlock> (2) },
+        { "PedalBossHM2", amp<PedalBlock> (3) },
         { "VKMicCab", amp<MicBlock>() },
         { "VKRoomEffect", amp<RoomBlock>() },
         { "VKDI", amp<DIBlock>() },

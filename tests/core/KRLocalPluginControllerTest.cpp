@@ -99,7 +99,13 @@ TEST_F (ControllerFixture, TabNavigationStopsAtTheEdges)
     tab.getParentDirectory().createDirectory();
     tab.replaceWithText ("\x18" "FICHIER GUITAR PRO v5.00 and then some");
     ASSERT_TRUE (player.load (tab.getFullPathName()));
-    player.setBars (6, { "", "Intro", "", "", "Solo", "" });
+    VKTabSong song;
+    for (const char* marker : { "", "tIntro", "", "", "tSolo", "" })
+    {
+        song.measureHeaders.emplace_back();
+        song.measureHeaders.back().markerName = marker;
+    }
+    player.setSong (song);
 
     struct Step { int type; int bar, beat; int expectedBar; };
     const Step steps[] = {

@@ -568,3 +568,25 @@ TEST (ControlModuleFrameCounter, RebasesArmedStampsBeforeOverflow)
     EXPECT_EQ (module.sampleCounter, 107);
     EXPECT_EQ (module.pendingStamps[0].frame, 10);
 }
+
+// A capo change moves the hand and stops what rings under the old capo, through the audio queue.
+TEST_F (ProcessorFixture, CapoChangeStopsRingingNotesAndMovesTheHand)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 10);
+    render (midi);
+    auto& module = processor->getControlModule();
+    EXPECT_EQ (module.getSoundingNotes().size(), 2);
+
+    auto& list = processor->getParameters();
+    list.doSetParameter (15, 2.0f);
+    EXPECT_EQ ((int) list.handPosition, 2);
+    render();
+    EXPECT_TRUE (module.getSoundingNotes().empty());
+
+    // Retuning through the dispatch moves the string's open note.
+    list.doSetParameter (283, -2.0f);
+    EXPECT_EQ (module.openStringNotes[0].load(), 23);
+    list.doSetParameter (283, 0.0f);
+}

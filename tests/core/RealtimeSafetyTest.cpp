@@ -37,6 +37,26 @@ void startBusyRiff (GrwAudioProcessor& processor)
     processor.setParameterFromGUI (20, 40.0f, nullptr);
     processor.setParameterFromGUI (313, 1.0f, nullptr);
 }
+// Every effect unit on, with its meters, more taps and bands than the defaults.
+void switchEveryEffectOn (GrwAudioProcessor& processor)
+{
+    for (int index : { 43, 44, 56, 114, 178, 50, 51, 52, 120, 121, 126, 127, 99, 100, 107, 108 })
+        processor.setParameterFromGUI (index, 1.0f, nullptr);
+    auto& fx = processor.getFxModule();
+    fx.compressor.historyEnabled = true;
+    fx.eq.analysisEnabled = true;
+    fx.delay.setHistoryEnabled (true);
+    fx.reverb.setHistoryEnabled (true);
+}
+
+// Settings that reach the audio thread as new tables, transitions and line lengths.
+void moveEffectKnobs (GrwAudioProcessor& processor, int block)
+{
+    processor.setParameterFromGUI (48, -40.0f + (float) (block % 30), nullptr);
+    processor.setParameterFromGUI (59, (float) (block % 5), nullptr);
+    processor.setParameterFromGUI (115, (float) (block % 18), nullptr);
+    processor.setParameterFromGUI (167, 1200.0f + (float) (block * 100 % 9000), nullptr);
+}
 } // namespace
 
 // After warm-up the audio callback never touches the heap: notes, chords, controllers, the
@@ -54,6 +74,7 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
         head.playing = true;
         processor->setPlayHead (&head);
         startBusyRiff (*processor);
+        switchEveryEffectOn (*processor);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -68,6 +89,12 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                 midi.addEvent (juce::MidiMessage::noteOn (1 + k % 3, note, (juce::uint8) (40 + (block + k) % 80)), (k * 67) % blockSize);
                 midi.addEvent (juce::MidiMessage::noteOff (1 + k % 3, (note + 12) % 128), (k * 31 + 5) % blockSize);
             }
+            // Key switches walk through the articulations: legato chains, slides, harmonics and
+            // late-starting hammer-ons use the module's pooled clocks and lists.
+            static const int keySwitches[] = { 12, 14, 17, 16, 13, 15, 18, 89 };
+            const int keySwitch = keySwitches[block % 8];
+            midi.addEvent (juce::MidiMessage::noteOn (1, keySwitch, (juce::uint8) 100), 1);
+            midi.addEvent (juce::MidiMessage::noteOff (1, keySwitch), 2);
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
             midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 9);
             head.ppq += blockSize / rate * 2.0;
@@ -94,6 +121,8 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                     processor->getKeyboardState().noteOn (1, 60 + block % 12, 0.7f);
                 if (block % 13 == 6)
                     processor->getKeyboardState().allNotesOff (1);
+                if (block % 9 == 0)
+                    moveEffectKnobs (*processor, block);
                 // A transport stop stops the riff; the riff page starts it again.
                 if (block % 50 == 0)
                 {

@@ -231,3 +231,48 @@ TEST_F (VKPropertyTest, RewrittenFileFormat)
         << "no temporary file left behind";
 }
 } // namespace
+
+namespace
+{
+TEST_F (VKPropertyTest, WritingTheValueAKeyHoldsLeavesTheFileAlone)
+{
+    // A rewrite would drop the document type declaration; an unchanged value must not rewrite.
+    const auto original = "<?xml version=\"1.0\"?><!DOCTYPE plist><plist>" + juce::String ("<dict>") + standardDict + "</dict></plist>";
+    writeSettings (original);
+    VKProperty::setKey ("info", "GRW", "Language", "English");
+    EXPECT_EQ (settingsFile().loadFileAsString(), original);
+
+    VKProperty::setKey ("info", "GRW", "Language", "Deutsch");
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains ("DOCTYPE"));
+    EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "Deutsch");
+}
+
+TEST_F (VKPropertyTest, AFileCacheReadsEachFileOnceWhileItLives)
+{
+    writeSettings (plist (standardDict));
+    {
+        const VKProperty::ScopedFileCache outer;
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "English");
+
+        // Changed behind the store's back: not seen while the cache lives.
+        writeSettings (plist ("<key>Language</key><string>Francais</string>"));
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "English");
+        {
+            const VKProperty::ScopedFileCache inner;
+            EXPECT_EQ (VKProperty::readKey ("info", "GRW", "BufSize").toString(), "65536");
+        }
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "English") << "one holder is left";
+
+        // Writes go through the cached document to the file.
+        VKProperty::setKey ("info", "GRW", "Version", "3.5.0");
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Version").toString(), "3.5.0");
+        EXPECT_TRUE (settingsFile().loadFileAsString().contains ("<string>3.5.0</string>"));
+    }
+    // The last holder gone, the file is read again.
+    EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "English") << "the write kept the cached values";
+    EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Version").toString(), "3.5.0");
+
+    writeSettings (plist ("<key>Language</key><string>Francais</string>"));
+    EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "Francais");
+}
+} // namespace

@@ -88,7 +88,7 @@ struct DemoLibrary : ::testing::Test
         auto* sample = pool.findSample (dbName, code, note, velocity, &threshold, 1, g, 0, counter, false, nullptr, -1);
         if (sample == nullptr)
             return {};
-        return { sample->memoryBlock.begin(), sample->memoryBlock.end() };
+        return enginetest::memoryValues (*sample);
     }
 
     static juce::File* folder;
@@ -172,7 +172,7 @@ TEST_F (DemoLibrary, LayersRoundRobinsAndArticulationsAreDifferentRecordings)
     {
         ASSERT_NE (found[a], nullptr) << a;
         for (size_t b = 0; b < a; ++b)
-            EXPECT_NE (found[a]->memoryBlock, found[b]->memoryBlock) << a << " and " << b;
+            EXPECT_NE (enginetest::memoryValues (*found[a]), enginetest::memoryValues (*found[b])) << a << " and " << b;
     }
     rig.pool.removeDB (dbName);
 }

@@ -129,6 +129,12 @@ struct TestConfigurator : VKConfigurator
 
     void configuratorInitOrReset() override { ++initOrResets; }
     void configVoiceSamples1 (float&, float&, VKSample*, VKVoice*) const override {}
+    // The hook leaves every frame alone.
+    bool describeVoiceRun (const VKSample*, const VKVoice*, VKVoiceRunGains& gains) const override
+    {
+        gains.scales = false;
+        return true;
+    }
     void configInstSamples1 (float&, float&) const override {}
     void configInstAmp (float**, int, int, SwitchableAmpProcessor*) override {}
     void configInstFX1 (float**, int, int, VKFxModuleV1*) const override {}
@@ -184,10 +190,11 @@ struct SampleSpec
 inline std::unique_ptr<VKSample> makeSample (const SampleSpec& spec)
 {
     auto s = std::make_unique<VKSample>();
-    s->memoryBlock.resize ((size_t) (spec.frames * spec.channels));
+    std::vector<float> frames ((size_t) (spec.frames * spec.channels));
     for (int i = 0; i < spec.frames; ++i)
         for (int c = 0; c < spec.channels; ++c)
-            s->memoryBlock[(size_t) (i * spec.channels + c)] = spec.wave (i, c);
+            frames[(size_t) (i * spec.channels + c)] = spec.wave (i, c);
+    s->holdFrames (std::move (frames), spec.channels);
     s->wavFile.numChannels = spec.channels;
     s->wavFile.numFrames = (uint64_t) spec.frames;
     s->sampleInfo.groupID = spec.group;
@@ -198,6 +205,15 @@ inline std::unique_ptr<VKSample> makeSample (const SampleSpec& spec)
     s->sampleInfo.dbName = testDB.toStdString();
     s->isLoaded = true;
     return s;
+}
+
+// Every value a sample keeps in memory, as floats.
+inline std::vector<float> memoryValues (const VKSample& s)
+{
+    std::vector<float> v ((size_t) s.getMemoryFrames() * (size_t) std::max (1, s.wavFile.numChannels));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = s.memoryHead.at (i);
+    return v;
 }
 
 inline VKEnvelopeConfig plainEnvelope()

@@ -303,8 +303,9 @@ TEST (GRWConfiguratorEffects, RackRunsWhileOnOrFading)
     {
         ConfigRig rig;
         rig.set (fxSwitch, c.on ? 1.0f : 0.0f);
-        rig.fx.eqFadingOut = c.eqFading;
-        rig.fx.reverbFadeOutPosition = c.reverbFade;
+        rig.fx.eq.fadingOut = c.eqFading;
+        if (c.reverbFade >= 0)
+            rig.fx.reverb.startFadeOut();
         std::vector<float> left (64), right (64);
         float* channels[2] = { left.data(), right.data() };
         rig.configurator.configInstFX1 (channels, c.channels, 64, &rig.fx);

@@ -269,3 +269,48 @@ TEST (AutoPitchWheel, WithoutPointsFinishesUnbent)
     EXPECT_EQ (rig.instrument.getNumClocks(), 0);
     EXPECT_FLOAT_EQ (rig.instrument.bendRatio, 1.0f);
 }
+
+TEST (WheelClocks, SayWhenTheirNextTickMovesAVoiceRatio)
+{
+    // The instrument renders voices in runs between the ticks a clock says act on them: a tick
+    // that moves a ratio unannounced would bend a whole run late.
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<VKClock> (VKInstrument&)> make;
+        double interval;
+        int quietTicks; // at least this many ticks leave the voices alone
+    };
+    const Case cases[] = {
+        { "automatic vibrato", [] (VKInstrument& i) {
+              auto w = std::make_unique<VKAutoModWheel> (&i);
+              w->depth = 1.0f;
+              w->range = 1.0f;
+              w->cycleLength = 96;
+              return std::unique_ptr<VKClock> (std::move (w)); }, 3.0, 1000 },
+        { "bend through three points", [] (VKInstrument& i) {
+              auto b = std::make_unique<VKAutoPitchWheel> (&i);
+              b->points = { { 0.1, 0 }, { 0.5, 4 }, { 0.8, -1 } };
+              return std::unique_ptr<VKClock> (std::move (b)); }, 0.5, 100 },
+        { "bend without points", [] (VKInstrument& i) { return std::unique_ptr<VKClock> (std::make_unique<VKAutoPitchWheel> (&i)); }, 2.0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClockRig rig;
+        auto clock = c.make (rig.instrument);
+        clock->turnOn (c.interval, 1.0, &rig.one, 0.0, true, false, false);
+        int quiet = 0;
+        for (int frame = 0; frame < 4000 && clock->running; ++frame)
+        {
+            const bool announced = clock->actsOnVoicesAtNextTick();
+            const float vibrato = rig.instrument.vibratoRatio, bend = rig.instrument.bendRatio;
+            if (clock->tick())
+                clock->turnOff(); // what the instrument does with a finished clock
+            const bool moved = vibrato != rig.instrument.vibratoRatio || bend != rig.instrument.bendRatio;
+            EXPECT_TRUE (announced || ! moved) << "frame " << frame;
+            quiet += announced ? 0 : 1;
+        }
+        EXPECT_GE (quiet, c.quietTicks);
+    }
+}

@@ -175,7 +175,7 @@ TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
     StreamRig streamed (lib, true, 1024);
     VKSamplePool::purgeAtStart_ = false;
     ASSERT_TRUE (streamed.loaded);
-    EXPECT_TRUE (streamed.sample->memoryBlock.empty());
+    EXPECT_TRUE (streamed.sample->memoryHead.empty());
     EXPECT_EQ (streamed.sample->headState.load(), 1);
 
     ASSERT_TRUE (memory.start (3));
@@ -195,7 +195,7 @@ TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)
         EXPECT_EQ (got.at (0), expected.at (0)) << "the first frame comes from the file, not an empty buffer";
         EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1) << step.startBuffer;
         EXPECT_EQ (streamed.sample->headState.load(), step.headStateAfter);
-        EXPECT_EQ (streamed.sample->memoryBlock.size(), 1024u);
+        EXPECT_EQ (streamed.sample->getMemoryFrames(), 1024u);
     }
 }
 
@@ -340,4 +340,26 @@ TEST (DiskStreaming, ThreadStopsAndStartsAgain)
     EXPECT_TRUE (VKDSHelper::isThreadRunning());
     EXPECT_TRUE (waitFor ([&] { return streamed.streamed().getBufferedEnd() == 3 * 1024u; }));
     EXPECT_GT (VKDSHelper::getCompletedPasses(), before);
+}
+
+TEST (DiskStreaming, StreamingBuffersHoldTheWidestLoadedSample)
+{
+    const OneSampleLibrary lib (4000, tones);
+    StreamRig streamed (lib, true, 1024);
+    ASSERT_TRUE (streamed.loaded);
+    EXPECT_EQ (streamed.streamed().getBufferChannels(), 2) << "built before any library was there";
+
+    // Rebuilt, as after every load: the library is mono, so are the buffers.
+    streamed.instrument.setNumPolyphony (4);
+    EXPECT_EQ (streamed.streamed().getBufferChannels(), 1);
+    EXPECT_FLOAT_EQ (streamed.instrument.streamingMemory, 4 * 2 * 1024 * 4 / 1048576.0f);
+
+    SampleSpec stereo;
+    stereo.channels = 2;
+    const auto wide = makeSample (stereo);
+    VKVoice::VoiceConfig config;
+    auto envelope = plainEnvelope();
+    EXPECT_FALSE (streamed.voice().prepare (wide.get(), config, envelope, 0, 0)) << "no room for its second channel";
+    EXPECT_FALSE (streamed.voice().isActive());
+    EXPECT_TRUE (streamed.start());
 }

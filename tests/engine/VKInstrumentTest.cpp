@@ -387,3 +387,51 @@ TEST (InstrumentRealTime, RenderingAllocatesNothingAfterWarmUp)
     EXPECT_GT (rig.instrument.levelLeft.envelope, 0.0f);
     rig.instrument.reset();
 }
+
+TEST (InstrumentClocks, AClockActsOnVoicesAtTheFrameOfItsTick)
+{
+    // Voices render in runs between the frames where a clock says it acts; a note a clock
+    // starts, and one it stops, must still change the sound at exactly that frame.
+    struct NoteClock : VKClock
+    {
+        NoteClock (Rig& r) : rig (r) {}
+        bool onHit() override { return false; }
+        bool tick() override
+        {
+            ++ticks;
+            if (ticks == startAt)
+                rig.message (VKCtrlMsgType::NoteOn, 64);
+            if (ticks == stopAt)
+                rig.instrument.getAudioModule().cutAll();
+            return false;
+        }
+        bool actsOnVoicesAtNextTick() const override { return ticks + 1 == startAt || ticks + 1 == stopAt; }
+
+        Rig& rig;
+        int ticks = 0, startAt = 300, stopAt = 700;
+    };
+
+    for (const bool announced : { true, false })
+    {
+        SCOPED_TRACE (announced ? "announced" : "not announced");
+        Rig rig;
+        addGroup (rig.pool, SampleSpec {});
+        rig.message (VKCtrlMsgType::NoteOn, 60); // sounding throughout, so that runs are rendered
+        NoteClock clock (rig);
+        if (! announced)
+            clock.startAt = clock.stopAt = -1;
+        double one = 1.0;
+        rig.instrument.addClock (&clock, 1.0, 1.0, &one, 0.0, false, false, false);
+        rig.render (1024);
+        rig.instrument.removeClock (&clock);
+
+        // The first tick runs at frame 0: tick n at frame n - 1.
+        const float single = rig.left[10];
+        EXPECT_GT (single, 0.0f);
+        for (int m = 1; m < 1024; ++m)
+        {
+            const float expected = ! announced || m < 299 ? single : m < 699 ? 2.0f * single : 0.0f;
+            ASSERT_NEAR (rig.left[(size_t) m], expected, 1.0e-6f) << "frame " << m;
+        }
+    }
+}

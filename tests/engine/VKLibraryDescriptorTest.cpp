@@ -90,3 +90,51 @@ TEST (VKLibraryDescriptor, GroupsCycleGroupsAndDatabaseFiles)
     EXPECT_EQ (g->envelope.fastReleaseTime, 0.05f);
     EXPECT_EQ (g->layerCounts[40], 2);
 }
+
+TEST (VKLibraryDescriptor, ReadsDescriptorsSavedAsUtf8OrUtf16)
+{
+    auto dir = tempFolder ("encodings");
+    const auto text = descriptor ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
+                                  "<CycleConfigs/><SampleConfigs/>");
+    for (const bool utf16 : { false, true })
+    {
+        VKSamplePool pool;
+        auto f = dir.getChildFile ("Lib_DBConfig.cf");
+        f.replaceWithText (text, utf16, utf16);
+        EXPECT_EQ (pool.addDB (f.getFullPathName(), "Lib", 0, nullptr, dir.getFullPathName()), 0) << utf16;
+        const juce::ScopedLock sl (VKSamplePool::loadRemoveSampleCS_);
+        EXPECT_NE (pool.getGroupByName ("Lib", "g"), nullptr) << utf16;
+    }
+    dir.deleteRecursively();
+}
+
+TEST (VKLibraryDescriptor, LargeDescriptorsDecodeWhateverTheirLineBreaks)
+{
+    // Long enough to be read in several pieces; line breaks and other skipped characters fall
+    // anywhere, also inside a group of four characters.
+    juce::Random random (7);
+    std::string document ("<DBConfigs DBName=\"Big\"><CompactConfigs/><GroupConfigs>");
+    for (int g = 0; g < 6000; ++g)
+        document += "<G GroupID=\"" + std::to_string (g) + "\" Name=\"group " + std::to_string (random.nextInt (1000000)) + "\"/>";
+    document += "</GroupConfigs><CycleConfigs/><SampleConfigs/></DBConfigs>";
+    const juce::String xml (document);
+    const auto packed = VKLibraryDescriptor::encode (xml).toStdString();
+    std::string text;
+    for (const char c : packed)
+    {
+        text += c;
+        if (random.nextInt (53) == 0)
+            text += random.nextBool() ? "\r\n" : " \t~";
+    }
+    const juce::String broken (text);
+    EXPECT_EQ (VKLibraryDescriptor::decodeToXmlText (broken), xml);
+
+    auto dir = tempFolder ("large");
+    const auto file = dir.getChildFile ("Big_DBConfig.cf");
+    file.replaceWithText (broken);
+    ASSERT_GT (file.getSize(), 4 * 65536) << "read in several pieces";
+    VKDescriptorDocument parsed;
+    ASSERT_TRUE (VKLibraryDescriptor::readDocument (file, parsed));
+    EXPECT_EQ (parsed.numChildren (parsed.childByTag (parsed.root(), "GroupConfigs")), 6000);
+    dir.deleteRecursively();
+}

@@ -19,15 +19,10 @@ struct Library
 {
     struct Sample
     {
-        Sample (int g = 37, int n = 40, int l = 0, int c = 1, int cg = 1, int f = 1000, juce::String e = {}, int ch = 1)
-            : group (g), note (n), layer (l), cycle (c), cycleGroup (cg), frames (f), extra (e), channels (ch)
-        {
-        }
-
-        int group, note, layer, cycle, cycleGroup;
-        int frames;
-        juce::String extra;
-        int channels;
+        int group = 37, note = 40, layer = 0, cycle = 1, cycleGroup = 1;
+        int frames = 1000;
+        juce::String extra {};
+        int channels = 1;
     };
 
     juce::String build (const std::vector<Sample>& samples, const std::vector<int>& groupIDs = { 37, 73 })
@@ -108,8 +103,8 @@ TEST (VKSamplePool, SampleFieldsFromTheDescriptor)
     EXPECT_EQ (tuned->sampleInfo.loopEnd, 999);
     EXPECT_EQ (effect->sampleInfo.endFrame, 600);
     EXPECT_EQ (effect->sampleInfo.tune, -7);
-    EXPECT_EQ (tuned->memoryBlock.size(), 1000u);
-    EXPECT_EQ (tuned->memoryBlock[999] * 32768.0f, 999.0f);
+    EXPECT_EQ (tuned->getMemoryFrames(), 1000u);
+    EXPECT_EQ (tuned->memoryHead.at (999) * 32768.0f, 999.0f);
     EXPECT_EQ (tuned->cueGuardFrames.back(), std::vector<float> { 1.0f });
 }
 
@@ -156,7 +151,7 @@ TEST (VKSamplePool, CueBlocksOfStreamedSamples)
         ASSERT_NE (s, nullptr);
         EXPECT_EQ ((int) s->cueBlocks.size(), c.blocks) << c.headFrames << "/" << c.cueStart;
         EXPECT_EQ (s->sampleInfo.cueBlockCount, c.blocks + 1);
-        EXPECT_EQ (s->memoryBlock.size(), (size_t) c.headFrames);
+        EXPECT_EQ (s->getMemoryFrames(), (uint64_t) c.headFrames);
         EXPECT_FLOAT_EQ (VKSamplePool::memoryUsage_ - before, (float) (c.blocks + 1) * c.headFrames * 4.0f / 1048576.0f);
         EXPECT_EQ (s->headGuardFrames[0] * 32768.0f, (float) (int16_t) c.headFrames); // the ramp wraps at 16 bits
     }
@@ -393,4 +388,109 @@ TEST (VKSamplePool, OpenFileLimitIsOnlyEverRaised)
         EXPECT_EQ (limit.rlim_cur, c.expected) << "from " << c.soft;
     }
     setrlimit (RLIMIT_NOFILE, &original);
+}
+
+namespace
+{
+// The memory head as the reader delivers it, with its guard frames and where streaming goes on.
+struct ExpectedHead
+{
+    std::vector<float> frames;
+    float guard[4] {};
+    uint64_t next = 0;
+};
+
+ExpectedHead readHead (VKSample& s, uint64_t headFrames)
+{
+    auto& wav = s.wavFile;
+    const auto& info = s.sampleInfo;
+    const auto loopStart = (int32_t) info.loopStart, loopEnd = (int32_t) info.loopEnd;
+    const auto start = (uint64_t) std::max<int64_t> (0, info.startFrame);
+    ExpectedHead h;
+    h.frames.assign ((size_t) (headFrames * (uint64_t) wav.numChannels), 0.0f);
+    h.next = wav.readFrames (h.frames.data(), start, headFrames, info.loopMode, loopStart, loopEnd, true);
+    if (h.next == start)
+        std::fill (h.frames.begin(), h.frames.end(), 0.0f);
+    float g[4] {};
+    if (wav.readFrames (g, h.next, 2, info.loopMode, loopStart, loopEnd, true) != h.next)
+        std::copy (g, g + 4, h.guard);
+    return h;
+}
+} // namespace
+
+TEST (VKSamplePool, MemoryHeadsAreSharedCompactAndReadAsBefore)
+{
+    constexpr int head = 2048;
+    auto dir = tempFolder ("heads");
+    juce::MemoryBlock pack;
+    const auto add = [&pack] (int bytes, int frames)
+    {
+        const auto offset = (int64_t) pack.getSize();
+        std::vector<uint8_t> pcm;
+        for (int i = 0; i < frames; ++i)
+            for (int b = 0; b < bytes; ++b)
+                pcm.push_back ((uint8_t) ((i * 37 + b * 101 + (i >> 3)) & 0xff));
+        const auto rec = record (1, bytes, (uint64_t) frames, pcm);
+        pack.append (rec.getData(), rec.getSize());
+        return offset;
+    };
+    const auto plain = add (2, 5000), deep = add (3, 3000), brief = add (2, 300), looped = add (2, 6000);
+    dir.getChildFile ("h.pack").replaceWithData (pack.getData(), pack.getSize());
+
+    struct Sample
+    {
+        const char* what;
+        int note;
+        int64_t offset;
+        juce::String extra;
+    };
+    const Sample samples[] = {
+        { "16-bit", 40, plain, {} },
+        { "the same record again", 41, plain, "Tune=\"30\" Gain=\"0.5\"" },
+        { "the same record from a later start", 42, plain, "StartSamplePos=\"100\"" },
+        { "24-bit", 43, deep, {} },
+        { "shorter than a head", 44, brief, {} },
+        { "crossfaded into its loop", 45, looped, "UseLoop=\"1\" LoopStartPos=\"1000\" LoopEndPos=\"2000\"" },
+    };
+    juce::String cycles, text;
+    for (int i = 0; i < (int) std::size (samples); ++i)
+    {
+        cycles << cycleElement (i + 1, 37, samples[i].note, 0);
+        text << "<S GroupName=\"g37\" RootNote=\"" << samples[i].note << "\" VelLayer=\"0\" Cycle=\"1\" CycleGroupID=\""
+             << i + 1 << "\" CompactFileName=\"h.pack\" Offset=\"" << samples[i].offset << "\" " << samples[i].extra << "/>";
+    }
+
+    VKSamplePool pool;
+    int32_t channels[9] {};
+    VKInstrument streaming (2, true, head, &pool, nullptr, channels, 0);
+    ASSERT_EQ (pool.addDBFromText (descriptor ("Lib", "h.pack", groupElement (37), cycles, text), "Lib", head, &streaming,
+                                   dir.getFullPathName()),
+               0);
+
+    std::vector<VKSample*> loaded;
+    for (const auto& s : samples)
+    {
+        auto* sample = pool.getSample ("Lib", "g37", s.note, 0, 0);
+        ASSERT_NE (sample, nullptr) << s.what;
+        loaded.push_back (sample);
+
+        const auto expected = readHead (*sample, head);
+        for (size_t i = 0; i < expected.frames.size(); ++i)
+        {
+            const float got = i < sample->getMemoryFrames() ? sample->memoryHead.at (i) : 0.0f;
+            ASSERT_EQ (got, expected.frames[i]) << s.what << ", value " << i;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (sample->headGuardFrames[k], expected.guard[k]) << s.what;
+        EXPECT_EQ (sample->streamPosition, expected.next) << s.what;
+    }
+
+    EXPECT_NE (loaded[0]->memoryHead.shorts, nullptr) << "a 16-bit record keeps 16-bit frames";
+    EXPECT_EQ (loaded[1]->memoryHead.shorts, loaded[0]->memoryHead.shorts) << "one record, one head";
+    EXPECT_NE (loaded[2]->memoryHead.shorts, loaded[0]->memoryHead.shorts);
+    EXPECT_NE (loaded[3]->memoryHead.floats, nullptr);
+    EXPECT_EQ (loaded[4]->getMemoryFrames(), 300u) << "no padding after a short record";
+    EXPECT_NE (loaded[5]->memoryHead.floats, nullptr) << "crossfaded frames are not 16-bit values";
+    pool.removeDB ("Lib");
+    dir.deleteRecursively();
 }

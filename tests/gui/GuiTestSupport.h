@@ -2,7 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <deque>
+#include <functional>
 
 namespace GuiTest
 {
@@ -100,6 +104,131 @@ inline void click (juce::Component& target, juce::ModifierKeys keys = {},
     send (keys);
     juce::ModifierKeys::currentModifiers = {};
     pump (20);
+}
+
+// Frame-coded pictures: frame k of a strip filled with colour k, so a probe tells which frame
+// a control drew and at what opacity.
+inline const juce::Colour frameColours[] = { juce::Colour (0xffff0000), juce::Colour (0xff00ff00), juce::Colour (0xff0000ff),
+                                             juce::Colour (0xffffff00) };
+
+// A frame-coded strip as embedded PNG bytes: frame k (frameHeight rows) filled with colour k,
+// the image `totalHeight` high (rows past the last frame repeat its colour). The bytes live until
+// the process ends: the image cache knows pictures by their address, which must not come back
+// with other contents.
+struct Strip
+{
+    Strip (int width, int frameHeight, int frames, int totalHeight = -1, int firstColour = 0)
+        : Strip (width, frameHeight, frames, totalHeight, [firstColour, frames] (int k) {
+              return frameColours[firstColour + juce::jmin (frames - 1, k)];
+          })
+    {
+    }
+
+    // Frame k in the colour `colourOf (k)`.
+    template <typename ColourOf>
+    Strip (int width, int frameHeight, int frames, int totalHeight, ColourOf colourOf)
+    {
+        const int h = totalHeight > 0 ? totalHeight : frameHeight * frames;
+        juce::Image image (juce::Image::ARGB, width, h, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixelAt (x, y, colourOf (y / frameHeight));
+        static std::deque<juce::MemoryBlock> store;
+        png = &store.emplace_back();
+        juce::MemoryOutputStream out (*png, false);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    // Frame k shows red k: a probe's red channel tells the frame of strips up to 256 frames.
+    static Strip numbered (int width, int frameHeight, int frames)
+    {
+        return Strip (width, frameHeight, frames, -1, [] (int k) { return juce::Colour ((juce::uint8) k, 90, 200); });
+    }
+
+    const char* data() const { return static_cast<const char*> (png->getData()); }
+    int size() const { return (int) png->getSize(); }
+    juce::Image decoded() const { return juce::ImageCache::getFromMemory (png->getData(), size()); }
+    juce::MemoryBlock* png;
+};
+
+// The colour frame `frame` shows at `opacity` over black; black for no frame (-1).
+inline juce::Colour expected (int frame, float opacity)
+{
+    if (frame < 0)
+        return juce::Colours::black;
+    const auto c = frameColours[frame];
+    return juce::Colour ((juce::uint8) juce::roundToInt (c.getRed() * opacity), (juce::uint8) juce::roundToInt (c.getGreen() * opacity),
+                         (juce::uint8) juce::roundToInt (c.getBlue() * opacity), (juce::uint8) 255);
+}
+
+// Mouse gestures through the window's peer, positions in `target`'s own coordinates. Event times
+// advance by a second per press, so separate gestures never read as double clicks.
+struct Mouse
+{
+    explicit Mouse (juce::Component& targetComponent) : target (targetComponent) {}
+
+    void press (juce::Point<float> at, juce::ModifierKeys keys = {}, int button = juce::ModifierKeys::leftButtonModifier)
+    {
+        time += 1000;
+        held = keys.withFlags (button);
+        send (at, keys);
+        send (at, held);
+    }
+    void moveTo (juce::Point<float> at)
+    {
+        time += 20;
+        send (at, held);
+    }
+    void release (juce::Point<float> at)
+    {
+        time += 20;
+        send (at, held.withoutMouseButtons());
+        held = {};
+        juce::ModifierKeys::currentModifiers = {};
+        pump (10);
+    }
+    void click (juce::Point<float> at, juce::ModifierKeys keys = {}, int button = juce::ModifierKeys::leftButtonModifier)
+    {
+        press (at, keys, button);
+        release (at);
+    }
+    // Hover without a button.
+    void hover (juce::Point<float> at)
+    {
+        time += 20;
+        send (at, {});
+    }
+
+    juce::Component& target;
+    juce::ModifierKeys held;
+    static inline juce::int64 time = juce::Time::currentTimeMillis();
+
+private:
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        auto* peer = target.getPeer();
+        if (peer == nullptr)
+            return;
+        juce::ModifierKeys::currentModifiers = mods;
+        // The framework asks the display where the pointer is (hover tests): put it there too.
+        juce::Desktop::setMousePosition (target.localPointToGlobal (at).roundToInt());
+        const auto pos = peer->getComponent().getLocalPoint (&target, at);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+};
+
+// A table of named checks: each runs and reports whether it held.
+struct Check
+{
+    const char* what;
+    std::function<bool()> holds;
+};
+
+inline void runChecks (std::initializer_list<Check> checks)
+{
+    for (const auto& c : checks)
+        EXPECT_TRUE (c.holds()) << c.what;
 }
 
 // The desktop window with this name, or null.

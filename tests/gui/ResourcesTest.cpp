@@ -8,7 +8,9 @@
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 
+#include <BinaryDataAMP.h>
 #include <BinaryDataCommon.h>
+#include <BinaryDataLocal.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,7 +21,9 @@ using NamedResource = const char* (*) (const char*, int&);
 
 // Every namespace of the manifest and where its embedded files are found.
 const std::map<juce::String, NamedResource> artNamespaces {
+    { "BinaryDataAMP", &BinaryDataAMP::getNamedResource },
     { "BinaryDataCommon", &BinaryDataCommon::getNamedResource },
+    { "BinaryDataLocal", &BinaryDataLocal::getNamedResource },
 };
 
 std::vector<GrwArt::ManifestEntry> manifest()
@@ -104,7 +108,64 @@ TEST (ArtResources, EveryEmbeddedImageMatchesTheManifest)
         g.setColour (juce::Colour (0xff9a9a9a));
         g.drawText (e.owner + ", " + e.recipe, at.x + 10, box.getBottom() + 19, cellW - 20, 15, juce::Justification::left);
     }
-    GuiTest::save (sheet, "contact-sheet");
+    // In pages no taller than common image viewers open (many refuse more than 16,000 rows),
+    // cut between rows of pictures.
+    constexpr int maxPageH = 8000;
+    std::vector<int> rowTops;
+    for (const auto& at : places)
+        if (rowTops.empty() || rowTops.back() != at.y)
+            rowTops.push_back (at.y);
+    rowTops.push_back (sheetH);
+    int pageTop = 0, page = 1;
+    for (size_t r = 1; r < rowTops.size(); ++r)
+    {
+        if (r + 1 == rowTops.size() || rowTops[r + 1] - pageTop > maxPageH)
+        {
+            GuiTest::save (sheet.getClippedImage ({ 0, pageTop, sheet.getWidth(), rowTops[r] - pageTop }),
+                           "contact-sheet-" + juce::String (page++));
+            pageTop = rowTops[r];
+        }
+    }
+}
+
+TEST (ArtResources, PicturesWhoseContentTheControlsRelyOn)
+{
+    // The output meter's bar: thirteen one-pixel lines every 8 rows, red-orange, three amber,
+    // nine green, all at alpha 230, transparent between them, across the whole width.
+    const auto meter = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_445,
+                                                        BinaryDataCommon::temp_binary_data_445Size);
+    ASSERT_EQ (meter.getBounds(), juce::Rectangle<int> (0, 0, 12, 97));
+    for (int y = 0; y < 97; ++y)
+        for (int x = 0; x < 12; ++x)
+        {
+            const auto c = meter.getPixelAt (x, y);
+            if (y % 8 != 0)
+            {
+                EXPECT_EQ (c.getAlpha(), 0) << "row " << y;
+                continue;
+            }
+            const auto want = y == 0 ? juce::Colour (238, 61, 0) : y <= 24 ? juce::Colour (238, 180, 0) : juce::Colour (0, 167, 85);
+            EXPECT_EQ (c.getAlpha(), 230) << "row " << y;
+            EXPECT_TRUE (GuiTest::near (c.withAlpha ((juce::uint8) 255), want, 2)) << "row " << y << " " << c.toDisplayString (true);
+        }
+
+    // The rating strip: frame k shows k gold stars, counted as gold runs along the frame's middle.
+    const auto stars = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_472,
+                                                        BinaryDataCommon::temp_binary_data_472Size);
+    const int frameH = stars.getHeight() / 6;
+    for (int k = 0; k < 6; ++k)
+    {
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < stars.getWidth(); ++x)
+        {
+            const auto c = stars.getPixelAt (x, k * frameH + frameH / 2);
+            const bool gold = c.getAlpha() > 128 && c.getRed() > 150 && c.getGreen() > 100 && c.getBlue() < 110;
+            runs += gold && ! inRun ? 1 : 0;
+            inRun = gold;
+        }
+        EXPECT_EQ (runs, k) << "frame " << k;
+    }
 }
 
 TEST (ArtResources, ManifestRejectsMalformedLines)

@@ -14,39 +14,10 @@ using namespace ParamTest;
 
 namespace
 {
-const juce::Colour frameColours[] = { juce::Colour (0xffff0000), juce::Colour (0xff00ff00), juce::Colour (0xff0000ff),
-                                      juce::Colour (0xffffff00) };
-
-// A frame-coded strip as embedded PNG bytes: frame k (frameHeight rows) filled with colour k,
-// the image `totalHeight` high (rows past the last frame repeat its colour).
-struct Strip
-{
-    Strip (int width, int frameHeight, int frames, int totalHeight = -1, int firstColour = 0)
-    {
-        const int h = totalHeight > 0 ? totalHeight : frameHeight * frames;
-        juce::Image image (juce::Image::ARGB, width, h, true);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, frameColours[firstColour + juce::jmin (frames - 1, y / frameHeight)]);
-        juce::MemoryOutputStream out (png, false);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-    const char* data() const { return static_cast<const char*> (png.getData()); }
-    int size() const { return (int) png.getSize(); }
-    juce::Image decoded() const { return juce::ImageCache::getFromMemory (png.getData(), size()); }
-    juce::MemoryBlock png;
-};
-
 constexpr int W = 24, H = 20;
 
-juce::Colour expected (int frame, float opacity)
-{
-    if (frame < 0)
-        return juce::Colours::black;
-    const auto c = frameColours[frame];
-    return juce::Colour ((juce::uint8) juce::roundToInt (c.getRed() * opacity), (juce::uint8) juce::roundToInt (c.getGreen() * opacity),
-                         (juce::uint8) juce::roundToInt (c.getBlue() * opacity), (juce::uint8) 255);
-}
+using GuiTest::Strip;
+using GuiTest::expected;
 
 template <typename Button>
 juce::Colour paintProbe (Button& button, bool highlighted, bool down)

@@ -765,6 +765,12 @@ TEST_P (HostedPlugin, ProcessingDoesNotTouchTheHeap)
         ASSERT_FALSE (HasFailure());
         auto& plugin = *instance;
 
+        // Every effect unit on: compressor, equaliser and delay join the reverb.
+        for (auto* p : plugin->getParameters())
+            for (const char* name : { "FX-Comp-Toggle", "FX-EQ-Toggle", "FX-Delay-Toggle", "FX-Reverb-Toggle", "FX-Bypassed" })
+                if (p->getName (100) == name)
+                    p->setValueNotifyingHost (1.0f);
+
         // A riff: notes starting and ending inside blocks, with controller and bend traffic.
         auto renderBlock = [&] (int block, bool count)
         {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks an LV2 bundle's Turtle files with Debian's validator (lv2_validate, package lv2-dev, which
-# runs sord_validate from sordi) against the installed LV2 specifications. The validator splits
+# runs sord_validate from sordi) against the LV2 vocabularies Debian installs. The validator splits
 # paths at spaces, so it reads a copy of the bundle at a plain path.
 set -euo pipefail
 bundle="$1"

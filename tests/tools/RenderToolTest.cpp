@@ -1,10 +1,12 @@
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
+#include "core/Headless.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -241,8 +243,8 @@ TEST (RenderTool, CommandLineAndFileErrors)
 // last the same time and sound at its own pitch whatever the host rate.
 TEST (RenderTool, PlaysANoteAtItsPitchAtEveryHostRate)
 {
-    // A lone note plays as a sustain on the highest string that can fret it: 52 is the second fret
-    // of the sixth string, 28 the third fret of the lowest.
+    // A lone note plays as a sustain; with the hand at the nut and capo logic 1 (the defaults) 52
+    // is the second fret of string index 5, 28 the third fret of the lowest string.
     const int notes[] = { 52, 28 };
     const int rates[] = { 44100, 96000 };
     constexpr double bpm = 120.0, beats = 3.0, tailSeconds = 0.5;
@@ -288,5 +290,157 @@ TEST (RenderTool, PlaysANoteAtItsPitchAtEveryHostRate)
             EXPECT_GT (pitch.clarity, 0.5) << "the held note is not periodic";
         }
         EXPECT_NEAR (seconds.front(), seconds.back(), 0.002);
+    }
+}
+
+// The guitar's performance road end to end with the demo library: a key switch to palm mute, a
+// hammer-on pair and the nine open strings as a chord start the sample groups the key map and
+// the hand choose, and they sound.
+TEST (RenderTool, KeySwitchesLegatoAndChordsReachTheVoices)
+{
+    constexpr int ticksPerBeat = 480;
+    constexpr double bpm = 120.0;
+    const auto tick = [] (double seconds) { return seconds * bpm / 60.0 * ticksPerBeat; };
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm)), 0.0);
+    const auto note = [&] (int key, int velocity, double on, double off)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), tick (on));
+        track.addEvent (juce::MidiMessage::noteOff (1, key), tick (off));
+    };
+    note (14, 100, 0.00, 0.05);  // palm mute
+    note (40, 100, 0.10, 0.40);  // string 3 open, muted
+    note (12, 100, 0.50, 0.55);  // sustain
+    note (17, 100, 0.60, 0.65);  // hammer-on and pull-off
+    note (45, 110, 0.70, 1.00);  // string 4 open, picked
+    note (47, 110, 0.80, 1.01);  // hammered to fret 2 while 45 is held
+    const int openStrings[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+    for (int key : openStrings)
+        note (key, 110, 1.50, 2.50);
+    track.updateMatchedPairs();
+
+    const juce::TemporaryFile midiFile (".mid"), wavFile (".wav"), logFile (".tsv");
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (ticksPerBeat);
+        midi.addTrack (track);
+        juce::FileOutputStream out (midiFile.getFile());
+        ASSERT_TRUE (out.openedOk() && midi.writeTo (out));
+    }
+
+    int exitCode = 0;
+    const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--out",
+                                         wavFile.getFile().getFullPathName(), "--rate", "44100", "--tail", "0.5",
+                                         "--voice-log", logFile.getFile().getFullPathName() },
+                                       exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // frame, kind, group, string, fret, note, pitch offset, velocity, started
+    struct Started { double seconds; int group, string, fret; };
+    std::vector<Started> started;
+    juce::StringArray lines;
+    lines.addLines (logFile.getFile().loadFileAsString());
+    ASSERT_GT (lines.size(), 1);
+    EXPECT_TRUE (lines[0].startsWith ("frame\tkind\tgroup"));
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto f = juce::StringArray::fromTokens (lines[i], "\t", "");
+        if (f.size() == 9 && f[1].getIntValue() == 0 && f[8].getIntValue() == 1)
+            started.push_back ({ f[0].getDoubleValue() / 44100.0, f[2].getIntValue(), f[3].getIntValue(), f[4].getIntValue() });
+    }
+    const auto startedNear = [&] (int group, int string, int fret, double seconds)
+    {
+        return std::any_of (started.begin(), started.end(), [&] (const Started& s)
+                            { return s.group == group && s.string == string && s.fret == fret && std::abs (s.seconds - seconds) < 0.06; });
+    };
+
+    EXPECT_TRUE (startedNear (45 - 3, 3, 0, 0.10)) << "the palm-muted open string";
+    EXPECT_TRUE (startedNear (138 - 4, 4, 0, 0.70)) << "the picked note";
+    EXPECT_TRUE (startedNear (9 - 4, 4, 2, 0.80)) << "the hammer-on";
+    for (int s = 0; s < 9; ++s)
+        EXPECT_TRUE (startedNear (138 - s, s, 0, 1.50)) << "string " << s << " of the chord";
+
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    ASSERT_TRUE (readWav (wavFile.getFile(), audio, rate));
+    for (const auto& [from, to] : { std::pair { 0.1, 0.4 }, { 0.8, 1.0 }, { 1.5, 2.5 } })
+    {
+        const int start = (int) (from * rate), length = (int) ((to - from) * rate);
+        EXPECT_GT (audio.getMagnitude (start, length), 0.01f) << "silent from " << from << " s";
+    }
+}
+
+// A state saved with the delay on, played at two tempos: the difference from the same state with
+// the delay off is the echo alone, which starts one beat after the note (the default taps repeat
+// four sixteenths), and again a beat later.
+TEST (RenderTool, DelayRepeatsFollowTheTempo)
+{
+    const juce::TemporaryFile stateOn (".xml"), stateOff (".xml"), midiFile (".mid"), wavOn (".wav"), wavOff (".wav");
+    {
+        auto processor = GrwHeadless::createProcessor (44100.0, 512);
+        GrwHeadless::waitUntilLoaded (*processor);
+        processor->setParameterFromGUI (178, 0.0f, nullptr); // no reverb: the echoes alone
+        for (int cutSwitch : { 154, 155, 160, 161 }) // the taps' filters off: the echoes repeat the note as it is
+            processor->setParameterFromGUI (cutSwitch, 0.0f, nullptr);
+        processor->setParameterFromGUI (114, 1.0f, nullptr);
+        processor->saveStateToFile (stateOn.getFile().getFullPathName());
+        processor->setParameterFromGUI (114, 0.0f, nullptr);
+        processor->saveStateToFile (stateOff.getFile().getFullPathName());
+    }
+
+    for (double bpm : { 90.0, 140.0 })
+    {
+        SCOPED_TRACE (bpm);
+        ASSERT_TRUE (writeSingleNote (midiFile.getFile(), 52, 110, 0.25, bpm));
+        juce::AudioBuffer<float> on, off;
+        double rate = 0.0;
+        for (auto [state, wav, audio] : { std::tuple (&stateOn, &wavOn, &on), std::tuple (&stateOff, &wavOff, &off) })
+        {
+            int exitCode = 0;
+            const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--state", state->getFile().getFullPathName(),
+                                                 "--out", wav->getFile().getFullPathName(), "--rate", "44100",
+                                                 "--tempo", juce::String (bpm), "--tail", "2" }, exitCode);
+            ASSERT_EQ (exitCode, 0) << output;
+            ASSERT_TRUE (readWav (wav->getFile(), *audio, rate));
+        }
+        ASSERT_EQ (on.getNumSamples(), off.getNumSamples());
+
+        // The taps' length at the host's 44.1 kHz: four sixteenths, one beat.
+        const int beat = (int) ((float) (60.0 / bpm) * 44100.0f);
+        ASSERT_GT (on.getNumSamples(), 3 * beat);
+        const auto d = [&] (int i) { return (double) on.getSample (0, i) - (double) off.getSample (0, i); };
+        const auto x = [&] (int i) { return (double) off.getSample (0, i); };
+
+        // Nothing but the dry note before the first repeat.
+        double before = 0.0, dry = 0.0;
+        for (int i = 0; i < beat - 64; ++i)
+        {
+            before = std::max (before, std::abs (d (i)));
+            dry = std::max (dry, std::abs (x (i)));
+        }
+        ASSERT_GT (dry, 1e-3);
+        EXPECT_LT (before, 1e-4 * dry);
+
+        // Repeats a beat apart, each half the one before (feedback 50 %): the echo e obeys
+        // e(t + beat) - e(t) / 2 = G x(t) for the dry note x.
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 0; i < 2 * beat; ++i)
+        {
+            const double y = d (i + beat) - 0.5 * d (i);
+            xy += x (i) * y;
+            xx += x (i) * x (i);
+            yy += y * y;
+        }
+        ASSERT_GT (yy, 0.0) << "no echo";
+        EXPECT_GT (xy / std::sqrt (xx * yy), 0.99);
+
+        // With the delay off nothing comes back a beat later.
+        double echo = 0.0, rest = 0.0;
+        for (int i = beat; i < beat + beat / 4; ++i)
+        {
+            echo += d (i) * d (i);
+            rest += x (i) * x (i);
+        }
+        EXPECT_LT (rest, 0.01 * echo);
     }
 }

@@ -17,6 +17,7 @@ TEST (ToolCommandLine, EveryToolAnswersHelpAndBadOptionsAlike)
         { "grw-gen-library", GRW_GEN_LIBRARY_TOOL },
         { "grw-gen-art", GRW_ART_TOOL },
         { "grw-gen-amp-states", GRW_AMP_STATES_TOOL },
+        { "grw-gen-impulses", GRW_IMPULSES_TOOL },
         { "grw-install", GRW_INSTALL_TOOL },
         { "grw-editor-shot", GRW_EDITOR_SHOT_TOOL },
     };

@@ -274,8 +274,83 @@ void glyph (juce::Graphics& g, Glyph kind, juce::Rectangle<float> area, juce::Co
             p.lineTo (c.x - r * 0.3f, c.y + r * 0.7f);
             p.lineTo (c.x + r, c.y - r * 0.65f);
             break;
+        case Glyph::dragOut:
+            // A tray with an arrow leaving it up and to the right.
+            p.startNewSubPath (c.x - r, c.y - r * 0.2f);
+            p.lineTo (c.x - r, c.y + r);
+            p.lineTo (c.x + r, c.y + r);
+            p.lineTo (c.x + r, c.y + r * 0.2f);
+            p.startNewSubPath (c.x - r * 0.3f, c.y + r * 0.3f);
+            p.lineTo (c.x + r * 0.8f, c.y - r * 0.8f);
+            p.startNewSubPath (c.x + r * 0.05f, c.y - r * 0.8f);
+            p.lineTo (c.x + r * 0.8f, c.y - r * 0.8f);
+            p.lineTo (c.x + r * 0.8f, c.y - r * 0.05f);
+            break;
     }
     g.setColour (colour);
     g.strokePath (p, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
+}
+
+void star (juce::Graphics& g, juce::Rectangle<float> area, bool filled)
+{
+    const float size = juce::jmin (area.getWidth(), area.getHeight());
+    const auto c = area.getCentre();
+    juce::Path shape;
+    shape.addStar (c.translated (0.0f, size * 0.04f), 5, size * 0.22f, size * 0.5f, 0.0f);
+    if (filled)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffd45a), c.x, c.y - size * 0.5f, juce::Colour (0xffd08a0c),
+                                                 c.x, c.y + size * 0.5f, false));
+        g.fillPath (shape);
+        g.setColour (juce::Colour (0xff7a4a00).withAlpha (0.8f));
+        g.strokePath (shape, juce::PathStrokeType (0.8f));
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xff4a4444));
+        g.fillPath (shape);
+        g.setColour (juce::Colour (0xff8a8484).withAlpha (0.7f));
+        g.strokePath (shape, juce::PathStrokeType (0.8f));
+    }
+}
+
+void faderThumb (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, uint32_t seed)
+{
+    PlateStyle cap;
+    cap.fill = highlighted ? Palette::panelRaised.brighter (0.25f) : Palette::panelRaised.brighter (0.1f);
+    cap.corner = 2.0f;
+    cap.shadow = 0.45f;
+    cap.seed = seed;
+    plate (g, area.reduced (0.5f, 0.5f).withTrimmedRight (0.5f).withTrimmedBottom (1.0f), cap);
+    const float y = area.getCentreY();
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRect (area.getX() + 2.0f, y - 1.5f, area.getWidth() - 4.0f, 1.0f);
+    g.setColour (Palette::text);
+    g.fillRect (area.getX() + 2.0f, y - 0.5f, area.getWidth() - 4.0f, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    for (float dy : { -6.0f, -4.0f, 3.0f, 5.0f })
+        g.fillRect (area.getX() + 3.0f, y + dy, area.getWidth() - 6.0f, 1.0f);
+}
+
+void pointMarker (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool active)
+{
+    const float d = juce::jmin (area.getWidth(), area.getHeight()) - 2.0f;
+    const auto disc = juce::Rectangle<float> (d, d).withCentre (area.getCentre());
+    if (active)
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.6f), disc.getCentreX(), disc.getCentreY(),
+                                                 colour.withAlpha (0.0f), disc.getRight() + 1.0f, disc.getCentreY(), true));
+        g.fillEllipse (disc.expanded (1.0f));
+        g.setColour (colour);
+        g.fillEllipse (disc.reduced (d * 0.18f));
+        g.setColour (juce::Colours::white.withAlpha (0.85f));
+        g.drawEllipse (disc.reduced (d * 0.18f), 1.2f);
+        return;
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillEllipse (disc.reduced (1.0f));
+    g.setColour (colour);
+    g.drawEllipse (disc.reduced (d * 0.14f), 2.0f);
+    g.fillEllipse (disc.withSizeKeepingCentre (d * 0.22f, d * 0.22f));
 }
 } // namespace GrwArt

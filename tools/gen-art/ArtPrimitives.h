@@ -115,7 +115,18 @@ enum class Glyph
     maximise,
     restore,
     chevronRight,
-    tick
+    tick,
+    dragOut
 };
 void glyph (juce::Graphics&, Glyph, juce::Rectangle<float> area, juce::Colour, float strokeWidth);
+
+// A five-pointed star filling the square centred in `area`: gold when filled, a dim outline
+// when not.
+void star (juce::Graphics&, juce::Rectangle<float> area, bool filled);
+
+// A fader thumb filling `area`: a raised metal cap with a bright grip line across its middle.
+void faderThumb (juce::Graphics&, juce::Rectangle<float> area, bool highlighted, uint32_t seed);
+
+// A round point marker in `colour`: a ring with a dark centre, or (active) a glowing disc.
+void pointMarker (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour, bool active);
 } // namespace GrwArt

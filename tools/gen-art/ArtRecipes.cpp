@@ -2,6 +2,7 @@
 
 #include "ArtPrimitives.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -160,6 +161,351 @@ void textButtonStrip (juce::Image& image, const ManifestEntry& e)
     });
 }
 
+// ---- Widget kit ---------------------------------------------------------------------------
+
+juce::Colour colourOption (const ManifestEntry& e, const juce::String& key, juce::Colour fallback)
+{
+    const auto text = e.option (key);
+    return text.isEmpty() ? fallback : juce::Colour ((juce::uint32) text.getHexValue64());
+}
+
+// Frame k of an N-frame strip shows the value k / (N - 1).
+float frameValue (const ManifestEntry& e, int k)
+{
+    return e.frames > 1 ? (float) k / (float) (e.frames - 1) : 1.0f;
+}
+
+void knobStrip (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        KnobStyle style;
+        style.value = frameValue (e, k);
+        style.sweepDegrees = e.optionFloat ("sweep", 300.0f);
+        style.seed = seedOf (e);
+        knob (g, f.reduced (1.0f), style);
+    });
+}
+
+void barStrip (juce::Image& image, const ManifestEntry& e)
+{
+    const bool vertical = e.option ("orient", "horizontal") == "vertical";
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        BarStyle style;
+        style.value = frameValue (e, k);
+        style.vertical = vertical;
+        style.corner = juce::jmin (2.0f, juce::jmin (f.getWidth(), f.getHeight()) * 0.4f);
+        bar (g, f, style);
+    });
+}
+
+void faderThumbRecipe (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        faderThumb (g, f, k == 1, seedOf (e));
+    });
+}
+
+// A fully lit bar: the meter shows the part of it its value reaches. Level bars run green to
+// amber to red from the bottom (or the left); gain-reduction bars are amber.
+void meterBar (juce::Image& image, const ManifestEntry& e)
+{
+    const bool horizontal = e.option ("orient", "vertical") == "horizontal";
+    const bool gain = e.option ("style", "level") == "gain";
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int) {
+        const float length = horizontal ? f.getWidth() : f.getHeight();
+        const float pitch = 3.0f; // 2 px segment, 1 px gap
+        for (float pos = 0.0f; pos < length; pos += pitch)
+        {
+            const float share = (pos + 1.0f) / length;
+            juce::Colour c = gain ? Palette::amber
+                                  : share < 0.7f ? juce::Colour (0, 167, 85)
+                                                 : share < 0.9f ? juce::Colour (238, 180, 0) : juce::Colour (238, 61, 0);
+            const float size = juce::jmin (2.0f, length - pos);
+            g.setColour (c.brighter (0.1f));
+            if (horizontal)
+                g.fillRect (f.getX() + pos, f.getY(), size, f.getHeight());
+            else if (gain)
+                g.fillRect (f.getX(), f.getY() + pos, f.getWidth(), size); // grows down from the top
+            else
+                g.fillRect (f.getX(), f.getBottom() - pos - size, f.getWidth(), size);
+        }
+    });
+}
+
+void pointMarkerRecipe (juce::Image& image, const ManifestEntry& e)
+{
+    const auto colour = colourOption (e, "colour", Palette::accent);
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) { pointMarker (g, f, colour, k == 1); });
+}
+
+void exportButton (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        PlateStyle style;
+        style.pressed = k == 1;
+        style.seed = seedOf (e);
+        plate (g, f.reduced (1.0f), style);
+        const auto area = f.withSizeKeepingCentre (12.0f, 12.0f).translated (0.0f, k == 1 ? 1.0f : 0.0f);
+        glyph (g, Glyph::dragOut, area, k == 1 ? Palette::accent : Palette::text, 1.5f);
+    });
+}
+
+// The lit rows of the output meter exactly: a one-pixel line every 8 rows from the top, the
+// first red-orange, the next three amber, the rest green, all at alpha 230.
+void peakMeter (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int) {
+        for (int line = 0; line * 8 < (int) f.getHeight(); ++line)
+        {
+            const auto c = line == 0 ? juce::Colour (238, 61, 0) : line <= 3 ? juce::Colour (238, 180, 0) : juce::Colour (0, 167, 85);
+            g.setColour (c.withAlpha ((juce::uint8) 230));
+            g.fillRect (0, line * 8, (int) f.getWidth(), 1);
+        }
+    });
+}
+
+void starStrip (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        const float cell = f.getWidth() / 5.0f;
+        for (int i = 0; i < 5; ++i)
+            star (g, juce::Rectangle<float> (f.getX() + cell * (float) i, f.getY(), cell, f.getHeight()).reduced (1.0f), i < k);
+    });
+}
+
+// A small tab with a pointer under it, riding on the track of the threshold editor.
+void thresholdHandle (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        juce::Path tab;
+        const float w = f.getWidth(), h = f.getHeight();
+        tab.startNewSubPath (1.0f, 1.0f);
+        tab.lineTo (w - 1.0f, 1.0f);
+        tab.lineTo (w - 1.0f, h * 0.55f);
+        tab.lineTo (w * 0.5f, h - 1.0f);
+        tab.lineTo (1.0f, h * 0.55f);
+        tab.closeSubPath();
+        const auto fill = k == 1 ? Palette::accent : Palette::panelRaised.brighter (0.35f);
+        g.setGradientFill (juce::ColourGradient (fill.brighter (0.2f), 0.0f, 0.0f, fill.darker (0.25f), 0.0f, h, false));
+        g.fillPath (tab);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.strokePath (tab, juce::PathStrokeType (1.0f));
+        g.setColour (k == 1 ? juce::Colours::white : Palette::text.withAlpha (0.8f));
+        g.fillRect (w * 0.5f - 0.5f, 3.0f, 1.0f, h * 0.35f);
+    });
+}
+
+// A recessed readout window; the second frame is the editing look with a cyan rim.
+void valueLabel (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        PlateStyle style;
+        style.pressed = true;
+        style.fill = Palette::well;
+        style.brushed = false;
+        style.seed = seedOf (e);
+        plate (g, f.reduced (1.0f), style);
+        if (k == 1)
+        {
+            g.setColour (Palette::accent.withAlpha (0.8f));
+            g.drawRoundedRectangle (f.reduced (1.5f), 3.0f, 1.0f);
+        }
+    });
+}
+
+// A guitar string across the fretboard: frame 0 at rest, frames 1 and 2 swinging to either side
+// with a shape that is widest in the middle.
+void guitarString (juce::Image& image, const ManifestEntry& e)
+{
+    const float gauge = e.optionFloat ("gauge", 2.0f);
+    const bool wound = e.option ("wound", "no") == "yes";
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        const float mid = f.getCentreY();
+        const float swing = k == 0 ? 0.0f : (k == 1 ? 1.0f : -1.0f) * (f.getHeight() * 0.5f - gauge - 1.0f);
+        juce::Path path;
+        const int steps = 96;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const float x = f.getWidth() * (float) i / (float) steps;
+            const float y = mid + swing * std::sin (juce::MathConstants<float>::pi * (float) i / (float) steps);
+            if (i == 0)
+                path.startNewSubPath (x, y);
+            else
+                path.lineTo (x, y);
+        }
+        // Shadow, steel body, highlight along the top.
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.strokePath (path, juce::PathStrokeType (gauge + 1.5f), juce::AffineTransform::translation (0.0f, 1.5f));
+        g.setColour (wound ? juce::Colour (0xffb49a6a) : juce::Colour (0xffc8ccd0));
+        g.strokePath (path, juce::PathStrokeType (gauge));
+        if (wound && k == 0)
+        {
+            // The winding: fine diagonal marks along a string at rest.
+            g.setColour (juce::Colours::black.withAlpha (0.35f));
+            for (float x = 0.0f; x < f.getWidth(); x += 2.0f)
+                g.drawLine (x, mid - gauge * 0.5f, x + 1.5f, mid + gauge * 0.5f, 0.6f);
+        }
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.strokePath (path, juce::PathStrokeType (juce::jmax (0.6f, gauge * 0.3f)),
+                      juce::AffineTransform::translation (0.0f, -gauge * 0.25f));
+    });
+}
+
+// Key colours per picture set: key switches, playable, capo, noise and effects, spare, plain.
+juce::Colour keyTint (int set)
+{
+    switch (set)
+    {
+        case 0: return Palette::amber;
+        case 1: return Palette::accent;
+        case 2: return juce::Colour (0, 167, 85);
+        case 3: return juce::Colour (0xff9a6ae0);
+        case 4: return juce::Colour (0xff7a8a9a);
+        default: return juce::Colour (0xff9a9a9a);
+    }
+}
+
+// Cut-outs of the white key shapes where the black keys lie over them: (left width, right
+// start) in picture pixels per skin and shape; right start = width means no cut on the right.
+struct KeyCut
+{
+    int left, right;
+};
+KeyCut keyCut (int skin, int shape, int width)
+{
+    static const KeyCut skin1[6] = { { 0, 12 }, { 3, 16 }, { 7, 19 }, { 0, 19 }, { 3, 14 }, { 5, 16 } };
+    static const KeyCut skin3[6] = { { 0, 12 }, { 2, 16 }, { 6, 18 }, { 0, 18 }, { 2, 14 }, { 4, 16 } };
+    if (skin == 2 || shape < 0 || shape > 5)
+        return { 0, width };
+    return skin == 1 ? skin1[shape] : skin3[shape];
+}
+
+void pianoKey (juce::Image& image, const ManifestEntry& e)
+{
+    const int skin = e.option ("skin", "3").getIntValue();
+    const int set = e.option ("set", "5").getIntValue();
+    const bool white = e.option ("kind", "white") == "white";
+    const int shape = e.option ("shape", "3").getIntValue();
+    const int blackLength = e.option ("cut", "0").getIntValue();
+    const auto tint = keyTint (set);
+    const bool plain = set == 5;
+
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        const bool pressed = k == 1;
+        const float w = f.getWidth(), h = f.getHeight();
+        juce::Path body;
+        if (skin == 2)
+        {
+            // Seaboard: soft rounded blobs, the black ones narrower and raised.
+            const auto r = white ? juce::Rectangle<float> (1.0f, 0.0f, w - 2.0f, h - 3.0f)
+                                 : juce::Rectangle<float> (3.0f, 0.0f, w - 6.0f, h - 2.0f);
+            body.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), white ? 4.0f : 5.0f, white ? 4.0f : 5.0f,
+                                      false, false, true, true);
+        }
+        else if (white)
+        {
+            const auto cut = keyCut (skin, shape, (int) w);
+            const float gap = 1.0f, bottom = h - 1.0f, depth = (float) blackLength + 1.0f;
+            const float left = (float) cut.left + (cut.left > 0 ? gap : 0.0f);
+            const float right = (float) cut.right - (cut.right < (int) w ? gap : 0.0f);
+            body.startNewSubPath (left, 0.0f);
+            body.lineTo (right, 0.0f);
+            body.lineTo (right, depth);
+            body.lineTo (w - gap, depth);
+            body.lineTo (w - gap, bottom - 2.0f);
+            body.quadraticTo (w - gap, bottom, w - gap - 2.0f, bottom);
+            body.lineTo (2.0f, bottom);
+            body.quadraticTo (0.0f, bottom, 0.0f, bottom - 2.0f);
+            body.lineTo (0.0f, depth);
+            body.lineTo (left, depth);
+            body.closeSubPath();
+        }
+        else
+        {
+            body.addRoundedRectangle (0.5f, 0.0f, w - 1.0f, h - 1.0f, 1.5f, 1.5f, false, false, true, true);
+        }
+
+        // Skin 1 ivory keys with coloured tops, skins 2 and 3 dark keys tinted by their role.
+        juce::Colour top, base;
+        if (skin == 1 && white)
+        {
+            top = juce::Colour (0xfff2efe8);
+            base = juce::Colour (0xffd8d4cc);
+        }
+        else if (white)
+        {
+            top = juce::Colour (0xff3a3434);
+            base = juce::Colour (0xff241f1f);
+        }
+        else
+        {
+            top = juce::Colour (0xff2a2626);
+            base = juce::Colour (0xff0c0a0a);
+        }
+        if (! plain)
+        {
+            const float amount = skin == 1 && white ? 0.35f : 0.45f;
+            top = top.interpolatedWith (tint, amount);
+            base = base.interpolatedWith (tint.darker (0.4f), amount);
+        }
+        if (pressed)
+        {
+            top = top.interpolatedWith (tint, 0.45f).darker (0.1f);
+            base = base.interpolatedWith (tint, 0.3f);
+        }
+        g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, base, 0.0f, h, false));
+        g.fillPath (body);
+
+        // The key's lit front edge and outline; a pressed key sinks (no front edge).
+        if (! pressed)
+        {
+            g.setColour (juce::Colours::white.withAlpha (skin == 1 && white ? 0.5f : 0.12f));
+            g.fillRect (1.5f, h - 5.0f, w - 3.0f, 1.0f);
+        }
+        if (! plain)
+        {
+            g.setColour (tint.withAlpha (pressed ? 0.95f : 0.75f));
+            g.fillRect (white ? 3.0f : 2.0f, h - (white ? 9.0f : 7.0f), w - (white ? 6.0f : 4.0f), 2.0f);
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.75f));
+        g.strokePath (body, juce::PathStrokeType (1.0f));
+    });
+}
+
+// Two-frame plates of demo toggles and push buttons (off or released, on or pressed).
+void buttonStrip (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        PlateStyle style;
+        style.pressed = k == 1 && e.option ("kind", "toggle") == "push";
+        style.seed = seedOf (e);
+        plate (g, f.reduced (1.0f), style);
+        if (e.option ("kind", "toggle") == "toggle")
+        {
+            LampStyle lampStyle;
+            lampStyle.on = k == 1;
+            const float d = juce::jmin (f.getWidth(), f.getHeight()) * 0.42f;
+            lamp (g, juce::Rectangle<float> (d, d).withCentre (f.getCentre()), lampStyle);
+        }
+    });
+}
+
+// A combo-box plate: normal, hover and open (three frames), with the chevron at the right.
+void comboStrip (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        PlateStyle style;
+        style.pressed = k == 2;
+        style.fill = k == 1 ? Palette::panelRaised.brighter (0.12f) : Palette::panelRaised;
+        style.seed = seedOf (e);
+        plate (g, f.reduced (1.0f), style);
+        const auto arrow = juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ f.getRight() - 10.0f, f.getCentreY() });
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, arrow.getCentreX(), arrow.getCentreY()));
+        glyph (g, Glyph::chevronRight, arrow, k > 0 ? Palette::accent : Palette::text, 1.5f);
+    });
+}
+
 using Recipe = void (*) (juce::Image&, const ManifestEntry&);
 
 const std::map<juce::String, Recipe>& recipes()
@@ -172,6 +518,20 @@ const std::map<juce::String, Recipe>& recipes()
         { "window-button", windowButton },
         { "chevron", chevron },
         { "text-button-strip", textButtonStrip },
+        { "knob-strip", knobStrip },
+        { "bar-strip", barStrip },
+        { "fader-thumb", faderThumbRecipe },
+        { "meter-bar", meterBar },
+        { "point-marker", pointMarkerRecipe },
+        { "export-button", exportButton },
+        { "peak-meter", peakMeter },
+        { "star-strip", starStrip },
+        { "threshold-handle", thresholdHandle },
+        { "value-label", valueLabel },
+        { "guitar-string", guitarString },
+        { "piano-key", pianoKey },
+        { "button-strip", buttonStrip },
+        { "combo-strip", comboStrip },
     };
     return table;
 }

@@ -335,6 +335,92 @@ Response renderRoom()
     return r;
 }
 
+namespace
+{
+//==============================================================================
+// The reverb halls: a diffuse field built from independent noise in each ear (so the two channels
+// are decorrelated), split into three bands that each die away at their own rate (highs first, as
+// air and surfaces absorb them), after a sparse set of early reflections.
+struct Hall
+{
+    const char* name;
+    int frames;
+    double lowRt60, midRt60, highRt60; // seconds below 400 Hz, 400 Hz - 3.5 kHz, above
+    double preDelayMs;                 // direct sound to first reflection
+    double buildUpMs;                  // the diffuse field's rise
+    uint64_t seed;
+};
+
+const Hall halls[numReverbs] = {
+    { "Room", 41895, 0.75, 0.65, 0.40, 3.0, 12.0, 0xA0761D6478BD642FULL },
+    { "Small Hall", 70560, 1.35, 1.15, 0.70, 8.0, 25.0, 0xE7037ED1A0B428DBULL },
+    { "Hall", 88201, 1.80, 1.55, 0.95, 12.0, 35.0, 0x8EBC6AF09C88C6E3ULL },
+    { "Large Hall", 185220, 3.80, 3.20, 1.90, 20.0, 60.0, 0x589965CC75374CC3ULL },
+};
+
+const int reverbResources[numReverbs] = { 4, 6, 0, 2 };
+const size_t reverbFileSizes[numReverbs] = { 256500, 428490, 529282, 1117342 };
+} // namespace
+
+int reverbFrames (int type) { return halls[type].frames; }
+size_t reverbFileSize (int type) { return reverbFileSizes[type]; }
+int reverbResourceNumber (int type) { return reverbResources[type]; }
+
+Response renderReverb (int type)
+{
+    const Hall& hall = halls[type];
+    Response r;
+    r.name = hall.name;
+    Random random { hall.seed };
+    const auto n = (size_t) hall.frames;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        std::vector<double> low (n), mid (n), high (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            low[i] = random.next();
+            mid[i] = random.next();
+            high[i] = random.next();
+        }
+        Biquad::lowPass (400.0, 0.7071068).run (low);
+        Biquad::highPass (400.0, 0.7071068).run (mid);
+        Biquad::lowPass (3500.0, 0.7071068).run (mid);
+        Biquad::highPass (3500.0, 0.7071068).run (high);
+
+        std::vector<double> x (n, 0.0);
+        const double start = hall.preDelayMs * sampleRate / 1000.0;
+        const double full = start + hall.buildUpMs * sampleRate / 1000.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double t = (double) i / sampleRate;
+            const double onset = (double) i < start ? 0.0 : std::min (1.0, ((double) i - start) / (full - start));
+            x[i] = 0.3 * onset * (low[i] * std::exp (-6.9078 * t / hall.lowRt60) + mid[i] * std::exp (-6.9078 * t / hall.midRt60)
+                                  + high[i] * std::exp (-6.9078 * t / hall.highRt60));
+        }
+
+        // Direct sound and early reflections, placed differently in each ear.
+        x[(size_t) msToSamples (0.2 * channel)] += 0.8;
+        for (int k = 0; k < 12; ++k)
+        {
+            const double ms = hall.preDelayMs + (2.0 + 0.35 * hall.buildUpMs) * k / 12.0 * (1.0 + 0.3 * std::abs (random.next()));
+            const double gain = 0.45 * std::exp (-0.15 * k) * (random.next() < 0 ? -1.0 : 1.0);
+            const auto at = (size_t) msToSamples (ms);
+            if (at < n)
+                x[at] += gain;
+        }
+
+        std::vector<Biquad> band { Biquad::highPass (40.0, 0.7071068) };
+        addSteepLowPass (band, 12000.0);
+        runAll (band, x);
+        fadeTail (x, 0.05);
+        r.channels.push_back (std::move (x));
+    }
+
+    normalisePeak (r);
+    return r;
+}
+
 std::vector<unsigned char> encodeWav (const Response& response, size_t fileSize)
 {
     const auto numChannels = (uint32_t) response.channels.size();
@@ -346,7 +432,10 @@ std::vector<unsigned char> encodeWav (const Response& response, size_t fileSize)
     putTag (info, "INFO");
     putInfo (info, "INAM", response.name);
     putInfo (info, "ISFT", "Vornak Sound impulse generator");
-    const size_t listPart = 8 + info.size();
+    // A file with little room left is padded with a JUNK chunk alone.
+    if (fileSize < audioPart + 8 + info.size() + 8)
+        info.clear();
+    const size_t listPart = info.empty() ? 0 : 8 + info.size();
 
     if (fileSize < audioPart + listPart + 8 || ((fileSize - audioPart - listPart) & 1) != 0)
         return {};
@@ -382,9 +471,12 @@ std::vector<unsigned char> encodeWav (const Response& response, size_t fileSize)
     if (dataBytes & 1)
         out.push_back (0);
 
-    putTag (out, "LIST");
-    put32 (out, (uint32_t) info.size());
-    out.insert (out.end(), info.begin(), info.end());
+    if (! info.empty())
+    {
+        putTag (out, "LIST");
+        put32 (out, (uint32_t) info.size());
+        out.insert (out.end(), info.begin(), info.end());
+    }
 
     putTag (out, "JUNK");
     put32 (out, (uint32_t) junkPayload);

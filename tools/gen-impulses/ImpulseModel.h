@@ -33,6 +33,13 @@ int cabinetFrames (int cabinet, int microphone);
 size_t cabinetFileSize (int cabinet, int microphone);
 int cabinetResourceNumber (int cabinet, int microphone);
 
+// The reverb's four halls (0 Room, 1 Small Hall, 2 Hall, 3 Large Hall), stereo.
+constexpr int numReverbs = 4;
+Response renderReverb (int type);
+int reverbFrames (int type);
+size_t reverbFileSize (int type);
+int reverbResourceNumber (int type);
+
 constexpr int roomFrames = 22050;
 constexpr size_t roomFileSize = 137428;
 constexpr int roomResourceNumber = 65;

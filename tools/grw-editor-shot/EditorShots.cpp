@@ -1,5 +1,7 @@
 #include "EditorShots.h"
 
+#include "KitPage.h"
+
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -49,6 +51,33 @@ juce::Image whiteWindow()
     window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::transparentWhite);
     window->setOpaque (false);
     return onBackdrop (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f));
+}
+
+// A view of the widget kit's page, bound to the processor; the editor stays open meanwhile so
+// the controller's pass refreshes the page's controls as it refreshes the editor's.
+juce::Image kitView (GrwAudioProcessor& processor, const juce::String& view)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image image;
+    {
+        GrwKit::KitPage page (processor, view);
+        if (page.glHost != nullptr)
+        {
+            page.addToDesktop (0);
+            page.setVisible (true);
+            page.glHost->enableOpenGL();
+            pump (50);
+            image = page.glHost->readNextFrame (10000);
+            page.glHost->disableOpenGL();
+        }
+        else
+        {
+            pump (150); // a pass of the controller, the keyboard's state poll
+            image = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
+        }
+    }
+    processor.editorBeingDeleted (editor.get());
+    return image;
 }
 
 juce::Image tooltips()
@@ -144,13 +173,19 @@ const std::vector<Shot>& registry()
         { "popup", "menu", [] (GrwAudioProcessor&) { return onBackdrop (captureMenu()); } },
         { "popup", "tooltip", [] (GrwAudioProcessor&) { return tooltips(); } },
     };
-    return shots;
+    static const std::vector<Shot> all = [] {
+        auto list = shots;
+        for (const auto& view : GrwKit::KitPage::views())
+            list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
+        return list;
+    }();
+    return all;
 }
 
-const Shot* find (const juce::String& kind, const juce::String& name)
+const Shot* find (const juce::String& kind, const juce::String& name, const juce::String& view)
 {
     for (const auto& shot : registry())
-        if (shot.kind == kind && shot.name == name)
+        if (shot.kind == kind && shot.name == name && (shot.view == view || view.isEmpty()))
             return &shot;
     return nullptr;
 }

@@ -17,10 +17,12 @@ struct Shot
     juce::String kind; // "page" or "popup"
     juce::String name;
     std::function<juce::Image (GrwAudioProcessor&)> make;
+    juce::String view = {}; // one of a page's views, empty for pages with one
 };
 
 const std::vector<Shot>& registry();
-const Shot* find (const juce::String& kind, const juce::String& name);
+// A page with views and no view asked for gives its first view.
+const Shot* find (const juce::String& kind, const juce::String& name, const juce::String& view = {});
 
 // The colour pop-up pictures are laid on, as they appear over the dark editor.
 const juce::Colour backdrop { 0xff1c1616 };

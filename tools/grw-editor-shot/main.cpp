@@ -1,15 +1,24 @@
 // grw-editor-shot: pictures of the editor's pages and pop-ups, for a person to look at.
 //
 //   grw-editor-shot --page main [--out main.png]
+//   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --measure [--seconds 10]
+//   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
-// user's). --measure opens the editor and reports the time to its first paint and the CPU the
-// process uses while the window sits idle. Unknown names and options fail with exit code 2.
+// user's). --measure opens the editor (or the kit page's view) and reports the time to its first
+// paint and the CPU the process and its busiest threads use while the window sits idle; with
+// --notes an audio thread plays the processor in real time while notes are held, and the page's
+// repaints are counted (without it no note is held); --spinner keeps the kit's busy spinner
+// running; the gl view measures with its GL layer on. Unknown names and options fail with exit
+// code 2.
 
 #include "CommandLine.h"
 #include "EditorShots.h"
+#include "KitPage.h"
+#include "gui/widgets/VKMeters.h"
+#include "gui/widgets/VKSpinner.h"
 
 #include "core/AtomicFile.h"
 #include "core/Headless.h"
@@ -18,8 +27,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace
@@ -34,40 +45,134 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// Holds the editor on the desktop and notes when the first complete paint went through it.
+// CPU seconds of each thread of the process, by thread id, with its name.
+struct ThreadTimes
+{
+    std::map<int, std::pair<juce::String, double>> threads;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes t;
+        const double tick = (double) sysconf (_SC_CLK_TCK);
+        for (const auto& dir : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto stat = dir.getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+            if (fields.size() < 13)
+                continue;
+            // After the name: state, ppid, ... utime is field 14 of the line, 12th after ")".
+            const double seconds = (fields[12].getDoubleValue() + fields[13].getDoubleValue()) / tick;
+            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(), seconds };
+        }
+        return t;
+    }
+};
+
+// Holds the measured component on the desktop and notes its first complete paint and its paints.
 struct PaintWatcher : juce::Component
 {
     void paintOverChildren (juce::Graphics&) override
     {
         if (firstPaint == 0.0)
             firstPaint = juce::Time::getMillisecondCounterHiRes();
+        ++paints;
     }
     double firstPaint = 0.0;
+    int paints = 0;
 };
 
-// Opens the editor, notes the time to its first paint, then lets the application's own message
-// loop run idle (blocking as a host's does) and reports the CPU the process used meanwhile.
+// Plays the processor the way a host's audio thread does: one block every 512 frames of time.
+class RealtimeAudio : public juce::Thread
+{
+public:
+    explicit RealtimeAudio (GrwAudioProcessor& p) : juce::Thread ("Kit Audio"), processor (p) {}
+    ~RealtimeAudio() override { stopThread (2000); }
+
+    // Set once the processor is prepared (which clears the keyboard state).
+    juce::WaitableEvent prepared;
+    std::atomic<float> peak { 0.0f };
+
+    void run() override
+    {
+        constexpr double rate = 48000.0;
+        constexpr int frames = 512;
+        processor.setRateAndBufferSizeDetails (rate, frames);
+        processor.prepareToPlay (rate, frames);
+        prepared.signal();
+        juce::AudioBuffer<float> buffer (2, frames);
+        juce::MidiBuffer midi;
+        double next = juce::Time::getMillisecondCounterHiRes();
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            midi.clear();
+            processor.processBlock (buffer, midi);
+            peak = juce::jmax (peak.load(), buffer.getMagnitude (0, frames));
+            next += 1000.0 * frames / rate;
+            const double wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 1.0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+private:
+    GrwAudioProcessor& processor;
+};
+
+// Opens the editor or a view of the kit page, notes the time to its first paint, then lets the
+// application's own message loop run (blocking as a host's does) and reports the CPU the process
+// and its busiest threads used meanwhile.
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure) : seconds (secondsToMeasure)
+    Measurement (double secondsToMeasure, const juce::String& kitView, bool withNotes, bool withSpinner)
+        : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
         editor.reset (processor.createEditorIfNeeded());
-        host.setSize (editor->getWidth(), editor->getHeight());
-        host.addAndMakeVisible (*editor);
+        juce::Component* shown = editor.get();
+        if (kitView.isNotEmpty())
+        {
+            page = std::make_unique<GrwKit::KitPage> (processor, kitView);
+            shown = page.get();
+        }
+        host.setSize (shown->getWidth(), shown->getHeight());
+        host.addAndMakeVisible (*shown);
         host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         host.setVisible (true);
+        if (page != nullptr && page->glHost != nullptr)
+            page->glHost->enableOpenGL();
         while (host.firstPaint == 0.0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0)
             GrwShots::pump (1);
         std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
+
+        if (page != nullptr)
+        {
+            // Idle means no notes: the keyboard views hold their demo notes for the pictures only.
+            // The busy spinner runs only while samples load; it is measured on its own.
+            processor.getKeyboardState().allNotesOff (1);
+            if (page->spinner != nullptr)
+                page->spinner->setVisible (withSpinner);
+        }
+        if (notes)
+        {
+            audio = std::make_unique<RealtimeAudio> (processor);
+            audio->startThread (juce::Thread::Priority::highest);
+            audio->prepared.wait (5000);
+            for (int note : { 40, 47, 52, 59 })
+                processor.getKeyboardState().noteOn (1, note, 0.8f);
+        }
         startTimer (500); // let start-up work settle first
     }
 
     ~Measurement() override
     {
-        host.removeChildComponent (editor.get());
+        audio.reset();
+        if (page != nullptr && page->glHost != nullptr)
+            page->glHost->disableOpenGL();
+        host.removeAllChildren();
+        page.reset();
         processor.editorBeingDeleted (editor.get());
     }
 
@@ -77,6 +182,8 @@ private:
         if (cpuAtStart < 0.0)
         {
             cpuAtStart = processCpuSeconds();
+            threadsAtStart = ThreadTimes::now();
+            paintsAtStart = host.paints;
             wallAtStart = juce::Time::getMillisecondCounterHiRes();
             startTimer ((int) (seconds * 1000.0));
             return;
@@ -84,31 +191,55 @@ private:
         stopTimer();
         const double cpu = processCpuSeconds() - cpuAtStart;
         const double wall = (juce::Time::getMillisecondCounterHiRes() - wallAtStart) / 1000.0;
-        std::printf ("idle CPU with the window open: %.2f %% of one core over %.1f s\n", 100.0 * cpu / wall, wall);
+        std::printf ("%s CPU with the window open: %.2f %% of one core over %.1f s\n", notes ? "playing" : "idle",
+                     100.0 * cpu / wall, wall);
+        const auto end = ThreadTimes::now();
+        for (const auto& [id, entry] : end.threads)
+        {
+            const auto before = threadsAtStart.threads.find (id);
+            const double used = entry.second - (before != threadsAtStart.threads.end() ? before->second.second : 0.0);
+            if (used / wall >= 0.001)
+                std::printf ("  thread %-16s %.2f %%\n", entry.first.toRawUTF8(), 100.0 * used / wall);
+        }
+        std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
+        if (audio != nullptr)
+            std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
+        if (page != nullptr && page->peakMeter != nullptr)
+            std::printf ("output meter repaints: %d\n", page->peakMeter->getRepaintCount());
+        if (page != nullptr && page->glHost != nullptr)
+            std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
         juce::JUCEApplicationBase::quit();
     }
 
     GrwAudioProcessor processor;
     PaintWatcher host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<GrwKit::KitPage> page;
+    std::unique_ptr<RealtimeAudio> audio;
     double seconds;
+    bool notes;
     double cpuAtStart = -1.0, wallAtStart = 0.0;
+    ThreadTimes threadsAtStart;
+    int paintsAtStart = 0;
 };
 
 std::unique_ptr<Measurement> measurement;
 
 int run (const juce::StringArray& args)
 {
-    juce::String page, popup;
+    juce::String page, popup, view;
     juce::File out;
-    bool measuring = false;
+    bool measuring = false, notes = false, spinner = false;
     double seconds = 10.0;
     GrwTool::CommandLine commandLine (toolName, "Pictures of the editor's pages and pop-ups (needs a display; Xvfb will do),\n"
                                                 "or with --measure the time to the first paint and the idle CPU.");
     commandLine.addText ("--page", "NAME", page, "the page to draw");
+    commandLine.addText ("--view", "NAME", view, "the view of the kit page to draw or measure");
     commandLine.addText ("--popup", "NAME", popup, "the pop-up to draw");
-    commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png)");
-    commandLine.addFlag ("--measure", measuring, "open the editor and report its first paint and idle CPU");
+    commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png)");
+    commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
+    commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
+    commandLine.addFlag ("--spinner", spinner, "with --measure: keep the kit's busy spinner running");
     commandLine.addNumber ("--seconds", "SECONDS", seconds, 1.0, 3600.0, "how long --measure watches the idle window (default 10)");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);
@@ -116,25 +247,28 @@ int run (const juce::StringArray& args)
     if (outcome != GrwTool::CommandLine::Outcome::run)
         return GrwTool::CommandLine::exitCodeFor (outcome);
 
+    const juce::String kind = popup.isNotEmpty() ? "popup" : page.isNotEmpty() ? "page" : "";
+    const auto name = popup.isNotEmpty() ? popup : page;
+    if (page.isNotEmpty() && popup.isNotEmpty())
+        return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--page and --popup exclude each other"));
+
     const GrwShots::Shot* shot = nullptr;
-    if (! measuring)
+    if (! measuring || kind.isNotEmpty())
     {
-        const juce::String kind = popup.isNotEmpty() ? "popup" : "page";
-        const auto name = popup.isNotEmpty() ? popup : page;
-        if (page.isNotEmpty() && popup.isNotEmpty())
-            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--page and --popup exclude each other"));
-        shot = GrwShots::find (kind, name);
+        shot = GrwShots::find (kind, name, view);
         if (shot == nullptr)
         {
             juce::StringArray known;
             for (const auto& s : GrwShots::registry())
-                known.add ("--" + s.kind + " " + s.name);
+                known.add ("--" + s.kind + " " + s.name + (s.view.isNotEmpty() ? " --view " + s.view : juce::String()));
             const auto problem = name.isEmpty() ? juce::String ("give --page, --popup or --measure")
-                                                : "--" + kind + " " + name + ": no such " + kind;
+                                                : "--" + kind + " " + name + (view.isNotEmpty() ? " --view " + view : juce::String())
+                                                      + ": no such " + kind;
             return GrwTool::CommandLine::exitCodeFor (commandLine.usageError (problem + "; known: " + known.joinIntoString (", ")));
         }
         if (out == juce::File())
-            out = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
+            out = juce::File::getCurrentWorkingDirectory().getChildFile (
+                (shot->view.isNotEmpty() ? name + "-" + shot->view : name) + ".png");
     }
 
     // The picture's file is opened before the slow work, so a bad path fails at once.
@@ -160,7 +294,13 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        measurement = std::make_unique<Measurement> (seconds);
+        if (shot != nullptr && shot->name != "kit" && shot->name != "main")
+        {
+            return GrwTool::CommandLine::exitCodeFor (
+                commandLine.usageError ("--measure takes the editor or a view of the kit page"));
+        }
+        measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
+                                                     notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 

@@ -7,6 +7,8 @@
 #include "core/GrwLog.h"
 #include "core/Headless.h"
 #include "core/Installation.h"
+#include "engine/VKAudioModule.h"
+#include "engine/VKVoiceLog.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -24,6 +26,7 @@ struct Options
     juce::File midiFile;
     juce::File stateFile;
     juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("grimward-demo.wav") };
+    juce::File voiceLogFile;
     int sampleRate = 48000;
     int blockSize = 512;
     double tempo = 120.0;
@@ -44,6 +47,8 @@ GrwTool::CommandLine::Outcome parseArguments (int argc, char* argv[], Options& o
     commandLine.addNumber ("--tempo", "BPM", o.tempo, 10.0, 999.0,
                            "tempo of the built-in phrase and the simulated transport (default 120)");
     commandLine.addNumber ("--tail", "SECONDS", o.tailSeconds, 0.0, 600.0, "time rendered after the last note (default 2)");
+    commandLine.addFile ("--voice-log", "FILE", o.voiceLogFile,
+                         "write every message the voices were handed as tab-separated text");
     commandLine.addFlag ("--allow-silence", o.allowSilence,
                          "render even when the sample library is missing or incomplete");
     commandLine.addFlag ("--verbose", o.verbose, "print the instrument's diagnostic lines on stderr");
@@ -94,6 +99,24 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     out.sort();
     out.updateMatchedPairs();
     return {};
+}
+
+// Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one.
+bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
+{
+    juce::String text ("frame\tkind\tgroup\tstring\tfret\tnote\tpitchOffset\tvelocity\tstarted\n");
+    text.preallocateBytes ((size_t) log.size() * 48 + 128);
+    for (int i = 0; i < log.size(); ++i)
+    {
+        const auto& e = log[i];
+        text << juce::String (e.frame) << '\t' << e.kind << '\t' << e.group << '\t' << e.string << '\t' << e.fret << '\t'
+             << e.note << '\t' << e.pitchOffset << '\t' << e.velocity << '\t' << (e.started ? 1 : 0) << '\n';
+    }
+    if (log.getDropped() > 0)
+        fail ("the voice log kept the first " + juce::String (log.size()) + " messages, "
+              + juce::String (log.getDropped()) + " more were left out");
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithText (text);
 }
 
 // The transport of a host that plays from the start at a fixed tempo.
@@ -199,6 +222,12 @@ int main (int argc, char* argv[])
     processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor->prepareToPlay (options.sampleRate, options.blockSize);
 
+    // Made before rendering: the voices only fill it.
+    VKVoiceLog voiceLog (1 << 16);
+    auto& voices = processor->getInstrument().getAudioModule();
+    if (options.voiceLogFile != juce::File())
+        voices.voiceLog = &voiceLog;
+
     RenderPlayHead playHead;
     playHead.tempo = options.tempo;
     playHead.sampleRate = options.sampleRate;
@@ -262,6 +291,13 @@ int main (int argc, char* argv[])
         written = writer->writeFromAudioSampleBuffer (block, 0, frames);
     }
     processor->setPlayHead (nullptr);
+    voices.voiceLog = nullptr;
+
+    if (options.voiceLogFile != juce::File() && ! writeVoiceLog (voiceLog, options.voiceLogFile))
+    {
+        fail ("cannot write " + options.voiceLogFile.getFullPathName());
+        return GrwTool::exitFailure;
+    }
 
     // The header is written when the WAV writer goes; commit() then flushes, closes and renames,
     // and reports the first error of any of these.

@@ -57,8 +57,7 @@ void VKGuitarAmpDouble::setSampleRate (float rate)
     // The stages are rebuilt for the new rate with fresh tables from the cache: read, never computed.
     for (auto* stage : { &v1a, &v2a })
     {
-        stage->left.clear();
-        stage->left.loadTable (TriodeTableCache::folder().getChildFile (stage->spec.fileName).getFullPathName());
+        TriodeTableCache::load (stage->left, stage->spec);
         shareTables (*stage);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
@@ -116,26 +117,76 @@ private:
     int fd = -1;
     JUCE_DECLARE_NON_COPYABLE (FolderLock)
 };
+
+// Tables read once per process: every later instance and rate change copies the loaded tree,
+// whose blocks share their values, instead of reading megabytes from the file again. An entry is
+// used only while its file is the one it was read from (same size and modification time).
+struct LoadedTable
+{
+    juce::int64 size = 0;
+    juce::Time modified;
+    interpolator3d_node node;
+};
+
+std::map<juce::String, LoadedTable>& loadedTables()
+{
+    static std::map<juce::String, LoadedTable> tables;
+    return tables;
+}
+
+// Called with preparationMutex held.
+int copyLoadedTable (interpolator3d_node& node, const juce::File& file)
+{
+    auto& tables = loadedTables();
+    const auto path = file.getFullPathName();
+    const auto size = file.getSize();
+    const auto modified = file.getLastModificationTime();
+
+    auto found = tables.find (path);
+    if (found == tables.end() || found->second.size != size || found->second.modified != modified)
+    {
+        LoadedTable loaded;
+        loaded.size = size;
+        loaded.modified = modified;
+        if (loaded.node.loadTable (path) == 0)
+        {
+            tables.erase (path);
+            return 0;
+        }
+        found = tables.insert_or_assign (path, std::move (loaded)).first;
+    }
+
+    node = found->second.node;
+    return node.getNumBlocks();
+}
 } // namespace
 
 Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, const juce::File& file,
                      const TriodeTableRanges& ranges)
 {
     Preparation result;
+    const std::lock_guard<std::mutex> processLock (preparationMutex());
     {
-        const std::lock_guard<std::mutex> processLock (preparationMutex());
         const FolderLock folderLock (file.getParentDirectory());
 
         if (TriodeTableFile::check (file, ranges).isNotEmpty())
         {
             result.computed = true;
+            loadedTables().erase (file.getFullPathName());
             result.error = solver.export_table (file.getFullPathName(), ranges);
         }
     }
 
     if (node.isEmpty())
-        result.blocksLoaded = node.loadTable (file.getFullPathName());
+        result.blocksLoaded = copyLoadedTable (node, file);
     return result;
+}
+
+int load (interpolator3d_node& node, const FileSpec& spec)
+{
+    const std::lock_guard<std::mutex> processLock (preparationMutex());
+    node.clear();
+    return copyLoadedTable (node, folder().getChildFile (spec.fileName));
 }
 
 Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, const FileSpec& spec)

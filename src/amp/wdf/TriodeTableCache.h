@@ -45,4 +45,8 @@ Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, cons
 
 // The same for a file of the cache folder.
 Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, const FileSpec& spec);
+
+// Replaces node's table with the cache folder's file as it is, without checking or computing it
+// (a rate change of a prepared stage). Returns the number of blocks now in node.
+int load (interpolator3d_node& node, const FileSpec& spec);
 } // namespace TriodeTableCache

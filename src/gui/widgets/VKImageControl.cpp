@@ -2,8 +2,7 @@
 
 VKImageControl::VKImageControl (const char* imageData, int imageSize)
 {
-    if (imageData != nullptr)
-        image = juce::ImageCache::getFromMemory (imageData, imageSize);
+    image = loadImage (imageData, imageSize);
 }
 
 VKImageControl::~VKImageControl() = default;
@@ -16,4 +15,14 @@ void VKImageControl::drawFrameAt (juce::Graphics& g, const juce::Image& strip, i
     if (! strip.getBounds().contains (source))
         return;
     g.drawImageAt (strip.getClippedImage (source), 0, 0);
+}
+
+juce::Image VKImageControl::loadImage (const void* data, int size)
+{
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+
+int VKImageControl::frameCount (const juce::Image& strip, int frameHeight)
+{
+    return strip.isValid() && frameHeight > 0 ? strip.getHeight() / frameHeight : 0;
 }

@@ -16,6 +16,12 @@ public:
     // Nothing for an empty strip, a frame height of 0 or an empty clip.
     static void drawFrameAt (juce::Graphics&, const juce::Image& strip, int frame, int frameHeight);
 
+    // The embedded picture at `data` through the image cache; empty for a null pointer.
+    static juce::Image loadImage (const void* data, int size);
+
+    // Frames of height `frameHeight` in a strip: 0 for an empty strip or a height of 0.
+    static int frameCount (const juce::Image& strip, int frameHeight);
+
     juce::Image image;
     juce::Font font { "Helvetica", 8.5f, juce::Font::plain };
     juce::Colour textColour { 0xffffffff };

@@ -61,18 +61,31 @@ void VKStateButton::mouseDown (const juce::MouseEvent& e)
     {
         if (VKGestures::wantsLearn (e.mods) && parameter->isExposed)
         {
+            gestureTookPress = true;
             popUpAutomationWindow();
             return;
         }
         if (VKGestures::wantsReset (e.mods) && parameter->isResettable)
         {
-            // A click only when the state changes; the press never makes the button down, so the
-            // release clicks nothing either.
+            // A click only when the state changes; the release clicks nothing.
+            gestureTookPress = true;
             setToggleState (parameter->defaultValue >= 0.5f, juce::sendNotificationSync);
             return;
         }
     }
+    gestureTookPress = false;
     juce::ToggleButton::mouseDown (e);
+}
+
+void VKStateButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (gestureTookPress)
+    {
+        gestureTookPress = false;
+        setState (juce::Button::buttonNormal);
+        return;
+    }
+    juce::ToggleButton::mouseUp (e);
 }
 
 void VKStateButton::paintButton (juce::Graphics& g, bool highlighted, bool)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/VKGestures.h"
 #include "gui/widgets/VKImageControl.h"
 #include "params/VKAutomationControl.h"
 
@@ -30,11 +31,17 @@ public:
                    int index, VKStateIndicator* indicator, juce::String text, bool unused = false);
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void buttonStateChanged() override;
     void update() override;
 
     VKStateIndicator* indicator = nullptr;
+
+protected:
+    // Set when a modifier gesture took the press: its release must not click as well (the
+    // framework may have turned the button down while the toggle notification ran).
+    bool gestureTookPress = false;
 };
 
 // A lamp that mirrors the state button holding it (two frames: off, on).
@@ -47,11 +54,3 @@ public:
 
     bool isOn = false;
 };
-
-namespace VKGestures
-{
-// The modifier tests of bound controls: alt or the right button asks for the MIDI-controller
-// window, ctrl (not command) for the parameter's default.
-inline bool wantsLearn (const juce::ModifierKeys& mods) { return (mods.getRawFlags() & 0x24) != 0; }
-inline bool wantsReset (const juce::ModifierKeys& mods) { return (mods.getRawFlags() & 0x02) != 0; }
-} // namespace VKGestures

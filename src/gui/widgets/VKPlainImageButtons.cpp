@@ -12,16 +12,7 @@ juce::Image hoverPlate()
     return juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_37, BinaryDataCommon::temp_binary_data_37Size);
 }
 
-juce::Image loadImage (const void* data, int size)
-{
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-}
-
-// Frames in a strip for a component of height `h`: 0 for an empty strip or a zero height.
-int frameCount (const juce::Image& strip, int h)
-{
-    return strip.isValid() && h > 0 ? strip.getHeight() / h : 0;
-}
+using Strip = VKImageControl;
 
 bool isOnWhiteSkin (juce::Component& c)
 {
@@ -49,7 +40,7 @@ void FXClickButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 //==============================================================================
 FXClickTextButton::FXClickTextButton (juce::Button::Listener* listener, const char* imageData, int imageSize)
-    : juce::TextButton (juce::String()), image (loadImage (imageData, imageSize))
+    : juce::TextButton (juce::String()), image (Strip::loadImage (imageData, imageSize))
 {
     if (listener != nullptr)
         addListener (listener);
@@ -61,7 +52,7 @@ void FXClickTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
 {
     const int h = getHeight();
     float opacity = 1.0f;
-    switch (frameCount (image, h))
+    switch (Strip::frameCount (image, h))
     {
         case 3:
             VKImageControl::drawFrameAt (g, image, down ? 2 : highlighted ? 1 : 0, image.getHeight() / 3);
@@ -130,7 +121,7 @@ void VKDualStateButton::paintButton (juce::Graphics& g, bool highlighted, bool d
 
 //==============================================================================
 VKSimpleStateButton::VKSimpleStateButton (juce::Button::Listener* listener, const char* imageData, int imageSize, bool)
-    : hoverImage (hoverPlate()), strip (loadImage (imageData, imageSize))
+    : hoverImage (hoverPlate()), strip (Strip::loadImage (imageData, imageSize))
 {
     if (listener != nullptr)
         addListener (listener);
@@ -142,7 +133,7 @@ void VKSimpleStateButton::paintButton (juce::Graphics& g, bool highlighted, bool
     float opacity = isEnabled() ? 1.0f : 0.5f;
     g.setOpacity (opacity);
 
-    switch (frameCount (strip, getHeight()))
+    switch (Strip::frameCount (strip, getHeight()))
     {
         case 3:
             VKImageControl::drawFrameAt (g, strip, down ? 2 : highlighted ? 1 : 0, strip.getHeight() / 3);
@@ -182,7 +173,7 @@ void VKSimpleStateButton::paintButton (juce::Graphics& g, bool highlighted, bool
 
 //==============================================================================
 FXRadioButton::FXRadioButton (juce::Button::Listener* listener, const char* imageData, int imageSize)
-    : image (loadImage (imageData, imageSize))
+    : image (Strip::loadImage (imageData, imageSize))
 {
     if (listener != nullptr)
         addListener (listener);
@@ -201,7 +192,7 @@ void FXRadioButton::paint (juce::Graphics& g)
 
 //==============================================================================
 FXImageButton::FXImageButton (juce::Button::Listener* listener, const char* imageData, int imageSize)
-    : juce::Button ({}), image (loadImage (imageData, imageSize)), clickListener (listener)
+    : juce::Button ({}), image (Strip::loadImage (imageData, imageSize)), clickListener (listener)
 {
 }
 
@@ -219,7 +210,7 @@ void FXImageButton::clicked()
 
 //==============================================================================
 VKDStateButton::VKDStateButton (juce::Button::Listener* listener, const void* imageData, int imageSize)
-    : juce::Button ({}), image (loadImage (imageData, imageSize)), clickListener (listener)
+    : juce::Button ({}), image (Strip::loadImage (imageData, imageSize)), clickListener (listener)
 {
     if (listener != nullptr)
         addListener (listener);

@@ -129,3 +129,40 @@ TEST (TriodeTableCache, TwoProcessesPreparingOneFileBothEndWithAValidFile)
     // Nothing but the table is left in the folder.
     EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+namespace
+{
+const triodecc_d3_interpolator* firstBlock (const interpolator3d_node& node)
+{
+    if (node.getBlock() != nullptr)
+        return node.getBlock();
+    for (const auto& child : node.getChildren())
+        if (const auto* block = firstBlock (*child))
+            return block;
+    return nullptr;
+}
+} // namespace
+
+// A second instance must not read megabytes of table again: its stages share the values the
+// first one loaded, until the file is written anew.
+TEST (TriodeTableCache, InstancesShareTheValuesOfOneFileUntilItIsWrittenAgain)
+{
+    CacheFolder folder;
+    const auto file = folder.dir.getChildFile ("shared.lktable.dat");
+    auto solver = makeSolver();
+
+    interpolator3d_node first, second;
+    TriodeTableCache::prepare (solver, first, file, ranges);
+    EXPECT_EQ (TriodeTableCache::prepare (solver, second, file, ranges).blocksLoaded, 2);
+    ASSERT_NE (firstBlock (first), nullptr);
+    ASSERT_NE (firstBlock (second), nullptr);
+    EXPECT_EQ (firstBlock (first)->sharedValues(), firstBlock (second)->sharedValues());
+
+    // Damaged and computed again: the next stage reads the new file, not the old values.
+    file.replaceWithData (nullptr, 0);
+    interpolator3d_node third;
+    EXPECT_TRUE (TriodeTableCache::prepare (solver, third, file, ranges).computed);
+    ASSERT_NE (firstBlock (third), nullptr);
+    EXPECT_NE (firstBlock (third)->sharedValues(), firstBlock (first)->sharedValues());
+    EXPECT_EQ (third.getNumBlocks(), 2);
+}

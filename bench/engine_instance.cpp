@@ -1,0 +1,161 @@
+// Whole plug-in instances with the demo library: construction to ready, a second instance, the
+// resident memory they hold, and a dense 64-voice render with the disk-streaming thread.
+#include "core/Headless.h"
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+#include "engine/VKSamplePool.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "support/SharedTables.h"
+
+namespace
+{
+// Resident set of this process in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / 1048576.0;
+}
+
+// A product home whose sample folder is the demo library built next to the tests.
+struct DemoHome
+{
+    DemoHome()
+    {
+       #ifdef GRW_DEMO_LIBRARY_DIR
+        ok = home.isValid() && juce::File (GRW_DEMO_LIBRARY_DIR).getChildFile ("GRWBg_DBConfig.cf").existsAsFile();
+        if (ok)
+            VKProperty::setKey ("inst", "GRW", "InstDir", GRW_DEMO_LIBRARY_DIR);
+       #endif
+        // The amp's valve tables as a product that has run before has them: computed once.
+        shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath()));
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    GrwHeadless::ScopedTemporaryHome home;
+    bool ok = false;
+};
+
+double secondsSince (std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+}
+
+// CPU time of every thread of the process: on a busy machine a steadier measure of the work
+// than the time on the clock.
+double processCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// Construction of one instance until its database is loaded; with Arg 1 a first instance holds
+// the database already, as when a second track gets the instrument.
+void BM_InstanceReady (benchmark::State& state)
+{
+    const DemoHome demo;
+    if (! demo.ok)
+    {
+        state.SkipWithError ("the demo library is missing");
+        return;
+    }
+    const bool second = state.range (0) != 0;
+    std::unique_ptr<GrwAudioProcessor> first;
+    if (second)
+        GrwHeadless::waitUntilLoaded (*(first = std::make_unique<GrwAudioProcessor>()));
+
+    const double before = residentMiB();
+    double loaded = 0.0, ready = 0.0, cpu = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = processCpuSeconds();
+        auto processor = std::make_unique<GrwAudioProcessor>();
+        GrwHeadless::waitUntilLoaded (*processor);
+        state.SetIterationTime (secondsSince (t0));
+        cpu += processCpuSeconds() - cpu0;
+        if (processor->getLoadStatus() != "Success")
+        {
+            state.SkipWithError ("the demo library did not load");
+            return;
+        }
+        ready = residentMiB();
+        processor.reset();
+        loaded = ready - before;
+    }
+    state.counters["rss_held_MiB"] = loaded;
+    state.counters["cpu_ms"] = 1000.0 * cpu / (double) std::max<int64_t> (1, state.iterations());
+    state.counters["rss_after_MiB"] = residentMiB() - before;
+}
+} // namespace
+
+BENCHMARK (BM_InstanceReady)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (8);
+
+namespace
+{
+// A whole instance rendering the demo library at 48 kHz while notes keep coming, so that the
+// voice pool stays full: the processor's callback with the control module, the configurator's
+// hooks, the amp chain and effects, and the disk-streaming thread (CPU time of the whole process).
+void BM_InstanceVoices (benchmark::State& state)
+{
+    const DemoHome demo;
+    if (! demo.ok)
+    {
+        state.SkipWithError ("the demo library is missing");
+        return;
+    }
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto processor = GrwHeadless::createProcessor (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    int note = 0;
+    const int notesPerBlock = (int) state.range (0);
+    const auto playBlock = [&]
+    {
+        midi.clear();
+        // New notes on every block, cycling over the strings' range; they ring on.
+        for (int k = 0; k < notesPerBlock; ++k, ++note)
+        {
+            const int key = 28 + (note * 7) % 48;
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), k * 97);
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), k * 97 + 1);
+        }
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+    };
+    for (int i = 0; i < 400; ++i)
+        playBlock();
+
+    int64_t frames = 0;
+    double voiceFrames = 0.0;
+    for (auto _ : state)
+    {
+        playBlock();
+        frames += block;
+        voiceFrames += (double) block * processor->getInstrument().activeVoiceCount;
+    }
+    state.counters["voices"] = frames > 0 ? voiceFrames / (double) frames : 0.0;
+    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / rate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_voice_sample"] =
+        benchmark::Counter (voiceFrames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (BM_InstanceVoices)->Arg (1)->Arg (2)->Arg (4)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "amp/VKRBJBiquad.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// One impulse response of the reverb with the versions its settings call for: the decoded file,
+// a room-sized one and the two shelved ones, all behind the same stretch of silence, so that a
+// pre-delay is only a choice of where the view starts. Never touched by the audio thread.
+class VKIRData
+{
+public:
+    VKIRData (const char* data, int byteCount, int maxPreDelaySamples);
+    // An empty impulse response (a user file is read into it with init).
+    explicit VKIRData (int maxPreDelaySamples);
+
+    // Decodes at most maxFrames frames of the reader (all when negative).
+    void init (juce::AudioFormatReader* reader, juce::int64 maxFrames = -1);
+
+    void setRoomSize (int size);
+    void applyRoomSizing();
+    void applyLSFilter (BiquadFilter* shelf);
+    void applyHSFilter (BiquadFilter* shelf);
+    void setFilterStatus (BiquadFilter* lowShelf, bool bassOn, BiquadFilter* highShelf, bool trebleOn);
+    void setFilterCoeff (BiquadFilter* lowShelf, BiquadFilter* highShelf, bool bassChanged);
+
+    // A view (no copy) of the buffer the current state calls for, from frame `offset` on.
+    void getProcessedAudioBuffer (juce::AudioBuffer<float>& out, int offset);
+
+    int getNumFrames() const noexcept { return decoded.getNumSamples() - maxPreDelaySamples; }
+    bool isEmpty() const noexcept { return decoded.getNumSamples() <= maxPreDelaySamples; }
+
+    juce::AudioBuffer<float> decoded, bassShelved, trebleShelved, sized;
+    juce::String name;
+    float sampleRate = 44100.0f;
+    int maxPreDelaySamples;
+    int preDelaySamples = 0;
+    int roomSize = 100;
+    bool bassApplied = false;
+    bool trebleApplied = false;
+    int lastShelf = 0;
+
+private:
+    juce::AudioBuffer<float>& base() noexcept { return roomSize == 100 ? decoded : sized; }
+    void ensureShape (juce::AudioBuffer<float>& b);
+    void runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <vector>
+
+// The names of the three on-screen keyboard skins and their numbers.
+extern const char* const KeyboardSkinNames[3];
+extern const int keyboardSkinIndex_[3];
+
+// The on-screen keyboard of notes 3..107: every key drawn from the pictures of the current skin,
+// coloured by the role its note has in the instrument, held notes in the pressed frame of their
+// colour, a tooltip per key. Playing is the framework's: the keys turn notes on and off in the
+// processor's keyboard state. Skin, capo logic mode and the tables are borrowed and read at each
+// use.
+class VKMidiKeyboard : public juce::MidiKeyboardComponent, public juce::TooltipClient
+{
+public:
+    enum KEY_TYPE
+    {
+        KEY_FX = 0,
+        KEY_CONTROL = 1,
+        KEY_PLAY = 2,
+        KEY_PLAY_HARMONIC = 3,
+        KEY_CAPO = 4
+    };
+
+    // Per KEY_TYPE a set of ranges; a range is one note or a low and a high note.
+    using KeyRangeTable = std::vector<std::set<std::set<int>>>;
+
+    static constexpr int lowestNote = 3;
+    static constexpr int highestNote = 107;
+    static constexpr int numKeys = 105;
+
+    VKMidiKeyboard (juce::MidiKeyboardState& state, const juce::String* keyTooltips,
+                    const std::atomic<int>* capoLogicMode, const int* skinSource, const KeyRangeTable* keyRanges);
+    ~VKMidiKeyboard() override;
+
+    bool isKeyType (KEY_TYPE type, int note) const;
+    // The picture set of a key: 0 key switches and function keys, 1 playable, 2 capo, 3 noise
+    // and effect keys, 5 plain.
+    int noteColour (int note) const;
+
+    void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
+                        juce::Colour lineColour, juce::Colour textColour) override;
+    void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
+                        juce::Colour noteFillColour) override;
+    void drawNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isWhite);
+    juce::String getWhiteNoteText (int note) override;
+    juce::Range<float> getKeyPosition (int note, float keyWidth) const override;
+
+    // Reloads the pictures, proportions and size of the skin `skinSource` points to.
+    void skinChanged();
+    int getSkin() const;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    juce::String getTooltip() override;
+
+    static const int keyPosControlKeys_[12];
+    static const int keyPosBlackKeys_[12];
+    static const int whiteKeyType_[12];
+
+    juce::Array<juce::Array<juce::Image>> whiteKeyImages;
+    juce::Array<juce::Image> blackKeyImages;
+    int hoverKey = -1;
+    int keyboardMode = 0;
+    const juce::String* keyTooltips;
+    const std::atomic<int>* capoLogicMode;
+    const int* skinSource;
+    const KeyRangeTable* keyRanges;
+};
+
+// The frame of the keyboard: a viewport that owns it, places it for the skin, scrolls it
+// sideways and paints the octave numbers under the C keys.
+class VKMidiKeyboardComponent : public juce::Viewport
+{
+public:
+    explicit VKMidiKeyboardComponent (VKMidiKeyboard* keyboard);
+    ~VKMidiKeyboardComponent() override;
+
+    void setSkin (int skin);
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+
+    VKMidiKeyboard& getKeyboard() { return *keyboard; }
+
+private:
+    std::unique_ptr<VKMidiKeyboard> keyboard;
+};

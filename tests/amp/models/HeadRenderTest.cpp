@@ -1,0 +1,57 @@
+// The render tool playing a saved state with the 120, the 800 and each Triple channel selected:
+// the demo phrase comes out audible and below full scale.
+
+#include "core/Headless.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (HeadRender, EveryHeadAndTripleChannelPlaysFromASavedState)
+{
+    const auto dir = juce::File::createTempFile ("head-render");
+    ASSERT_TRUE (dir.createDirectory());
+
+    struct Setting { const char* name; int head; int channel; };
+    const Setting settings[] = { { "120", 2, -1 }, { "800", 3, -1 }, { "triple1", 4, 0 }, { "triple2", 4, 1 }, { "triple3", 4, 2 } };
+    {
+        auto processor = GrwHeadless::createProcessor (48000.0, 512);
+        auto& params = processor->getParameters();
+        for (const auto& s : settings)
+        {
+            params.setParameter (189, (float) s.head);
+            if (s.channel >= 0)
+                params.setParameter (220, (float) s.channel);
+            processor->saveStateToFile (dir.getChildFile (juce::String (s.name) + ".grwstate").getFullPathName());
+        }
+    }
+
+    for (const auto& s : settings)
+    {
+        const auto state = dir.getChildFile (juce::String (s.name) + ".grwstate");
+        const auto wav = dir.getChildFile (juce::String (s.name) + ".wav");
+        ASSERT_TRUE (state.existsAsFile()) << s.name;
+
+        juce::ChildProcess tool;
+        ASSERT_TRUE (tool.start (juce::StringArray { GRW_RENDER_TOOL, "--state", state.getFullPathName(), "--out", wav.getFullPathName(),
+                                                     "--tail", "0.5" }));
+        const auto output = tool.readAllProcessOutput();
+        tool.waitForProcessToFinish (120000);
+        ASSERT_EQ (tool.getExitCode(), 0u) << s.name << ": " << output;
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+        ASSERT_NE (reader, nullptr) << s.name;
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        float peak = 0.0f;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            peak = std::max (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+        EXPECT_GT (peak, 0.01f) << s.name;
+        EXPECT_LT (peak, 1.0f) << s.name;
+    }
+    dir.deleteRecursively();
+}
+} // namespace

@@ -1,0 +1,183 @@
+#include "effects/VKFxModuleV1.h"
+#include "engine/VKInstrument.h"
+#include "engine/VKSamplePool.h"
+#include "params/KORParameterList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// One instrument's rack with every unit off and the master on.
+struct RackRig
+{
+    RackRig()
+        : instrument (2, false, 0, &pool, nullptr, midiChannels, 0), list (nullptr, &instrument, nullptr), fx (&instrument, &list)
+    {
+        for (int index : { 44, 56, 114, 178 })
+            set (index, 0.0f);
+        set (43, 1.0f);
+        fx.reInit (true);
+    }
+
+    void set (int index, float v) { list.setParameter (index, v); }
+
+    // One tap of one sixteenth at 120 bpm, send 0 dB, no filters.
+    void delayOn()
+    {
+        fx.updateBPM (120.0, 4);
+        set (115, 4.0f);
+        set (130, 1.0f);
+        set (118, 1.0f);
+        set (124, 1.0f);
+        set (119, 0.0f);
+        set (154, 0.0f);
+        set (160, 0.0f);
+        set (116, 0.0f);
+        set (114, 1.0f);
+    }
+
+    // The rack over `frames` frames of a signal, in host blocks of `block`.
+    std::vector<float> run (const std::vector<float>& input, int block)
+    {
+        std::vector<float> l (input), r (input);
+        for (size_t done = 0; done < l.size(); done += (size_t) block)
+        {
+            const auto n = std::min ((size_t) block, l.size() - done);
+            float* ch[2] = { l.data() + done, r.data() + done };
+            juce::dsp::AudioBlock<float> b (ch, 2, n);
+            juce::dsp::ProcessContextReplacing<float> context (b);
+            if (fx.isActive())
+                fx.process (context);
+        }
+        return l;
+    }
+
+    int32_t midiChannels[9] {};
+    VKSamplePool pool;
+    VKInstrument instrument;
+    KORParameterList list;
+    VKFxModuleV1 fx;
+};
+
+std::vector<float> testSignal (int frames)
+{
+    std::vector<float> x ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        x[(size_t) i] = 0.3f * std::sin (0.031f * (float) i) + (i == 0 ? 0.5f : 0.0f);
+    return x;
+}
+} // namespace
+
+TEST (EffectsRack, RegistersAndRoutes)
+{
+    RackRig rig;
+    EXPECT_EQ (rig.instrument.fxModule, &rig.fx);
+    EXPECT_EQ (rig.list.fxModule, &rig.fx);
+    EXPECT_EQ (rig.fx.blockSize, 512);
+    EXPECT_EQ (rig.fx.delayWetBuffer.getNumSamples(), 512);
+
+    // Every unit off: the chunk passes unchanged; a block of 0 frames is left alone.
+    const auto x = testSignal (1000);
+    EXPECT_EQ (rig.run (x, 1000), x);
+    rig.run ({}, 0);
+
+    // Only the delay: input + the delay's wet return; the reverb's input buffer is not touched.
+    rig.delayOn();
+    rig.fx.reverbInputBuffer.clear();
+    const auto out = rig.run (testSignal (12000), 1000);
+    const int echo = rig.fx.delay.getTap (0).lengthSamples;
+    ASSERT_EQ (echo, 5512);
+    for (int i = 0; i < echo; ++i)
+        ASSERT_EQ (out[(size_t) i], x[(size_t) std::min (i, 999)] * 0.0f + testSignal (12000)[(size_t) i]) << i;
+    EXPECT_NEAR (out[(size_t) echo] - testSignal (12000)[(size_t) echo], 0.5f, 1e-5f);
+    EXPECT_EQ (rig.fx.reverbInputBuffer.getMagnitude (0, 512), 0.0f);
+
+    // Blocks of 1000 frames run as chunks of 512 and 488: the same as host blocks of 512.
+    RackRig a, b;
+    a.delayOn();
+    b.delayOn();
+    EXPECT_EQ (a.run (testSignal (8000), 1000), b.run (testSignal (8000), 512));
+}
+
+TEST (EffectsRack, DelayFeedsTheReverb)
+{
+    // With delay and reverb on, the reverb hears the dry signal plus the delay's reverb send:
+    // an impulse comes back from the reverb a second time one echo later.
+    RackRig rig;
+    rig.delayOn();
+    rig.set (117, 0.0f);
+    rig.set (187, 0.0f);
+    rig.set (178, 1.0f);
+    std::vector<float> x (16384, 0.0f);
+    x[0] = 1.0f;
+    const auto out = rig.run (x, 512);
+    const int echo = rig.fx.delay.getTap (0).lengthSamples;
+    float justBefore = 0.0f, justAfter = 0.0f;
+    for (int i = echo - 400; i < echo - 10; ++i)
+        justBefore = std::max (justBefore, std::abs (out[(size_t) i]));
+    for (int i = echo + 1; i < echo + 400; ++i)
+        justAfter = std::max (justAfter, std::abs (out[(size_t) i]));
+    EXPECT_GT (justAfter, 2.0f * justBefore);
+}
+
+TEST (EffectsRack, MasterSwitchAndFades)
+{
+    RackRig rig;
+    rig.set (178, 1.0f);
+    rig.set (56, 1.0f);
+    EXPECT_TRUE (rig.fx.eq.eqOn.load());
+
+    // Master off: the reverb tail and the equaliser fade out, and the rack keeps running until
+    // both are done.
+    rig.set (43, 0.0f);
+    EXPECT_TRUE (rig.fx.isActive());
+    EXPECT_TRUE (rig.fx.reverb.isFadingOut());
+    EXPECT_TRUE (rig.fx.eq.fadingOut.load());
+    rig.run (testSignal (4608), 512);
+    EXPECT_FALSE (rig.fx.reverb.isFadingOut());
+    EXPECT_TRUE (rig.fx.isActive()); // the equaliser's switch takes 2205 + 4410 frames
+    rig.run (testSignal (4096), 512);
+    EXPECT_FALSE (rig.fx.isActive());
+
+    // Master on again: the equaliser fades in, the reverb starts without its old tail.
+    rig.set (43, 1.0f);
+    EXPECT_TRUE (rig.fx.isActive());
+    EXPECT_EQ (rig.fx.eq.getSwitchState(), 7);
+
+    // The reverb switched off while the master is off makes the rack run for its fade.
+    rig.set (43, 0.0f);
+    rig.run (testSignal (16384), 512);
+    ASSERT_FALSE (rig.fx.isActive());
+    rig.set (178, 0.0f);
+    EXPECT_TRUE (rig.fx.isActive());
+    rig.run (testSignal (4608), 512);
+    EXPECT_FALSE (rig.fx.isActive());
+}
+
+TEST (EffectsRack, FollowsRateAndTempo)
+{
+    RackRig rig;
+    rig.instrument.setSampleRate (48000.0f);
+    rig.fx.reInit (false);
+    EXPECT_EQ (rig.fx.delay.sampleRate, 48000.0f);
+    EXPECT_EQ (rig.fx.eq.sampleRate, 48000.0f);
+    EXPECT_EQ (rig.fx.reverb.spec.sampleRate, 48000.0);
+    EXPECT_EQ (rig.fx.compressor.sampleRate, 48000.0f);
+    EXPECT_EQ (rig.fx.delay.spreadLine.getDelaySamples(), 336);
+    EXPECT_EQ (rig.fx.stereoBuffer.getDelaySamples(), 96);
+
+    // reInit(true) applies 44100 to the units whatever the engine rate.
+    rig.fx.reInit (true);
+    EXPECT_EQ (rig.fx.delay.sampleRate, 44100.0f);
+
+    rig.delayOn();
+    struct Tempo { double bpm; int unit, frames; };
+    for (const Tempo t : { Tempo { 90.0, 4, 7350 }, Tempo { 140.0, 4, 4725 }, Tempo { 120.0, 8, 11025 }, Tempo { 120.0, 0, 1 } })
+    {
+        rig.fx.updateBPM (t.bpm, t.unit);
+        EXPECT_EQ (rig.fx.delay.getTap (0).lengthSamples, t.frames) << t.bpm;
+    }
+}

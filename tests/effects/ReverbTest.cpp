@@ -1,0 +1,250 @@
+#include "effects/VKReverbV1.h"
+
+#include <BinaryDataWave.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// n frames of the reverb's output for an impulse at frame 0 (stereo), chunks of 512.
+std::vector<float> impulseResponse (VKReverbV1& reverb, int frames)
+{
+    std::vector<float> out;
+    std::vector<float> l (512), r (512), ol (512), or_ (512);
+    for (int done = 0; done < frames; done += 512)
+    {
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+        if (done == 0)
+            l[0] = r[0] = 1.0f;
+        const float* in[2] = { l.data(), r.data() };
+        float* o[2] = { ol.data(), or_.data() };
+        reverb.process (in, o, 2, 512);
+        out.insert (out.end(), ol.begin(), ol.end());
+    }
+    return out;
+}
+
+int firstAbove (const std::vector<float>& x, float threshold)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs (x[i]) > threshold)
+            return (int) i;
+    return -1;
+}
+
+juce::File writeWav (const juce::String& name, int channels, int frames)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    file.deleteFile();
+    juce::AudioBuffer<float> b (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            b.setSample (c, i, 0.5f * std::exp (-0.0005f * (float) i) * ((i * 7919 + c) % 13 < 6 ? 1.0f : -1.0f));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0,
+                                                                      (unsigned int) channels, 24, {}, 0));
+    w->writeFromAudioSampleBuffer (b, 0, frames);
+    return file;
+}
+} // namespace
+
+TEST (ReverbImpulses, EmbeddedHallsHaveTheirFormat)
+{
+    struct Case { int type, bytes, frames; };
+    const Case cases[] = { { 0, 256500, 41895 }, { 1, 428490, 70560 }, { 2, 529282, 88201 }, { 3, 1117342, 185220 } };
+    const int sizes[] = { BinaryDataWave::temp_binary_data_4Size, BinaryDataWave::temp_binary_data_6Size,
+                          BinaryDataWave::temp_binary_data_0Size, BinaryDataWave::temp_binary_data_2Size };
+    VKReverbV1 reverb;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (sizes[c.type], c.bytes);
+        auto* ir = reverb.getImpulseResponse (c.type);
+        ASSERT_NE (ir, nullptr);
+        EXPECT_EQ (ir->getNumFrames(), c.frames);
+        EXPECT_EQ (ir->decoded.getNumChannels(), 2);
+        EXPECT_EQ (ir->sampleRate, 44100.0f);
+        // Stereo-decorrelated, decaying: the channels differ, the last tenth is far below the first.
+        const auto& d = ir->decoded;
+        const int start = ir->maxPreDelaySamples, n = c.frames;
+        double diff = 0.0, head = 0.0, tail = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            diff += std::abs (d.getSample (0, start + i) - d.getSample (1, start + i));
+            (i < n / 10 ? head : tail) += i < n / 10 || i >= n * 9 / 10 ? std::abs (d.getSample (0, start + i)) : 0.0;
+        }
+        EXPECT_GT (diff, 1.0);
+        EXPECT_LT (tail, head * 0.05);
+    }
+}
+
+TEST (ReverbImpulses, RoomSizeShelvesAndView)
+{
+    VKIRData ir (BinaryDataWave::temp_binary_data_4, BinaryDataWave::temp_binary_data_4Size, 96000);
+    ASSERT_EQ (ir.getNumFrames(), 41895);
+    const auto gainAt = [&] (int frame) {
+        const float src = ir.decoded.getSample (0, 96000 + frame);
+        return std::abs (src) > 1e-4f ? ir.sized.getSample (0, 96000 + frame) / src : NAN;
+    };
+    const auto someFrameFrom = [&] (int from) {
+        for (int k = from; k < 41895; ++k)
+            if (std::abs (ir.decoded.getSample (0, 96000 + k)) > 1e-4f)
+                return k;
+        return -1;
+    };
+    ir.setRoomSize (50);
+    EXPECT_NEAR (gainAt (someFrameFrom (28628)), 0.0630957f, 1e-5f);
+    EXPECT_GT (gainAt (someFrameFrom (28000)), 1.0f);
+    ir.setRoomSize (150);
+    const int late = someFrameFrom (20000);
+    EXPECT_NEAR (gainAt (late), 1.0f + 3.981072f * (float) late / 41894.0f, 0.01f);
+
+    BiquadFilter ls (2), hs (2);
+    ls.prepare (RBJLowShelf, 44100.0f, 160.0f, 0.5f, 6.0f);
+    hs.prepare (RBJHighShelf, 44100.0f, 5000.0f, 0.5f, -6.0f);
+    ir.setFilterStatus (&ls, true, &hs, false);
+    ir.setFilterStatus (&ls, true, &hs, true);
+    EXPECT_EQ (ir.lastShelf, 3);
+    ir.setFilterCoeff (&ls, &hs, true);
+    EXPECT_EQ (ir.lastShelf, 2);
+    juce::AudioBuffer<float> view;
+    ir.getProcessedAudioBuffer (view, 96000);
+    EXPECT_EQ (view.getReadPointer (0), ir.bassShelved.getReadPointer (0, 96000));
+    ir.setFilterStatus (&ls, false, &hs, false);
+    ir.getProcessedAudioBuffer (view, 0);
+    EXPECT_EQ (view.getNumSamples(), 96000 + 41895);
+    EXPECT_EQ (view.getReadPointer (0), ir.sized.getReadPointer (0));
+}
+
+TEST (Reverb, GainsPreDelayAndFadeOut)
+{
+    VKReverbV1 reverb;
+    reverb.setSendLevel (-12.0f);
+    EXPECT_NEAR (reverb.inputGain.load(), 0.8913f, 1e-3f);
+    reverb.setIRType (0);
+    EXPECT_NEAR (reverb.inputGain.load(), 0.5012f, 1e-3f);
+    reverb.setSendLevel (-60.0f);
+    reverb.setVolumeGain (-40.0f);
+    EXPECT_EQ (reverb.inputGain.load(), 0.0f);
+    reverb.setVolumeGain (0.0f);
+    reverb.setSendLocked (true);
+    reverb.setSendLevel (0.0f);
+    EXPECT_NEAR (reverb.inputGain.load(), 1.9952623f * 0.001f, 1e-6f);
+    reverb.setSendLocked (false);
+    reverb.setSendLevel (0.0f);
+
+    // Pre-delay: 100 ms of silence before the response at 44.1 kHz.
+    reverb.setEnabled (true);
+    auto out = impulseResponse (reverb, 8192);
+    const int direct = firstAbove (out, 1e-4f);
+    reverb.setPreDelay (100);
+    out = impulseResponse (reverb, 12288);
+    EXPECT_EQ (firstAbove (out, 1e-4f), direct + 4410);
+
+    // Switched off, the tail fades over 4410 frames and is then exactly silent.
+    std::vector<float> noise (512), ol (512), or_ (512);
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            noise[(size_t) i] = ((block * 512 + i) % 10007 * 7919 % 101 - 50) / 100.0f;
+        const float* in[2] = { noise.data(), noise.data() };
+        float* o[2] = { ol.data(), or_.data() };
+        reverb.process (in, o, 2, 512);
+    }
+    reverb.setEnabled (false);
+    EXPECT_TRUE (reverb.isFadingOut());
+    float early = 0.0f, late = 0.0f;
+    for (int block = 0; block < 9; ++block)
+    {
+        const float* in[2] = { noise.data(), noise.data() };
+        float* o[2] = { ol.data(), or_.data() };
+        reverb.process (in, o, 2, 512);
+        for (int i = 0; i < 512; ++i)
+        {
+            const int frame = block * 512 + i;
+            if (frame < 512)
+                early = std::max (early, std::abs (ol[(size_t) i]));
+            if (frame >= 4410)
+                late = std::max (late, std::abs (ol[(size_t) i]));
+        }
+    }
+    EXPECT_GT (early, 0.0f);
+    EXPECT_EQ (late, 0.0f);
+    EXPECT_FALSE (reverb.isFadingOut());
+}
+
+// A change of type, size or shelves goes into the idle engine, which plays from the next chunk,
+// while the audio thread keeps convolving without a silent chunk.
+TEST (Reverb, ReshapingSwitchesEnginesWithoutAGap)
+{
+    VKReverbV1 reverb;
+    reverb.setEnabled (true);
+    reverb.setSendLevel (0.0f);
+    const int before = reverb.getActiveEngine();
+    reverb.setIRType (3);
+    EXPECT_NE (reverb.getActiveEngine(), before);
+    EXPECT_GT (reverb.getEngineIRSize (reverb.getActiveEngine()), 185000);
+    reverb.setIRType (0);
+    EXPECT_EQ (reverb.getActiveEngine(), before);
+    EXPECT_LT (reverb.getEngineIRSize (reverb.getActiveEngine()), 42000);
+
+    std::atomic<bool> done { false };
+    std::thread knobs ([&] {
+        for (int i = 0; i < 12; ++i)
+        {
+            reverb.setIRType (i % 4);
+            reverb.setReverbSize (60 + 10 * i);
+            reverb.setBassEnabled (i % 2 == 0);
+            reverb.setBassGain ((float) (i % 5));
+        }
+        done = true;
+    });
+    std::vector<float> l (512), r (512), ol (512), or_ (512);
+    int silentChunks = 0, chunks = 0;
+    for (; ! done.load() || chunks < 4; ++chunks)
+    {
+        for (int i = 0; i < 512; ++i)
+            l[(size_t) i] = r[(size_t) i] = ((chunks * 512 + i) % 10007 * 7919 % 101 - 50) / 100.0f;
+        const float* in[2] = { l.data(), r.data() };
+        float* o[2] = { ol.data(), or_.data() };
+        reverb.process (in, o, 2, 512);
+        float peak = 0.0f;
+        for (float x : ol)
+            peak = std::max (peak, std::abs (x));
+        silentChunks += chunks > 4 && peak < 1e-4f ? 1 : 0;
+    }
+    knobs.join();
+    EXPECT_EQ (silentChunks, 0);
+}
+
+TEST (Reverb, UserImpulseResponseIsCheckedAndCapped)
+{
+    VKReverbV1 reverb;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto junk = folder.getChildFile ("grw-not-a-wave.wav");
+    junk.replaceWithText ("this is not audio");
+    for (const juce::String& path : { juce::String(), folder.getFullPathName(), junk.getFullPathName(),
+                                      folder.getChildFile ("grw-missing.wav").getFullPathName(), juce::String ("relative.wav") })
+    {
+        reverb.setUserImpulseResponse (path);
+        EXPECT_EQ (reverb.getNumImpulseResponses(), 4) << path;
+        EXPECT_EQ (reverb.thirdIRPath, path);
+    }
+    junk.deleteFile();
+
+    const auto mono = writeWav ("grw-user-ir.wav", 1, 100000);
+    reverb.setUserImpulseResponse (mono.getFullPathName());
+    ASSERT_EQ (reverb.getNumImpulseResponses(), 5);
+    auto* ir = reverb.getImpulseResponse (4);
+    EXPECT_EQ (ir->getNumFrames(), VKReverbV1::maxUserFrames);
+    EXPECT_EQ (ir->decoded.getSample (0, 96000 + 10), ir->decoded.getSample (1, 96000 + 10));
+    reverb.setIRType (4);
+    EXPECT_NEAR (reverb.inputGain.load(), reverb.getGainTarget(), 1e-9f);
+    EXPECT_LT (reverb.getEngineIRSize (reverb.getActiveEngine()), 96001);
+    mono.deleteFile();
+}

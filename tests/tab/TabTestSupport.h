@@ -1,0 +1,97 @@
+#pragma once
+
+#include "GpWriter.h"
+#include "GpifWriter.h"
+#include "GpxWriter.h"
+#include "tab/VKTabFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace TabTest
+{
+using namespace GrwTabWriter;
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitizersOn = true;
+#else
+inline constexpr bool sanitizersOn = false;
+#endif
+
+// Limits of the speed checks, wider when the sanitizers slow everything down.
+inline double timeLimitMs (double release)
+{
+    return sanitizersOn ? release * 8 : release;
+}
+
+// Sizes of the speed checks: smaller under the sanitizers, and still far beyond what work that
+// grew with the square of the size could finish in the time allowed.
+inline int sizeForSpeedCheck (int release)
+{
+    return sanitizersOn ? release / 5 : release;
+}
+
+// The processor time of this thread in milliseconds: the speed checks look for work that
+// grows out of bounds, which shows in it whatever else the machine is busy with.
+inline double threadMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+inline double millisecondsSince (double started)
+{
+    return threadMilliseconds() - started;
+}
+
+inline juce::File fixtureFolder()
+{
+    return juce::File (GRW_FIXTURES_DIR).getChildFile ("guitarpro");
+}
+
+inline VKTabReadResult read (const std::vector<uint8_t>& bytes, const juce::String& name = "/tabs/song.gp5")
+{
+    return VKTabFileReader::readData (bytes.data(), bytes.size(), name);
+}
+
+inline VKTabReadResult read (const GpBytes& bytes, const juce::String& name = "/tabs/song.gp5")
+{
+    return read (bytes.data(), name);
+}
+
+inline VKTabReadResult readSong (const GpSong& song)
+{
+    return read (writeSong (song));
+}
+
+inline VKTabReadResult readGpif (const juce::String& document, bool fourString = false)
+{
+    const auto gpx = makeGpx (document, false);
+    return VKTabFileReader::readData (gpx.data(), gpx.size(), "/tabs/song.gpx", fourString);
+}
+
+// The beats of voice 0 of a measure of the first track.
+inline const std::vector<VKTabBeat>& beatsOf (const VKTabReadResult& r, size_t bar, size_t track = 0)
+{
+    return r.song->tracks.at (track).measures.at (bar).beats;
+}
+
+inline const VKTabNote& firstNote (const VKTabReadResult& r, size_t bar = 0, size_t beat = 0, size_t track = 0)
+{
+    return beatsOf (r, bar, track).at (beat).voices[0].notes.at (0);
+}
+
+// A beat of one quarter note on a string at a fret.
+inline GpBeat quarter (int string, int fret, int duration = 0)
+{
+    GpBeat b;
+    b.duration = duration;
+    GpNote n;
+    n.string = string;
+    n.fret = fret;
+    b.notes.push_back (n);
+    return b;
+}
+} // namespace TabTest

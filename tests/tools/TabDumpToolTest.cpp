@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+// Runs the dump tool through the shell, so that its two output streams can be told apart.
+Run runTabDump (const juce::String& arguments, const juce::String& redirect = {})
+{
+    const auto folder = juce::File::createTempFile ("grw-tabdump");
+    folder.createDirectory();
+    const auto errFile = folder.getChildFile ("stderr");
+    juce::ChildProcess process;
+    Run run;
+    const auto command = juce::String (GRW_TABDUMP_TOOL).quoted ('\'') + " " + arguments + " 2>" + errFile.getFullPathName().quoted ('\'') + " "
+                         + redirect;
+    if (process.start (juce::StringArray { "/bin/sh", "-c", command }, juce::ChildProcess::wantStdOut))
+    {
+        run.out = process.readAllProcessOutput();
+        process.waitForProcessToFinish (30000);
+        run.exitCode = (int) process.getExitCode();
+    }
+    run.err = errFile.loadFileAsString();
+    folder.deleteRecursively();
+    return run;
+}
+
+juce::String fixture (const char* name)
+{
+    return juce::File (GRW_FIXTURES_DIR).getChildFile ("guitarpro").getChildFile (name).getFullPathName().quoted ('\'');
+}
+} // namespace
+
+TEST (TabDumpTool, CommandLine)
+{
+    struct Case { const char* what; juce::String arguments; juce::String redirect; int exitCode; const char* errPart; };
+    const auto garbage = juce::File::createTempFile (".gp5");
+    garbage.replaceWithText ("not a tab");
+    const Case cases[] = {
+        { "help", "--help", {}, 0, "" },
+        { "no file", "", {}, 2, "FILE is missing" },
+        { "unknown option", "--bogus", {}, 2, "unknown option --bogus" },
+        { "two files", fixture ("Key.gp4") + " " + fixture ("Key.gp5"), {}, 2, "one FILE only" },
+        { "missing file", "/nonexistent/song.gp5", {}, 1, "cannot open the file" },
+        { "not a tab", garbage.getFullPathName().quoted ('\''), {}, 1, "not a Guitar Pro 3, 4 or 5 file" },
+        { "output that cannot be written", fixture ("Key.gp4"), "> /dev/full", 1, "cannot write" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runTabDump (c.arguments, c.redirect);
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.what;
+        EXPECT_TRUE (run.err.contains (c.errPart)) << c.what << ": " << run.err;
+        if (c.exitCode != 0)
+        {
+            EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << c.what << ": one line on stderr";
+            EXPECT_TRUE (run.out.isEmpty()) << c.what;
+        }
+    }
+    garbage.deleteFile();
+
+    const auto help = runTabDump ("-h");
+    EXPECT_TRUE (help.out.startsWith ("usage: grw-tabdump"));
+    EXPECT_TRUE (help.err.isEmpty());
+}
+
+TEST (TabDumpTool, PrintsTheDump)
+{
+    const auto run = runTabDump (fixture ("Repeat.gp5"));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.err.isEmpty());
+    EXPECT_EQ (run.out, juce::File (GRW_TAB_GOLDEN_DIR).getChildFile ("Repeat.gp5.json").loadFileAsString());
+}

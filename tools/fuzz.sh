@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Fuzzes the tablature import and the XML check with libFuzzer: tools/fuzz.sh [TARGET] SECONDS
+#   TARGET   guitarpro, container, gpif, xml or all (the default)
+#   SECONDS  how long each target runs
+# Builds the fuzz targets with clang in build-fuzz (GRW_FUZZ_BUILD), seeds each corpus with the
+# Guitar Pro fixtures (the GPX files' score documents for gpif and xml) and the kept findings,
+# and runs the targets one after the other. An input that crashes, hangs or runs out of memory
+# is left in build-fuzz/findings/TARGET and the script fails; once the fault is mended, keep the
+# input in tools/fuzz/findings/TARGET, where ctest replays it.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+targets=(guitarpro container gpif xml)
+
+usage() { sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in -h|--help) usage; exit 0 ;; esac
+if [ $# -eq 1 ]; then target=all; seconds="$1"
+elif [ $# -eq 2 ]; then target="$1"; seconds="$2"
+else echo "fuzz.sh: expected [TARGET] SECONDS (see --help)" >&2; exit 2; fi
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz.sh: SECONDS '$seconds' is not a whole number of 1 or more" >&2; exit 2
+fi
+if [ "$target" = all ]; then run=("${targets[@]}")
+elif [[ " ${targets[*]} " == *" $target "* ]]; then run=("$target")
+else echo "fuzz.sh: TARGET '$target' is not one of: ${targets[*]} all" >&2; exit 2; fi
+
+fixtures="${GRW_FIXTURES_DIR:-$here/../shared/fixtures}/guitarpro"
+[ -d "$fixtures" ] || fixtures="$here/../../shared/fixtures/guitarpro"
+if [ ! -d "$fixtures" ]; then echo "fuzz.sh: no Guitar Pro fixtures next to the project (set GRW_FIXTURES_DIR)" >&2; exit 1; fi
+
+build="${GRW_FUZZ_BUILD:-$here/build-fuzz}"
+CC=clang-14 CXX=clang++-14 cmake -S "$here/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" --parallel "${GRW_JOBS:-$(nproc)}"
+
+seed() {
+    local t="$1" corpus="$build/corpus/$1"
+    mkdir -p "$corpus" "$build/findings/$t"
+    case "$t" in
+        guitarpro) cp "$fixtures"/*.gp[345] "$corpus"/ ;;
+        container) cp "$fixtures"/*.gpx "$corpus"/ ;;
+        gpif|xml)
+            for f in "$fixtures"/*.gpx; do
+                "$build/grw-fuzz-unpack" "$f" "$corpus/$(basename "$f" .gpx).gpif"
+            done ;;
+    esac
+    find "$here/tools/fuzz/findings/$t" -type f ! -name '.*' -exec cp {} "$corpus"/ \;
+}
+
+for t in "${run[@]}"; do
+    seed "$t"
+    echo "fuzz.sh: $t for ${seconds} s"
+    "$build/fuzz-$t" "$build/corpus/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/findings/$t/" -print_final_stats=1 2> "$build/fuzz-$t.log" \
+        || { tail -40 "$build/fuzz-$t.log" >&2; echo "fuzz.sh: $t found a fault; its input is in $build/findings/$t" >&2; exit 1; }
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$t.log" | sed "s/^/  /"
+done

@@ -1,0 +1,64 @@
+#include "GpBytes.h"
+
+namespace GrwTabWriter
+{
+GpBytes& GpBytes::byte (int value)
+{
+    buffer.push_back ((uint8_t) value);
+    return *this;
+}
+
+GpBytes& GpBytes::bytes (std::initializer_list<int> values)
+{
+    for (int v : values)
+        byte (v);
+    return *this;
+}
+
+GpBytes& GpBytes::raw (const std::vector<uint8_t>& values)
+{
+    buffer.insert (buffer.end(), values.begin(), values.end());
+    return *this;
+}
+
+GpBytes& GpBytes::int32 (int32_t value)
+{
+    const auto u = (uint32_t) value;
+    return bytes ({ (int) (u & 0xFF), (int) ((u >> 8) & 0xFF), (int) ((u >> 16) & 0xFF), (int) (u >> 24) });
+}
+
+GpBytes& GpBytes::zeros (size_t count)
+{
+    buffer.insert (buffer.end(), count, 0);
+    return *this;
+}
+
+GpBytes& GpBytes::intText (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto length = std::strlen (utf8);
+    int32 ((int32_t) length + 1);
+    byte ((int) length);
+    buffer.insert (buffer.end(), utf8, utf8 + length);
+    return *this;
+}
+
+GpBytes& GpBytes::fixedText (const juce::String& text, size_t width)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto length = juce::jmin (std::strlen (utf8), width - 1);
+    byte ((int) length);
+    buffer.insert (buffer.end(), utf8, utf8 + length);
+    return zeros (width - 1 - length);
+}
+
+GpBytes& GpBytes::color (int red, int green, int blue)
+{
+    return bytes ({ red, green, blue, 0 });
+}
+
+GpBytes& GpBytes::versionHeader (const juce::String& version)
+{
+    return fixedText (version, 31);
+}
+} // namespace GrwTabWriter

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "GpBytes.h"
+
+#include <array>
+#include <optional>
+
+namespace GrwTabWriter
+{
+enum class GpVersion
+{
+    v3,
+    v4,
+    v500,
+    v510
+};
+
+// The version text a file of that version carries.
+juce::String versionText (GpVersion version);
+
+struct GpNote
+{
+    int string = 1;                 // 1 = the track's highest string
+    int fret = 0;
+    int type = 1;                   // 1 normal, 2 tied, 3 dead
+    int dynamic = 0;                // the dynamic byte (velocity 16 d - 1); 0 writes none
+    bool ghost = false;
+    bool accent = false;
+    bool heavyAccent = false;       // Guitar Pro 5
+    std::vector<uint8_t> effects;   // note-effect bytes, flags first; written when not empty
+};
+
+struct GpBeat
+{
+    int duration = 0;               // -2 whole, -1 half, 0 quarter, 1 eighth ... 4 sixty-fourth
+    bool dotted = false;
+    int tuplet = 0;                 // 0 none
+    int status = -1;                // the status byte; -1 writes none
+    juce::String text;
+    std::vector<uint8_t> chord;     // chord bytes, beat effects and mix table as the file holds
+    std::vector<uint8_t> effects;   // them, each written with its flag when not empty
+    std::vector<uint8_t> mixTable;
+    std::vector<GpNote> notes;
+};
+
+struct GpMeasureHeader
+{
+    int numerator = 0;              // 0: the signature does not change here
+    int denominator = 0;
+    bool repeatOpen = false;
+    int repeatClose = 0;            // repeats closed here; 0 none
+    int alternative = 0;            // the alternative-ending byte as the format stores it; 0 none
+    juce::String marker;
+    std::optional<std::pair<int, int>> key;     // key byte and minor byte
+    bool doubleBar = false;
+    int tripletFeel = 0;            // Guitar Pro 5 only
+};
+
+struct GpTrack
+{
+    juce::String name { "Track" };
+    std::vector<int> tuning { 64, 59, 55, 50, 45, 40 };  // string 1 first
+    bool percussion = false;
+    bool twelveString = false;
+    bool banjo = false;
+    int channel = 1;                // 1-based index into the channel table
+    int effectChannel = 2;
+    int frets = 24;
+    int capo = 0;
+};
+
+struct GpSong
+{
+    GpVersion version = GpVersion::v510;
+    juce::String header;            // a version header to write instead of the version's own
+    juce::String title, artist;
+    int tempo = 120;
+    int tripletFeel = 0;            // the Guitar Pro 3/4 song flag
+    std::vector<GpMeasureHeader> headers;
+    std::vector<GpTrack> tracks;
+    // measures[bar][track] holds the beats of voices 0 and 1 (Guitar Pro 3 and 4 have voice 0 only).
+    std::vector<std::vector<std::array<std::vector<GpBeat>, 2>>> measures;
+};
+
+GpBytes writeSong (const GpSong& song);
+
+// Single records, for files assembled by hand.
+void writeBeat (GpBytes& out, GpVersion version, const GpBeat& beat);
+void writeNote (GpBytes& out, GpVersion version, const GpNote& note);
+void writeMeasureHeader (GpBytes& out, GpVersion version, int index, const GpMeasureHeader& header);
+void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& track);
+
+// A song of one six-string track whose measures hold the given beats in voice 0, in 4/4.
+GpSong simpleSong (GpVersion version, const std::vector<std::vector<GpBeat>>& bars);
+} // namespace GrwTabWriter
