@@ -165,4 +165,26 @@ inline size_t onsetOf (const std::vector<float>& x, double fraction = 0.25)
         ++i;
     return i;
 }
+
+// How alike two strokes are: the highest normalised correlation, either sign, over alignments
+// within a millisecond either way. 1 for one recording replayed at another level.
+inline double strokeCorrelation (const std::vector<float>& a, const std::vector<float>& b)
+{
+    constexpr int reach = 44;
+    double best = 0.0;
+    for (int lag = -reach; lag <= reach; ++lag)
+    {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (size_t i = reach; i + reach < std::min (a.size(), b.size()); ++i)
+        {
+            const double u = a[i], v = b[(size_t) ((long) i + lag)];
+            ab += u * v;
+            aa += u * u;
+            bb += v * v;
+        }
+        best = std::max (best, std::abs (ab) / std::sqrt (aa * bb + 1e-30));
+    }
+    return best;
+}
+
 } // namespace signaltest

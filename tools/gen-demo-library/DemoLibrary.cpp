@@ -602,16 +602,18 @@ double leadInSeconds (Kind kind)
     }
 }
 
-// The recording of one string, note, layer and cycle of a kind. Round robins differ the way two
-// strokes of a hand do: where the pick meets the string, how hard it bites, how loud, how far
-// the pitch is pulled at first, and the noise of the pick.
-std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int cycle)
+// The recording of one string, note, layer and stroke style (0..4) of a kind. Strokes differ the
+// way two strokes of a hand do: where the pick meets the string, how hard it bites, how loud,
+// how far the pitch is pulled at first, and the noise of the pick. Records for the test library
+// (`brief`) stop after 0.6 s: tests play short notes, and only the demo library's own tests
+// listen to the whole ring.
+std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int style, bool brief)
 {
     const double f = noteFrequency (note);
     const double low = 1.0 - stringIndex / 8.0; // 1 on the lowest string
     const double fret = note - openStrings[stringIndex];
     const double shortening = std::pow (2.0, fret / 12.0); // open length over vibrating length
-    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 8 + (uint64_t) (layer * 4 + cycle);
+    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 16 + (uint64_t) (layer * 8 + style);
     Noise variation (seed * 3 + 11);
     auto vary = [&] (double amount) { return 1.0 + amount * variation.next(); };
 
@@ -629,18 +631,18 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
                                        : 1.5e-5 * (1.0 + fret / 12.0);
     // The pick stays where the hand is, some 60 to 70 mm from the bridge: a larger part of a
     // shorter string. The coils stay where they are too.
-    // Round robins come round in turn, so neighbours are set far apart.
-    const int spread = (cycle * 2) % 5;
+    // Round robins come round in style order, so strokes in turn are set far apart.
+    const int spread = (style * 2) % 5;
     t.pickPosition = std::min (0.45, (0.08 + 0.0225 * spread) * vary (0.05) * shortening);
     t.coilPositions[0] = std::min (0.45, 0.052 * shortening);
     t.coilPositions[1] = std::min (0.45, 0.075 * shortening);
     t.coilResonance = 2900.0;
     t.coilQ = 1.7;
-    t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * cycle) * vary (0.2) / 1200.0);
+    t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * style) * vary (0.2) / 1200.0);
     t.plane2Level = 0.5 * vary (0.6); // the stroke's angle
     t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
-    t.roundness = 0.09 * ((cycle * 3) % 5) * vary (0.2);
-    t.plane2Delay = (0.2 + 0.6 * ((cycle * 4) % 5)) * 0.001 * vary (0.2);
+    t.roundness = 0.09 * ((style * 3) % 5) * vary (0.2);
+    t.plane2Delay = (0.2 + 0.6 * ((style * 4) % 5)) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
     t.approach = Approach::pick;
@@ -652,10 +654,11 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     switch (kind)
     {
         case Kind::sustain:
-            // Long enough to ring well down, the fundamental falling some 30 dB (the sound as a
-            // whole more, its upper partials long gone) before the last tenth fades it out; the
-            // soft layer, heard less over a band, a little sooner.
-            t.seconds = (layer == 0 ? 0.5 : 0.35) * t.t60 + 0.6;
+            // Long enough to ring well down, the fundamental falling some 27 dB (the sound as a
+            // whole more, its upper partials long gone) before the last tenth fades it out. The
+            // soft layer stops sooner: keys below its velocity play palm mutes, so only riffs and
+            // tablature reach it, and it is heard less over a band.
+            t.seconds = (layer == 0 ? 0.45 : 0.3) * t.t60 + 0.5;
             dynamic = (layer == 0 ? 0.9 : 0.4) * vary (0.06);
             t.approachLevel = (0.03 + 0.07 * dynamic) * rasp;
             level = (layer == 0 ? 0.8 : 0.45) * vary (0.06);
@@ -679,7 +682,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.excite = Excite::touched;
             t.t60 *= 1.2;
             t.t60High = 0.8;
-            t.seconds = 0.4 * t.t60 + 0.3;
+            t.seconds = 0.3 * t.t60 + 0.3;
             t.plane2Ratio = 0.5;
             t.plane2Level = 0.5;
             t.plane2T60Ratio = 0.05 / t.t60;
@@ -693,7 +696,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             // Pinched: the thumb brushes the string just after the pick, a bright squeal over a
             // short growl of the whole string.
             t.t60High = 0.6;
-            t.seconds = 0.4 * t.t60 + 0.3;
+            t.seconds = 0.3 * t.t60 + 0.3;
             t.pickPosition = 0.23 * vary (0.05);
             t.plane2Ratio = 0.5;
             t.plane2Level = 0.35;
@@ -705,7 +708,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             break;
         case Kind::hammerOn:
             // The fretting fingertip comes down on the string at the fret: dull and soft.
-            t.seconds = 0.3 * t.t60 + 0.3;
+            t.seconds = 0.2 * t.t60 + 0.3;
             t.pickPosition = 0.03 * vary (0.1);
             dynamic = 0.2 * vary (0.1);
             t.approach = Approach::finger;
@@ -716,7 +719,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
         case Kind::pullOff:
             // The finger leaves the string sideways, plucking it near the fret: brighter than a
             // hammer-on and pulled a little sharp at first.
-            t.seconds = 0.3 * t.t60 + 0.3;
+            t.seconds = 0.2 * t.t60 + 0.3;
             t.pickPosition = 0.06 * vary (0.1);
             dynamic = 0.45 * vary (0.1);
             t.glideCents = 3.0;
@@ -729,7 +732,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
         case Kind::tap:
             // A fingertip of the picking hand hammers the string against the fret: a sharp
             // knock, the string set going from its very end.
-            t.seconds = 0.3 * t.t60 + 0.3;
+            t.seconds = 0.2 * t.t60 + 0.3;
             t.pickPosition = 0.02;
             dynamic = 0.35 * vary (0.1);
             t.approach = Approach::finger;
@@ -740,7 +743,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             break;
         case Kind::slideIn:
             // The finger sliding along the frets into the note.
-            t.seconds = 0.3 * t.t60 + 0.3;
+            t.seconds = 0.2 * t.t60 + 0.3;
             t.pickPosition = 0.04;
             dynamic = 0.3;
             t.scrape = 0.04;
@@ -776,6 +779,8 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
         t.glideTime = 0.04 * vary (0.2);
     }
 
+    if (brief)
+        t.seconds = std::min (t.seconds, 0.6);
     auto v = pluck (t);
     finishString (v, level, seed);
     return v;
@@ -783,6 +788,44 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
 
 // Kinds whose recordings do not depend on the note share one per string.
 bool perNote (Kind kind) { return kind != Kind::releaseNoise; }
+
+// One recording a note's cycle group plays: the fret it was recorded at, which of that fret's
+// own strokes it is, and its stroke style.
+struct Stroke
+{
+    int fret, variant, style;
+};
+
+// The strokes of one note's round robins, in the order the instrument takes them. Five round
+// robins hold two strokes recorded at the note itself and three borrowed from the neighbouring
+// frets of the same string, retuned by a semitone (two at the ends of the neck): a semitone moves
+// the pickup's resonance and the pick's place by 6 %, well inside what two strokes vary anyway,
+// and every recording serves three notes instead of one. The styles of the five are all
+// different, taken in turn from the note's own first stroke on, so that strokes in a row are set
+// far apart.
+std::vector<Stroke> strokesFor (int fret, int count)
+{
+    std::vector<Stroke> strokes;
+    if (count < 5)
+    {
+        for (int c = 0; c < count; ++c)
+            strokes.push_back ({ fret, c, c });
+        return strokes;
+    }
+    const int nearby[][2] = { { 0, 0 }, { 0, 1 }, { -1, 1 }, { 1, 0 }, { -1, 0 }, { 1, 1 }, { -2, 0 }, { -2, 1 }, { 2, 0 }, { 2, 1 } };
+    for (const auto& n : nearby)
+    {
+        const int g = fret + n[0], style = (2 * g + n[1]) % 5;
+        const bool taken = std::any_of (strokes.begin(), strokes.end(), [&] (const Stroke& s) { return s.style == style; });
+        if (g >= 0 && g <= frets && ! taken && (int) strokes.size() < count)
+            strokes.push_back ({ g, n[1], style });
+    }
+    const int first = (2 * fret) % 5;
+    std::sort (strokes.begin(), strokes.end(), [first] (const Stroke& a, const Stroke& b) {
+        return (a.style - first + 5) % 5 < (b.style - first + 5) % 5;
+    });
+    return strokes;
+}
 } // namespace
 
 Result generate (const Options& options)
@@ -872,7 +915,7 @@ Result generate (const Options& options)
         c->setAttribute ("VelLayer", layer);
     };
     auto addSample = [&] (const juce::String& group, int cycleID, int note, int layer, int layers, int cycle, bool tuned,
-                          size_t job, int cueOffset)
+                          size_t job, int cueOffset, int tune)
     {
         auto* s = samples->createNewChildElement ("Sample");
         s->setAttribute ("SampleID", ++sampleID);
@@ -889,7 +932,7 @@ Result generate (const Options& options)
         s->setAttribute ("LoopStartPos", 0);
         s->setAttribute ("LoopEndPos", 0);
         s->setAttribute ("CueStartPos", 0);
-        s->setAttribute ("Tune", 0);
+        s->setAttribute ("Tune", tune);
         s->setAttribute ("Gain", 1.0);
         s->setAttribute ("UseCue", 0);
         s->setAttribute ("CueOffset", cueOffset);
@@ -922,14 +965,20 @@ Result generate (const Options& options)
                 for (int layer = 0; layer < layers; ++layer)
                 {
                     addCycle (code, ++cycleID, note, layer, layers);
-                    for (int cycle = 0; cycle < cycles; ++cycle)
+                    const auto strokes = strokesFor (fret, cycles);
+                    for (int cycle = 0; cycle < (int) strokes.size(); ++cycle)
                     {
-                        const int recordedNote = perNote (a.kind) ? note : 0;
-                        const auto key = juce::String ((int) a.kind) + "/" + juce::String (string) + "/"
-                                         + juce::String (recordedNote) + "/" + juce::String (layer) + "/" + juce::String (cycle);
+                        const auto stroke = strokes[(size_t) cycle];
+                        const int recordedNote = perNote (a.kind) ? openStrings[string] + stroke.fret : 0;
+                        const auto key = juce::String ((int) a.kind) + "/" + juce::String (string) + "/" + juce::String (recordedNote)
+                                         + "/" + juce::String (layer) + "/" + juce::String (stroke.variant);
                         const auto kind = a.kind;
-                        const auto r = store (key, packFile, [=] { return render (kind, string, note, layer, cycle); });
-                        addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset);
+                        const bool brief = options.small;
+                        const auto r = store (key, packFile, [=] {
+                            return render (kind, string, recordedNote, layer, stroke.style, brief);
+                        });
+                        const int tune = perNote (a.kind) ? 100 * (note - recordedNote) : 0;
+                        addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset, tune);
                     }
                 }
             }
@@ -951,7 +1000,7 @@ Result generate (const Options& options)
                     shape (v, 0.5);
                     return v;
                 });
-                addSample (e.name, note + 1, note, 0, 1, cycle, false, r, 0);
+                addSample (e.name, note + 1, note, 0, 1, cycle, false, r, 0, 0);
             }
         }
     }
