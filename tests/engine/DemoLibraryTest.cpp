@@ -355,9 +355,10 @@ TEST_F (DemoLibrary, NotesRingForTheirLengthAndEndWithoutAClick)
         }
         if (c.ringsOut)
         {
-            // Before the end fades it, the note has died away on its own, some 30 dB below its peak.
+            // Before the end fades it, the note has died away on its own, some 26 dB or more below
+            // its peak (the second plane, slower to decay, holds a little up).
             const size_t late = onset + (x.size() - onset) * 85 / 100;
-            EXPECT_LT (rmsOf (x, late, late + frames (0.05)), 0.03 * peak);
+            EXPECT_LT (rmsOf (x, late, late + frames (0.05)), 0.05 * peak);
         }
     }
     rig.pool.removeDB (dbName);

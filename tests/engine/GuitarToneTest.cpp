@@ -244,7 +244,9 @@ TEST_F (GuitarTone, EveryStringRingsInTuneLongAndDarkerTheLower)
         const auto mutedOnset = onsetOf (muted);
         ASSERT_LT (mutedOnset, frames (0.1));
         const double mutedRing = bandDecayTime (muted, f0, 0.25, mutedOnset + frames (0.02), mutedOnset + frames (0.4), 12);
-        const double mutedKilo = bandDecayTime (muted, 1000.0, 0.15, mutedOnset, mutedOnset + frames (0.2), 9);
+        // At 1 kHz the palm mute falls straight into the room's noise: the time it takes to
+        // fall 30 dB, doubled, bounds its T60.
+        const double mutedKilo = 2.0 * bandFallTime (muted, 1000.0, 0.15, mutedOnset, mutedOnset + frames (0.2), 9, 30.0);
         const double mutedBright = centroid (muted, mutedOnset, 12);
         std::printf ("%6d %4d %8.4f %9.0f %10.1f %9.2f %12.2f | %14.2f %12.3f %9.0f\n", s + 1, n, ratio, bright, above5k, ringing,
                      high, mutedRing, mutedKilo, mutedBright);

@@ -13,9 +13,20 @@ namespace signaltest
 constexpr double rate = 44100.0;
 
 // Fundamental by normalised autocorrelation, searched well around the expected period so that
-// a wrong pitch or an octave slip shows.
-inline double fundamental (const std::vector<float>& x, double expected)
+// a wrong pitch or an octave slip shows. The signal is low-passed above the first partials first:
+// a stiff string's upper partials lie sharp of their harmonic places, and a bright note would
+// otherwise pull the period towards theirs.
+inline double fundamental (const std::vector<float>& in, double expected)
 {
+    std::vector<float> x (in.size());
+    const double smooth = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 1.5 * expected / rate);
+    double y1 = 0.0, y2 = 0.0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        y1 += smooth * (in[i] - y1);
+        y2 += smooth * (y1 - y2);
+        x[i] = (float) y2;
+    }
     const double period = rate / expected;
     const int lo = (int) (period * 0.55), hi = (int) (period * 1.8) + 2;
     const int n = (int) x.size() - hi - 1;
@@ -135,6 +146,34 @@ inline double bandDecayTime (const std::vector<float>& x, double centre, double 
     }
     const double slope = num / den; // dB per second
     return slope < 0.0 ? -60.0 / slope : 1.0e9;
+}
+
+// Seconds from the loudest moment of the band within `width` (a ratio) of `centre` until its
+// last moment within `drop` dB of that, over the frames [from, to), 2^order frames at a time:
+// how fast the band falls, robust to a band that drops straight into the noise and flickers
+// there, where a fitted slope means nothing.
+inline double bandFallTime (const std::vector<float>& x, double centre, double width, size_t from, size_t to, int order,
+                            double drop)
+{
+    const size_t n = (size_t) 1 << order, hop = n / 2;
+    std::vector<double> level;
+    for (size_t at = from; at + n <= std::min (to, x.size()); at += hop)
+    {
+        const auto p = powerSpectrum (x, at, order);
+        double e = 0.0;
+        for (size_t k = 1; k < p.size(); ++k)
+            if (std::abs (binFrequency (k, order) - centre) <= width * centre)
+                e += p[k];
+        level.push_back (10.0 * std::log10 (e + 1e-30));
+    }
+    if (level.empty())
+        return 0.0;
+    const auto loudest = (size_t) (std::max_element (level.begin(), level.end()) - level.begin());
+    size_t last = loudest;
+    for (size_t i = loudest; i < level.size(); ++i)
+        if (level[i] > level[loudest] - drop)
+            last = i;
+    return (double) ((last - loudest) * hop) / rate;
 }
 
 inline double peakOf (const std::vector<float>& x, size_t from, size_t to)

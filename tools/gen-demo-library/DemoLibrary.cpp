@@ -633,15 +633,18 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     // shorter string. The coils stay where they are too.
     // Round robins come round in style order, so strokes in turn are set far apart.
     const int spread = (style * 2) % 5;
-    t.pickPosition = std::min (0.45, (0.08 + 0.0225 * spread) * vary (0.05) * shortening);
+    t.pickPosition = std::min (0.45, (0.07 + 0.0325 * spread) * vary (0.05) * std::pow (shortening, 0.6));
     t.coilPositions[0] = std::min (0.45, 0.052 * shortening);
     t.coilPositions[1] = std::min (0.45, 0.075 * shortening);
     t.coilResonance = 2900.0;
     t.coilQ = 1.7;
     t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * style) * vary (0.2) / 1200.0);
-    t.plane2Level = 0.5 * vary (0.6); // the stroke's angle
+    t.plane2Level = (0.2 + 0.15 * style) * vary (0.2); // the stroke's angle
     t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
-    t.roundness = 0.09 * ((style * 3) % 5) * vary (0.2);
+    // The farther from the bridge, the rounder the push; its effect on the tone levels off, so
+    // the steps grow.
+    constexpr double roundnessSteps[5] = { 0.0, 0.03, 0.07, 0.13, 0.22 };
+    t.roundness = roundnessSteps[spread] * vary (0.2);
     t.plane2Delay = (0.2 + 0.6 * ((style * 4) % 5)) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
