@@ -318,7 +318,8 @@ TEST_F (GuitarTone, RepeatedStrokesAllDiffer)
     }
 }
 
-// Harder strokes are louder and brighter.
+// Harder strokes are louder and brighter. Through the guitar control a key below the upper
+// layer's velocity plays the palm-muted stroke, so the soft note is that one.
 TEST_F (GuitarTone, VelocityMakesItLouderAndBrighter)
 {
     for (const auto& [string, n] : { std::pair { 1, 30 }, { 4, 45 }, { 8, 64 } })
