@@ -321,7 +321,7 @@ private:
 
     // Export and import helpers.
     int exportVelocity (int velocity);
-    void exportBend (juce::MidiMessageSequence& track, const VKRiffNote& note, int stepTicks, double noteTime);
+    void exportBend (juce::MidiMessageSequence& track, const VKRiffNote& note, double lengthInTicks, double noteTime);
     void importTrack (const juce::MidiMessageSequence& track, double tickRatio, int startMeasure, int position);
 
     // Message thread only.

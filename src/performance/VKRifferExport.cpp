@@ -39,6 +39,14 @@ void addEvent (juce::MidiMessageSequence& track, const juce::MidiMessage& messag
     track.addEvent (message.withTimeStamp (time));
 }
 
+// Steps from documents may be any integer: the step after a note's end is counted in 64 bits, and
+// what a note does along its length (bend, vibrato, slide-out) stays inside the riff's N steps.
+juce::int64 stepAfter (const VKRiffNote& n) { return (juce::int64) n.end + 1; }
+double lengthInSteps (const VKRiffNote& n, int N)
+{
+    return (double) std::max<juce::int64> (1, std::min<juce::int64> (stepAfter (n), N) - n.begin);
+}
+
 bool isPalmMuteOrHarmonic (const juce::StringArray& acronyms, int articulation, const char* part)
 {
     return juce::isPositiveAndBelow (articulation, acronyms.size()) && acronyms[articulation].contains (part);
@@ -65,13 +73,15 @@ juce::String VKRiffer::generateFile()
     if (track.getNumEvents() == 0)
         return {};
 
-    // The writer counts ticks from the previous event and cannot go back in time: an event that
-    // swing pulled before the start goes to tick 0.
+    // The writer counts ticks from the previous event in an int and cannot go back in time: an
+    // event that swing pulled before the start goes to tick 0, and one that a document's strum
+    // time pushed far past the riff's end is held a few measures after it.
+    const double last = (double) VKRiffGrid::stepTicks (editedRiff->timeSignature, editedRiff->quantize)
+                            * VKRiffGrid::stepsPerMeasure (editedRiff->timeSignature) * (editedRiff->measures + 4);
     for (int i = 0; i < track.getNumEvents(); ++i)
     {
         auto& m = track.getEventPointer (i)->message;
-        if (m.getTimeStamp() < 0.0)
-            m.setTimeStamp (0.0);
+        m.setTimeStamp (juce::jlimit (0.0, last, m.getTimeStamp()));
     }
 
     juce::MidiFile file;
@@ -166,7 +176,8 @@ juce::MidiMessageSequence VKRiffer::buildExportSequence()
             if (key < 0)
                 continue; // an FX index this instrument does not have
             began = true;
-            addMidiNote (track, 1, key, exportVelocity (n.velocity), T0, n.velocity, (std::min (n.end + 1, N) * L - 1) + P);
+            addMidiNote (track, 1, key, exportVelocity (n.velocity), T0, n.velocity,
+                         ((double) std::min<juce::int64> (stepAfter (n), N) * L - 1) + P);
         }
 
         for (int k = 0; k < S; ++k)
@@ -177,22 +188,23 @@ juce::MidiMessageSequence VKRiffer::buildExportSequence()
                 if (n.begin != i)
                     continue;
                 began = true;
-                const int length = n.getLengthInSteps();
+                const double length = lengthInSteps (n, N);
 
                 if (n.legato == VKRiffNote::slideOut)
                 {
-                    const double at = ((double) ((float) n.expressionPosition * (float) (n.end + 1 - i) * 0.01f) + i) * L + A;
+                    const auto where = (float) juce::jlimit (0, 100, (int) n.expressionPosition);
+                    const double at = ((double) (where * (float) length * 0.01f) + i) * L + A;
                     addMidiNote (track, 1, slideOutKey, n.velocity, at, n.velocity, at + 60.0);
                 }
 
                 if (n.bendType != 0)
-                    exportBend (track, n, L, T1);
+                    exportBend (track, n, length * L, T1);
                 else
                     addEvent (track, juce::MidiMessage::pitchWheel (1, noBend), T1);
 
                 if (n.vibrato > 0)
                 {
-                    const int depth = (int) ((float) n.vibrato * 0.01f * 127.0f) & 127;
+                    const int depth = (int) ((juce::int64) ((float) n.vibrato * 0.01f * 127.0f) & 127);
                     addEvent (track, juce::MidiMessage::controllerEvent (1, 1, depth), T1);
                     addEvent (track, juce::MidiMessage::controllerEvent (1, 1, 0), length * L + T1 - 1.0);
                 }
@@ -226,8 +238,9 @@ juce::MidiMessageSequence VKRiffer::buildExportSequence()
             if (! repeatsPrevious)
                 addMidiNote (track, 1, silentPressKey, 1, T0, 1, T0 + 60.0);
 
-            if (coveringChord (C->end + 1) == nullptr)
-                addEvent (track, juce::MidiMessage::controllerEvent (1, 20, 1), (std::min (C->end + 1, N) * L - 1) + P);
+            if (stepAfter (*C) >= N || coveringChord ((int) stepAfter (*C)) == nullptr)
+                addEvent (track, juce::MidiMessage::controllerEvent (1, 20, 1),
+                          ((double) std::min<juce::int64> (stepAfter (*C), N) * L - 1) + P);
 
             addMidiNote (track, 1, firstStrumNoiseKey + strumNoise, C->velocity, T1, C->velocity, T1 + 60.0);
             strumNoise = (strumNoise + 1) % 4;
@@ -303,13 +316,12 @@ int VKRiffer::exportVelocity (int velocity)
     return juce::jlimit (1, 127, v);
 }
 
-void VKRiffer::exportBend (juce::MidiMessageSequence& track, const VKRiffNote& n, int L, double T1)
+void VKRiffer::exportBend (juce::MidiMessageSequence& track, const VKRiffNote& n, double length, double T1)
 {
     const auto& points = n.bendPoints;
     if (points.empty())
         return; // a bend type without a curve bends nothing
 
-    const double length = (double) n.getLengthInSteps() * L;
     bool sent = false;
     int lastValue = noBend;
     double lastTime = 0.0;
@@ -373,7 +385,7 @@ void VKRiffer::exportNoteMidi (juce::MidiMessageSequence& track, const VKRiffNot
     const bool legato = n.legato == VKRiffNote::legatoSlide || n.legato == VKRiffNote::hammerOnPullOff;
     const double offset = exportMode == 1 || chordStart || legato ? strumOffset : 0.0;
 
-    const int e = std::min (n.end + 1, N);
+    const int e = (int) std::min<juce::int64> (stepAfter (n), N);
     double endTick;
     if (n.duration <= 99 && n.legato == VKRiffNote::noLegato)
         endTick = L * (n.begin + (e - n.begin) * (double) n.duration / 100.0);

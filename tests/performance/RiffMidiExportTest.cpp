@@ -286,3 +286,57 @@ TEST (RiffMidiExport, AFailedWriteReturnsNoPath)
     EXPECT_TRUE (blocked.isDirectory());
     blocked.deleteRecursively();
 }
+
+// Riff documents carry any integer: steps, depths and positions far outside their ranges export
+// without overflow, every note ending after it starts.
+TEST (RiffMidiExport, DocumentValuesOutsideTheirRanges)
+{
+    constexpr int huge = std::numeric_limits<int>::max();
+    MidiRig rig;
+    auto& n = rig.addString (2, 3, 0, huge);
+    n.vibrato = huge;
+    n.legato = VKRiffNote::slideOut;
+    n.expressionPosition = huge;
+    rig.addString (4, 1, 3, 5).duration = huge;
+    rig.riffer.addNote (1, VKRiff::fxRow, 0, 90, false)->end = huge;
+    rig.riffer.addNote (6, VKRiff::chordRow, 0, 80, false)->end = huge;
+    rig.addString (5, 2, 6, 6);
+
+    auto track = rig.riffer.buildExportSequence();
+    track.updateMatchedPairs();
+    int notes = 0;
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto* e = track.getEventPointer (i);
+        EXPECT_TRUE (std::isfinite (e->message.getTimeStamp()));
+        if (! e->message.isNoteOn())
+            continue;
+        ++notes;
+        ASSERT_NE (e->noteOffObject, nullptr) << describe (e->message);
+        EXPECT_GT (e->noteOffObject->message.getTimeStamp(), e->message.getTimeStamp()) << describe (e->message);
+    }
+    EXPECT_GE (notes, 5);
+}
+
+// A document's strum time far out of range keeps the written file's times inside a few measures
+// past the riff, in order.
+TEST (RiffMidiExport, WrittenTimesStayNearTheRiff)
+{
+    MidiRig rig;
+    rig.riff.name = "Strummed";
+    auto* chord = rig.riffer.addNote (0, VKRiff::chordRow, 0, 80, false);
+    chord->strumTime = std::numeric_limits<int>::max();
+    for (int s = 0; s < 6; ++s)
+        rig.addString (s, 2, 0, 1);
+    auto file = readBack (rig.riffer.generateFile());
+    ASSERT_EQ (file.getNumTracks(), 1);
+    const auto& track = *file.getTrack (0);
+    double previous = 0.0;
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const double t = track.getEventPointer (i)->message.getTimeStamp();
+        EXPECT_GE (t, previous);
+        EXPECT_LE (t, 5 * 1920.0);
+        previous = t;
+    }
+}
