@@ -27,6 +27,29 @@ int countNoteOns (const juce::MidiMessageSequence& track, int key)
     return n;
 }
 
+// Counts the note-ons, each of which must have a later note-off.
+int notesEndingAfterTheyStart (const juce::MidiMessageSequence& track)
+{
+    int notes = 0;
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto* e = track.getEventPointer (i);
+        EXPECT_TRUE (std::isfinite (e->message.getTimeStamp()));
+        if (! e->message.isNoteOn())
+            continue;
+        ++notes;
+        if (e->noteOffObject == nullptr)
+        {
+            ADD_FAILURE() << "no note-off: " << describe (e->message);
+        }
+        else
+        {
+            EXPECT_GT (e->noteOffObject->message.getTimeStamp(), e->message.getTimeStamp()) << describe (e->message);
+        }
+    }
+    return notes;
+}
+
 juce::MidiFile readBack (const juce::String& path)
 {
     juce::MidiFile file;
@@ -216,18 +239,7 @@ TEST (RiffMidiExport, NoteOffNeverPrecedesItsNoteOn)
         ASSERT_TRUE (path.isNotEmpty());
         auto file = readBack (path);
         ASSERT_EQ (file.getNumTracks(), 1);
-        const auto& track = *file.getTrack (0);
-        int notes = 0;
-        for (int i = 0; i < track.getNumEvents(); ++i)
-        {
-            const auto* e = track.getEventPointer (i);
-            if (! e->message.isNoteOn())
-                continue;
-            ++notes;
-            ASSERT_NE (e->noteOffObject, nullptr) << describe (e->message);
-            EXPECT_GT (e->noteOffObject->message.getTimeStamp(), e->message.getTimeStamp()) << describe (e->message);
-        }
-        EXPECT_GE (notes, 4);
+        EXPECT_GE (notesEndingAfterTheyStart (*file.getTrack (0)), 4);
     }
 }
 
@@ -304,18 +316,7 @@ TEST (RiffMidiExport, DocumentValuesOutsideTheirRanges)
 
     auto track = rig.riffer.buildExportSequence();
     track.updateMatchedPairs();
-    int notes = 0;
-    for (int i = 0; i < track.getNumEvents(); ++i)
-    {
-        const auto* e = track.getEventPointer (i);
-        EXPECT_TRUE (std::isfinite (e->message.getTimeStamp()));
-        if (! e->message.isNoteOn())
-            continue;
-        ++notes;
-        ASSERT_NE (e->noteOffObject, nullptr) << describe (e->message);
-        EXPECT_GT (e->noteOffObject->message.getTimeStamp(), e->message.getTimeStamp()) << describe (e->message);
-    }
-    EXPECT_GE (notes, 5);
+    EXPECT_GE (notesEndingAfterTheyStart (track), 5);
 }
 
 // A document's strum time far out of range keeps the written file's times inside a few measures
