@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace Geo = EditorGeometry;
@@ -369,4 +370,50 @@ TEST_F (EditorWindow, FretboardPostsNotesThroughTheControlPath)
     EXPECT_EQ (board.hitTest (2, 2).string, -1);
     EXPECT_EQ (board.hitTest (730, 60).column, -1);
     processor.setParameterFromGUI (15, 0.0f, nullptr);
+}
+
+// What the window sends reaches the audio thread: a fretboard press plays string 6 at fret 5 and
+// the Tap key switch selects tapping.
+TEST (EditorAudioPath, FretboardAndKeySwitchReachTheInstrument)
+{
+    auto processor = GrwHeadless::createProcessor (44100.0, 512);
+    ASSERT_NE (processor, nullptr);
+    auto& list = processor->getParameters();
+    list.currentPage = "main";
+    processor->setParameterFromGUI (15, 0.0f, nullptr);
+    OpenEditor editor (*processor);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    const auto play = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+        }
+    };
+
+    auto& board = *editor->fretBoard;
+    const juce::Point<float> cell (0.5f * (float) (Geo::fretXL[5] + Geo::fretXR[5]) - (float) board.getX(),
+                                   0.5f * (float) (Geo::boundaryY (2, 5) + Geo::boundaryY (3, 5)) - (float) board.getY());
+    GuiTest::Mouse mouse (board);
+    mouse.press (cell);
+    play (20);
+    processor->getController().processGuiUpdate();
+    const auto& held = processor->getController().getHeldNotes();
+    const bool found = std::any_of (held.begin(), held.end(), [] (const VKCtrlExt& n) { return n.string == 6 && n.fret == 5; });
+    EXPECT_TRUE (found);
+    EXPECT_GT (peak, 0.0f);
+    mouse.release (cell);
+    play (4);
+
+    editor->mainPanel->tapButton->setToggleState (true, juce::dontSendNotification);
+    editor->mainPanel->buttonClicked (editor->mainPanel->tapButton.get());
+    play (4);
+    EXPECT_EQ (list.articulationCode.load(), 158);
+    processor->getController().processGuiUpdate();
+    EXPECT_TRUE (editor->mainPanel->tapButton->getToggleState());
+    EXPECT_FALSE (editor->mainPanel->susButton->getToggleState());
 }

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include "core/Headless.h"
@@ -16,41 +17,8 @@
 
 namespace
 {
-// The processor's services with every parameter write recorded on its way through.
-struct RecordingServices : VKPluginExtAPI
+struct MainPage : GuiTest::SharedProcessorSuite
 {
-    explicit RecordingServices (GrwAudioProcessor& p) : processor (p) {}
-
-    void setParameterFromGUI (int index, float value, VKAutomationControl* sender) override
-    {
-        writes.push_back ({ index, value });
-        processor.setParameterFromGUI (index, value, sender);
-    }
-    void setParameterFromAudio (int index, float value) override { processor.setParameterFromAudio (index, value); }
-    juce::MidiKeyboardState& getKeyboardState() override { return processor.getKeyboardState(); }
-    bool setInstDir (juce::String) override { return false; }
-    void saveStateToFile (juce::String) override {}
-    bool loadStateFromFile (juce::String) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return false; }
-    void updateBpm (double, int) override {}
-
-    GrwAudioProcessor& processor;
-    std::vector<std::pair<int, float>> writes;
-};
-
-struct MainPage : ::testing::Test
-{
-    static void SetUpTestSuite()
-    {
-        processor = new GrwAudioProcessor();
-        GrwHeadless::waitUntilLoaded (*processor);
-    }
-    static void TearDownTestSuite()
-    {
-        delete processor;
-        processor = nullptr;
-    }
 
     void SetUp() override
     {
@@ -58,7 +26,7 @@ struct MainPage : ::testing::Test
         list.articulationCode = 151;
         list.positionKeyArmed = false;
         editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
-        services = std::make_unique<RecordingServices> (*processor);
+        services = std::make_unique<GuiTest::RecordingServices> (*processor);
         page = std::make_unique<KORMainPanel> (BinaryDataCommon::temp_binary_data_432, BinaryDataCommon::temp_binary_data_432Size,
                                                services.get(), &list, editor.get(), &processor->getInstrument());
         host.addAndMakeVisible (*page);
@@ -78,14 +46,12 @@ struct MainPage : ::testing::Test
         page->buttonClicked (&b);
     }
 
-    static GrwAudioProcessor* processor;
     GuiTest::DesktopHost host { 1250, 290 };
     std::unique_ptr<GrwAudioProcessorEditor> editor;
-    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<GuiTest::RecordingServices> services;
     std::unique_ptr<KORMainPanel> page;
     std::vector<VKMidiEvent> events;
 };
-GrwAudioProcessor* MainPage::processor = nullptr;
 } // namespace
 
 TEST_F (MainPage, KeySwitchButtonsQueueNotesNotParameters)

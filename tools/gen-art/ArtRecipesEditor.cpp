@@ -268,6 +268,12 @@ void pageGlyph (juce::Graphics& g, const juce::String& which, juce::Rectangle<fl
         p.addRoundedRectangle (a, 2.0f);
         p.addEllipse (a.reduced (a.getWidth() * 0.22f));
     }
+    else if (which == "head") // an amp head: a box with a row of knobs
+    {
+        p.addRoundedRectangle (a.withTrimmedTop (a.getHeight() * 0.2f).withTrimmedBottom (a.getHeight() * 0.2f), 2.0f);
+        for (int i = 0; i < 3; ++i)
+            p.addEllipse (a.getX() + a.getWidth() * (0.15f + 0.27f * (float) i), a.getCentreY() - 1.5f, 3.0f, 3.0f);
+    }
     else if (which == "fx") // a pedal knob and switch
     {
         p.addRoundedRectangle (a.reduced (a.getWidth() * 0.1f, 0.0f), 2.0f);
