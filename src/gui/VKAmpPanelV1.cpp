@@ -8,6 +8,8 @@
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKImageStripButtons.h"
+#include "gui/widgets/VKIndexButtons.h"
+#include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKMeters.h"
 #include "params/KORParameterList.h"
@@ -26,7 +28,6 @@ const juce::Rectangle<int> ctrlBarBgBound_ (0, 557, 1250, 53);
 
 constexpr float emptyLevel = -80.0f;
 
-const char* const modelNames[] = { "Model 1", "Model 2", "Model 3", "Model 4", "Model 5", "Model 6" };
 
 // The channels of the mixer in column order: microphone 1, microphone 2, room, DI.
 AmpHistory* channelHistory (VKAmpModule* amp, int column)
@@ -49,25 +50,345 @@ void drawCentredTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce:
 } // namespace
 
 //==============================================================================
-VKAmpHeadPanel::VKAmpHeadPanel (KORParameterList& l) : list (l) {}
+const char* const AmpHead::modelNames[6] = { "57 Delight", "65 Twang", "Jazz 120", "Lead 800", "Metal Treble", "Metal Double" };
 
-void VKAmpHeadPanel::paint (juce::Graphics& g)
+AmpHead::AmpHead (juce::String name, const char* data, int size, VKPluginExtAPI* api, KORParameterList* list, VKSliderAndKnobLabel* label)
+    : services (api), parameterList (list), valueLabel (label)
 {
-    const int model = juce::jlimit (0, 5, (int) list.getParameter (189));
-    drawCentredTitle (g, getLocalBounds().withTrimmedBottom (60), modelNames[model], "Amp head");
+    setName (name);
+    background = juce::ImageCache::getFromMemory (data, size);
 }
 
-VKAmpCabPanel::VKAmpCabPanel (KORParameterList& l, juce::Image bg) : list (l), background (std::move (bg))
+AmpHead::~AmpHead() = default;
+
+void AmpHead::place (juce::Component& c, juce::Rectangle<int> bounds)
+{
+    addAndMakeVisible (c);
+    layout.push_back ({ &c, bounds });
+}
+
+VKKnob* AmpHead::addKnob (int param, const char* data, int size, juce::Rectangle<int> bounds, double interval)
+{
+    auto* knob = knobs.add (new VKKnob (this, interval, data, size, parameterList, param));
+    place (*knob, bounds);
+    return knob;
+}
+
+VKStateButton* AmpHead::addSwitch (int param, const char* data, int size, juce::Rectangle<int> bounds)
+{
+    auto* button = new VKStateButton (this, data, size, parameterList, param, nullptr, juce::String());
+    switches.add (button);
+    place (*button, bounds);
+    return button;
+}
+
+void AmpHead::addAmpSwitch (const char* data, int size, juce::Rectangle<int> bounds, const char* lampData, int lampSize,
+                            juce::Rectangle<int> lampBounds)
+{
+    if (lampData != nullptr)
+    {
+        ampLamp = std::make_unique<VKStateIndicator> (lampData, lampSize);
+        place (*ampLamp, lampBounds);
+    }
+    ampSwitch = std::make_unique<VKStateButton> (this, data, size, parameterList, 188, ampLamp.get(), juce::String());
+    place (*ampSwitch, bounds);
+}
+
+// The three-channel heads: lamps, channel buttons, mode selectors and two rows of nine knobs.
+void AmpHead::addChannels (int first)
+{
+    channelParam = first;
+    const int columnX[3] = { 966, 757, 548 };
+    const char* lampData[3] = { BinaryDataAMP::temp_binary_data_87, BinaryDataAMP::temp_binary_data_88, BinaryDataAMP::temp_binary_data_89 };
+    const int lampSize[3] = { BinaryDataAMP::temp_binary_data_87Size, BinaryDataAMP::temp_binary_data_88Size, BinaryDataAMP::temp_binary_data_89Size };
+    for (int k = 0; k < 3; ++k)
+        place (*lamps.add (new VKStateIndicator (lampData[k], lampSize[k])), { columnX[k], 324, 15, 15 });
+    channelGroup = std::make_unique<VKRadioButtonManager>();
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* button = new VKRadioButton (this, channelGroup.get(), k, GRW_AMP (92), parameterList, first, juce::String(), lamps[k]);
+        switches.add (button);
+        place (*button, { columnX[k] - 4, 301, 22, 20 });
+    }
+    const int modeParams[3] = { first + 19, first + 20, first + 21 }; // channels 3, 2, 1
+    const int modeX[3] = { 544, 753, 962 };
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* selector = k < 2 ? new VKIndexButton (this, GRW_AMP (93), parameterList, modeParams[k])
+                               : new VKIndexButton (this, GRW_AMP (92), parameterList, modeParams[k]);
+        selectors.add (selector);
+        place (*selector, { modeX[k], 353, 22, 20 });
+    }
+    const int knobX[9] = { 379, 435, 491, 588, 644, 700, 797, 853, 909 };
+    for (int i = 0; i < 18; ++i)
+        addKnob (first + 1 + i, GRW_AMP (85), { knobX[i % 9], i < 9 ? 290 : 349, 38, 44 });
+}
+
+std::unique_ptr<AmpHead> AmpHead::create (int model, VKPluginExtAPI* api, KORParameterList* list, VKSliderAndKnobLabel* label)
+{
+    std::unique_ptr<AmpHead> face;
+    switch (model)
+    {
+        case 0:
+            face = std::make_unique<AmpHead> (modelNames[0], GRW_AMP (68), api, list, label);
+            face->addSwitch (193, GRW_AMP (5), { 338, 329, 36, 28 });
+            face->addAmpSwitch (GRW_AMP (5), { 385, 329, 36, 28 }, GRW_AMP (71), { 428, 322, 43, 42 });
+            for (int i = 0; i < 3; ++i)
+                face->addKnob (190 + i, GRW_AMP (70), { 478 + 79 * i, 307, 77, 77 });
+            break;
+        case 1:
+            face = std::make_unique<AmpHead> (modelNames[1], GRW_AMP (72), api, list, label);
+            face->addSwitch (198, GRW_AMP (76), { 273, 101, 15, 37 });
+            face->addSwitch (202, GRW_AMP (76), { 560, 101, 15, 37 });
+            face->addAmpSwitch (GRW_AMP (76), { 768, 101, 15, 37 }, GRW_AMP (75), { 921, 91, 37, 37 });
+            for (int i = 0; i < 4; ++i)
+                face->addKnob (194 + i, GRW_AMP (74), { 300 + 56 * i, 82, 57, 58 });
+            for (int i = 0; i < 3; ++i)
+                face->addKnob (199 + i, GRW_AMP (74), { 587 + 56 * i, 82, 57, 58 });
+            break;
+        case 2:
+            face = std::make_unique<AmpHead> (modelNames[2], GRW_AMP (94), api, list, label);
+            face->addSwitch (203, GRW_AMP (95), { 241, 149, 29, 44 });
+            face->addAmpSwitch (GRW_AMP (96), { 957, 161, 26, 28 }, GRW_AMP (99), { 904, 163, 22, 22 });
+            for (int i = 0; i < 6; ++i)
+                face->addKnob (204 + i, GRW_AMP (98), { 271 + 59 * i, 146, 53, 53 });
+            for (int i = 0; i < 2; ++i)
+                face->addKnob (210 + i, GRW_AMP (98), { 638 + 59 * i, 146, 53, 53 });
+            face->addKnob (212, GRW_AMP (98), { 756, 146, 53, 53 }, 1.0)->setName ("JC120 Chorus Knob");
+            break;
+        case 3:
+            face = std::make_unique<AmpHead> (modelNames[3], GRW_AMP (77), api, list, label);
+            face->addAmpSwitch (GRW_AMP (81), { 144, 311, 46, 52 }, nullptr, 0, {});
+            face->addSwitch (219, GRW_AMP (81), { 200, 311, 46, 52 });
+            for (int i = 0; i < 6; ++i)
+                face->addKnob (213 + i, GRW_AMP (80), { 444 + 70 * i, 318, 49, 49 });
+            break;
+        default:
+        {
+            const bool triple = model == 4;
+            face = triple ? std::make_unique<AmpHead> (modelNames[4], GRW_AMP (83), api, list, label)
+                          : std::make_unique<AmpHead> (modelNames[5], GRW_AMP (82), api, list, label);
+            face->addAmpSwitch (GRW_AMP (91), { 105, 316, 37, 37 }, GRW_AMP (86), { 154, 314, 41, 41 });
+            face->addChannels (triple ? 220 : 242);
+            break;
+        }
+    }
+    face->setSize (1130, 495);
+    return face;
+}
+
+void AmpHead::paint (juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImageAt (background, 0, 0);
+}
+
+void AmpHead::resized()
+{
+    for (const auto& [component, bounds] : layout)
+        component->setBounds (bounds);
+}
+
+void AmpHead::buttonClicked (juce::Button* b)
+{
+    if (channelParam >= 0 && switches.contains (b))
+    {
+        // A channel button: the channel is the id of the button clicked last.
+        services->setParameterFromGUI (channelParam, (float) channelGroup->value, dynamic_cast<VKAutomationControl*> (b));
+        return;
+    }
+    if (b == ampSwitch.get() || switches.contains (b))
+    {
+        services->setParameterFromGUI (dynamic_cast<VKAutomationControl*> (b)->index, b->getToggleState() ? 1.0f : -1.0f,
+                                       dynamic_cast<VKAutomationControl*> (b));
+        return;
+    }
+    for (auto* selector : selectors)
+        if (selector == b)
+            services->setParameterFromGUI (selector->index, (float) selector->value, selector);
+}
+
+void AmpHead::sliderValueChanged (juce::Slider* s)
+{
+    if (auto* knob = dynamic_cast<VKKnob*> (s))
+        services->setParameterFromGUI (knob->index, (float) knob->getValue(), knob);
+}
+
+void AmpHead::sliderDragStarted (juce::Slider* s)
+{
+    if (auto* knob = dynamic_cast<VKKnob*> (s))
+    {
+        parameterList->beginParameterChangeGesture (knob->index);
+        if (valueLabel != nullptr)
+            valueLabel->setOwner (knob);
+    }
+}
+
+void AmpHead::sliderDragEnded (juce::Slider* s)
+{
+    if (auto* knob = dynamic_cast<VKKnob*> (s))
+        parameterList->endParameterChangeGesture (knob->index);
+}
+
+//==============================================================================
+VKAmpHeadPanel::VKAmpHeadPanel (VKPluginExtAPI* api, KORParameterList* list, VKSliderAndKnobLabel* valueLabel, VKAmpCabPanel* cab)
+    : services (api), parameterList (list), cabPanel (cab)
+{
+    for (int m = 0; m < 6; ++m)
+        faces.add (AmpHead::create (m, api, list, valueLabel).release());
+    modelGroup = std::make_unique<VKRadioButtonManager>();
+    currentModel = (int) list->getParameter (189);
+    for (int m = 0; m < 6; ++m)
+    {
+        addChildComponent (faces[m]);
+        faces[m]->setVisible (m == currentModel);
+        auto* button = modelButtons.add (new VKRadioButton (this, modelGroup.get(), m, GRW_AMP (108), list, 189, juce::String(), nullptr));
+        addAndMakeVisible (button);
+        button->setTooltip (faces[m]->getName());
+    }
+    previousArrow = std::make_unique<VKClickButton> (this, GRW_AMP (100), juce::String());
+    nextArrow = std::make_unique<VKClickButton> (this, GRW_AMP (101), juce::String());
+    addAndMakeVisible (*previousArrow);
+    addAndMakeVisible (*nextArrow);
+}
+
+VKAmpHeadPanel::~VKAmpHeadPanel()
+{
+    for (auto* face : faces)
+        juce::Desktop::getInstance().getAnimator().cancelAnimation (face, false);
+}
+
+juce::Rectangle<int> VKAmpHeadPanel::restBounds (int model) const
+{
+    return { 60, getHeight() - 495, faces[model]->getWidth(), faces[model]->getHeight() };
+}
+
+void VKAmpHeadPanel::resized()
+{
+    const int h = getHeight();
+    if (! placedFaces)
+    {
+        for (int m = 0; m < faces.size(); ++m)
+            faces[m]->setBounds (restBounds (m));
+        placedFaces = true;
+    }
+    for (int i = 0; i < modelButtons.size(); ++i)
+        modelButtons[i]->setBounds (1121 + 17 * i, h - 539, 17, 17);
+    previousArrow->setBounds (54, h - 290, 22, 38);
+    nextArrow->setBounds (1174, h - 290, 22, 38);
+}
+
+void VKAmpHeadPanel::buttonClicked (juce::Button* b)
+{
+    const int c = currentModel;
+    int target = c;
+    bool forwards = true;
+    const bool arrow = b == previousArrow.get() || b == nextArrow.get();
+    if (b == previousArrow.get())
+    {
+        target = c == 0 ? 5 : c - 1;
+        forwards = false;
+    }
+    else if (b == nextArrow.get())
+        target = c == 5 ? 0 : c + 1;
+    else if (auto* modelButton = dynamic_cast<VKRadioButton*> (b); modelButton != nullptr && modelButtons.contains (modelButton))
+    {
+        target = modelButton->value;
+        forwards = target > c;
+    }
+    else
+        return;
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    const bool animate = ! parameterList->animationDisabled;
+    const int w = getWidth();
+    if (target != c)
+    {
+        auto* oldFace = faces[c];
+        auto* newFace = faces[target];
+        if (animate)
+        {
+            animator.animateComponent (oldFace, oldFace->getBounds().withX (forwards ? -oldFace->getWidth() : w), 1.0f, 500, true, 1.0, 1.0);
+            newFace->setTopLeftPosition (forwards ? w : -newFace->getWidth(), newFace->getY());
+        }
+        else
+        {
+            oldFace->setVisible (false);
+            newFace->setBounds (restBounds (target));
+        }
+        currentModel = target;
+    }
+    if (arrow)
+    {
+        modelGroup->value = currentModel;
+        modelButtons[currentModel]->setToggleState (true, juce::dontSendNotification);
+    }
+
+    // The model is the user's choice: one host gesture around its one write.
+    parameterList->beginParameterChangeGesture (189);
+    services->setParameterFromGUI (189, (float) currentModel, nullptr);
+    parameterList->endParameterChangeGesture (189);
+
+    if (target != c)
+    {
+        if (animate)
+            animator.animateComponent (faces[currentModel], restBounds (currentModel), 1.0f, 500, false, 1.0, 1.0);
+        else
+            faces[currentModel]->setVisible (true);
+        // A new model brings its own cabinet; clicking the model already shown keeps the one the
+        // user chose since.
+        if (cabPanel != nullptr && cabPanel->cabinetBox != nullptr)
+            cabPanel->cabinetBox->setSelectedItemIndex (currentModel < 6 ? VKAmpCabPanel::defaultCabMap_[currentModel] : 0,
+                                                        juce::sendNotificationAsync);
+    }
+}
+
+void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto* button = dynamic_cast<VKRadioButton*> (source);
+    if (button == nullptr || ! modelButtons.contains (button))
+        return;
+    const int m = (int) parameterList->getParameter (189);
+    if (m == currentModel || m < 0 || m >= faces.size())
+        return;
+    faces[currentModel]->setVisible (false);
+    currentModel = m;
+    faces[m]->setBounds (restBounds (m));
+    faces[m]->setVisible (true);
+}
+
+//==============================================================================
+const int VKAmpCabPanel::defaultCabMap_[6] = { 0, 1, 2, 3, 5, 6 };
+
+VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList& l, juce::Image bg)
+    : services (api), list (l), background (std::move (bg))
 {
     for (auto& channel : channelLevels)
         channel[0] = channel[1] = emptyLevel;
+    cabinetBox = std::make_unique<FXComboBox> (this, GRW_AMP (102), &list, 266);
+    for (int i = 0; i < AmpCabinet::cabTypeStrings_.size(); ++i)
+        cabinetBox->addItem (AmpCabinet::cabTypeStrings_[i], i + 1);
+    cabinetBox->setSelectedId ((int) list.getParameter (266) + 1, juce::dontSendNotification);
+    addAndMakeVisible (*cabinetBox);
+}
+
+VKAmpCabPanel::~VKAmpCabPanel() = default;
+
+void VKAmpCabPanel::resized()
+{
+    cabinetBox->setBounds (565, 390, 120, 26);
+}
+
+void VKAmpCabPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == cabinetBox.get())
+        services->setParameterFromGUI (266, (float) box->getSelectedItemIndex(), cabinetBox.get());
 }
 
 void VKAmpCabPanel::paint (juce::Graphics& g)
 {
-    const int cab = juce::jlimit (0, 6, (int) list.getParameter (266));
-    const char* const cabinets[] = { "1x12-57D", "2x12-65T", "2x12-120", "4x12-60A", "4x12-60B", "4x12-Ro", "4x12-Ri" };
-    drawCentredTitle (g, getLocalBounds().withTrimmedBottom (60), cabinets[cab], "Cabinet and microphones");
+    const int cab = juce::jlimit (0, AmpCabinet::cabTypeStrings_.size() - 1, (int) list.getParameter (266));
+    drawCentredTitle (g, getLocalBounds().withTrimmedBottom (200), AmpCabinet::cabTypeStrings_[cab], "Cabinet and microphones");
 }
 
 void VKAmpCabPanel::visibilityChanged()
@@ -105,9 +426,9 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
 
     valueLabel = std::make_unique<VKSliderAndKnobLabel> (juce::String(), juce::String(), GRW_AMP (102));
 
-    cabPanel = std::make_unique<VKAmpCabPanel> (*list, pageBackground);
+    cabPanel = std::make_unique<VKAmpCabPanel> (api, *list, pageBackground);
     addChildComponent (*cabPanel);
-    headPanel = std::make_unique<VKAmpHeadPanel> (*list);
+    headPanel = std::make_unique<VKAmpHeadPanel> (api, list, valueLabel.get(), cabPanel.get());
     addChildComponent (*headPanel);
 
     const auto viewButton = [this] (std::unique_ptr<VKStateButton>& button, const char* data, int size, const char* tip) {
@@ -147,6 +468,7 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
     addAndMakeVisible (*ampSwitch);
 
     addAndMakeVisible (*valueLabel);
+    valueLabel->addListener (this);
     valueLabel->setLookAndFeel (&VKLookAndFeelV1::getDefault());
     valueLabel->setText ("VALUE", juce::dontSendNotification);
     valueLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (16.0f));
@@ -253,6 +575,26 @@ void VKAmpPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == ampSwitch.get())
         followAmpSwitch();
+}
+
+void VKAmpPanel::labelTextChanged (juce::Label* label)
+{
+    if (label == valueLabel.get())
+        applyTypedValue (valueLabel->getText());
+}
+
+void VKAmpPanel::applyTypedValue (const juce::String& text)
+{
+    auto* knob = valueLabel->owner;
+    if (knob == nullptr)
+        return;
+    knob->setValue (text.getDoubleValue(), juce::dontSendNotification);
+    const double value = knob->getValue();
+    valueLabel->setText (juce::String (value), juce::dontSendNotification);
+    const int index = dynamic_cast<VKAutomationControl*> (knob)->index;
+    parameterList->beginParameterChangeGesture (index);
+    extApi->setParameterFromGUI (index, (float) value, nullptr);
+    parameterList->endParameterChangeGesture (index);
 }
 
 void VKAmpPanel::timerCallback()

@@ -5,34 +5,113 @@
 #include <memory>
 
 class AmpHistory;
+class FXComboBox;
 class FXMeterHOpaque;
 class FXStateButton;
 class KORParameterList;
 class PresetComponent;
 class VKAmpModule;
+class VKClickButton;
+class VKIndexButton;
+class VKKnob;
 class VKPluginExtAPI;
+class VKRadioButton;
+struct VKRadioButtonManager;
 class VKSliderAndKnobLabel;
 class VKStateButton;
+class VKStateIndicator;
+class VKAmpCabPanel;
 
-// The head view of the amp page: the selected amp model on the page's ground.
-class VKAmpHeadPanel : public juce::Component
+// One amp head's face (1130 x 495): its picture with the knobs, switches, lamps and channel
+// controls of the model, each bound to its parameter. Toggles write 1 for on and -1 for off;
+// a knob drag is one host gesture and couples the page's value readout to the knob.
+class AmpHead : public juce::Component, public juce::Button::Listener, public juce::Slider::Listener, public juce::ChangeListener
 {
 public:
-    explicit VKAmpHeadPanel (KORParameterList& list);
+    AmpHead (juce::String name, const char* data, int size, VKPluginExtAPI* services, KORParameterList* list,
+             VKSliderAndKnobLabel* valueLabel);
+    ~AmpHead() override;
+
+    // The face of model 0..5.
+    static std::unique_ptr<AmpHead> create (int model, VKPluginExtAPI* services, KORParameterList* list, VKSliderAndKnobLabel* valueLabel);
+    static const char* const modelNames[6];
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    juce::OwnedArray<VKKnob> knobs;
+    juce::OwnedArray<juce::Button> switches;
+    juce::OwnedArray<VKStateIndicator> lamps;
+    juce::OwnedArray<VKIndexButton> selectors;
+    std::unique_ptr<VKStateIndicator> ampLamp;
+    std::unique_ptr<VKStateButton> ampSwitch;
+    std::unique_ptr<VKRadioButtonManager> channelGroup;
+
+    // Building blocks of the models' constructors.
+    VKKnob* addKnob (int param, const char* data, int size, juce::Rectangle<int> bounds, double interval = 0.1);
+    VKStateButton* addSwitch (int param, const char* data, int size, juce::Rectangle<int> bounds);
+    void addAmpSwitch (const char* data, int size, juce::Rectangle<int> bounds, const char* lampData, int lampSize, juce::Rectangle<int> lampBounds);
+    void addChannels (int firstParam);
 
 private:
-    KORParameterList& list;
+    void place (juce::Component& c, juce::Rectangle<int> bounds);
+
+    juce::Image background;
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> layout;
+    VKPluginExtAPI* services;
+    KORParameterList* parameterList;
+    VKSliderAndKnobLabel* valueLabel;
+    int channelParam = -1;
+};
+
+// The head view of the amp page: the six faces, one shown as parameter 189 says, changed with
+// the arrows (sliding) or the model buttons; a change by the user also puts the cabinet combo on
+// the model's default cabinet.
+class VKAmpHeadPanel : public juce::Component, public juce::Button::Listener, public juce::ChangeListener
+{
+public:
+    VKAmpHeadPanel (VKPluginExtAPI* services, KORParameterList* list, VKSliderAndKnobLabel* valueLabel, VKAmpCabPanel* cabPanel);
+    ~VKAmpHeadPanel() override;
+
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    juce::OwnedArray<AmpHead> faces;
+    std::unique_ptr<VKClickButton> previousArrow, nextArrow;
+    juce::OwnedArray<VKRadioButton> modelButtons;
+    std::unique_ptr<VKRadioButtonManager> modelGroup;
+    int currentModel = 0;
+
+private:
+    juce::Rectangle<int> restBounds (int model) const;
+
+    VKPluginExtAPI* services;
+    KORParameterList* parameterList;
+    VKAmpCabPanel* cabPanel;
+    bool placedFaces = false;
 };
 
 // The cabinet view: the cabinet and the two microphones, and the five channel meters of the
 // mixer (microphone 1, microphone 2, room, DI, master).
-class VKAmpCabPanel : public juce::Component
+class VKAmpCabPanel : public juce::Component, public juce::ComboBox::Listener
 {
 public:
-    VKAmpCabPanel (KORParameterList& list, juce::Image background);
+    VKAmpCabPanel (VKPluginExtAPI* services, KORParameterList& list, juce::Image background);
+    ~VKAmpCabPanel() override;
     void paint (juce::Graphics&) override;
+    void resized() override;
     void visibilityChanged() override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    // Default cabinet (combo item index) of amp models 0..5.
+    static const int defaultCabMap_[6];
+    std::unique_ptr<FXComboBox> cabinetBox;
 
     // The channels measure only while this view is on screen and the amp is on.
     void updateChannelMetering();
@@ -44,6 +123,7 @@ public:
     float channelLevels[numChannelMeters][2];
 
 private:
+    VKPluginExtAPI* services;
     KORParameterList& list;
     juce::Image background;
 };
@@ -52,7 +132,8 @@ private:
 // cabinet); the control bar along the bottom holds the view buttons' neighbours: the amp switch,
 // the input and output meters, the shared value readout and the amp preset bar. While the page
 // shows and the amp is on, the chain measures its levels and a 50 ms timer shows them.
-class VKAmpPanel : public juce::Component, public juce::Button::Listener, public juce::ChangeListener, private juce::Timer
+class VKAmpPanel : public juce::Component, public juce::Button::Listener, public juce::ChangeListener,
+                   public juce::Label::Listener, private juce::Timer
 {
 public:
     VKAmpPanel (juce::Image background, VKPluginExtAPI* services, KORParameterList* list);
@@ -63,6 +144,10 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    // A value typed into the readout: the knob it belongs to takes it (limited to its range and
+    // interval) in one gesture with one write.
+    void labelTextChanged (juce::Label*) override;
+    void applyTypedValue (const juce::String& text);
 
     void updateTimer (bool on);
     bool isMetering() const { return isTimerRunning(); }

@@ -7,7 +7,9 @@
 #include "gui/VKAmpPanelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKImageStripButtons.h"
+#include "gui/widgets/VKIndexButtons.h"
 #include "gui/widgets/VKLabels.h"
+#include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKMeters.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +140,99 @@ TEST_F (AmpPage, MeteringFollowsTheSwitchTheHostAndThePageVisibility)
     for (int c = 0; c < 4; ++c)
         EXPECT_FALSE (channel (c)->metering.load()) << c;
     expectMetersEmpty (page);
+}
+
+TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
+{
+    auto& list = processor->getParameters();
+    list.animationDisabled = true;
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+    auto& head = *page.headPanel;
+    auto& cabinet = *page.cabPanel->cabinetBox;
+    const auto modelOf = [&] { return (int) list.getParameter (189); };
+
+    // Arrows wrap around; each change is one gesture with one write of 189.
+    processor->setParameterFromGUI (189, 5.0f, nullptr);
+    list.refreshBoundControls();
+    GuiTest::pump (30);
+    EXPECT_EQ (head.currentModel, 5); // followed from elsewhere, no cabinet change
+    services.writes.clear();
+    head.buttonClicked (head.nextArrow.get());
+    EXPECT_EQ (head.currentModel, 0);
+    EXPECT_EQ (modelOf(), 0);
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 189, 0.0f } }));
+    EXPECT_TRUE (head.faces[0]->isVisible());
+    EXPECT_FALSE (head.faces[5]->isVisible());
+    EXPECT_TRUE (head.modelButtons[0]->getToggleState());
+    head.buttonClicked (head.previousArrow.get());
+    EXPECT_EQ (head.currentModel, 5);
+
+    // Model button 4 from model 1: straight to 4, cabinet item 5.
+    head.buttonClicked (head.modelButtons[1]);
+    GuiTest::pump (30);
+    head.modelButtons[4]->setToggleState (true, juce::dontSendNotification);
+    head.buttonClicked (head.modelButtons[4]);
+    GuiTest::pump (30);
+    EXPECT_EQ (modelOf(), 4);
+    EXPECT_EQ (cabinet.getSelectedItemIndex(), 5);
+    EXPECT_EQ (list.getParameter (266), 5.0f);
+
+    // The user picks another cabinet; clicking the model already shown keeps it.
+    cabinet.setSelectedItemIndex (2, juce::sendNotificationSync);
+    head.buttonClicked (head.modelButtons[4]);
+    GuiTest::pump (30);
+    EXPECT_EQ (cabinet.getSelectedItemIndex(), 2);
+    EXPECT_EQ (modelOf(), 4);
+
+    // Default cabinets of the six models.
+    const int defaults[6] = { 0, 1, 2, 3, 5, 6 };
+    for (int m = 0; m < 6; ++m)
+        EXPECT_EQ (VKAmpCabPanel::defaultCabMap_[m], defaults[m]);
+    list.animationDisabled = false;
+}
+
+TEST_F (AmpPage, FacesWriteSwitchesChannelsAndTypedValues)
+{
+    auto& list = processor->getParameters();
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+
+    // A toggle of a face writes 1 or -1; the amp switch too.
+    auto& delight = *page.headPanel->faces[0];
+    auto* preDrive = delight.switches[0];
+    preDrive->setToggleState (true, juce::dontSendNotification);
+    delight.buttonClicked (preDrive);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 193, 1.0f }));
+    delight.ampSwitch->setToggleState (false, juce::dontSendNotification);
+    delight.buttonClicked (delight.ampSwitch.get());
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 188, -1.0f }));
+    processor->setParameterFromGUI (188, 1.0f, nullptr);
+
+    // The three-channel head: channel button 2 writes channel 2.
+    auto& triple = *page.headPanel->faces[4];
+    GuiTest::DesktopHost host (1130, 495);
+    host.addAndMakeVisible (triple);
+    GuiTest::click (*triple.switches[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 220, 2.0f }));
+
+    // Typed values: the knob coupled last takes them, limited and rounded, in one write.
+    struct Case
+    {
+        int face, knob;
+        const char* typed;
+        float written;
+    };
+    for (const auto& c : { Case { 1, 0, "12", 10.0f }, Case { 1, 0, "4.26", 4.3f }, Case { 2, 8, "0.6", 1.0f } })
+    {
+        auto* knob = page.headPanel->faces[c.face]->knobs[c.knob];
+        page.headPanel->faces[c.face]->sliderDragStarted (knob);
+        page.headPanel->faces[c.face]->sliderDragEnded (knob);
+        services.writes.clear();
+        page.applyTypedValue (c.typed);
+        ASSERT_EQ (services.writes.size(), 1u) << c.typed;
+        EXPECT_EQ (services.writes[0].first, knob->index);
+        EXPECT_NEAR (services.writes[0].second, c.written, 1e-5f) << c.typed;
+        EXPECT_EQ (page.valueLabel->getText(), juce::String ((double) knob->getValue())) << c.typed;
+    }
 }

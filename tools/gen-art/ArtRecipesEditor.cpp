@@ -537,6 +537,67 @@ void meterWell (juce::Image& image, const ManifestEntry& e)
             g.fillRect (f.getX() + 1.0f, f.getBottom() - pos - 2.0f, f.getWidth() - 2.0f, 2.0f);
     }
 }
+// An amp head's face: tolex cabinet, a grille cloth, a brushed control panel across the rows
+// given by "panel=y0-y1" and the model's name on the panel's left end.
+void ampFace (juce::Image& image, const ManifestEntry& e)
+{
+    juce::Graphics g (image);
+    const auto f = image.getBounds().toFloat();
+    const auto tolex = juce::Colour ((juce::uint32) e.option ("tolex", "ff1a1a1a").getHexValue64());
+    const auto seed = seedOf (e) + (uint32_t) e.option ("seed", "0").getIntValue();
+    const auto panelRange = e.option ("panel", "300-390");
+    const float y0 = panelRange.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
+    const float y1 = panelRange.fromFirstOccurrenceOf ("-", false, false).getFloatValue();
+
+    const auto box = f.reduced (4.0f);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 8, { 2, 4 }).drawForRectangle (g, box.toNearestInt());
+    g.setColour (tolex);
+    g.fillRoundedRectangle (box, 10.0f);
+    // Tolex grain: short dark and light flecks.
+    Noise noise (seed);
+    for (int i = 0; i < 9000; ++i)
+    {
+        const float x = box.getX() + (noise.next() * 0.5f + 0.5f) * box.getWidth();
+        const float y = box.getY() + (noise.next() * 0.5f + 0.5f) * box.getHeight();
+        g.setColour ((noise.next() > 0.0f ? juce::Colours::white : juce::Colours::black).withAlpha (0.05f));
+        g.fillRect (x, y, 2.0f, 1.0f);
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle (box.reduced (1.0f), 10.0f, 1.5f);
+
+    // Grille cloth on the side of the panel away from the controls.
+    const bool grilleBelow = e.option ("grille", "above") == "below";
+    auto grille = grilleBelow ? juce::Rectangle<float> (30.0f, y1 + 24.0f, f.getWidth() - 60.0f, f.getHeight() - y1 - 54.0f)
+                              : juce::Rectangle<float> (30.0f, 30.0f, f.getWidth() - 60.0f, y0 - 54.0f);
+    if (grille.getHeight() > 20.0f)
+    {
+        g.setColour (juce::Colour (0xff2b2622));
+        g.fillRoundedRectangle (grille, 6.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        for (float x = grille.getX(); x < grille.getRight(); x += 3.0f)
+            g.drawLine (x, grille.getY(), x + grille.getHeight() * 0.3f, grille.getBottom(), 0.6f);
+        g.setColour (juce::Colours::white.withAlpha (0.04f));
+        for (float y = grille.getY(); y < grille.getBottom(); y += 3.0f)
+            g.fillRect (grille.getX(), y, grille.getWidth(), 1.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawRoundedRectangle (grille, 6.0f, 2.0f);
+    }
+
+    // The control panel.
+    PlateStyle panel;
+    panel.fill = juce::Colour (0xff6e6a66);
+    panel.corner = 4.0f;
+    panel.seed = seed + 11;
+    plate (g, { 20.0f, y0, f.getWidth() - 40.0f, y1 - y0 }, panel);
+    g.setColour (juce::Colour (0xff141010));
+    g.setFont (labelFont (26.0f).withExtraKerningFactor (0.08f));
+    const auto name = e.option ("name", "AMP").replaceCharacter ('_', ' ');
+    g.drawText (name, juce::Rectangle<float> (32.0f, grilleBelow ? y0 - 44.0f : y1 + 10.0f, 400.0f, 32.0f),
+                juce::Justification::centredLeft);
+    g.setColour (Palette::text.withAlpha (0.85f));
+    g.drawText (name, juce::Rectangle<float> (31.0f, grilleBelow ? y0 - 45.0f : y1 + 9.0f, 400.0f, 32.0f),
+                juce::Justification::centredLeft);
+}
 } // namespace
 
 Recipe findEditorRecipe (const juce::String& name)
@@ -555,6 +616,7 @@ Recipe findEditorRecipe (const juce::String& name)
         { "wheel-strip", wheelStrip },
         { "pedal", pedal },
         { "meter-well", meterWell },
+        { "amp-face", ampFace },
     };
     const auto found = table.find (name);
     return found != table.end() ? found->second : nullptr;

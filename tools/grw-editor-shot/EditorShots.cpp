@@ -41,6 +41,18 @@ juce::Image editorPage (GrwAudioProcessor& processor, const juce::String& page,
     return image;
 }
 
+// The amp page on one of its views with the model and cabinet set.
+juce::Image ampView (GrwAudioProcessor& processor, int view, int model, int cabinet)
+{
+    auto& list = processor.getParameters();
+    list.ampView = view;
+    processor.setParameterFromGUI (189, (float) model, nullptr);
+    processor.setParameterFromGUI (266, (float) cabinet, nullptr);
+    auto image = editorPage (processor, "amp");
+    list.ampView = 0;
+    return image;
+}
+
 // The tuner readout as it shows while peg 3 is held.
 void holdTuner (GrwAudioProcessorEditor& editor)
 {
@@ -196,6 +208,11 @@ const std::vector<Shot>& registry()
     };
     static const std::vector<Shot> all = [] {
         auto list = shots;
+        // The amp page's head view per model and its cabinet view on two cabinets.
+        for (int model = 0; model < 6; ++model)
+            list.push_back ({ "page", "amp", [model] (GrwAudioProcessor& p) { return ampView (p, 0, model, 0); }, "head" + juce::String (model) });
+        for (int cabinet : { 0, 5 })
+            list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
         return list;
