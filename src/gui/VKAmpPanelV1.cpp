@@ -10,6 +10,7 @@
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKIndexButtons.h"
 #include "gui/widgets/VKSliders.h"
+#include "amp/VKAmpCabinet.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKMeters.h"
 #include "params/KORParameterList.h"
@@ -38,15 +39,6 @@ AmpHistory* channelHistory (VKAmpModule* amp, int column)
     return dynamic_cast<AmpHistory*> (channel);
 }
 
-void drawCentredTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& detail)
-{
-    g.setColour (juce::Colour (0xffe8e8e8).withAlpha (0.8f));
-    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (28.0f));
-    g.drawText (title, area.removeFromTop (area.getHeight() / 2 + 10), juce::Justification::centredBottom);
-    g.setColour (juce::Colour (0xff00b0ec));
-    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (16.0f));
-    g.drawText (detail, area.withTrimmedTop (8), juce::Justification::centredTop);
-}
 } // namespace
 
 //==============================================================================
@@ -337,8 +329,8 @@ void VKAmpHeadPanel::buttonClicked (juce::Button* b)
             faces[currentModel]->setVisible (true);
         // A new model brings its own cabinet; clicking the model already shown keeps the one the
         // user chose since.
-        if (cabPanel != nullptr && cabPanel->cabinetBox != nullptr)
-            cabPanel->cabinetBox->setSelectedItemIndex (currentModel < 6 ? VKAmpCabPanel::defaultCabMap_[currentModel] : 0,
+        if (cabPanel != nullptr)
+            cabPanel->cabinetBox()->setSelectedItemIndex (currentModel < 6 ? VKAmpCabPanel::defaultCabMap_[currentModel] : 0,
                                                         juce::sendNotificationAsync);
     }
 }
@@ -358,37 +350,215 @@ void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
+const int VKAmpCabPanel::micMap_[8] = { 0, 1, 5, 2, 4, 3, 6, 7 };
 const int VKAmpCabPanel::defaultCabMap_[6] = { 0, 1, 2, 3, 5, 6 };
 
-VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList& l, juce::Image bg)
-    : services (api), list (l), background (std::move (bg))
+namespace
 {
-    for (auto& channel : channelLevels)
-        channel[0] = channel[1] = emptyLevel;
-    cabinetBox = std::make_unique<FXComboBox> (this, GRW_AMP (102), &list, 266);
-    for (int i = 0; i < AmpCabinet::cabTypeStrings_.size(); ++i)
-        cabinetBox->addItem (AmpCabinet::cabTypeStrings_[i], i + 1);
-    cabinetBox->setSelectedId ((int) list.getParameter (266) + 1, juce::dontSendNotification);
-    addAndMakeVisible (*cabinetBox);
+const juce::Rectangle<int> meterBounds_[5] = { { 932, 363, 43, 129 }, { 997, 363, 43, 129 }, { 1062, 363, 43, 129 },
+                                               { 1127, 363, 43, 129 }, { 1192, 363, 43, 129 } };
+const juce::Rectangle<int> mixerBound_ (910, 186, 347, 384);
+
+struct Resource
+{
+    const char* data;
+    int size;
+};
+#define GRW_AMP_RES(n) Resource { BinaryDataAMP::temp_binary_data_##n, BinaryDataAMP::temp_binary_data_##n##Size }
+
+const Resource cabinetItems[7] = { GRW_AMP_RES (32), GRW_AMP_RES (38), GRW_AMP_RES (35), GRW_AMP_RES (33),
+                                   GRW_AMP_RES (34), GRW_AMP_RES (37), GRW_AMP_RES (36) };
+const Resource cabinetPictureData[7] = { GRW_AMP_RES (69), GRW_AMP_RES (73), GRW_AMP_RES (97), GRW_AMP_RES (79),
+                                         GRW_AMP_RES (78), GRW_AMP_RES (84), GRW_AMP_RES (90) };
+const Resource micItems[8] = { GRW_AMP_RES (45), GRW_AMP_RES (44), GRW_AMP_RES (42), GRW_AMP_RES (46),
+                               GRW_AMP_RES (41), GRW_AMP_RES (43), GRW_AMP_RES (39), GRW_AMP_RES (40) };
+// Left and right picture of each microphone item.
+const Resource micPictureData[16] = { GRW_AMP_RES (52), GRW_AMP_RES (53), GRW_AMP_RES (62), GRW_AMP_RES (63),
+                                      GRW_AMP_RES (64), GRW_AMP_RES (65), GRW_AMP_RES (66), GRW_AMP_RES (67),
+                                      GRW_AMP_RES (60), GRW_AMP_RES (61), GRW_AMP_RES (58), GRW_AMP_RES (59),
+                                      GRW_AMP_RES (54), GRW_AMP_RES (55), GRW_AMP_RES (56), GRW_AMP_RES (57) };
+
+std::unique_ptr<juce::ImageComponent> pictureOf (const Resource& r)
+{
+    auto picture = std::make_unique<juce::ImageComponent>();
+    picture->setImage (juce::ImageCache::getFromMemory (r.data, r.size));
+    picture->setInterceptsMouseClicks (false, false);
+    return picture;
 }
 
-VKAmpCabPanel::~VKAmpCabPanel() = default;
+juce::String translated (const char* key)
+{
+    return GrwText::translate (key, key);
+}
+} // namespace
+
+VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSliderAndKnobLabel* label, juce::Image background)
+    : services (api), list (*l), valueLabel (label)
+{
+    bindToParameter (l, 266, nullptr);
+    currentCabinet = (int) list.getParameter (266);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        auto* picture = cabinetPictures.add (pictureOf (cabinetPictureData[i]).release());
+        picture->setSize (596, 495);
+        addChildComponent (picture);
+        picture->setVisible (i == currentCabinet);
+    }
+    mixerBackground = pictureOf (GRW_AMP_RES (50));
+    roomIcon = pictureOf (GRW_AMP_RES (51));
+    diIcon = pictureOf (GRW_AMP_RES (31));
+    for (auto* c : { mixerBackground.get(), roomIcon.get(), diIcon.get() })
+        addAndMakeVisible (c);
+    for (const auto& r : micPictureData)
+        addChildComponent (micPictures.add (pictureOf (r).release()));
+
+    prevCabButton = std::make_unique<VKClickButton> (this, GRW_AMP (100), juce::String());
+    nextCabButton = std::make_unique<VKClickButton> (this, GRW_AMP (101), juce::String());
+    addAndMakeVisible (*prevCabButton);
+    addAndMakeVisible (*nextCabButton);
+
+    const char* comboTips[3] = { "LMicSelect", "RMicSelect", "CabSelect" };
+    for (int c = 0; c < 3; ++c)
+    {
+        auto* combo = combos.add (new VKComboBoxV1 (this, l, 264 + c));
+        if (c < 2)
+        {
+            for (int k = 0; k < 8; ++k)
+            {
+                combo->addItem (AmpCabinet::micTypeStrings_[micMap_[k]], k + 1);
+                combo->addImage (micItems[k].data, micItems[k].size);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < 7; ++i)
+            {
+                combo->addItem (AmpCabinet::cabTypeStrings_[i], i + 1);
+                combo->addImage (cabinetItems[i].data, cabinetItems[i].size);
+            }
+        }
+        if (c < 2)
+            onMicTypeChanged (c);
+        else
+            combo->setSelectedItemIndex ((int) list.getParameter (266), juce::dontSendNotification);
+        addAndMakeVisible (combo);
+        combo->setTooltip (translated (comboTips[c]));
+    }
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* label = nameLabels.add (new juce::Label());
+        label->setJustificationType (juce::Justification::centred);
+        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont());
+        addAndMakeVisible (label);
+    }
+    nameLabels[0]->setText (combos[0]->getText(), juce::sendNotification);
+    nameLabels[1]->setText (combos[1]->getText(), juce::sendNotification);
+    nameLabels[2]->setText ("ROOM", juce::dontSendNotification);
+    nameLabels[3]->setText ("DI", juce::dontSendNotification);
+    // The master column shows the short cabinet name: "57D" for "1x12-57D".
+    nameLabels[4]->onTextChange = [this] {
+        nameLabels[4]->setText (nameLabels[4]->getText().fromLastOccurrenceOf ("-", false, true), juce::dontSendNotification);
+    };
+    nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);
+
+    const char* panTips[5] = { "LMicPanC", "RMicPanC", "RoomMicPanC", "DIDelayC", "MasterPanC" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* knob = panKnobs.add (new VKKnob (this, i == 3 ? 0.1 : 1.0, GRW_AMP (47), l, 267 + i));
+        if (i == 3)
+            knob->setTextValueSuffix ("ms");
+        knob->setTooltip (translated (panTips[i]));
+    }
+
+    // The channel meters are opaque over the page's background with the mixer drawn on it.
+    juce::Image composed;
+    if (background.isValid())
+    {
+        composed = background.createCopy();
+        juce::Graphics g (composed);
+        g.drawImage (mixerBackground->getImage(), mixerBound_.toFloat());
+    }
+    const auto bar = juce::ImageCache::getFromMemory (GRW_AMP (22));
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* meter = channelMeters.add (new FXMeterOpaque (composed.isValid() ? composed.getClippedImage (meterBounds_[i]).createCopy() : juce::Image(),
+                                                             bar, -70.0f));
+        addAndMakeVisible (meter);
+    }
+
+    const char* gainTips[5] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIC", "MasterGainC" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* fader = gainKnobs.add (new VKKnob (this, 0.01, GRW_AMP (48), l, 272 + i));
+        fader->setTooltip (translated (gainTips[i]));
+    }
+    for (auto* knob : panKnobs)
+        addAndMakeVisible (knob);
+    for (auto* fader : gainKnobs)
+        addAndMakeVisible (fader);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* mute = muteButtons.add (new VKStateButton (this, GRW_AMP (29), l, 336 + i, nullptr, juce::String()));
+        auto* solo = soloButtons.add (new VKStateButton (this, GRW_AMP (30), l, 331 + i, nullptr, juce::String()));
+        mute->setTooltip (translated ("MuteChannelC"));
+        solo->setTooltip (translated ("SoloChannelC"));
+        addAndMakeVisible (mute);
+        addAndMakeVisible (solo);
+        if (i < 4)
+        {
+            auto* invert = invertButtons.add (new VKStateButton (this, GRW_AMP (27), l, 277 + i, nullptr, juce::String()));
+            auto* link = linkButtons.add (new VKStateButton (this, GRW_AMP (28), nullptr, -1, nullptr, juce::String()));
+            invert->setTooltip (translated ("InvertC"));
+            link->setTooltip (translated ("LinkGainC"));
+            addAndMakeVisible (invert);
+            addAndMakeVisible (link);
+        }
+    }
+}
+
+VKAmpCabPanel::~VKAmpCabPanel()
+{
+    for (auto* picture : cabinetPictures)
+        juce::Desktop::getInstance().getAnimator().cancelAnimation (picture, false);
+}
 
 void VKAmpCabPanel::resized()
 {
-    cabinetBox->setBounds (565, 390, 120, 26);
-}
-
-void VKAmpCabPanel::comboBoxChanged (juce::ComboBox* box)
-{
-    if (box == cabinetBox.get())
-        services->setParameterFromGUI (266, (float) box->getSelectedItemIndex(), cabinetBox.get());
-}
-
-void VKAmpCabPanel::paint (juce::Graphics& g)
-{
-    const int cab = juce::jlimit (0, AmpCabinet::cabTypeStrings_.size() - 1, (int) list.getParameter (266));
-    drawCentredTitle (g, getLocalBounds().withTrimmedBottom (200), AmpCabinet::cabTypeStrings_[cab], "Cabinet and microphones");
+    const int h = getHeight();
+    for (auto* picture : cabinetPictures)
+        if (! juce::Desktop::getInstance().getAnimator().isAnimating (picture))
+            picture->setTopLeftPosition (162, h - 495);
+    for (int k = 0; k < 8; ++k)
+    {
+        micPictures[2 * k]->setBounds (57, h - 345, 309, 356);
+        micPictures[2 * k + 1]->setBounds (553, h - 345, 309, 356);
+    }
+    prevCabButton->setBounds (57, h - 275, 22, 38);
+    nextCabButton->setBounds (841, h - 275, 22, 38);
+    mixerBackground->setBounds (mixerBound_);
+    roomIcon->setBounds (1056, h - 406, 56, 56);
+    diIcon->setBounds (1121, h - 406, 56, 56);
+    const int comboX[3] = { 926, 991, 1186 };
+    for (int c = 0; c < 3; ++c)
+        combos[c]->setBounds (comboX[c], h - 406, 56, 56);
+    for (int i = 0; i < 5; ++i)
+    {
+        nameLabels[i]->setBounds (925 + 65 * i, h - 406 + 59, 56, 26);
+        panKnobs[i]->setBounds (928 + 65 * i, h - 406 + 59 + 32, 52, 59);
+        channelMeters[i]->setBounds (meterBounds_[i]);
+        gainKnobs[i]->setBounds (947 + 65 * i, meterBounds_[0].getY() - 6, 13, 142);
+        const int buttonsY = meterBounds_[0].getY() - 6 + 148;
+        muteButtons[i]->setBounds (927 + 65 * i, buttonsY, 26, 26);
+        soloButtons[i]->setBounds (955 + 65 * i, buttonsY, 26, 26);
+        if (i < 4)
+        {
+            invertButtons[i]->setBounds (927 + 65 * i, buttonsY + 27, 26, 26);
+            linkButtons[i]->setBounds (955 + 65 * i, buttonsY + 27, 26, 26);
+        }
+    }
 }
 
 void VKAmpCabPanel::visibilityChanged()
@@ -413,9 +583,174 @@ void VKAmpCabPanel::updateChannelMetering()
             else
                 history->stopMetering();
         }
-    if (! on)
-        for (auto& channel : channelLevels)
-            channel[0] = channel[1] = emptyLevel;
+}
+
+void VKAmpCabPanel::stepCabinet (bool next)
+{
+    const int n = cabinetPictures.size();
+    const int c = currentCabinet;
+    const int target = next ? (c == n - 1 ? 0 : c + 1) : (c == 0 ? n - 1 : c - 1);
+    const int h = getHeight();
+    auto* oldPicture = cabinetPictures[c];
+    auto* newPicture = cabinetPictures[target];
+    if (list.animationDisabled)
+    {
+        oldPicture->setVisible (false);
+        currentCabinet = target;
+        newPicture->setTopLeftPosition (162, h - 495);
+        services->setParameterFromGUI (266, (float) target, this);
+        newPicture->setVisible (true);
+        return;
+    }
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.animateComponent (oldPicture, oldPicture->getBounds().withX (next ? -oldPicture->getWidth() : getWidth()), 1.0f, 500, true, 1.0, 1.0);
+    currentCabinet = target;
+    newPicture->setTopLeftPosition (next ? getWidth() : -newPicture->getWidth(), h - 495);
+    services->setParameterFromGUI (266, (float) target, this);
+    animator.animateComponent (newPicture, { 162, h - 495, newPicture->getWidth(), newPicture->getHeight() }, 1.0f, 500, false, 1.0, 1.0);
+}
+
+void VKAmpCabPanel::buttonClicked (juce::Button* b)
+{
+    if (b == prevCabButton.get() || b == nextCabButton.get())
+    {
+        stepCabinet (b == nextCabButton.get());
+        return;
+    }
+    for (auto* group : { &muteButtons, &soloButtons, &invertButtons })
+        for (auto* button : *group)
+            if (button == b)
+            {
+                services->setParameterFromGUI (button->index, button->getToggleState() ? 1.0f : -1.0f, button);
+                return;
+            }
+    for (auto* link : linkButtons)
+        if (link == b)
+        {
+            if (auto* knob = valueLabel != nullptr ? dynamic_cast<VKKnob*> (valueLabel->owner) : nullptr)
+                updateLinkedSliders (knob);
+            return;
+        }
+}
+
+void VKAmpCabPanel::updateLinkedSliders (VKKnob* knob)
+{
+    knob->linkedKnobs.clear();
+    int column = -1;
+    for (int i = 0; i < 4; ++i)
+        if (gainKnobs[i] == knob)
+            column = i;
+    if (column < 0 || ! linkButtons[column]->getToggleState())
+        return;
+    for (int j = 0; j < 4; ++j)
+        if (j != column && linkButtons[j]->getToggleState())
+        {
+            knob->linkedKnobs.push_back (gainKnobs[j]);
+            gainKnobs[j]->linkedKnobs.clear();
+        }
+}
+
+void VKAmpCabPanel::sliderDragStarted (juce::Slider* s)
+{
+    auto* knob = dynamic_cast<VKKnob*> (s);
+    if (knob == nullptr)
+        return;
+    updateLinkedSliders (knob);
+    if (knob == panKnobs[3])
+        diDelayDragging = true;
+    list.beginParameterChangeGesture (knob->index);
+    if (valueLabel != nullptr)
+        valueLabel->setOwner (knob);
+}
+
+void VKAmpCabPanel::sliderValueChanged (juce::Slider* s)
+{
+    auto* knob = dynamic_cast<VKKnob*> (s);
+    if (knob == nullptr)
+        return;
+    // The DI delay is applied when its drag ends; a change outside a drag (a reset) goes at once.
+    if (knob == panKnobs[3] && diDelayDragging)
+        return;
+    services->setParameterFromGUI (knob->index, (float) knob->getValue(), knob);
+}
+
+void VKAmpCabPanel::sliderDragEnded (juce::Slider* s)
+{
+    auto* knob = dynamic_cast<VKKnob*> (s);
+    if (knob == nullptr)
+        return;
+    if (knob == panKnobs[3])
+    {
+        diDelayDragging = false;
+        services->setParameterFromGUI (270, (float) knob->getValue(), knob);
+    }
+    list.endParameterChangeGesture (knob->index);
+}
+
+void VKAmpCabPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    for (int m = 0; m < 2; ++m)
+        if (box == combos[m])
+        {
+            const int item = box->getSelectedItemIndex();
+            services->setParameterFromGUI (264 + m, (float) (item >= 0 && item < 8 ? micMap_[item] : 0), combos[m]);
+            onComboBoxChanged (m);
+            return;
+        }
+    if (box == cabinetBox())
+    {
+        services->setParameterFromGUI (266, (float) box->getSelectedItemIndex(), cabinetBox());
+        nameLabels[4]->setText (box->getText(), juce::sendNotificationSync);
+        update();
+    }
+}
+
+void VKAmpCabPanel::onComboBoxChanged (int i)
+{
+    if (i == 0 || i == 1)
+    {
+        onMicTypeChanged (i);
+        nameLabels[i]->setText (combos[i]->getText(), juce::dontSendNotification);
+    }
+    else if (i == 2)
+        nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);
+}
+
+void VKAmpCabPanel::onMicTypeChanged (int m)
+{
+    const int v = (int) list.getParameter (264 + m);
+    int k = -1;
+    for (int j = 0; j < 8; ++j)
+        if (micMap_[j] == v)
+        {
+            k = j;
+            break;
+        }
+    if (k >= 0)
+        combos[m]->setSelectedItemIndex (k, juce::dontSendNotification);
+    else
+        combos[m]->setSelectedId (0, juce::dontSendNotification);
+    for (int j = 0; j < 8 && 2 * j + m < micPictures.size(); ++j)
+        micPictures[2 * j + m]->setVisible (j == k);
+}
+
+void VKAmpCabPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    for (int i = 0; i < 3; ++i)
+        if (source == combos[i])
+            onComboBoxChanged (i);
+}
+
+void VKAmpCabPanel::update()
+{
+    const int v = (int) list.getParameter (266);
+    if (v == currentCabinet || v < 0 || v >= cabinetPictures.size())
+        return;
+    if (currentCabinet >= 0 && currentCabinet < cabinetPictures.size())
+        cabinetPictures[currentCabinet]->setVisible (false);
+    currentCabinet = v;
+    cabinetPictures[v]->setTopLeftPosition (162, getHeight() - 495);
+    cabinetPictures[v]->setVisible (true);
 }
 
 //==============================================================================
@@ -426,7 +761,7 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
 
     valueLabel = std::make_unique<VKSliderAndKnobLabel> (juce::String(), juce::String(), GRW_AMP (102));
 
-    cabPanel = std::make_unique<VKAmpCabPanel> (api, *list, pageBackground);
+    cabPanel = std::make_unique<VKAmpCabPanel> (api, list, valueLabel.get(), pageBackground);
     addChildComponent (*cabPanel);
     headPanel = std::make_unique<VKAmpHeadPanel> (api, list, valueLabel.get(), cabPanel.get());
     addChildComponent (*headPanel);
@@ -543,9 +878,11 @@ void VKAmpPanel::updateTimer (bool on)
             meter->value1 = meter->value2 = emptyLevel;
             meter->repaint();
         }
-        for (auto& channel : cabPanel->channelLevels)
-            channel[0] = channel[1] = emptyLevel;
-        cabPanel->repaint();
+        for (auto* meter : cabPanel->channelMeters)
+        {
+            meter->value1 = meter->value2 = emptyLevel;
+            meter->repaint();
+        }
     }
     cabPanel->updateChannelMetering();
 }
@@ -614,14 +951,13 @@ void VKAmpPanel::timerCallback()
         cabPanel->updateChannelMetering();
     if (cabPanel->isVisible())
     {
-        for (int column = 0; column < 4; ++column)
-            if (auto* history = channelHistory (ampModule, column))
-            {
-                cabPanel->channelLevels[column][0] = history->getLevel (2);
-                cabPanel->channelLevels[column][1] = history->getLevel (3);
-            }
-        cabPanel->channelLevels[4][0] = levelCache[2];
-        cabPanel->channelLevels[4][1] = levelCache[3];
-        cabPanel->repaint();
+        for (int column = 0; column < 5; ++column)
+        {
+            auto* meter = cabPanel->channelMeters[column];
+            auto* history = column < 4 ? channelHistory (ampModule, column) : nullptr;
+            meter->value1 = history != nullptr ? history->getLevel (2) : levelCache[2];
+            meter->value2 = history != nullptr ? history->getLevel (3) : levelCache[3];
+            meter->repaint();
+        }
     }
 }

@@ -2,10 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/VKAutomationControl.h"
+
 #include <memory>
 
 class AmpHistory;
 class FXComboBox;
+class FXMeterOpaque;
+class VKComboBoxV1;
 class FXMeterHOpaque;
 class FXStateButton;
 class KORParameterList;
@@ -97,35 +101,63 @@ private:
     bool placedFaces = false;
 };
 
-// The cabinet view: the cabinet and the two microphones, and the five channel meters of the
-// mixer (microphone 1, microphone 2, room, DI, master).
-class VKAmpCabPanel : public juce::Component, public juce::ComboBox::Listener
+// The cabinet view: the cabinet and the two microphones in front of it, and the mixer of the amp
+// chain's five channels (microphone 1, microphone 2, room, DI, master) with pan, gain, meter,
+// mute and solo per column, and polarity and gain links on the first four.
+class VKAmpCabPanel : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::Slider::Listener,
+                      public juce::ComboBox::Listener,
+                      public juce::ChangeListener,
+                      public VKAutomationControl
 {
 public:
-    VKAmpCabPanel (VKPluginExtAPI* services, KORParameterList& list, juce::Image background);
+    VKAmpCabPanel (VKPluginExtAPI* services, KORParameterList* list, VKSliderAndKnobLabel* valueLabel, juce::Image background);
     ~VKAmpCabPanel() override;
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void visibilityChanged() override;
-    void comboBoxChanged (juce::ComboBox*) override;
 
-    // Default cabinet (combo item index) of amp models 0..5.
-    static const int defaultCabMap_[6];
-    std::unique_ptr<FXComboBox> cabinetBox;
+    void visibilityChanged() override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void update() override;
+
+    void onComboBoxChanged (int i);
+    void onMicTypeChanged (int m);
+    void updateLinkedSliders (VKKnob* knob);
 
     // The channels measure only while this view is on screen and the amp is on.
     void updateChannelMetering();
     bool shouldMeterChannels() const;
-
     bool channelsMetering = false;
 
+    static const int micMap_[8];
+    static const int defaultCabMap_[6];
     static constexpr int numChannelMeters = 5;
-    float channelLevels[numChannelMeters][2];
+
+    juce::OwnedArray<juce::ImageComponent> cabinetPictures, micPictures;
+    std::unique_ptr<VKClickButton> prevCabButton, nextCabButton;
+    std::unique_ptr<juce::ImageComponent> mixerBackground, roomIcon, diIcon;
+    juce::OwnedArray<VKComboBoxV1> combos;
+    juce::OwnedArray<juce::Label> nameLabels;
+    juce::OwnedArray<VKKnob> panKnobs;
+    juce::OwnedArray<FXMeterOpaque> channelMeters;
+    juce::OwnedArray<VKKnob> gainKnobs;
+    juce::OwnedArray<VKStateButton> muteButtons, soloButtons, invertButtons, linkButtons;
+    int currentCabinet = 0;
+
+    VKComboBoxV1* cabinetBox() const { return combos[2]; }
 
 private:
+    void stepCabinet (bool next);
+
     VKPluginExtAPI* services;
     KORParameterList& list;
-    juce::Image background;
+    VKSliderAndKnobLabel* valueLabel;
+    bool diDelayDragging = false;
 };
 
 // The amp page: covers the whole window under the top bar. Two views share the area (head and

@@ -51,10 +51,10 @@ struct AmpPage : GuiTest::SharedProcessorSuite
             EXPECT_EQ (meter->value1, -80.0f);
             EXPECT_EQ (meter->value2, -80.0f);
         }
-        for (const auto& levels : page.cabPanel->channelLevels)
+        for (auto* meter : page.cabPanel->channelMeters)
         {
-            EXPECT_EQ (levels[0], -80.0f);
-            EXPECT_EQ (levels[1], -80.0f);
+            EXPECT_EQ (meter->value1, -80.0f);
+            EXPECT_EQ (meter->value2, -80.0f);
         }
     }
 
@@ -149,7 +149,7 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
     GuiTest::RecordingServices services (*processor);
     VKAmpPanel page (juce::Image(), &services, &list);
     auto& head = *page.headPanel;
-    auto& cabinet = *page.cabPanel->cabinetBox;
+    auto& cabinet = *page.cabPanel->cabinetBox();
     const auto modelOf = [&] { return (int) list.getParameter (189); };
 
     // Arrows wrap around; each change is one gesture with one write of 189.
@@ -235,4 +235,78 @@ TEST_F (AmpPage, FacesWriteSwitchesChannelsAndTypedValues)
         EXPECT_NEAR (services.writes[0].second, c.written, 1e-5f) << c.typed;
         EXPECT_EQ (page.valueLabel->getText(), juce::String ((double) knob->getValue())) << c.typed;
     }
+}
+
+TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
+{
+    auto& list = processor->getParameters();
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+    auto& mixer = *page.cabPanel;
+
+    // The master column shows the short cabinet name.
+    for (const auto& [cabinet, name] : { std::pair<int, const char*> { 0, "57D" }, std::pair<int, const char*> { 5, "Ro" } })
+    {
+        mixer.cabinetBox()->setSelectedItemIndex (cabinet, juce::sendNotificationSync);
+        EXPECT_EQ (mixer.nameLabels[4]->getText(), name);
+        EXPECT_EQ (list.getParameter (266), (float) cabinet);
+        EXPECT_TRUE (mixer.cabinetPictures[cabinet]->isVisible());
+    }
+
+    // Microphone type 5 is item 2 with its left picture; item 5 stands for type 3.
+    processor->setParameterFromGUI (264, 5.0f, nullptr);
+    mixer.onMicTypeChanged (0);
+    EXPECT_EQ (mixer.combos[0]->getSelectedItemIndex(), 2);
+    EXPECT_TRUE (mixer.micPictures[4]->isVisible());
+    EXPECT_EQ (mixer.micPictures[4]->getImage().getWidth(), 309);
+    mixer.combos[0]->setSelectedItemIndex (5, juce::sendNotificationSync);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 264, 3.0f }));
+    EXPECT_TRUE (mixer.micPictures[10]->isVisible());
+    EXPECT_FALSE (mixer.micPictures[4]->isVisible());
+
+    // Linked faders: microphone 2 and room linked; room at 1.9 stops a +0.3 move at +0.1.
+    processor->setParameterFromGUI (273, 1.0f, nullptr);
+    processor->setParameterFromGUI (274, 1.9f, nullptr);
+    list.refreshBoundControls();
+    mixer.linkButtons[1]->setToggleState (true, juce::dontSendNotification);
+    mixer.linkButtons[2]->setToggleState (true, juce::dontSendNotification);
+    auto* mic2 = mixer.gainKnobs[1];
+    mixer.sliderDragStarted (mic2);
+    mic2->setValue (1.3, juce::sendNotificationSync);
+    GuiTest::pump (50);
+    mixer.sliderDragEnded (mic2);
+    EXPECT_NEAR (mic2->getValue(), 1.1, 1e-6);
+    EXPECT_NEAR (mixer.gainKnobs[2]->getValue(), 2.0, 1e-6);
+    EXPECT_NEAR (list.getParameter (274), 2.0f, 1e-6f);
+    // The master fader never takes links.
+    mixer.sliderDragStarted (mixer.gainKnobs[4]);
+    EXPECT_TRUE (mixer.gainKnobs[4]->linkedKnobs.empty());
+    mixer.sliderDragEnded (mixer.gainKnobs[4]);
+
+    // A typed value on a 0.01 fader.
+    mixer.sliderDragStarted (mic2);
+    mixer.sliderDragEnded (mic2);
+    services.writes.clear();
+    page.applyTypedValue ("1.234");
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 273, 1.23f } }));
+    EXPECT_EQ (page.valueLabel->getText(), "1.23");
+
+    // The DI delay goes when its drag ends, and at once when it changes outside a drag.
+    auto* delay = mixer.panKnobs[3];
+    services.writes.clear();
+    mixer.sliderDragStarted (delay);
+    delay->setValue (2.0, juce::sendNotificationSync);
+    EXPECT_TRUE (services.writes.empty());
+    mixer.sliderDragEnded (delay);
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 270, 2.0f } }));
+    delay->setValue (0.0, juce::sendNotificationSync); // a reset to the default
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 270, 0.0f }));
+
+    // Mute, solo and invert write +1 or -1 for their own channel only.
+    mixer.soloButtons[2]->setToggleState (true, juce::dontSendNotification);
+    mixer.buttonClicked (mixer.soloButtons[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 333, 1.0f }));
+    mixer.soloButtons[2]->setToggleState (false, juce::dontSendNotification);
+    mixer.buttonClicked (mixer.soloButtons[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 333, -1.0f }));
 }

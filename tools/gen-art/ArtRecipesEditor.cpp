@@ -598,6 +598,88 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
     g.drawText (name, juce::Rectangle<float> (31.0f, grilleBelow ? y0 - 45.0f : y1 + 9.0f, 400.0f, 32.0f),
                 juce::Justification::centredLeft);
 }
+// A speaker cabinet seen from the front: tolex box, grille cloth and the speakers behind it
+// ("speakers=1|2|4"), its name on a small plate.
+void cabinet (juce::Image& image, const ManifestEntry& e)
+{
+    juce::Graphics g (image);
+    const auto f = image.getBounds().toFloat();
+    const int speakers = e.option ("speakers", "4").getIntValue();
+    const auto tolex = juce::Colour ((juce::uint32) e.option ("tolex", "ff1a1818").getHexValue64());
+    const float boxH = speakers == 1 ? 330.0f : speakers == 2 ? 300.0f : 420.0f;
+    const auto box = juce::Rectangle<float> (f.getWidth() - 40.0f, boxH).withCentre ({ f.getCentreX(), f.getBottom() - boxH * 0.5f - 20.0f });
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 10, { 3, 5 }).drawForRectangle (g, box.toNearestInt());
+    g.setColour (tolex);
+    g.fillRoundedRectangle (box, 8.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle (box.reduced (1.0f), 8.0f, 1.5f);
+    auto cloth = box.reduced (22.0f);
+    if (e.option ("slant", "no") == "yes")
+        cloth.removeFromTop (0.0f);
+    g.setColour (juce::Colour (0xff2c2824));
+    g.fillRoundedRectangle (cloth, 4.0f);
+    // The speakers show through the cloth as darker discs.
+    const int cols = speakers == 1 ? 1 : 2, rows = speakers == 4 ? 2 : 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const float cw = cloth.getWidth() / (float) cols, rh = cloth.getHeight() / (float) rows;
+            const float d = juce::jmin (cw, rh) * 0.86f;
+            const juce::Point<float> centre (cloth.getX() + cw * ((float) c + 0.5f), cloth.getY() + rh * ((float) r + 0.5f));
+            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.45f), centre.x, centre.y,
+                                                     juce::Colours::black.withAlpha (0.1f), centre.x + d * 0.5f, centre.y, true));
+            g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (centre));
+        }
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    for (float x = cloth.getX(); x < cloth.getRight(); x += 3.0f)
+        g.drawLine (x, cloth.getY(), x, cloth.getBottom(), 0.5f);
+    // Name plate.
+    const auto plateArea = juce::Rectangle<float> (130.0f, 26.0f).withCentre ({ box.getCentreX(), box.getY() + 11.0f });
+    PlateStyle style;
+    style.fill = juce::Colour (0xff8c8880);
+    style.seed = seedOf (e);
+    plate (g, plateArea, style);
+    g.setColour (juce::Colour (0xff141010));
+    g.setFont (labelFont (16.0f));
+    g.drawText (e.option ("name"), plateArea, juce::Justification::centred);
+}
+
+// A microphone in front of the cabinet, on its stand, pointing in from the left or right side.
+void microphone (juce::Image& image, const ManifestEntry& e)
+{
+    juce::Graphics g (image);
+    const auto f = image.getBounds().toFloat();
+    const bool left = e.option ("side", "left") == "left";
+    const auto style = e.option ("style", "dynamic");
+    const auto body = juce::Colour ((juce::uint32) e.option ("body", style == "condenser" ? "ffb0b0b0" : style == "ribbon" ? "ff3a302a" : "ff202020").getHexValue64());
+    // The stand: a boom from the lower outer corner to the microphone.
+    const juce::Point<float> head (left ? f.getWidth() * 0.62f : f.getWidth() * 0.38f, f.getHeight() * 0.42f);
+    const juce::Point<float> foot (left ? 20.0f : f.getWidth() - 20.0f, f.getBottom() - 10.0f);
+    g.setColour (juce::Colour (0xff101010));
+    g.drawLine ({ foot, head }, 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.drawLine ({ foot.translated (0.0f, -2.0f), head.translated (0.0f, -2.0f) }, 1.0f);
+    // The body, lying along the boom.
+    const float angle = std::atan2 (head.y - foot.y, head.x - foot.x);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::rotation (angle, head.x, head.y));
+    const float length = style == "condenser" ? 130.0f : style == "ribbon" ? 110.0f : 120.0f;
+    const float width = style == "condenser" ? 40.0f : style == "ribbon" ? 46.0f : 30.0f;
+    const juce::Rectangle<float> mic (head.x - length * 0.3f, head.y - width * 0.5f, length, width);
+    juce::ColourGradient shine (body.brighter (0.5f), 0.0f, mic.getY(), body.darker (0.5f), 0.0f, mic.getBottom(), false);
+    shine.addColour (0.35, body.brighter (0.2f));
+    g.setGradientFill (shine);
+    g.fillRoundedRectangle (mic, width * 0.45f);
+    // The grille end.
+    g.setColour (juce::Colour (0xff9a9a9a));
+    const auto grille = mic.withWidth (width * 0.9f).withX (mic.getRight() - width * 0.9f);
+    g.fillRoundedRectangle (grille, width * 0.45f);
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    for (float x = grille.getX() + 3.0f; x < grille.getRight() - 2.0f; x += 3.0f)
+        g.drawLine (x, grille.getY() + 3.0f, x, grille.getBottom() - 3.0f, 0.7f);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (mic, width * 0.45f, 1.0f);
+}
 } // namespace
 
 Recipe findEditorRecipe (const juce::String& name)
@@ -617,6 +699,8 @@ Recipe findEditorRecipe (const juce::String& name)
         { "pedal", pedal },
         { "meter-well", meterWell },
         { "amp-face", ampFace },
+        { "cabinet", cabinet },
+        { "microphone", microphone },
     };
     const auto found = table.find (name);
     return found != table.end() ? found->second : nullptr;
