@@ -597,6 +597,18 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
     g.setColour (Palette::text.withAlpha (0.85f));
     g.drawText (name, juce::Rectangle<float> (31.0f, grilleBelow ? y0 - 45.0f : y1 + 9.0f, 400.0f, 32.0f),
                 juce::Justification::centredLeft);
+
+    // Silk-screened names under the controls: "labels=x:y:TEXT,..." centred on x, top at y.
+    g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
+    for (const auto& item : juce::StringArray::fromTokens (e.option ("labels"), ",", {}))
+    {
+        const auto parts = juce::StringArray::fromTokens (item, ":", {});
+        if (parts.size() != 3)
+            continue;
+        const juce::Rectangle<float> area (parts[0].getFloatValue() - 40.0f, parts[1].getFloatValue(), 80.0f, 12.0f);
+        g.setColour (juce::Colour (0xff141010));
+        g.drawText (parts[2].replaceCharacter ('_', ' '), area, juce::Justification::centred);
+    }
 }
 // A speaker cabinet seen from the front: tolex box, grille cloth and the speakers behind it
 // ("speakers=1|2|4"), its name on a small plate.
