@@ -938,14 +938,18 @@ void VKAmpPanel::timerCallback()
 {
     if (ampModule == nullptr)
         return;
+    // A meter repaints only when what it shows changed.
+    const auto show = [] (FXMeter& meter, float left, float right) {
+        if (meter.value1 == left && meter.value2 == right)
+            return;
+        meter.value1 = left;
+        meter.value2 = right;
+        meter.repaint();
+    };
     for (int i = 0; i < 4; ++i)
         levelCache[i] = ampModule->getLevel (i);
-    inputMeter->value1 = levelCache[0];
-    inputMeter->value2 = levelCache[1];
-    inputMeter->repaint();
-    outputMeter->value1 = levelCache[2];
-    outputMeter->value2 = levelCache[3];
-    outputMeter->repaint();
+    show (*inputMeter, levelCache[0], levelCache[1]);
+    show (*outputMeter, levelCache[2], levelCache[3]);
     // The window may have reached the screen after the view became visible.
     if (cabPanel->shouldMeterChannels() != cabPanel->channelsMetering)
         cabPanel->updateChannelMetering();
@@ -953,11 +957,9 @@ void VKAmpPanel::timerCallback()
     {
         for (int column = 0; column < 5; ++column)
         {
-            auto* meter = cabPanel->channelMeters[column];
             auto* history = column < 4 ? channelHistory (ampModule, column) : nullptr;
-            meter->value1 = history != nullptr ? history->getLevel (2) : levelCache[2];
-            meter->value2 = history != nullptr ? history->getLevel (3) : levelCache[3];
-            meter->repaint();
+            show (*cabPanel->channelMeters[column], history != nullptr ? history->getLevel (2) : levelCache[2],
+                  history != nullptr ? history->getLevel (3) : levelCache[3]);
         }
     }
 }
