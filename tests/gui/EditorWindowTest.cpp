@@ -234,6 +234,15 @@ TEST_F (EditorWindow, ForcedStringMarkerAndPopUps)
     editor->buttonClicked (editor->settingsButton.get());
     EXPECT_EQ (editor->settingsPanel, nullptr);
 
+    // A load that ended while the window was hidden leaves no disabled window behind a spinner.
+    editor->loadingStarted();
+    EXPECT_TRUE (editor->isShowingSpinner());
+    editor->setVisible (false);
+    EXPECT_FALSE (processor.isThreadRunning());
+    editor->setVisible (true);
+    EXPECT_FALSE (editor->isShowingSpinner());
+    EXPECT_TRUE (editor->isEnabled());
+
     // Tooltips follow the display setting.
     list.tooltipsDisabled = true;
     processor.getController().raiseDirtyFlag (13);
