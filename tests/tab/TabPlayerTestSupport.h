@@ -30,6 +30,7 @@ struct SongBuilder
     VKTabMeasure& measure()
     {
         song->measureHeaders.emplace_back();
+        song->measureHeaders.back().timeSignature.denominator.value = 4;
         for (auto& t : song->tracks)
         {
             t.measures.emplace_back();
