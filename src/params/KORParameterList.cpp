@@ -76,7 +76,7 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
     for (int i = 0; i < numParams; ++i)
         params[(size_t) i]->isExposed = KORParameterTable::isPublished (i);
 
-    tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
+    tabPath = info.getTabPath() + "/" + welcomeTabName;
     currentRiff.folder = info.getRiffPath();
 
     if (instrument != nullptr)

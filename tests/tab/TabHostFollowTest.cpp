@@ -1,6 +1,8 @@
 #include "TabPlayerTestSupport.h"
 
 #include "core/Headless.h"
+#include "DemoTab.h"
+#include "support/AllocationCounter.h"
 #include "support/TestPlayHead.h"
 #include "tab/VKTabDispatch.h"
 
@@ -138,4 +140,55 @@ TEST (TabHostFollowing, QuarterNotesSoundOnTheHostsBeats)
         EXPECT_EQ (player.getPreviousBar(), played);
         processor->setPlayHead (nullptr);
     }
+}
+
+// After warm-up, tab playback through the processor neither allocates nor frees on the audio
+// thread: beats, effect clocks, let ring, loops and navigation included.
+TEST (TabPlaybackRealtime, PlayingATabDoesNotAllocate)
+{
+    constexpr int blockSize = 256;
+    auto processor = GrwHeadless::createProcessor (48000.0, blockSize);
+    processor->setNonRealtime (false);
+    auto& params = processor->getParameters();
+    params.midiOutEnabled = true;
+    auto& player = processor->getControlModule().getTabPlayer();
+
+    const juce::TemporaryFile tab (".gpx");
+    const auto bytes = GrwDemoTab::gpxBytes();
+    ASSERT_TRUE (tab.getFile().replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (player.load (tab.getFile().getFullPathName()));
+    params.setParameter (38, 1.0f);
+    params.setParameter (40, 10.0f);
+    params.setParameter (41, 20.0f);
+    params.setParameter (314, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    for (int block = 0; block < 20; ++block)
+        processor->processBlock (buffer, midi);
+    ASSERT_TRUE (player.isPlaying());
+
+    long allocations = 0;
+    const double hitsBefore = player.nextHit;
+    for (int block = 0; block < 1200; ++block)
+    {
+        {
+            const AllocationCounter::Pause pause;
+            midi.clear();
+            if (block % 200 == 199)
+            {
+                VKCtrlMsg next;
+                next.type = VKCtrlMsgType::TabNextBar;
+                processor->getController().addAudioMessage (next);
+            }
+        }
+        AllocationCounter::Scope scope;
+        processor->processBlock (buffer, midi);
+        allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_GT (player.nextHit - hitsBefore, 40.0);
+    EXPECT_EQ (player.modulesRefused.load(), 0);
 }

@@ -1,6 +1,8 @@
 #include "TabPlayerTestSupport.h"
 #include "TabTestSupport.h"
 
+#include "DemoTab.h"
+
 #include <functional>
 #include <thread>
 
@@ -488,4 +490,39 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
     rig.player.checkAndUpdate();
     EXPECT_EQ (rig.player.getPlayingSong(), rig.player.getSong().get());
     EXPECT_EQ (rig.player.getPlayingTrack()->measures.size(), 8u); // Repeat.gp5
+}
+
+TEST (TabLoading, TheWelcomeSongReadsBackAndPlays)
+{
+    const juce::TemporaryFile file (".gpx");
+    const auto bytes = GrwDemoTab::gpxBytes();
+    ASSERT_TRUE (file.getFile().replaceWithData (bytes.data(), bytes.size()));
+
+    PlayerRig rig;
+    ASSERT_TRUE (rig.player.load (file.getFile().getFullPathName())) << rig.player.getLoadStatus();
+    rig.player.checkAndUpdate();
+    const auto& track = *rig.player.getPlayingTrack();
+    ASSERT_EQ (track.strings.size(), 9u);
+    for (int j = 1; j <= 9; ++j)
+        EXPECT_EQ (track.strings[(size_t) j - 1].value, OPEN_STRING_NOTES[9 - j]);
+    ASSERT_EQ (track.measures.size(), 4u);
+    EXPECT_EQ (VKTabShownText (track.measures[0].header.markerName), "Intro");
+
+    bool palmMute = false, hammer = false, slide = false, bend = false, letRing = false, dead = false;
+    for (const auto& m : track.measures)
+        for (const auto& b : m.beats)
+            for (const auto& n : b.voices[0].notes)
+            {
+                palmMute |= n.effect.palmMute;
+                hammer |= n.effect.hammer;
+                slide |= n.effect.slide;
+                bend |= n.effect.bend;
+                letRing |= n.effect.letRing;
+                dead |= n.effect.deadNote;
+            }
+    EXPECT_TRUE (palmMute && hammer && slide && bend && letRing && dead);
+
+    rig.start();
+    EXPECT_EQ (rig.playedMeasures(), (std::vector<int> { 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 3, 3, 3, 4 }));
+    EXPECT_FALSE (rig.noteOns().empty());
 }
