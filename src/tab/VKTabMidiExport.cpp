@@ -16,20 +16,6 @@ namespace
 constexpr int exportOffVelocity = 80;
 constexpr int keySwitchVelocity = 30;
 
-int mapDynamics (int v)
-{
-    switch (v)
-    {
-        case 31: return 30;
-        case 47: return 50;
-        case 63: return 60;
-        case 79: return 80;
-        case 111: return 110;
-        case 127: return 125;
-        default: return v;
-    }
-}
-
 int harmonicSemitones (int fret)
 {
     static constexpr int table[10] = { 31, 0, 24, 0, 19, 0, 28, 0, 0, 12 };
@@ -81,7 +67,7 @@ private:
     {
         const auto h = (uint64_t) std::max (0, velocityHumanise);
         const int spread = (int) (VKUtility::random() % (2 * h + 1)) - (int) h;
-        return (int) ((float) mapDynamics (v) * velocityProportion / 100.0f) + spread;
+        return (int) ((float) VKTabPlayer::mapDynamics (v) * velocityProportion / 100.0f) + spread;
     }
 
     static double lengthOf (const VKTabBeat& b)

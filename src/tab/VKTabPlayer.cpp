@@ -32,7 +32,7 @@ constexpr int tabSongFlag = 11;
 constexpr int keySwitchVelocity = 80;
 constexpr int noteOffVelocity = 80;
 
-int mapDynamics (int v)
+int dynamicsOf (int v)
 {
     switch (v)
     {
@@ -54,6 +54,11 @@ int randomSpread (int halfWidth)
 
 bool isLegatoSlide (int type) { return type == slideShift || type == slideLegato; }
 } // namespace
+
+int VKTabPlayer::mapDynamics (int velocity)
+{
+    return dynamicsOf (velocity);
+}
 
 VKTabPlayNote VKTabPlayNote::of (const VKTabNote& n)
 {
@@ -539,7 +544,7 @@ bool VKTabPlayer::jumpToBeat (int measure, int beat)
 int VKTabPlayer::humanizeVel (int velocity)
 {
     const float proportion = parameter (velocityProportionParameter);
-    const int a = (int) (proportion / 100.0f * (float) mapDynamics (velocity));
+    const int a = (int) (proportion / 100.0f * (float) dynamicsOf (velocity));
     const int result = a + randomSpread ((int) parameter (velocityHumaniseParameter));
     return std::clamp (result, 1, 127);
 }

@@ -132,6 +132,8 @@ public:
     //==============================================================================
     // Beat playback (audio thread).
     int humanizeVel (int velocity);
+    // Guitar Pro dynamics as played: 31 -> 30, 47 -> 50, 63 -> 60, 79 -> 80, 111 -> 110, 127 -> 125.
+    static int mapDynamics (int velocity);
     void simpleNoteOn (const VKTabPlayNote& note);
     // The same under the rules (palm mute, tapping, fade-in) of a given beat.
     void simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat);

@@ -170,7 +170,7 @@ TEST (TabPlaybackRealtime, PlayingATabDoesNotAllocate)
     ASSERT_TRUE (player.isPlaying());
 
     long allocations = 0;
-    const double hitsBefore = player.nextHit;
+    int notesPlayed = 0;
     for (int block = 0; block < 1200; ++block)
     {
         {
@@ -186,9 +186,11 @@ TEST (TabPlaybackRealtime, PlayingATabDoesNotAllocate)
         AllocationCounter::Scope scope;
         processor->processBlock (buffer, midi);
         allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
+        for (const auto m : midi)
+            notesPlayed += m.getMessage().isNoteOn() ? 1 : 0;
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (player.isPlaying());
-    EXPECT_GT (player.nextHit - hitsBefore, 40.0);
+    EXPECT_GT (notesPlayed, 10);
     EXPECT_EQ (player.modulesRefused.load(), 0);
 }

@@ -526,3 +526,32 @@ TEST (TabLoading, TheWelcomeSongReadsBackAndPlays)
     EXPECT_EQ (rig.playedMeasures(), (std::vector<int> { 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 3, 3, 3, 4 }));
     EXPECT_FALSE (rig.noteOns().empty());
 }
+
+TEST (TabPlayerStepping, BeatsWithoutAFirstVoiceArePassedOver)
+{
+    // A reader can append beats met only in the second voice, their first voice a whole-note
+    // default: playback, host following and export all go from the first quarter to the second.
+    SongBuilder s;
+    auto& m = s.measure();
+    SongBuilder::note (SongBuilder::beat (m), 1, 1);
+    auto& secondVoiceOnly = SongBuilder::beat (m, 1);
+    secondVoiceOnly.voices[0].filled = false;
+    SongBuilder::note (secondVoiceOnly, 2, 2);
+    SongBuilder::note (SongBuilder::beat (m), 1, 3);
+
+    PlayerRig rig;
+    rig.install (s);
+    const auto exported = rig.player.buildExportSequence();
+    std::vector<double> exportedOns;
+    for (const auto* e : exported)
+        if (e->message.isNoteOn() && e->message.getNoteNumber() > 40)
+            exportedOns.push_back (e->message.getTimeStamp());
+    EXPECT_EQ (exportedOns, (std::vector<double> { 1.0, 480.0 }));
+
+    rig.start();
+    rig.renderQuarters (1.5);
+    const auto ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[1].frame, beatFrame (1));
+    EXPECT_EQ (ons[1].fret, 3);
+}
