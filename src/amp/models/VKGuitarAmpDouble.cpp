@@ -64,6 +64,8 @@ VKGuitarAmpDouble::VKGuitarAmpDouble()
     preparedTables[1] = TriodeTableCache::prepare (*preamp.v2a[0]->solver, preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
     shareTables (*channels);
 
+    // What sounds matches what is stored from the start, as after every rebuild.
+    applyStored (*channels);
     channels->ch1->jumpGainsToTargets();
     channels->ch2->jumpGainsToTargets();
     channels->ch3->jumpGainsToTargets();
@@ -108,6 +110,11 @@ void VKGuitarAmpDouble::setSampleRate (float rate)
     TriodeTableCache::load (preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
     TriodeTableCache::load (preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
     shareTables (*fresh);
+
+    // Audio does not run during a rate change: the old circuits' state can be read.
+    fresh->ch1->carryStateFrom (*channels->ch1);
+    fresh->ch2->carryStateFrom (*channels->ch2);
+    fresh->ch3->carryStateFrom (*channels->ch3);
 
     std::unique_ptr<Channels> old;
     {

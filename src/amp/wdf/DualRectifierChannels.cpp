@@ -105,6 +105,12 @@ void DualRectifierCh1::jumpGainsToTargets() noexcept
     }
 }
 
+void DualRectifierCh1::carryStateFrom (const DualRectifierCh1& other)
+{
+    cleanChain.carryStateFrom (other.cleanChain);
+    pushedChain.carryStateFrom (other.pushedChain);
+}
+
 void DualRectifierCh1::process (int numSamples, float* samples)
 {
     if (numSamples <= 0)
@@ -266,6 +272,15 @@ void DualRectifierHighGain::jumpGainsToTargets() noexcept
 {
     master.getGainWrap().getGainBlock().jumpToTarget();
     preamp->gain.getGainBlock().jumpToTarget();
+}
+
+void DualRectifierHighGain::carryStateFrom (const DualRectifierHighGain& other)
+{
+    // The tone stack starts again from rest: the state of its star equivalent (negative elements
+    // inside "za") does not carry over to another sample period and rings louder than it helps.
+    preamp->carryStateFrom (*other.preamp);
+    if (masterNetwork != nullptr && other.masterNetwork != nullptr)
+        masterNetwork->carryStateFrom (*other.masterNetwork);
 }
 
 void DualRectifierHighGain::process (int numSamples, float* samples)

@@ -50,6 +50,17 @@ public:
     void process (int numSamples, float* samples) override { run (numSamples, &samples, 1); }
     void process (int numSamples, float* const* channels) override { run (numSamples, channels, 2); }
 
+    void carryStateFrom (const DualRectifierCh1Chain& other)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            carryTriodeState (*other.v1a[c], *v1a[c]);
+            gain[c]->carryStateFrom (*other.gain[c]);
+            carryTriodeState (*other.v2a[c], *v2a[c]);
+            v1b[c]->carryStateFrom (*other.v1b[c]);
+        }
+    }
+
     std::unique_ptr<V1a> v1a[2];
     std::unique_ptr<Ch1Gain> gain[2];
     std::unique_ptr<V2a> v2a[2];
@@ -102,6 +113,9 @@ public:
 
     // Every ramped gain at its target, for a channel that must not ramp in from unity.
     void jumpGainsToTargets() noexcept;
+
+    // The circuits of a channel built for another rate go on from where that one's are.
+    void carryStateFrom (const DualRectifierCh1& other);
 
     ChannelKnobs knobs;
     MasterControl master { GainHelperV2 (0.0f, -61.5f, 5.0f, -43.5f, 10.0f, -21.0f), 5.0f };
@@ -163,6 +177,7 @@ public:
     int getMode() const noexcept { return mode.load (std::memory_order_acquire); }
 
     void jumpGainsToTargets() noexcept;
+    void carryStateFrom (const DualRectifierHighGain& other);
 
     DualRectifierCh2Ch3Common& getPreamp() noexcept { return *preamp; }
     VKAmpFilter& preStage (int m, int stage) noexcept { return *chains[m].pre[(size_t) stage]; }

@@ -63,6 +63,7 @@ public:
     static float overdrive (float x) noexcept;
 
     VKAmpGainWrap& getGain() noexcept { return gain; }
+    void carryStateFrom (const Ch1Gain& other) { carryNetworkState (other.s, s); }
 
 private:
     VKAmpGainWrap gain;
@@ -108,6 +109,7 @@ public:
 
     static float source (float x) noexcept { return x > 4.52f ? -135.6f : (x < -5.0f ? 150.0f : -30.0f * x); }
     void process (int numSamples, float* data) noexcept;
+    void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
 
 private:
     IdealVoltageSource vsrc { "Vsrc" };
@@ -121,6 +123,7 @@ public:
 
     static float source (float x) noexcept;
     void process (int numSamples, float* data) noexcept;
+    void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
 
 private:
     TR rp2;
@@ -187,6 +190,15 @@ public:
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
 
+    void carryStateFrom (const DualRectifierCh2Ch3Common& other)
+    {
+        for (size_t side = 0; side < 2; ++side)
+        {
+            carryTriodeState (*other.v1a[side], *v1a[side]);
+            carryTriodeState (*other.v2a[side], *v2a[side]);
+        }
+    }
+
     std::array<std::unique_ptr<Ch3V1a>, 2> v1a;
     VKAmpGainWrap gain;
     std::array<std::unique_ptr<Ch3V2a>, 2> v2a;
@@ -245,6 +257,12 @@ public:
         right.process (numSamples, channels[1]);
     }
 
+    void carryStateFrom (const StereoNetworks& other)
+    {
+        left.carryStateFrom (other.left);
+        right.carryStateFrom (other.right);
+    }
+
     Network left, right;
 };
 
@@ -268,6 +286,7 @@ public:
         for (int n = 0; n < numSamples; ++n)
             data[n] = (float) processSample ((double) data[n]);
     }
+    void carryStateFrom (const Ch3MasterModern& other) { carryNetworkState (other.P, P); }
 
 private:
     static constexpr float position = 0.5f;

@@ -51,6 +51,24 @@ struct TriodeStage : WDFTreeThree<triode_cc, RS, Cathode, Plate>
     std::unique_ptr<triode_cc> triode;
 };
 
+// Carries a running circuit's wave state into its twin built for another rate: every capacitor
+// keeps its charge and every triode its operating point, so a rebuilt circuit goes on where the
+// old one was instead of starting again from rest.
+template <typename Tree>
+void carryTriodeState (const Tree& from, Tree& to)
+{
+    if (const auto state = AmpStates::describe (from, from.name))
+        AmpStates::apply (*state, to);
+}
+
+template <typename Top>
+void carryNetworkState (const Top& from, Top& to)
+{
+    juce::XmlElement holder ("state");
+    from.add_xml_status (holder);
+    to.set_xml_status (holder.getFirstChildElement());
+}
+
 //==============================================================================
 // The passive tone stack of channel 1's first triode and of the channels 2 and 3: a delta of R,
 // C1 and C2 turned into the star "za", "zb", "zc", as

@@ -2,6 +2,7 @@
 
 #include "core/LocalAppInfo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -80,6 +81,8 @@ juce::File folder()
 
 namespace
 {
+std::atomic<int> computations { 0 };
+
 std::mutex& preparationMutex()
 {
     static std::mutex m;
@@ -198,6 +201,7 @@ Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, cons
         if (! inMemory && TriodeTableFile::check (file, ranges).isNotEmpty())
         {
             result.computed = true;
+            ++computations;
             loadedTables().erase (path);
             result.error = solver.export_table (path, ranges);
             if (result.error.isNotEmpty())
@@ -208,6 +212,11 @@ Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, cons
     if (node.isEmpty())
         result.blocksLoaded = copyLoadedTable (node, file);
     return result;
+}
+
+int computedTables() noexcept
+{
+    return computations.load();
 }
 
 int load (interpolator3d_node& node, const FileSpec& spec)
