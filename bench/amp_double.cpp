@@ -6,6 +6,7 @@
 #include "amp/models/VKGuitarAmpDouble.h"
 #include "core/Headless.h"
 #include "core/LocalAppInfo.h"
+#include "support/GuitarSignal.h"
 #include "support/SharedTables.h"
 
 #include "amp_bench_util.h"
@@ -25,24 +26,6 @@ struct BenchHome
 void ensureHome()
 {
     static BenchHome h;
-}
-
-std::vector<float> plucks (double rate, int n, float peak)
-{
-    std::vector<float> x ((size_t) n);
-    float largest = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = std::fmod (i / rate, 0.5);
-        double v = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            v += std::sin (6.283185307179586 * 82.41 * h * (i / rate)) * std::exp (-t * (3.0 + h)) / h;
-        x[(size_t) i] = (float) v;
-        largest = std::max (largest, std::abs ((float) v));
-    }
-    for (auto& v : x)
-        v *= peak / largest;
-    return x;
 }
 
 // Whether the triode's last waves lie off its table (the sample was solved by Newton).
@@ -66,7 +49,7 @@ void BM_DoubleHead (benchmark::State& state)
     head.setMode (channel, mode);
 
     const int n = (int) ampbench::sampleRate;   // one second, played block by block
-    const auto source = dbfs <= -100.0f ? std::vector<float> ((size_t) n, 0.0f) : plucks (ampbench::sampleRate, n, std::pow (10.0f, dbfs / 20.0f));
+    const auto source = dbfs <= -100.0f ? std::vector<float> ((size_t) n, 0.0f) : grwtest::plucks (ampbench::sampleRate, 1.0, std::pow (10.0f, dbfs / 20.0f));
     std::vector<float> l (ampbench::blockSize), r (ampbench::blockSize);
     float* ch[] = { l.data(), r.data() };
 
