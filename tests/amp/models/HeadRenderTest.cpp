@@ -1,6 +1,5 @@
 // The render tool playing a saved state with the 120, the 800, each Triple channel and each
-// channel and mode of the Double selected:
-// the demo phrase comes out audible and below full scale.
+// channel and mode of the Double selected: the demo phrase comes out audible and below full scale.
 
 #include "core/Headless.h"
 
