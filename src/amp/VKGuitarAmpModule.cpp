@@ -94,6 +94,34 @@ constexpr int tripleParamIndex[] = { VKGuitarAmpTriple::TripleChannel,
                                      VKGuitarAmpTriple::TripleCh1Bass, VKGuitarAmpTriple::TripleCh1Mid, VKGuitarAmpTriple::TripleCh1Treble,
                                      VKGuitarAmpTriple::TripleCh3Mode, VKGuitarAmpTriple::TripleCh2Mode, VKGuitarAmpTriple::TripleCh1Mode };
 
+// The Double's parameters 242..263: the channel, then per channel 3, 2, 1 presence, master and
+// gain, then per channel 3, 2, 1 bass, mid and treble, then the modes of channels 3, 2, 1.
+void applyDoubleParameter (VKGuitarAmpDouble& head, int index, float value)
+{
+    using K = VKGuitarAmpDouble::Knob;
+    if (index == doubleChannel)
+    {
+        head.setChannelIndex ((int) value);
+        return;
+    }
+    if (index >= doubleCh3Mode)
+    {
+        head.setMode (doubleCh1Mode - index, (int) value);
+        return;
+    }
+    const int k = index - (doubleChannel + 1);
+    if (k < 9)
+    {
+        static constexpr K knobs[] = { K::presenceKnob, K::masterKnob, K::gainKnob };
+        head.setKnob (2 - k / 3, knobs[k % 3], value);
+    }
+    else
+    {
+        static constexpr K knobs[] = { K::bassKnob, K::midKnob, K::trebleKnob };
+        head.setKnob (2 - (k - 9) / 3, knobs[(k - 9) % 3], value);
+    }
+}
+
 bool isOn (VKParameterList& parameters, int index) { return parameters.getParameter (index) > 0.5f; }
 
 int currentHead (VKParameterList& parameters) { return (int) parameters.getParameter (ampType); }
@@ -287,13 +315,14 @@ bool VKGuitarAmpModule::applyHeadParameter (VKParameterList& parameters, int ind
         return true;
     }
 
-    // The Double's channel and modes choose the pedal too while it plays; their own work on the
-    // head is not done here.
-    if (index == doubleChannel || (index >= doubleCh3Mode && index <= doubleCh1Mode))
+    // The Double stores and applies its own values; its channel and modes choose the pedal too
+    // while it plays.
+    if (index >= doubleChannel && index <= doubleCh1Mode)
     {
-        if (head == 5)
+        applyDoubleParameter (mesaDouble, index, value);
+        if (head == 5 && (index == doubleChannel || index >= doubleCh3Mode))
             applyChannelPedal (parameters, 5);
-        return false;
+        return true;
     }
 
     switch (index)

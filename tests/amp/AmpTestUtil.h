@@ -1,10 +1,12 @@
 #pragma once
 
 #include "amp/AmpProcessor.h"
+#include "support/GuitarSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -20,6 +22,8 @@ inline std::vector<float> sine (double freq, double rate, int n, double amplitud
         x[(size_t) i] = (float) (amplitude * std::sin (twoPi * freq * i / rate));
     return x;
 }
+
+using grwtest::plucks;
 
 inline double rms (const float* x, int n)
 {

@@ -1,8 +1,8 @@
 #include "amp/models/VKGuitarAmpDouble.h"
 
-#include "amp/wdf/StagePorts.h"
-
 #include <limits>
+
+using namespace MesaDouble3CH;
 
 namespace
 {
@@ -18,46 +18,195 @@ void ensureCacheFolder()
 }
 } // namespace
 
-VKGuitarAmpDouble::Tables VKGuitarAmpDouble::Tables::channel3()
-{
-    const auto ports = StagePorts::all();
-    return { TriodeTableCache::ch3V1aNonRaw(), TriodeTableCache::ch3V2a(), ports[4].resistances, ports[5].resistances };
-}
-
-VKGuitarAmpDouble::Stage::Stage (const TriodeTableCache::FileSpec& s, const std::array<double, 3>& ports, const char* name)
-    : spec (s), solver (params_triodek_model::used(), &left, ports, name)
+VKGuitarAmpDouble::Channels::Channels (float rate)
+    : ch3 (std::make_unique<DualRectifierCh3> (rate)),
+      ch2 (std::make_unique<DualRectifierCh2> (rate)),
+      ch1 (std::make_unique<DualRectifierCh1> (rate)),
+      selector (std::make_unique<SwitchableNodes> (std::vector<AmpProcessor*> { ch1.get(), ch2.get(), ch3.get() }))
 {
 }
 
-VKGuitarAmpDouble::VKGuitarAmpDouble (const Tables& tables)
-    : v1a (tables.v1a, tables.v1aPorts, "ch3.v1a"),
-      v2a (tables.v2a, tables.v2aPorts, "ch3.v2a")
+VKGuitarAmpDouble::Channels::~Channels()
 {
-    ensureCacheFolder();
-    for (auto* stage : { &v1a, &v2a })
+    selector.reset();
+    ch1.reset();
+    ch2.reset();
+    ch3.reset();
+}
+
+ChannelKnobs& VKGuitarAmpDouble::Channels::knobs (int channel) noexcept
+{
+    return channel == 0 ? ch1->knobs : channel == 1 ? ch2->knobs : ch3->knobs;
+}
+
+MasterControl& VKGuitarAmpDouble::Channels::master (int channel) noexcept
+{
+    return channel == 0 ? ch1->master : channel == 1 ? ch2->master : ch3->master;
+}
+
+VKGuitarAmpDouble::VKGuitarAmpDouble()
+{
+    // The parameter defaults until the parameter layer writes its values.
+    for (int c = 0; c < 3; ++c)
     {
-        stage->prepared = TriodeTableCache::prepare (stage->solver, stage->left, stage->spec);
-        shareTables (*stage);
+        stored[gainKnob][c] = 10.0f;
+        for (int k = masterKnob; k < numKnobs; ++k)
+            stored[k][c] = 5.0f;
+    }
+
+    ensureCacheFolder();
+    channels = std::make_unique<Channels> (sampleRate);
+    channels->selector->selectNode (channelIndex);
+    addSubProcessor (channels->selector.get());
+
+    auto& preamp = channels->ch3->getPreamp();
+    preparedTables[0] = TriodeTableCache::prepare (*preamp.v1a[0]->solver, preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
+    preparedTables[1] = TriodeTableCache::prepare (*preamp.v2a[0]->solver, preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
+    shareTables (*channels);
+
+    // What sounds matches what is stored from the start, as after every rebuild.
+    applyStored (*channels);
+    channels->ch1->jumpGainsToTargets();
+    channels->ch2->jumpGainsToTargets();
+    channels->ch3->jumpGainsToTargets();
+}
+
+VKGuitarAmpDouble::~VKGuitarAmpDouble() = default;
+
+void VKGuitarAmpDouble::shareTables (Channels& c)
+{
+    auto& from = c.ch3->getPreamp();
+    auto& to = c.ch2->getPreamp();
+    for (int side = 0; side < 2; ++side)
+    {
+        if (side == 1)
+        {
+            from.v1a[1]->table = from.v1a[0]->table;
+            from.v2a[1]->table = from.v2a[0]->table;
+        }
+        to.v1a[side]->table = from.v1a[0]->table;
+        to.v2a[side]->table = from.v2a[0]->table;
     }
 }
 
-void VKGuitarAmpDouble::shareTables (Stage& stage)
+void VKGuitarAmpDouble::process (int numSamples, float* samples)
 {
-    stage.right = stage.left;
-    stage.channel2Left = stage.left;
-    stage.channel2Right = stage.left;
+    channels->selector->process (numSamples, samples);
+}
+
+void VKGuitarAmpDouble::process (int numSamples, float* const* ch)
+{
+    channels->selector->process (numSamples, ch);
 }
 
 void VKGuitarAmpDouble::setSampleRate (float rate)
 {
     if (std::abs (rate - sampleRate) <= std::numeric_limits<float>::epsilon())
         return;
-    sampleRate = rate;
 
-    // The stages are rebuilt for the new rate with fresh tables from the cache: read, never computed.
-    for (auto* stage : { &v1a, &v2a })
+    // Built aside: audio and the parameter layer keep the old channels meanwhile.
+    auto fresh = std::make_unique<Channels> (rate);
+    auto& preamp = fresh->ch3->getPreamp();
+    TriodeTableCache::load (preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
+    TriodeTableCache::load (preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
+    shareTables (*fresh);
+
+    // Audio does not run during a rate change: the old circuits' state can be read.
+    fresh->ch1->carryStateFrom (*channels->ch1);
+    fresh->ch2->carryStateFrom (*channels->ch2);
+    fresh->ch3->carryStateFrom (*channels->ch3);
+
+    std::unique_ptr<Channels> old;
     {
-        TriodeTableCache::load (stage->left, stage->spec);
-        shareTables (*stage);
+        const std::lock_guard<std::mutex> lock (control);
+        applyStored (*fresh);
+        // The rebuilt channel sounds at its settings at once instead of ramping in from unity.
+        fresh->ch1->jumpGainsToTargets();
+        fresh->ch2->jumpGainsToTargets();
+        fresh->ch3->jumpGainsToTargets();
+        fresh->selector->selectNode (channelIndex);
+
+        sampleRate = rate;
+        children.clear();
+        old = std::move (channels);
+        channels = std::move (fresh);
+        addSubProcessor (channels->selector.get());
     }
+}
+
+void VKGuitarAmpDouble::applyStored (Channels& c)
+{
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        for (int k = 0; k < numKnobs; ++k)
+            applyKnob (c, channel, (Knob) k, stored[k][channel]);
+        applyMode (c, channel, modes[channel]);
+    }
+}
+
+void VKGuitarAmpDouble::applyKnob (Channels& c, int channel, Knob knob, float value)
+{
+    auto& k = c.knobs (channel);
+    switch (knob)
+    {
+        case gainKnob: k.gain.setValue (value); break;
+        case masterKnob: c.master (channel).setValue (value); break;
+        case bassKnob: k.bass.setValue (value); break;
+        case midKnob: k.mid.setValue (value); break;
+        case trebleKnob: k.treble.setValue (value); break;
+        case presenceKnob: k.presence.setValue (value); break;
+        case numKnobs: break;
+    }
+}
+
+void VKGuitarAmpDouble::applyMode (Channels& c, int channel, int mode)
+{
+    if (channel == 0)
+        c.ch1->selectMode (mode == 1);
+    else
+        (channel == 1 ? static_cast<DualRectifierHighGain&> (*c.ch2) : *c.ch3).setMode (mode);
+}
+
+void VKGuitarAmpDouble::setChannelIndex (int index)
+{
+    const std::lock_guard<std::mutex> lock (control);
+    channelIndex = juce::jlimit (0, 2, index);
+    channels->selector->selectNode (channelIndex);
+}
+
+void VKGuitarAmpDouble::setKnob (int channel, Knob knob, float value)
+{
+    if (channel < 0 || channel > 2 || knob < 0 || knob >= numKnobs)
+        return;
+    const std::lock_guard<std::mutex> lock (control);
+    stored[knob][channel] = value;
+    applyKnob (*channels, channel, knob, value);
+}
+
+void VKGuitarAmpDouble::setMode (int channel, int mode)
+{
+    if (channel < 0 || channel > 2)
+        return;
+    const std::lock_guard<std::mutex> lock (control);
+    modes[channel] = juce::jlimit (0, channel == 0 ? 1 : 2, mode);
+    // Channel 1 decides on the value before clamping: anything above 0 is "Clean".
+    applyMode (*channels, channel, channel == 0 ? (mode > 0 ? 1 : 0) : modes[channel]);
+}
+
+int VKGuitarAmpDouble::getChannelIndex() const
+{
+    const std::lock_guard<std::mutex> lock (control);
+    return channelIndex;
+}
+
+float VKGuitarAmpDouble::getStoredKnob (int channel, Knob knob) const
+{
+    const std::lock_guard<std::mutex> lock (control);
+    return stored[knob][juce::jlimit (0, 2, channel)];
+}
+
+int VKGuitarAmpDouble::getStoredMode (int channel) const
+{
+    const std::lock_guard<std::mutex> lock (control);
+    return modes[juce::jlimit (0, 2, channel)];
 }

@@ -1,46 +1,71 @@
 #pragma once
 
 #include "amp/AmpProcessor.h"
+#include "amp/SwitchableNodes.h"
+#include "amp/wdf/DualRectifierChannels.h"
 #include "amp/wdf/TriodeTableCache.h"
 
-#include <array>
+#include <memory>
+#include <mutex>
 
-// Model 5, "Mesa Double", the circuit-level head.
-//
-// STAND-IN: it passes its input unchanged. What it already does is the head's start-up work: it
-// makes sure the valve-table cache folder exists and prepares channel 3's two triode tables
-// (computed when missing or invalid, then loaded into the V1A and V2A stages and copied to their
-// stereo twins and to channel 2, which shares them); a rate change only reloads them.
+// Model 5, "Mesa Double": the circuit-level three-channel head. Its circuits hold for one sample
+// rate, so it keeps a copy of every knob, mode and the channel, and on a rate change builds all
+// three channels anew aside, puts the stored values on them and swaps them in.
 class VKGuitarAmpDouble : public AmpProcessor
 {
 public:
-    // The two tables and the ports of the stages whose solvers compute them, V1A first.
-    struct Tables
-    {
-        TriodeTableCache::FileSpec v1a, v2a;
-        std::array<double, 3> v1aPorts, v2aPorts;
+    enum Knob { gainKnob, masterKnob, bassKnob, midKnob, trebleKnob, presenceKnob, numKnobs };
 
-        // The head's own: "dualRectifier.ch3.v1a.nonraw" and "dualRectifier.ch3.v2a".
-        static Tables channel3();
-    };
+    VKGuitarAmpDouble();
+    ~VKGuitarAmpDouble() override;
 
-    explicit VKGuitarAmpDouble (const Tables& tables = Tables::channel3());
-
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
 
-    // One triode stage of channel 3: its solver, its table per stereo side, and the copies
-    // channel 2's matching stage reads.
-    struct Stage
-    {
-        Stage (const TriodeTableCache::FileSpec& spec, const std::array<double, 3>& ports, const char* name);
+    // The parameter layer's writes: each stores the value and applies it. Channels are 0..2.
+    void setChannelIndex (int index);
+    void setKnob (int channel, Knob knob, float value);
+    void setMode (int channel, int mode);
 
-        TriodeTableCache::FileSpec spec;
-        interpolator3d_node left, right, channel2Left, channel2Right;
-        triodecc_ip_solver solver;
-        TriodeTableCache::Preparation prepared; // what the construction did
+    int getChannelIndex() const;
+    float getStoredKnob (int channel, Knob knob) const;
+    int getStoredMode (int channel) const;
+
+    // One rate's channels and the selector over them (node 0 is channel 1).
+    struct Channels
+    {
+        explicit Channels (float rate);
+        ~Channels();
+
+        std::unique_ptr<MesaDouble3CH::DualRectifierCh3> ch3;
+        std::unique_ptr<MesaDouble3CH::DualRectifierCh2> ch2;
+        std::unique_ptr<MesaDouble3CH::DualRectifierCh1> ch1;
+        std::unique_ptr<SwitchableNodes> selector;
+
+        MesaDouble3CH::ChannelKnobs& knobs (int channel) noexcept;
+        MasterControl& master (int channel) noexcept;
     };
-    Stage v1a, v2a;
+
+    // Audio side and tests; not while a rate change runs.
+    Channels& getChannels() noexcept { return *channels; }
+
+    // What the construction did with the shared preamp's two tables (V1A, V2A).
+    TriodeTableCache::Preparation preparedTables[2];
 
 private:
-    void shareTables (Stage& stage);
+    // Channel 3's preamp tables into channel 3's right stages and channel 2's.
+    static void shareTables (Channels& c);
+    void applyStored (Channels& c);
+    void applyKnob (Channels& c, int channel, Knob knob, float value);
+    void applyMode (Channels& c, int channel, int mode);
+
+    std::unique_ptr<Channels> channels;
+
+    // Serialises the parameter layer's writes with the swap of a rebuild, so no write reaches a
+    // channel that is being replaced and none is lost.
+    mutable std::mutex control;
+    float stored[numKnobs][3];
+    int modes[3] = { 0, 0, 0 };
+    int channelIndex = 2;
 };

@@ -2,6 +2,7 @@
 
 #include "core/LocalAppInfo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -50,8 +51,10 @@ const FileSpec& ch1V2aPushed()
 
 const FileSpec& ch3V1aNonRaw()
 {
+    // The plate wave reaches 210..275 only under a loud input: the stage rests near 282..287
+    // (by rate) and a full-scale guitar moves it over 260..303, so the grid runs on to 320.
     static const auto spec = makeSpec ("dualRectifier.ch3.v1a.nonraw.lktable.dat",
-                                       { { 1.5f, 2.1f, 0.02f, 210.0f, 275.0f, 0.5f, -1.0f, 1.0f, 0.01f } });
+                                       { { 1.5f, 2.1f, 0.02f, 210.0f, 320.0f, 0.5f, -1.0f, 1.0f, 0.01f } });
     return spec;
 }
 
@@ -78,6 +81,8 @@ juce::File folder()
 
 namespace
 {
+std::atomic<int> computations { 0 };
+
 std::mutex& preparationMutex()
 {
     static std::mutex m;
@@ -126,6 +131,9 @@ struct LoadedTable
     juce::int64 size = 0;
     juce::Time modified;
     interpolator3d_node node;
+    // Computed by this process for a path it could not write (a folder in its place, a read-only
+    // cache): the table lives here for the rest of the process instead of being computed again.
+    bool memoryOnly = false;
 };
 
 std::map<juce::String, LoadedTable>& loadedTables()
@@ -143,6 +151,11 @@ int copyLoadedTable (interpolator3d_node& node, const juce::File& file)
     const auto modified = file.getLastModificationTime();
 
     auto found = tables.find (path);
+    if (found != tables.end() && found->second.memoryOnly)
+    {
+        node = found->second.node;
+        return node.getNumBlocks();
+    }
     if (found == tables.end() || found->second.size != size || found->second.modified != modified)
     {
         LoadedTable loaded;
@@ -159,6 +172,19 @@ int copyLoadedTable (interpolator3d_node& node, const juce::File& file)
     node = found->second.node;
     return node.getNumBlocks();
 }
+// The table of a path that cannot be written, computed once through a temporary file elsewhere.
+// Called with preparationMutex held.
+void keepInMemory (triodecc_ip_solver& solver, const juce::String& path, const TriodeTableRanges& ranges)
+{
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("grw-triode-table", ".dat", false);
+    LoadedTable table;
+    table.memoryOnly = true;
+    if (solver.export_table (temporary.getFullPathName(), ranges).isEmpty())
+        table.node.loadTable (temporary.getFullPathName());
+    temporary.deleteFile();
+    loadedTables().insert_or_assign (path, std::move (table));
+}
 } // namespace
 
 Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, const juce::File& file,
@@ -169,17 +195,28 @@ Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, cons
     {
         const FolderLock folderLock (file.getParentDirectory());
 
-        if (TriodeTableFile::check (file, ranges).isNotEmpty())
+        const auto path = file.getFullPathName();
+        const auto kept = loadedTables().find (path);
+        const bool inMemory = kept != loadedTables().end() && kept->second.memoryOnly;
+        if (! inMemory && TriodeTableFile::check (file, ranges).isNotEmpty())
         {
             result.computed = true;
-            loadedTables().erase (file.getFullPathName());
-            result.error = solver.export_table (file.getFullPathName(), ranges);
+            ++computations;
+            loadedTables().erase (path);
+            result.error = solver.export_table (path, ranges);
+            if (result.error.isNotEmpty())
+                keepInMemory (solver, path, ranges);
         }
     }
 
     if (node.isEmpty())
         result.blocksLoaded = copyLoadedTable (node, file);
     return result;
+}
+
+int computedTables() noexcept
+{
+    return computations.load();
 }
 
 int load (interpolator3d_node& node, const FileSpec& spec)

@@ -46,6 +46,10 @@ Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, cons
 // The same for a file of the cache folder.
 Preparation prepare (triodecc_ip_solver& solver, interpolator3d_node& node, const FileSpec& spec);
 
+// How many tables this process has computed so far (each a million-solve job, so a second
+// instance or a rate change that computes one is a fault worth seeing).
+int computedTables() noexcept;
+
 // Replaces node's table with the cache folder's file as it is, without checking or computing it
 // (a rate change of a prepared stage). Returns the number of blocks now in node.
 int load (interpolator3d_node& node, const FileSpec& spec);

@@ -1,5 +1,5 @@
-// The render tool playing a saved state with the 120, the 800 and each Triple channel selected:
-// the demo phrase comes out audible and below full scale.
+// The render tool playing a saved state with the 120, the 800, each Triple channel and each
+// channel and mode of the Double selected: the demo phrase comes out audible and below full scale.
 
 #include "core/Headless.h"
 
@@ -14,8 +14,12 @@ TEST (HeadRender, EveryHeadAndTripleChannelPlaysFromASavedState)
     const auto dir = juce::File::createTempFile ("head-render");
     ASSERT_TRUE (dir.createDirectory());
 
-    struct Setting { const char* name; int head; int channel; };
-    const Setting settings[] = { { "120", 2, -1 }, { "800", 3, -1 }, { "triple1", 4, 0 }, { "triple2", 4, 1 }, { "triple3", 4, 2 } };
+    // The channel goes to 220 (the Triple) or 242 (the Double); the Double's mode to its channel's.
+    struct Setting { const char* name; int head; int channel; int mode = -1; };
+    const Setting settings[] = { { "120", 2, -1 }, { "800", 3, -1 }, { "triple1", 4, 0 }, { "triple2", 4, 1 }, { "triple3", 4, 2 },
+                                 { "double1push", 5, 0, 0 }, { "double1clean", 5, 0, 1 }, { "double2modern", 5, 1, 0 },
+                                 { "double2vintage", 5, 1, 1 }, { "double2raw", 5, 1, 2 }, { "double3modern", 5, 2, 0 },
+                                 { "double3vintage", 5, 2, 1 }, { "double3raw", 5, 2, 2 } };
     {
         auto processor = GrwHeadless::createProcessor (48000.0, 512);
         auto& params = processor->getParameters();
@@ -23,7 +27,9 @@ TEST (HeadRender, EveryHeadAndTripleChannelPlaysFromASavedState)
         {
             params.setParameter (189, (float) s.head);
             if (s.channel >= 0)
-                params.setParameter (220, (float) s.channel);
+                params.setParameter (s.head == 5 ? 242 : 220, (float) s.channel);
+            if (s.mode >= 0)
+                params.setParameter (263 - s.channel, (float) s.mode);
             processor->saveStateToFile (dir.getChildFile (juce::String (s.name) + ".grwstate").getFullPathName());
         }
     }

@@ -4,6 +4,7 @@
 
 #include "amp/models/VKGuitarAmpHeads.h"
 #include "amp/models/VKGuitarPedalModule.h"
+#include "../AmpTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +15,6 @@
 
 namespace
 {
-// Plucks of a low string every half second: decaying harmonics over a short noise burst,
-// peaking at `peak`.
-std::vector<float> plucks (double rate, double seconds, float peak)
-{
-    const int n = (int) (rate * seconds);
-    std::vector<float> x ((size_t) n);
-    uint32_t s = 99;
-    float largest = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = std::fmod (i / rate, 0.5);
-        double v = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            v += std::sin (6.283185307179586 * 82.41 * h * (i / rate)) * std::exp (-t * (3.0 + h)) / h;
-        s = s * 1664525u + 1013904223u;
-        v += (t < 0.01 ? 0.5 * ((double) (s >> 8) / 8388608.0 - 1.0) : 0.0);
-        x[(size_t) i] = (float) v;
-        largest = std::max (largest, std::abs ((float) v));
-    }
-    for (auto& v : x)
-        v *= peak / largest;
-    return x;
-}
-
 struct Config
 {
     std::string name;
@@ -97,7 +74,7 @@ TEST_P (HeadRobustness, GuitarSignalStaysFiniteBoundedAndNormal)
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (float dbfs : { -12.0f, 0.0f })
         {
-            const auto input = plucks (rate, 2.0, std::pow (10.0f, dbfs / 20.0f));
+            const auto input = amptest::plucks (rate, 2.0, std::pow (10.0f, dbfs / 20.0f));
             for (float knobs : { 0.0f, 10.0f })
             {
                 auto block = config.make (knobs);

@@ -71,12 +71,24 @@ TEST (TriodeTableCache, ComputesOnlyWhatIsMissingOrInvalid)
     });
     damage ([&] { TriodeTableFile::write (file, { ranges[0] }, [] (float, float, float) { return -1e-3f; }); });
 
-    // No folder to write into: nothing is loaded and the stage solves every sample itself.
-    interpolator3d_node none;
-    result = TriodeTableCache::prepare (solver, none, folder.dir.getChildFile ("missing/stage.dat"), ranges);
-    EXPECT_TRUE (result.computed);
-    EXPECT_NE (result.error, juce::String());
-    EXPECT_TRUE (none.isEmpty());
+    // Nowhere to write (no folder; a folder standing at the file's path): computed once, kept in
+    // memory for every later preparation of this process, never computed again.
+    for (const auto& unwritable : { folder.dir.getChildFile ("missing/stage.dat"), folder.dir.getChildFile ("taken.dat") })
+    {
+        if (unwritable.getFileName() == "taken.dat")
+            ASSERT_TRUE (unwritable.createDirectory());
+        interpolator3d_node first, again;
+        result = TriodeTableCache::prepare (solver, first, unwritable, ranges);
+        EXPECT_TRUE (result.computed) << unwritable.getFileName();
+        EXPECT_NE (result.error, juce::String());
+        EXPECT_EQ (first.getNumBlocks(), 2);
+        result = TriodeTableCache::prepare (solver, again, unwritable, ranges);
+        EXPECT_FALSE (result.computed) << unwritable.getFileName();
+        EXPECT_EQ (again.getNumBlocks(), 2);
+        double a = 0, b = 0;
+        EXPECT_EQ (first.lookup (1.8, 240.0, 0.0, a), again.lookup (1.8, 240.0, 0.0, b));
+        EXPECT_EQ (a, b);
+    }
 }
 
 TEST (TriodeTableCache, FolderFollowsTheProductHome)

@@ -8,7 +8,7 @@
 #include <thread>
 
 // The six table files of the dual-rectifier head, computed with the stages' solvers. They take
-// 14.4 million solves, so the build folder keeps them (GRW_TEST_TABLE_DIR) and a run only computes
+// 14.9 million solves, so the build folder keeps them (GRW_TEST_TABLE_DIR) and a run only computes
 // what is missing or invalid there. A solver change that alters values shows up below as a
 // mismatch against direct solves: delete the folder then.
 TEST (TriodeTableFiles, SixTablesHoldOnlyConductingCurrentsAndMatchDirectSolves)
@@ -32,7 +32,7 @@ TEST (TriodeTableFiles, SixTablesHoldOnlyConductingCurrentsAndMatchDirectSolves)
     for (auto& t : threads)
         t.join();
 
-    const juce::int64 sizes[] = { 911468, 18163208, 1945988, 25081140, 3265088, 8063452 };
+    const juce::int64 sizes[] = { 911468, 18163208, 1945988, 25081140, 5508248, 8063452 };
     for (size_t s = 0; s < stages.size(); ++s)
     {
         const auto& stage = stages[s];

@@ -229,7 +229,7 @@ TEST (TriodeTables, FileLayout)
 
 TEST (TriodeTables, SizesOfTheSixFiles)
 {
-    const juce::int64 sizes[] = { 911468, 18163208, 1945988, 25081140, 3265088, 8063452 };
+    const juce::int64 sizes[] = { 911468, 18163208, 1945988, 25081140, 5508248, 8063452 };
     const auto& files = TriodeTableCache::allFiles();
     ASSERT_EQ (files.size(), 6u);
     for (size_t k = 0; k < files.size(); ++k)

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "amp/AmpProcessor.h"
+#include "amp/VKLKTable.h"
+#include "amp/wdf/DualRectifierStages.h"
+
+#include <array>
+#include <memory>
+
+// The dual-rectifier head's circuits around its triode stages: channel 1's gain stage and third
+// stages, the preamp channels 2 and 3 share, their tone stacks and channel 2's passive master.
+namespace MesaDouble3CH
+{
+// A curve sampled on a grid, read by straight-line interpolation between the two entries around
+// x; past the last entry the line through the last two continues (unlike LKTable::lookup, which
+// holds the last value).
+inline double curveLookup (const LKTable& t, double x) noexcept
+{
+    const int n = (int) t.values.size();
+    const double position = std::floor ((x - t.xStart) * t.invStep);
+    int i = position >= 2147483647.0 || ! (position == position) ? n - 2 : (int) position;
+    i = std::min (i, n - 2);
+    const double xi = t.xStart + i * t.step;
+    return (t.values[(size_t) i] * (xi + t.step - x) + t.values[(size_t) i + 1] * (x - xi)) * t.invStep;
+}
+
+// The overdrive curves of the stages, built once per process from their pivot points.
+struct OverdriveCurves
+{
+    const LKTable &ch1GainPos, &ch1GainNeg;
+    const LKTable &ch3V1aPos, &ch3V1aNeg;
+    const LKTable &ch3V2aPos, &ch3V2aNeg;
+    const LKTable &ch3V2bPos, &ch3V2bNeg;
+    const LKTable& ch3V2bTransfer;   // plate volts over the inverted grid drive, -6.5..4
+};
+const OverdriveCurves& curves();
+
+// A passive tree under an ideal source: one sample of E in.
+template <typename Top>
+inline void drive (IdealVoltageSource& source, Top& top, double e) noexcept
+{
+    source.twoE = 2.0 * e;
+    source.cycle (top);
+}
+
+//==============================================================================
+// Between channel 1's first two triodes: a divider with a bypass capacitor into the next grid's
+// input capacitance, the gain knob, then an asymmetric overdrive curve.
+class Ch1Gain
+{
+public:
+    Ch1Gain (float sampleRate, SingleValueControl* knob, GainHelperV2 map);
+
+    void process (int numSamples, float* data) noexcept;
+
+    // The network pass alone, one sample.
+    double network (double e) noexcept
+    {
+        drive (vsrc, s, e);
+        return cNext.voltage();
+    }
+
+    static float overdrive (float x) noexcept;
+
+    VKAmpGainWrap& getGain() noexcept { return gain; }
+    void carryStateFrom (const Ch1Gain& other) { carryNetworkState (other.s, s); }
+
+private:
+    VKAmpGainWrap gain;
+    double T;
+    TR rNext;
+    TC cNext;
+    Serie<TR, TC> serialNext;
+    TC c0;
+    TR rg1, rg0;
+    Parallel<Serie<TR, TC>, TR> p;
+    Parallel<TC, TR> pg;
+    Serie<Parallel<TC, TR>, Parallel<Serie<TR, TC>, TR>> s;
+    IdealVoltageSource vsrc { "vsrc" };
+};
+
+// Channel 1's third stage without its triode: the source follows a curve of the grid, and only
+// the plate's coupling network is simulated.
+using Ch1V1bTree = Serie<Serie<TC, TR>, Parallel<Serie<TC, TR>, Parallel<TC, TR>>>;
+
+struct Ch1V1bNetwork
+{
+    explicit Ch1V1bNetwork (float sampleRate);
+
+    double T;
+    TR rpNext;
+    TC cpNext;
+    Parallel<TC, TR> ppNext;
+    TC cp0;
+    TR rp0;
+    Serie<TC, TR> sp0;
+    Parallel<Serie<TC, TR>, Parallel<TC, TR>> pp0;
+    TC cp1;
+    TR rp1;
+    Serie<TC, TR> sp1;
+    Ch1V1bTree sp2;
+};
+
+// Clean: an inverting gain of 30 with its input limited to -5..4.52.
+class Ch1V1bCln : public Ch1V1bNetwork
+{
+public:
+    explicit Ch1V1bCln (float sampleRate);
+
+    static float source (float x) noexcept { return x > 4.52f ? -135.6f : (x < -5.0f ? 150.0f : -30.0f * x); }
+    void process (int numSamples, float* data) noexcept;
+    void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
+
+private:
+    IdealVoltageSource vsrc { "Vsrc" };
+};
+
+// Pushed: the grid-to-plate spline, with an extra branch in the plate network.
+class Ch1V1bPsh : public Ch1V1bNetwork
+{
+public:
+    explicit Ch1V1bPsh (float sampleRate);
+
+    static float source (float x) noexcept;
+    void process (int numSamples, float* data) noexcept;
+    void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
+
+private:
+    TR rp2;
+    TC cp2;
+    Serie<TC, TR> sp2p;
+    TR rp2p;
+    Parallel<TR, Serie<TC, TR>> pp2;
+    Serie<Parallel<TR, Serie<TC, TR>>, Ch1V1bTree> sp3;
+    IdealVoltageSource vsrc { "Vsrc" };
+};
+
+//==============================================================================
+// The preamp's first stage: the triode circuit, then its overdrive curve.
+struct Ch3V1a : Ch3V1aCircuit
+{
+    explicit Ch3V1a (float sampleRate, bool raw = false) : Ch3V1aCircuit (sampleRate, raw) {}
+
+    static float overdrive (double v) noexcept;
+    float processSample (float x) noexcept
+    {
+        run ((double) x);
+        return overdrive (cpNext.voltage());
+    }
+    void process (int numSamples, float* data) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            data[n] = processSample (data[n]);
+    }
+};
+
+// The preamp's second stage: the triode circuit, its plate load's voltage scaled, and a curve
+// that leaves -70..20 alone.
+struct Ch3V2a : CommonCathodeStage
+{
+    explicit Ch3V2a (float sampleRate) : CommonCathodeStage (sampleRate, channel3V2a()) {}
+
+    static float overdrive (float u) noexcept;
+    float processSample (float x) noexcept
+    {
+        grid->Vs = (double) x;
+        cycle();
+        return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f);
+    }
+    void process (int numSamples, float* data) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            data[n] = processSample (data[n]);
+    }
+};
+
+// The third stage, curves only: grid drive to plate volts.
+struct Ch3V2b
+{
+    static float drive (float x) noexcept;
+    static float transfer (float y) noexcept;
+};
+
+// The preamp channels 2 and 3 each own: two triode stages per stereo side around the gain knob.
+class DualRectifierCh2Ch3Common : public AmpProcessor
+{
+public:
+    DualRectifierCh2Ch3Common (float sampleRate, SingleValueControl* gainKnob, GainHelperV2 gainMap);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    void carryStateFrom (const DualRectifierCh2Ch3Common& other)
+    {
+        for (size_t side = 0; side < 2; ++side)
+        {
+            carryTriodeState (*other.v1a[side], *v1a[side]);
+            carryTriodeState (*other.v2a[side], *v2a[side]);
+        }
+    }
+
+    std::array<std::unique_ptr<Ch3V1a>, 2> v1a;
+    VKAmpGainWrap gain;
+    std::array<std::unique_ptr<Ch3V2a>, 2> v2a;
+};
+
+//==============================================================================
+// Channels 2 and 3's tone stack with its pots at half travel, after the plate's 213 V are taken
+// off. The modern variant has a single 680 p treble capacitor, the other 500 p beside 180 p in
+// series with 10 M.
+constexpr DeltaToneStackValues ch3ModernToneStack { 511875.0, 2e-8, 2e-8, (double) (23750.0f * 0.5f), 47000.0, 250000.0, 0.0, 680e-12, 0.0 };
+constexpr DeltaToneStackValues ch3NonModernToneStack { 511875.0, 2e-8, 2e-8, (double) (23750.0f * 0.5f), 47000.0, 250000.0, 10e6, 180e-12, 500e-12 };
+
+template <bool modern>
+class Ch3ToneStack
+{
+public:
+    explicit Ch3ToneStack (float sampleRate)
+        : stack (1.0 / (double) sampleRate, modern ? ch3ModernToneStack : ch3NonModernToneStack, "Sall") {}
+
+    double processSample (double x) noexcept
+    {
+        drive (vsrc, stack, x);
+        const double w = (double) (1.0f - treble);
+        if constexpr (modern)
+            return x + stack.first->voltage() + w * stack.rt.voltage();
+        else
+            return x - stack.first->c2.voltage() + w * stack.rt.voltage();
+    }
+
+    void process (int numSamples, float* data) noexcept
+    {
+        juce::FloatVectorOperations::add (data, -213.0f, numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            data[n] = (float) processSample ((double) data[n]);
+    }
+
+    DeltaToneStack<! modern>& getStack() noexcept { return stack; }
+
+private:
+    static constexpr float treble = 0.5f;
+    DeltaToneStack<! modern> stack;
+    IdealVoltageSource vsrc { "Vsrc" };
+};
+
+// Two networks, one per stereo side; a mono block runs the first.
+template <typename Network>
+class StereoNetworks : public AmpProcessor
+{
+public:
+    explicit StereoNetworks (float rate) : left (rate), right (rate) { sampleRate = rate; }
+
+    void process (int numSamples, float* samples) override { left.process (numSamples, samples); }
+    void process (int numSamples, float* const* channels) override
+    {
+        left.process (numSamples, channels[0]);
+        right.process (numSamples, channels[1]);
+    }
+
+    void carryStateFrom (const StereoNetworks& other)
+    {
+        left.carryStateFrom (other.left);
+        right.carryStateFrom (other.right);
+    }
+
+    Network left, right;
+};
+
+using Ch3ToneStackModern = StereoNetworks<Ch3ToneStack<true>>;
+using Ch3ToneStackNonModern = StereoNetworks<Ch3ToneStack<false>>;
+
+// Channel 2's passive master: 72 k + 3 n beside the 990 k pot at half travel, whose lower half
+// is bridged by 10 p; the output across that half.
+class Ch3MasterModern
+{
+public:
+    explicit Ch3MasterModern (float sampleRate);
+
+    double processSample (double x) noexcept
+    {
+        drive (src, P, x);
+        return -Pm.voltage();
+    }
+    void process (int numSamples, float* data) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            data[n] = (float) processSample ((double) data[n]);
+    }
+    void carryStateFrom (const Ch3MasterModern& other) { carryNetworkState (other.P, P); }
+
+private:
+    static constexpr float position = 0.5f;
+    double T;
+    TR Rp, Rm, Rmc;
+    TC Cp, Cm;
+    Serie<TR, TC> Sp;
+    Parallel<TC, TR> Pm;
+    Serie<Parallel<TC, TR>, TR> Sm;
+    Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>> P;
+    IdealVoltageSource src { "src" };
+};
+
+using Ch3MasterModernWrapped = StereoNetworks<Ch3MasterModern>;
+} // namespace MesaDouble3CH
