@@ -160,6 +160,7 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     const juce::ScopedNoDenormals noDenormals;
+    parameters.noteAudioThread();
 
     // Transport: 120 bpm in 4/4 at the song's start unless the host says otherwise.
     int numerator = 4, denominator = 4;

@@ -2,7 +2,6 @@
 
 bool VKTabPlayer::load (const juce::String& path)
 {
-    ++loadCalls;
     const juce::File file (path);
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
@@ -29,5 +28,17 @@ bool VKTabPlayer::jumpToBeat (int bar, int beat)
         return false;
     currentBar = bar;
     currentBeat = beat;
+    return true;
+}
+
+bool VKTabPlayer::selectTrack (int index)
+{
+    if (! songLoaded || index < 0 || index >= (int) song.tracks.size() || ! isPlayableTrack (song.tracks[(size_t) index]))
+        return false;
+    currentTrackIndex = index;
+    if (currentBar >= (int) song.tracks[(size_t) index].measures.size())
+        currentBar = 0;
+    currentBeat = 0;
+    repositioned = true;
     return true;
 }

@@ -239,18 +239,21 @@ TEST (ProcessorConstruction, DefaultStateAndDefaultTab)
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getLoadStatus(), "Success");
         EXPECT_EQ (p.getInstrument().currentDBName, juce::String (info.getDefaultDBName()));
-        EXPECT_EQ (p.getControlModule().getTabPlayer().loadCalls, 1);
+        EXPECT_EQ (p.getControlModule().getTabPlayer().getSongPath(), juce::String());
+        EXPECT_EQ (p.getParameters().tabPath, info.getTabPath() + "/Zovidid az Iduza Zuzizo Zav Eruved.gpx");
     }
     {
         // A default state naming its own tab: that tab stays, the default one is not loaded over it.
         auto state = GrwAudioProcessor().getParameters().saveState();
-        state->setAttribute ("TabPath", tab.getFullPathName());
-        state->setAttribute ("DBName", "GRWBg");
+        state->getChildByName ("Tab-Path")->setAttribute ("Value", tab.getFullPathName());
+        state->getChildByName ("DBName")->setAttribute ("Value", "GRWBg");
         ASSERT_TRUE (state->writeTo (defaultState));
 
         GrwAudioProcessor p;
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getParameters().tabPath, tab.getFullPathName());
+        EXPECT_EQ (p.getControlModule().getTabPlayer().getSongPath(), tab.getFullPathName());
+        EXPECT_EQ (p.getInstrument().currentDBName, "GRWBg");
         EXPECT_EQ (p.getLoadStatus(), "Success");
     }
     {
@@ -428,15 +431,23 @@ TEST_F (ProcessorFixture, HostStopAfterPlayingResetsOnce)
 TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayback)
 {
     auto& params = processor->getParameters();
+    auto& player = processor->getControlModule().getTabPlayer();
+    VKTabSong song;
+    song.measureHeaders.resize (4);
+    player.setSong (song);
+    player.jumpToBeat (3, 0);
+    processor->setParameterFromGUI (315, 1.0f, nullptr);
+
     processor->updateBpm (97.0, 8);
-    const int detects = params.detectPlaybackCalls;
     const int resets = processor->getInstrument().resetCount;
     render();
     render();
     EXPECT_EQ (params.bpm, 97.0);
     EXPECT_EQ (params.timeSigDenominator, 8);
-    EXPECT_EQ (params.detectPlaybackCalls - detects, 2);
     EXPECT_EQ (processor->getInstrument().resetCount, resets);
+    // Following the host without a play head holds the tab at its start, and never plays.
+    EXPECT_EQ (player.getCurrentBar(), 0);
+    EXPECT_EQ (params.getParameter (314), 0.0f);
 }
 
 TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
@@ -444,17 +455,27 @@ TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
     TestPlayHead head;
     processor->setPlayHead (&head);
     auto& params = processor->getParameters();
+    auto& player = processor->getControlModule().getTabPlayer();
+    VKTabSong song;
+    song.measureHeaders.resize (8);
+    player.setSong (song);
     params.setParameter (315, 1.0f);
     params.setParameter (314, 1.0f);
+    EXPECT_EQ (params.getParameter (37), 1.0f) << "following the host follows its tempo";
 
     head.playing = true;
     head.ppq = 16.0;
     render();
     EXPECT_EQ (params.getParameter (314), 1.0f);
-    head.ppq = 4.0; // the host looped back
+    head.ppq = 4.5; // the host looped back, between two bar lines
     render();
     EXPECT_EQ (params.getParameter (314), 0.0f);
-    EXPECT_EQ (params.lastHostPosition, 4.0);
+    EXPECT_EQ (params.lastHostPosition, 4.5);
+    // The next bar line starts playback there again.
+    head.ppq = 8.0;
+    render();
+    EXPECT_EQ (params.getParameter (314), 1.0f);
+    EXPECT_EQ (player.getCurrentBar(), 2);
     processor->setPlayHead (nullptr);
 }
 
@@ -502,8 +523,9 @@ TEST_F (ProcessorFixture, ParameterServicesIgnoreIndicesOutOfRange)
         processor->setParameterFromGUI (index, 0.5f, nullptr);
         processor->setParameterFromAudio (index, 0.5f);
     }
+    // 312 counts the host parameters and reads as nothing.
     for (int i = 0; i < KORParameterList::numParams; ++i)
-        EXPECT_EQ (params.getParameter (i), params.params[(size_t) i]->toStoredValue (params.getDefaultValue (i))) << i;
+        EXPECT_EQ (params.getParameter (i), i == 312 ? 0.0f : params.params[(size_t) i]->toStoredValue (params.getDefaultValue (i))) << i;
 
     processor->setParameterFromGUI (3, -20.0f, nullptr);
     processor->setParameterFromAudio (372, 40.0f);
