@@ -386,6 +386,7 @@ void KORParameterList::rebuildEqualiserAndReverb()
 {
     if (fxModule == nullptr)
         return;
+    fxModule->eq.initialized = true;
     fxModule->eq.init();
     fxModule->reverb.refreshCurrentImpulseResponse();
 }
@@ -710,7 +711,10 @@ bool KORParameterList::loadFXPreset (const juce::String& path, int kind)
             fxModule->eq.initialized = false;
         parametersOf (unit, 56, 113);
         if (fxModule != nullptr)
+        {
+            fxModule->eq.initialized = true;
             fxModule->eq.init();
+        }
     };
 
     const auto tag = root->getTagName();
