@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 const juce::String product ("GRW");
@@ -147,12 +149,20 @@ TEST (ProcessorConstruction, InstancesShareProcessWideState)
 
 TEST (ProcessorConstruction, DestroyingWhileTheFirstLoadRunsWaitsForIt)
 {
+    const int instances = VKUtility::instanceCount;
+    bool destroyedWhileLoading = false;
     for (int i = 0; i < 5; ++i)
     {
         auto p = std::make_unique<GrwAudioProcessor>();
-        p.reset(); // must not crash or leave the loading thread behind
+        destroyedWhileLoading = destroyedWhileLoading || p->isThreadRunning();
+        const auto* instrument = &p->getInstrument();
+        p.reset();
+        // Gone for good: no instance counted, no instrument left for the streaming thread.
+        EXPECT_EQ (VKUtility::instanceCount, instances);
+        const juce::ScopedLock lock (VKDSHelper::dsThreadLock_);
+        EXPECT_EQ (std::find (VKDSHelper::insts_.begin(), VKDSHelper::insts_.end(), instrument), VKDSHelper::insts_.end());
     }
-    SUCCEED();
+    EXPECT_TRUE (destroyedWhileLoading) << "no instance was destroyed during its first load";
 }
 
 TEST (ProcessorConstruction, FirstInstanceSetsTheLanguageOnce)
