@@ -13,12 +13,13 @@
 
 namespace
 {
-juce::File scratchFolder()
+// A folder of the test's own, removed with everything in it when the test ends.
+struct ScratchFolder
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("grw-documents-test");
-    folder.createDirectory();
-    return folder;
-}
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("grw-documents", "") };
+};
 
 juce::String fileText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat()); }
 
@@ -83,9 +84,10 @@ void fillRiff (VKRiff& riff)
 //==============================================================================
 TEST (StateDocument, SaveLoadSaveGivesTheSameDocumentInEverySubsystem)
 {
+    const ScratchFolder scratch;
     auto a = GrwHeadless::createProcessor (48000.0, 256);
     auto& list = a->getParameters();
-    const auto folder = scratchFolder();
+    const auto folder = scratch.folder;
     list.riffFilePath = folder.getFullPathName();
     list.currentRiff.folder = folder.getFullPathName();
     list.currentRiff.name = "Saved Riff";
@@ -189,11 +191,12 @@ TEST (StateDocument, ReaderIsLenientAndNeverTakesBadValues)
 
 TEST (StateDocument, DamagedFilesAndChunksLeaveTheStateAlone)
 {
+    const ScratchFolder scratch;
     auto processor = GrwHeadless::createProcessor (48000.0, 256);
     auto& list = processor->getParameters();
     processor->setParameterFromGUI (20, 30.0f, nullptr);
     const auto good = fileText (*list.saveState());
-    const auto file = scratchFolder().getChildFile ("state.grwstate");
+    const auto file = scratch.folder.getChildFile ("state.grwstate");
 
     for (const auto& text : { good.substring (0, good.length() / 2), juce::String ("<KRT_STATE"), juce::String() })
     {
@@ -242,6 +245,7 @@ TEST (ParameterTexts, NamesForTheAmpTablesNumbersOtherwise)
 
 TEST (AmpPreset, WritesTheAmpPageAndLoadsByName)
 {
+    const ScratchFolder scratch;
     auto processor = GrwHeadless::createProcessor (48000.0, 256);
     auto& list = processor->getParameters();
     processor->setParameterFromGUI (189, 3.0f, nullptr);
@@ -252,7 +256,7 @@ TEST (AmpPreset, WritesTheAmpPageAndLoadsByName)
     EXPECT_EQ (preset->getChildElement (0)->getIntAttribute ("Index"), 188);
     EXPECT_EQ (preset->getChildElement (93)->getIntAttribute ("Index"), 331);
 
-    const auto file = scratchFolder().getChildFile ("test.gamp");
+    const auto file = scratch.folder.getChildFile ("test.gamp");
     ASSERT_TRUE (file.replaceWithText (fileText (*preset)));
     processor->setParameterFromGUI (189, 0.0f, nullptr);
     processor->setParameterFromGUI (276, 0.5f, nullptr);
@@ -281,9 +285,10 @@ TEST (AmpPreset, WritesTheAmpPageAndLoadsByName)
 
 TEST (EffectPreset, KindsRootsAndNames)
 {
+    const ScratchFolder scratch;
     auto processor = GrwHeadless::createProcessor (48000.0, 256);
     auto& list = processor->getParameters();
-    const auto file = scratchFolder().getChildFile ("test.fxcompstate");
+    const auto file = scratch.folder.getChildFile ("test.fxcompstate");
 
     processor->setParameterFromGUI (48, -25.5f, nullptr);
     processor->setParameterFromGUI (53, 3.0f, nullptr);
@@ -324,6 +329,7 @@ TEST (EffectPreset, KindsRootsAndNames)
 //==============================================================================
 TEST (RiffDocument, WriteAndReadBack)
 {
+    const ScratchFolder scratch;
     KORParameterList list (nullptr, nullptr, nullptr);
     fillRiff (list.currentRiff);
     VKRiffNote chord;
@@ -331,10 +337,10 @@ TEST (RiffDocument, WriteAndReadBack)
     chord.begin = 0;
     chord.end = 3;
     list.currentRiff.rows[VKRiff::chordList].push_back (chord);
-    list.currentRiff.folder = scratchFolder().getFullPathName();
+    list.currentRiff.folder = scratch.folder.getFullPathName();
     list.currentRiff.name = "a/b";
     ASSERT_TRUE (list.saveRiff (list.currentRiff));
-    const auto file = scratchFolder().getChildFile ("a_b.griff");
+    const auto file = scratch.folder.getChildFile ("a_b.griff");
     ASSERT_TRUE (file.existsAsFile());
 
     auto element = GrwXml::parseComplete (file);
