@@ -86,6 +86,7 @@ GrwAudioProcessor::GrwAudioProcessor()
 GrwAudioProcessor::~GrwAudioProcessor()
 {
     GrwLog::info ("processor dest");
+    parameters.stopDeferredWork();
 
     // The loading thread never looks at the exit flag: a running load always ends first.
     signalThreadShouldExit();

@@ -56,6 +56,8 @@ public:
     // calls it; tests may call it directly).
     void applyDeferredWork();
     bool hasDeferredWork() const noexcept { return deferredAny.load (std::memory_order_acquire); }
+    // Before the engine objects go: no deferred work may reach them afterwards.
+    void stopDeferredWork() { stopTimer(); }
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
