@@ -86,6 +86,7 @@ GrwAudioProcessor::GrwAudioProcessor()
 GrwAudioProcessor::~GrwAudioProcessor()
 {
     GrwLog::info ("processor dest");
+    parameters.stopDeferredWork();
 
     // The loading thread never looks at the exit flag: a running load always ends first.
     signalThreadShouldExit();
@@ -160,6 +161,7 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     const juce::ScopedNoDenormals noDenormals;
+    parameters.noteAudioThread();
 
     // Transport: 120 bpm in 4/4 at the song's start unless the host says otherwise.
     int numerator = 4, denominator = 4;

@@ -65,6 +65,7 @@ public:
 
     int getAllVoices (VKVoice** out) const;
     int getVoiceCount() const noexcept { return voiceCount; }
+    VKSamplePool* getSamplePool() const noexcept { return samplePool; }
     VKVoice* getVoice (int index) const noexcept { return index >= 0 && index < voiceCount ? voices[index] : nullptr; }
 
     // The render loop walks this list by index; it never reallocates.

@@ -9,9 +9,6 @@
 #include "core/PluginProcessor.h"
 #include "core/VKProperty.h"
 #include "params/VKHostParameters.h"
-#include "performance/CtrlModuleDispatch.h"
-#include "effects/FxParameterDispatch.h"
-#include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 
 namespace
@@ -78,6 +75,14 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
 
     tabPath = info.getTabPath() + "/" + welcomeTabName;
     currentRiff.folder = info.getRiffPath();
+    riffFilePath = currentRiff.folder;
+
+    savedPlayMode = params[294]->defaultValue;
+    savedAutoLegato = params[295]->defaultValue;
+    panLeftGain.assignParam ("Pan Left", 0, 0.0f, 1.0f, 1.0f, "Left gain of the pan", panGainTable, false);
+    panRightGain.assignParam ("Pan Right", 1, 0.0f, 1.0f, 1.0f, "Right gain of the pan", panGainTable, false);
+    panLeftGain.storeValue (1.0f);
+    panRightGain.storeValue (1.0f);
 
     if (instrument != nullptr)
         for (int threshold : { 95, 63, 31 })
@@ -163,6 +168,9 @@ void KORParameterList::declareParams()
         else
             p.assignParam (row.name, i, row.minimum, row.maximum, row.defaultValue, row.longName, params.get(),
                            row.resettable);
+        // The parameters the dispatch never sets keep their default for ever.
+        if (i == 28 || i == 312 || (i >= 358 && i <= 361))
+            p.storeValue (p.toStoredValue (row.defaultValue));
     }
 }
 
@@ -189,16 +197,6 @@ VKPresetManager* KORParameterList::getPresetManager (int kind)
         case presetAmp: return ampPresetManager.get();
         default: return nullptr;
     }
-}
-
-bool KORParameterList::loadFXPreset (const juce::String&, int)
-{
-    return false;
-}
-
-bool KORParameterList::loadAmpPreset (const juce::String&)
-{
-    return false;
 }
 
 float KORParameterList::getDefaultValue (int index) const
@@ -248,6 +246,10 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
 
     prepareAmpForEngineRate();
     registerParameters (processor, numHostParams);
+
+    // Engine work that automation on the audio thread leaves behind runs here.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (50);
 }
 
 void KORParameterList::initParamsThatNeedSR()
@@ -266,54 +268,13 @@ void KORParameterList::prepareAmpForEngineRate()
     }
 }
 
-void KORParameterList::updateAmpChannelStatus()
-{
-    if (auto* chain = dynamic_cast<VKGuitarAmpModule*> (ampModule))
-        chain->updateAmpChannelStatus (*this);
-}
-
-void KORParameterList::setParameter (int index, float value)
-{
-    doSetParameter (index, value);
-}
-
-void KORParameterList::doSetParameter (int index, float value)
-{
-    if (index < 0 || index >= numParams)
-        return;
-
-    const float previous = params[(size_t) index]->getCurrentValue();
-    params[(size_t) index]->storeAndPublish (value);
-
-    if (index == 306)
-        capoLogicValue.store ((int) params[(size_t) index]->getCurrentValue(), std::memory_order_relaxed);
-
-    // The audio thread picks modulation changes up at its next chunk.
-    if (modControl != nullptr)
-    {
-        if (index == 17 && params[(size_t) index]->getCurrentValue() != previous)
-            modControl->wheelChanged.store (true);
-        else if (index == 301)
-            modControl->rateChanged.store (true);
-        else if (index == 300)
-            modControl->amplitudeChanged.store (true);
-        else if (index == 299)
-            modControl->pitchChanged.store (true);
-    }
-
-    dispatchRiffParameter (*this, index);
-    dispatchTabParameter (*this, index);
-    dispatchControlModuleParameter (*this, index, previous);
-    dispatchFxParameter (*this, index, params[(size_t) index]->getCurrentValue());
-
-    if (ampModule != nullptr)
-        ampModule->applyParameter (*this, index, params[(size_t) index]->getCurrentValue());
-}
-
 float KORParameterList::getParameter (int index)
 {
-    if (index < 0 || index >= numParams)
+    if (index < 0 || index >= numParams || index == 312)
         return 0.0f;
+    // Velocity sensitivity is kept as a fraction.
+    if (index == 319)
+        return params[(size_t) index]->getCurrentValue() * 100.0f;
     return params[(size_t) index]->getCurrentValue();
 }
 
@@ -327,83 +288,6 @@ void KORParameterList::endParameterChangeGesture (int index)
 {
     if (index >= 0 && index < numHostParams)
         params[(size_t) index]->endChangeGesture();
-}
-
-std::unique_ptr<juce::XmlElement> KORParameterList::saveState()
-{
-    auto root = std::make_unique<juce::XmlElement> ("KRT_STATE");
-    root->setAttribute ("Ver", "3.5.0");
-    root->setAttribute ("DBName", dbName);
-    root->setAttribute ("TabPath", tabPath);
-    root->setAttribute ("TunePath", tunePath);
-    if (defaultAuthor.isNotEmpty())
-        root->setAttribute ("Author", defaultAuthor);
-
-    for (int i = 0; i < numParams; ++i)
-    {
-        auto* p = root->createNewChildElement ("PARAM");
-        p->setAttribute ("Index", i);
-        p->setAttribute ("Value", (double) getParameter (i));
-    }
-
-    for (int code = 0; code < numMidiSources; ++code)
-    {
-        const int assigned = midiControllerMap[code];
-        if (assigned < 0 || assigned >= numParams)
-            continue;
-        auto* c = root->createNewChildElement ("Control");
-        c->setAttribute ("ID", code + 1);
-        c->setAttribute ("Parameter", params[(size_t) assigned]->name);
-    }
-    return root;
-}
-
-void KORParameterList::loadState (const juce::XmlElement* root)
-{
-    if (root == nullptr || ! root->hasTagName ("KRT_STATE"))
-        return;
-
-    isLoadingState = true;
-    for (auto& entry : midiControllerMap)
-        entry = -1;
-
-    for (auto* p : root->getChildWithTagNameIterator ("PARAM"))
-    {
-        const int index = p->getIntAttribute ("Index", -1);
-        if (index < 0 || index >= numParams)
-            continue;
-        setParameter (index, (float) p->getDoubleAttribute ("Value"));
-        triggerControlUpdates (index, nullptr);
-    }
-
-    for (auto* c : root->getChildWithTagNameIterator ("Control"))
-    {
-        const int code = c->getIntAttribute ("ID") - 1;
-        const int param = findParameterIndex (c->getStringAttribute ("Parameter"));
-        if (code >= 0 && code < numMidiSources && param >= 0)
-            midiControllerMap[code] = param;
-    }
-
-    if (root->hasAttribute ("TabPath"))
-        tabPath = root->getStringAttribute ("TabPath");
-    tunePath = root->getStringAttribute ("TunePath");
-    isLoadingState = false;
-
-    const auto name = root->getStringAttribute ("DBName");
-    const auto& info = LocalAppInfo::getInstance();
-    bool supported = false;
-    for (int i = 0; i < info.getNumSupportedDB(); ++i)
-        supported = supported || name == juce::String (info.getSupportedDBName (i));
-
-    if (supported)
-        if (auto* processor = dynamic_cast<GrwAudioProcessor*> (pluginAPI))
-            processor->changeDB (name, juce::File (tunePath).existsAsFile(), preparedState == 1, false);
-}
-
-void KORParameterList::detectPlayback (int numerator, int denominator, double positionInQuarterNotes)
-{
-    detectPlaybackCalls.fetch_add (1, std::memory_order_relaxed);
-    followHostTransport (*this, numerator, denominator, positionInQuarterNotes);
 }
 
 void KORParameterList::refreshBoundControls()

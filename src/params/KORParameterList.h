@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 #include <memory>
@@ -22,9 +23,11 @@ class VKRiffer;
 class VKTabPlayer;
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
-// MIDI handling consult, and one preset library per preset kind. Its dispatch only stores values
-// and keeps the host in step; the engine side of each parameter joins later.
-class KORParameterList : public VKParameterList
+// MIDI handling consult, and one preset library per preset kind. Every change of a parameter ends
+// in doSetParameter, which keeps the host in step, stores the value and applies it to the engine
+// object it drives. It also reads and writes the instrument's documents: the whole state, riffs,
+// effect presets and amp presets.
+class KORParameterList : public VKParameterList, private juce::Timer
 {
 public:
     static constexpr int numParams = 373;
@@ -40,17 +43,55 @@ public:
 
     void setParameter (int index, float value) override;
     float getParameter (int index) override;
+    // The dispatcher: also the change callback of every parameter (host automation).
     void doSetParameter (int index, float value);
 
     // Each of the amp chain's four mixer channels plays when soloed or not muted.
     void updateAmpChannelStatus();
 
+    // The thread that renders audio; the processor notes it at every block. Changes arriving on
+    // it while the host renders in real time leave their table and impulse-response rebuilds to
+    // the message thread.
+    void noteAudioThread() noexcept { audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed); }
+    bool isOnRealtimeAudioThread() const noexcept;
+    // Runs the engine work that changes on the audio thread left behind; message thread (a timer
+    // calls it; tests may call it directly).
+    void applyDeferredWork();
+    bool hasDeferredWork() const noexcept { return deferredAny.load (std::memory_order_acquire); }
+    // Before the engine objects go: no deferred work may reach them afterwards.
+    void stopDeferredWork() { stopTimer(); }
+
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
 
+    // Whole-state document "KRT_STATE".
     std::unique_ptr<juce::XmlElement> saveState();
     void loadState (const juce::XmlElement* root);
 
+    // Parameter values as file texts: names for the amp head, microphones, cabinet, sound mode
+    // and pre-overdrive types, decimal numbers otherwise.
+    juce::String convertParameterToString (int index, float value) const;
+    float convertStringToParameter (const juce::XmlElement& parameter, int index) const;
+
+    // Amp presets (".gamp").
+    std::unique_ptr<juce::XmlElement> createAmpPresetXml (const juce::String& author, int category);
+    bool loadAmpPreset (const juce::String& path);
+
+    // Effect presets: kinds 1..4 one unit, 5 the whole rack ("FX").
+    void getParametersXml (juce::XmlElement& parent, int first, int last);
+    std::unique_ptr<juce::XmlElement> createXmlForReverb();
+    std::unique_ptr<juce::XmlElement> createFXPresetXml (int kind);
+    bool loadFXPreset (const juce::String& path, int kind);
+    void loadParameters (const juce::XmlElement& parameter, int first, int last);
+    void loadXmlForReverb (const juce::XmlElement* first);
+
+    // Riff documents (".griff").
+    std::unique_ptr<juce::XmlElement> createRiffXml (const VKRiff& riff) const;
+    bool saveRiff (VKRiff& riff);
+    void loadRiffFromXml (const juce::XmlElement& riffElement);
+    static void loadRiffAttribute (const juce::XmlElement& riffElement, VKRiff& riff);
+
+    // Host transport following of the tab player; audio thread, once per block.
     void detectPlayback (int numerator, int denominator, double positionInQuarterNotes);
 
     float getDefaultValue (int index) const;
@@ -64,9 +105,6 @@ public:
     // The library of a preset kind (tune files: that of the current sample database); null for kind 5.
     VKPresetManager* getPresetManager (int kind);
 
-    // Effect (kinds 1-4) and amp preset loading joins with the dispatch; until then nothing loads.
-    bool loadFXPreset (const juce::String& path, int kind);
-    bool loadAmpPreset (const juce::String& path);
     // Kind 6, one per supported sample database, in the databases' order.
     std::vector<std::unique_ptr<VKPresetManager>> tunePresetManagers;
     // Kinds 1, 3, 2, 4: compressor, equaliser, delay, reverb.
@@ -92,6 +130,10 @@ public:
     bool midiGuitarMode = false;
     juce::String tabPath;
     juce::String tunePath;
+    // The tune file matches what the tuning page shows.
+    bool tuneSaved = true;
+    // The folder the riff save window last saved into ("Riff-Path").
+    juce::String riffFilePath;
     juce::String dbName;
     bool midiOutEnabled = false;
     int keyboardSkin = 3;
@@ -116,6 +158,16 @@ public:
     // The amp page's view: 0 head, 1 cabinet. Not saved: it lasts as long as this instance.
     int ampView = 0;
 
+    // Play mode (294) and auto legato (295) as they were when riff playback last started; a riff
+    // stop gives them back.
+    float savedPlayMode = 0.0f;
+    float savedAutoLegato = 0.0f;
+    // Left and right gains of "M-Pan" (3); not published.
+    VKParamFloat panLeftGain, panRightGain;
+    VKParam* panGainTable[2] {};
+    // The mute each of microphone 1, microphone 2, room and DI had before a solo overrode it.
+    std::array<bool, 4> rememberedMute { { false, true, true, true } };
+
     // The amp chain; it registers itself here when it is built.
     VKAmpModule* ampModule = nullptr;
     // The effects rack; it registers itself here when it is built.
@@ -136,15 +188,36 @@ public:
     // Every bound control whose parameter changed since the last pass shows the new value.
     void refreshBoundControls();
 
-    // Counters the tests read.
-    std::atomic<int> detectPlaybackCalls { 0 };
-
 private:
     void declareParams();
     void prepareAmpForEngineRate();
+    void timerCallback() override { applyDeferredWork(); }
+
+    // The common frame: host push unless the change came from there, then the store.
+    void frame (int index, float value) { params[(size_t) index]->storeAndPublish (value); }
+    // What a value becomes before any case sees it: clamped to the parameter's range (the
+    // track index to the loaded song's tracks).
+    float limitToRange (int index, float value) const;
+    void dispatchInstrument (int index, float value);
+    void dispatchRiffPlayback (int index, bool on);
+    void dispatchAmpRules (int index, bool on);
+    bool defersOnAudioThread (int index) const noexcept;
+    void applyEngineWork (int index);
+    void queueMessage (int type, int sampleGroup, bool bypass);
+    void raiseGuiFlag (int flag);
+    void releaseSoundingVoices();
+    void applyCapo (int previousCapo);
+    void clampHandPosition (int position);
+    void setOtherParameter (int index, float value);
+    void applyParameterText (int index, const juce::XmlElement& element);
+    void rebuildEqualiserAndReverb();
 
     KRLocalPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;
     std::unordered_map<juce::String, int> nameToIndex;
     std::unique_ptr<VKPresetManager> globalPresetManager;
+
+    std::atomic<std::thread::id> audioThread {};
+    std::array<std::atomic<bool>, numParams> deferred {};
+    std::atomic<bool> deferredAny { false };
 };

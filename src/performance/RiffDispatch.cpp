@@ -3,20 +3,6 @@
 #include "params/KORParameterList.h"
 #include "performance/VKRiffer.h"
 
-namespace
-{
-constexpr int riffSyncParameter = 25;
-
-// One step lasts interval x unit quarter notes: in sync the riff follows the host's beats,
-// otherwise it keeps its own tempo at the host tempo held now.
-double riffInterval (KORParameterList& list, const VKRiff& riff)
-{
-    if (list.getParameter (riffSyncParameter) > 0.5f)
-        return 1.0;
-    return list.bpm / riff.tempo;
-}
-} // namespace
-
 void dispatchRiffParameter (KORParameterList& list, int index)
 {
     auto* riffer = list.riffer;
@@ -42,26 +28,6 @@ void dispatchRiffParameter (KORParameterList& list, int index)
         case 34: riffer->diceStyle.store (whole); break;
         case 35: riffer->diceVelocityVariation.store (5 * whole); break;
         case 36: riffer->diceRecord.store (on); break;
-
-        case riffSyncParameter:
-            // A riff that cannot be played (no measures, no tempo) keeps the grid as it was.
-            if (const auto* riff = riffer->getEditedRiff(); riff != nullptr && riff->isPlayable())
-                riffer->setupGridFromRiff (riffInterval (list, *riff));
-            break;
-
-        case 313:
-        {
-            if (list.preparedState != 1)
-                break;
-            const auto* riff = riffer->getEditedRiff();
-            if (on && riff == nullptr)
-                riffer->requestPlay (true, list.getParameter (riffSyncParameter) > 0.5f ? 1.0 : list.bpm / 120.0);
-            else if (on && riff->isPlayable())
-                riffer->requestPlay (true, riffInterval (list, *riff));
-            else
-                riffer->requestPlay (false, 1.0);
-            break;
-        }
 
         default: break;
     }

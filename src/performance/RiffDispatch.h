@@ -2,7 +2,6 @@
 
 class KORParameterList;
 
-// What a change of a riff parameter does to the riffer: the settings 19-24 and 30-36, the grid
-// and interval set-up of riff sync (25, at every set) and the play toggle (313, once the list is
-// fully initialised). Any thread: the audio thread picks the changes up at its next chunk.
+// What a change of one of the riff engine's settings (19-24, 30-36) does to the riffer, with the
+// value as stored. Any thread: the riffer's settings are atomic.
 void dispatchRiffParameter (KORParameterList& list, int index);

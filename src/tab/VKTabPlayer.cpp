@@ -1168,7 +1168,6 @@ void VKTabPlayer::releaseAllLetRing()
 
 bool VKTabPlayer::load (const juce::String& path)
 {
-    loadCalls.fetch_add (1, std::memory_order_relaxed);
     auto result = VKTabFileReader::readFile (path, fourStrings);
     if (! result)
     {

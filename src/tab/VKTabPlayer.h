@@ -165,7 +165,6 @@ public:
     //==============================================================================
     bool fourStrings = false;
     int32_t stringKeyBase = 11;
-    std::atomic<int> loadCalls { 0 };
     // Effects left out because the pool was used up.
     std::atomic<int> modulesRefused { 0 };
 

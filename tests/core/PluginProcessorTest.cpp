@@ -7,11 +7,31 @@
 #include "engine/VKUtility.h"
 #include "support/TestPlayHead.h"
 
+#include "DemoTab.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
 const juce::String product ("GRW");
+
+// A six-string song of 4/4 measures, one whole note each.
+std::unique_ptr<VKTabSong> wholeNoteSong (int measures)
+{
+    auto song = std::make_unique<VKTabSong>();
+    song->tracks.emplace_back();
+    song->tracks.back().strings = { { 1, 64 }, { 2, 59 }, { 3, 55 }, { 4, 50 }, { 5, 45 }, { 6, 40 } };
+    for (int m = 0; m < measures; ++m)
+    {
+        song->tracks.back().measures.emplace_back();
+        auto& beat = song->tracks.back().measures.back().beats.emplace_back();
+        beat.voices[0].filled = true;
+        beat.voices[0].notes.emplace_back().value = m;
+    }
+    return song;
+}
 
 struct ProcessorFixture : ::testing::Test
 {
@@ -147,12 +167,20 @@ TEST (ProcessorConstruction, InstancesShareProcessWideState)
 
 TEST (ProcessorConstruction, DestroyingWhileTheFirstLoadRunsWaitsForIt)
 {
+    const int instances = VKUtility::instanceCount;
+    bool destroyedWhileLoading = false;
     for (int i = 0; i < 5; ++i)
     {
         auto p = std::make_unique<GrwAudioProcessor>();
-        p.reset(); // must not crash or leave the loading thread behind
+        destroyedWhileLoading = destroyedWhileLoading || p->isThreadRunning();
+        const auto* instrument = &p->getInstrument();
+        p.reset();
+        // Gone for good: no instance counted, no instrument left for the streaming thread.
+        EXPECT_EQ (VKUtility::instanceCount, instances);
+        const juce::ScopedLock lock (VKDSHelper::dsThreadLock_);
+        EXPECT_EQ (std::find (VKDSHelper::insts_.begin(), VKDSHelper::insts_.end(), instrument), VKDSHelper::insts_.end());
     }
-    SUCCEED();
+    EXPECT_TRUE (destroyedWhileLoading) << "no instance was destroyed during its first load";
 }
 
 TEST (ProcessorConstruction, FirstInstanceSetsTheLanguageOnce)
@@ -229,8 +257,9 @@ TEST (ProcessorConstruction, DefaultStateAndDefaultTab)
 {
     const auto& info = LocalAppInfo::getInstance();
     const juce::File defaultState (info.getPresetsPath() + "/Default.grwstate");
-    const juce::File tab (info.getTabPath() + "/MyOwn.gp5");
-    tab.replaceWithText ("\x18" "FICHIER GUITAR PRO v5.00 and then some");
+    const juce::File tab (info.getTabPath() + "/MyOwn.gpx");
+    const auto song = GrwDemoTab::gpxBytes();
+    ASSERT_TRUE (tab.replaceWithData (song.data(), song.size()));
 
     {
         // No default state: the product's default database is loaded asynchronously.
@@ -239,18 +268,21 @@ TEST (ProcessorConstruction, DefaultStateAndDefaultTab)
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getLoadStatus(), "Success");
         EXPECT_EQ (p.getInstrument().currentDBName, juce::String (info.getDefaultDBName()));
-        EXPECT_EQ (p.getControlModule().getTabPlayer().loadCalls, 1);
+        EXPECT_EQ (p.getControlModule().getTabPlayer().getSongPath(), juce::String());
+        EXPECT_EQ (p.getParameters().tabPath, info.getTabPath() + "/Zovidid az Iduza Zuzizo Zav Eruved.gpx");
     }
     {
         // A default state naming its own tab: that tab stays, the default one is not loaded over it.
         auto state = GrwAudioProcessor().getParameters().saveState();
-        state->setAttribute ("TabPath", tab.getFullPathName());
-        state->setAttribute ("DBName", "GRWBg");
+        state->getChildByName ("Tab-Path")->setAttribute ("Value", tab.getFullPathName());
+        state->getChildByName ("DBName")->setAttribute ("Value", "GRWBg");
         ASSERT_TRUE (state->writeTo (defaultState));
 
         GrwAudioProcessor p;
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getParameters().tabPath, tab.getFullPathName());
+        EXPECT_EQ (p.getControlModule().getTabPlayer().getSongPath(), tab.getFullPathName());
+        EXPECT_EQ (p.getInstrument().currentDBName, "GRWBg");
         EXPECT_EQ (p.getLoadStatus(), "Success");
     }
     {
@@ -428,37 +460,33 @@ TEST_F (ProcessorFixture, HostStopAfterPlayingResetsOnce)
 TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayback)
 {
     auto& params = processor->getParameters();
+    auto& player = processor->getControlModule().getTabPlayer();
+    ASSERT_TRUE (player.install (wholeNoteSong (4), "/tabs/Whole.gp5"));
+    player.jumpToBeat (3, 0);
+    processor->setParameterFromGUI (315, 1.0f, nullptr);
+
     processor->updateBpm (97.0, 8);
-    const int detects = params.detectPlaybackCalls;
     const int resets = processor->getInstrument().resetCount;
     render();
     render();
     EXPECT_EQ (params.bpm, 97.0);
     EXPECT_EQ (params.timeSigDenominator, 8);
-    EXPECT_EQ (params.detectPlaybackCalls - detects, 2);
     EXPECT_EQ (processor->getInstrument().resetCount, resets);
+    // Following the host without a play head holds the tab at its start, and never plays.
+    EXPECT_EQ (player.getCurrentBar(), 0);
+    EXPECT_EQ (params.getParameter (314), 0.0f);
 }
 
 TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
 {
-    // Eight 4/4 measures of one whole note each.
-    auto song = std::make_unique<VKTabSong>();
-    song->tracks.emplace_back();
-    song->tracks.back().strings = { { 1, 64 }, { 2, 59 }, { 3, 55 }, { 4, 50 }, { 5, 45 }, { 6, 40 } };
-    for (int m = 0; m < 8; ++m)
-    {
-        song->tracks.back().measures.emplace_back();
-        auto& beat = song->tracks.back().measures.back().beats.emplace_back();
-        beat.voices[0].filled = true;
-        beat.voices[0].notes.emplace_back().value = m;
-    }
-    ASSERT_TRUE (processor->getControlModule().getTabPlayer().install (std::move (song), "/tabs/Whole.gp5"));
+    ASSERT_TRUE (processor->getControlModule().getTabPlayer().install (wholeNoteSong (8), "/tabs/Whole.gp5"));
 
     TestPlayHead head;
     processor->setPlayHead (&head);
     auto& params = processor->getParameters();
     params.setParameter (315, 1.0f);
     params.setParameter (314, 1.0f);
+    EXPECT_EQ (params.getParameter (37), 1.0f) << "following the host follows its tempo";
 
     head.playing = true;
     head.ppq = 16.0;
@@ -519,8 +547,9 @@ TEST_F (ProcessorFixture, ParameterServicesIgnoreIndicesOutOfRange)
         processor->setParameterFromGUI (index, 0.5f, nullptr);
         processor->setParameterFromAudio (index, 0.5f);
     }
+    // 312 counts the host parameters and reads as nothing.
     for (int i = 0; i < KORParameterList::numParams; ++i)
-        EXPECT_EQ (params.getParameter (i), params.params[(size_t) i]->toStoredValue (params.getDefaultValue (i))) << i;
+        EXPECT_EQ (params.getParameter (i), i == 312 ? 0.0f : params.params[(size_t) i]->toStoredValue (params.getDefaultValue (i))) << i;
 
     processor->setParameterFromGUI (3, -20.0f, nullptr);
     processor->setParameterFromAudio (372, 40.0f);

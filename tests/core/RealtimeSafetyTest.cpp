@@ -108,8 +108,19 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
             processor->processBlock (buffer, midi);
         }
 
+        // Host automation arrives on the audio thread (as VST3 hosts deliver it): every published
+        // effect and amp parameter moves, some to values that rebuild tables or impulse responses.
+        auto& list = processor->getParameters();
+        const auto automate = [&list] (int block)
+        {
+            for (int i = 43; i <= 311; ++i)
+                if (auto* host = list.params[(size_t) i]->hostParameter; host != nullptr && i != 43 && i != 188)
+                    host->setValue ((float) ((block * 7 + i * 13) % 100) / 100.0f);
+        };
+
         auto& riffer = processor->getControlModule().getRiffer();
         long allocations = 0;
+        long automationAllocations = 0;
         double riffSteps = 0.0;
         for (int block = 20; block < 220; ++block)
         {
@@ -131,12 +142,23 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
                     processor->getController().addAudioMessage (riffOn);
                 }
             }
+            if (block % 10 == 5)
+            {
+                AllocationCounter::Scope automation;
+                automate (block);
+                automationAllocations += automation.stop().allocations + AllocationCounter::lastCounts().deallocations;
+            }
             AllocationCounter::Scope scope;
             processor->processBlock (buffer, midi);
             allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
             riffSteps += std::max (0.0, riffer.nextHit - stepsBefore);
         }
         EXPECT_EQ (allocations, 0) << "host rate " << rate;
+        EXPECT_EQ (automationAllocations, 0) << "host rate " << rate;
+        // What automation left for the message thread still happens there.
+        EXPECT_TRUE (list.hasDeferredWork());
+        list.applyDeferredWork();
+        EXPECT_FALSE (list.hasDeferredWork());
         EXPECT_TRUE (riffer.isPlaying());
         EXPECT_GT (riffSteps, 25.0) << "host rate " << rate;
         EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));

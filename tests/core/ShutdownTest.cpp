@@ -56,8 +56,9 @@ TEST (Shutdown, DestroyingOneInstanceWhileItPlaysLeavesTheOthersPlaying)
     ASSERT_TRUE (first && second && third);
     const int instances = VKUtility::instanceCount;
 
-    // Audible once the loading thread fills the database; until then the blocks run silent.
+    // The processors are loaded and render offline, so every note sounds.
     const float firstPeak = renderPeak (*first, noteOn (52));
+    ASSERT_GT (firstPeak, 0.0f);
     renderPeak (*second, noteOn (55));
     renderPeak (*third, noteOn (59));
     const int firstVoices = sounding (*first);
@@ -75,11 +76,10 @@ TEST (Shutdown, DestroyingOneInstanceWhileItPlaysLeavesTheOthersPlaying)
 
     // The survivors' notes ring on and new notes still play.
     EXPECT_EQ (sounding (*first), firstVoices);
-    if (firstPeak > 0.0f)
-    {
-        EXPECT_GT (renderPeak (*first, {}, 1), 0.0f);
-    }
-    EXPECT_TRUE (std::isfinite (renderPeak (*third, noteOn (64))));
+    EXPECT_GT (renderPeak (*first, {}, 1), 0.0f);
+    const float thirdPeak = renderPeak (*third, noteOn (64));
+    EXPECT_TRUE (std::isfinite (thirdPeak));
+    EXPECT_GT (thirdPeak, 0.0f);
 }
 
 TEST (Shutdown, StateLoadedBeforePreparingHoldsNoExtraDatabaseReference)

@@ -38,6 +38,9 @@ struct ConfigRig
     }
 
     void set (int index, float v) { list.setParameter (index, v); }
+    // A value outside the parameter's range, as a stale pointer or future range change could
+    // leave it: stored without the dispatch, which would clamp it.
+    void force (int index, float v) { list.params[(size_t) index]->storeValue (list.params[(size_t) index]->toStoredValue (v)); }
 
     // One voice playing a long memory sample of the given group code from startPosition.
     VKMemoryVoice& startVoice (int code, double startPosition = 0.0, int pickAttackPosition = 0,
@@ -141,10 +144,10 @@ TEST (GRWConfiguratorPreparation, EnvelopeTable)
     for (const auto& c : cases)
     {
         ConfigRig rig;
-        rig.set (attackTime, (float) c.knobs.a);
-        rig.set (decayTime, (float) c.knobs.d);
-        rig.set (sustainDB, c.knobs.s);
-        rig.set (releaseTime, (float) c.knobs.r);
+        rig.force (attackTime, (float) c.knobs.a);
+        rig.force (decayTime, (float) c.knobs.d);
+        rig.force (sustainDB, c.knobs.s);
+        rig.force (releaseTime, (float) c.knobs.r);
         rig.set (holdPedal, c.pedal ? 1.0f : 0.0f);
         VKEnvelopeConfig e;
         rig.prepareNote (c.code, e, 0, c.startOffset);
@@ -171,8 +174,8 @@ TEST (GRWConfiguratorPickAttack, DivisorRules)
     for (const auto& c : cases)
     {
         ConfigRig rig;
-        rig.set (pickRatio, c.ratio);
-        rig.set (pickHum, c.hum);
+        rig.force (pickRatio, c.ratio);
+        rig.force (pickHum, c.hum);
         std::set<float> seen;
         for (int i = 0; i < 300; ++i)
         {
@@ -229,7 +232,7 @@ TEST (GRWConfiguratorSoundMode, ModesOnBusZero)
     for (const auto& c : cases)
     {
         ConfigRig rig;
-        rig.set (soundMode, (float) c.mode);
+        rig.force (soundMode, (float) c.mode);
         rig.set (doublingTog, c.doubling ? 1.0f : 0.0f);
         rig.set (mic1, c.m1);
         rig.set (mic2, c.m2);

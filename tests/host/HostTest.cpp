@@ -699,10 +699,31 @@ TEST_P (HostedPlugin, StateChunkSurvivesAFreshInstance)
     // setting first: a MIDI-learn assignment, as made in the editor.
     auto* learned = xml->createNewChildElement ("Control");
     learned->setAttribute ("ID", 7);
-    learned->setAttribute ("Parameter", 12);
+    learned->setAttribute ("Parameter", "M-FR Gain");
     const auto edited = chunks::withPluginChunk (kind(), hostState, chunks::encode (*xml));
     (*a)->setStateInformation (edited.getData(), (int) edited.getSize());
     ASSERT_TRUE (a->waitUntilRendering());
+
+    // Then host automation of every subsystem that publishes parameters: instrument, riff,
+    // compressor, equaliser, delay, amp head and cabinet mixer.
+    const char* automated[] = { "M-Pick A Ratio", "R-Swing", "FX-Comp-Thres", "FX-EQ-Gain2", "FX-Delay-Send",
+                                "FX-Delay-Feedback1", "AMP-57D-Tone", "AMP-Cabinet Mic1 Gain" };
+    auto findParameter = [] (juce::AudioPluginInstance& plugin, const char* name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    };
+    std::vector<float> automatedValues;
+    for (const char* name : automated)
+    {
+        auto* p = findParameter (**a, name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueNotifyingHost (0.3f);
+        automatedValues.push_back (p->getValue());
+    }
+    a->render ({}, false);
 
     juce::MemoryBlock stateA;
     (*a)->getStateInformation (stateA);
@@ -718,6 +739,12 @@ TEST_P (HostedPlugin, StateChunkSurvivesAFreshInstance)
     juce::MemoryBlock stateB;
     (*b)->getStateInformation (stateB);
     EXPECT_EQ (chunks::pluginChunk (kind(), stateB), chunkA);
+    for (size_t i = 0; i < std::size (automated); ++i)
+    {
+        auto* p = findParameter (**b, automated[i]);
+        ASSERT_NE (p, nullptr) << automated[i];
+        EXPECT_NEAR (p->getValue(), automatedValues[i], 1.0e-4f) << automated[i];
+    }
 }
 
 // Without this, the zero counts below would prove nothing: the program's hooks must see the

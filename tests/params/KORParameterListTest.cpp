@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ParamTest;
 
 namespace
@@ -34,7 +36,7 @@ TEST_F (ListFixture, TableKindsDefaultsAndPublishing)
         EXPECT_EQ (p.parameterList, &list);
         EXPECT_TRUE ((bool) p.changedCallback) << i;
         EXPECT_TRUE (p.controls != nullptr);
-        EXPECT_EQ (list.getParameter (i), p.toStoredValue (list.getDefaultValue (i))) << i;
+        EXPECT_EQ (list.getParameter (i), i == 312 ? 0.0f : p.toStoredValue (list.getDefaultValue (i))) << i;
         EXPECT_EQ (list.findParameterIndex (p.name.toUpperCase()), i) << p.name;
         EXPECT_EQ (p.hostParameter != nullptr, p.isExposed) << i;
     }
@@ -70,11 +72,16 @@ TEST_F (ListFixture, TableKindsDefaultsAndPublishing)
 
 TEST_F (ListFixture, DispatchStoresByKind)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case { int index; float value; float expected; };
     const Case cases[] = {
-        { 318, 100.7f, 100.0f }, { 303, -1.5f, -1.0f },  // integers truncate toward zero
-        { 9, 0.5f, 0.0f },       { 9, 0.51f, 1.0f },     // booleans: above one half is on
-        { 66, 5000.0f, 5000.0f }, { 3, -20.0f, -20.0f }, // no clamping
+        { 318, 100.7f, 100.0f }, { 20, -2.7f, 0.0f }, { 20, 2.7f, 2.0f }, // integers truncate toward zero
+        { 9, 0.5f, 0.0f },       { 9, 0.51f, 1.0f },  { 9, 7.0f, 1.0f },  // booleans: above one half is on
+        { 66, 5000.0f, 5000.0f }, { 3, -20.0f, -20.0f },
+        { 3, -250.0f, -100.0f }, { 115, 40.0f, 17.0f }, { 189, 9.0f, 5.0f }, // clamped into the range
+        { 115, nan, 17.0f },     { 2, inf, list.getDefaultValue (2) }, // not a number: refused
+        { 319, 80.0f, 80.0f },   { 319, 10.0f, 25.0f }, // kept as a fraction, read in percent
+        { 28, 0.0f, 1.0f },      { 312, 5.0f, 0.0f },   { 358, 3.0f, 10.0f }, // no case: nothing stored
         { 372, 40.0f, 40.0f },   { 373, 1.0f, 0.0f },    { -1, 1.0f, 0.0f },
     };
     for (const auto& c : cases)
@@ -83,6 +90,7 @@ TEST_F (ListFixture, DispatchStoresByKind)
         EXPECT_EQ (list.getParameter (c.index), c.expected) << c.index << " <- " << c.value;
     }
     EXPECT_EQ (static_cast<VKParamFloatLog&> (*list.params[66]).value, 5000.0f);
+    EXPECT_EQ (list.params[319]->getCurrentValue(), 0.25f);
 }
 
 TEST_F (ListFixture, ProgramChangesReachTheHostOnceWithoutEcho)
@@ -157,17 +165,18 @@ TEST_F (ListFixture, StateRoundTripWithControllerAssignments)
                                                               { 41, "M-Pick A Ratio" } };
     EXPECT_EQ (controls, expected);
 
-    // Names are matched in any case, an index is taken too; unknown names are skipped.
-    state->getChildByName ("Control")->setAttribute ("Parameter", "max VOICES");
+    // Names are matched exactly, among the host parameters only; identifiers outside 1..132 and
+    // unknown names are skipped.
     auto addControl = [&state] (int id, const juce::String& parameter) {
-        auto* c = state->createNewChildElement ("Control");
+        auto* c = state->createNewChildElement ("control");
         c->setAttribute ("ID", id);
         c->setAttribute ("Parameter", parameter);
     };
     addControl (20, "No Such Knob");
-    addControl (21, "12");
-    addControl (22, "373");
-    addControl (23, "-4");
+    addControl (21, "M-Mic 1 Vol");
+    addControl (22, "m-mic 1 vol");
+    addControl (133, "M-Mic 1 Vol");
+    addControl (0, "M-Mic 1 Vol");
 
     KORParameterList other (nullptr, nullptr, nullptr);
     other.midiControllerMap[99] = 7;
@@ -179,13 +188,12 @@ TEST_F (ListFixture, StateRoundTripWithControllerAssignments)
     EXPECT_EQ (other.getParameter (5), 2.5f);
     EXPECT_EQ (other.getParameter (318), 96.0f);
     EXPECT_EQ (other.midiControllerMap[11], 5);
-    EXPECT_EQ (other.midiControllerMap[0], 318);
+    EXPECT_EQ (other.midiControllerMap[0], -1) << "318 is no host parameter";
     EXPECT_EQ (other.midiControllerMap[40], 5);
     EXPECT_EQ (other.midiControllerMap[99], -1);
     EXPECT_EQ (other.midiControllerMap[19], -1);
-    EXPECT_EQ (other.midiControllerMap[20], 12);
+    EXPECT_EQ (other.midiControllerMap[20], 0);
     EXPECT_EQ (other.midiControllerMap[21], -1);
-    EXPECT_EQ (other.midiControllerMap[22], -1);
     EXPECT_EQ (other.learnParameter, 3);
     EXPECT_FALSE (other.isLoadingState);
     EXPECT_TRUE (knob.isDirty);

@@ -444,3 +444,65 @@ TEST (RenderTool, DelayRepeatsFollowTheTempo)
         EXPECT_LT (rest, 0.01 * echo);
     }
 }
+
+// Non-default values in every subsystem survive a save by a fresh instance that loaded them:
+// both states render the same bits, unlike the defaults. One process per render.
+TEST (RenderTool, StateSavedByAFreshInstanceRendersTheSame)
+{
+    const juce::TemporaryFile stateA (".grwstate"), stateB (".grwstate"), wavA (".wav"), wavB (".wav"), wavPlain (".wav");
+    {
+        auto processor = GrwHeadless::createProcessor (44100.0, 512);
+        GrwHeadless::waitUntilLoaded (*processor);
+        const std::pair<int, float> settings[] = { { 2, 1.4f }, { 5, 2.0f }, { 3, -30.0f }, { 44, 1.0f }, { 48, -30.0f },
+                                                   { 82, 6.0f }, { 114, 1.0f }, { 186, -3.0f }, { 189, 3.0f },
+                                                   { 216, 8.0f }, { 266, 4.0f }, { 272, 1.4f }, { 282, 0.0f }, { 319, 70.0f } };
+        for (const auto& [index, value] : settings)
+            processor->setParameterFromGUI (index, value, nullptr);
+        processor->saveStateToFile (stateA.getFile().getFullPathName());
+    }
+    {
+        auto processor = GrwHeadless::createProcessor (44100.0, 512);
+        GrwHeadless::waitUntilLoaded (*processor);
+        ASSERT_TRUE (processor->loadStateFromFile (stateA.getFile().getFullPathName()));
+        GrwHeadless::waitUntilLoaded (*processor);
+        processor->saveStateToFile (stateB.getFile().getFullPathName());
+    }
+
+    for (auto [state, wav] : { std::pair (&stateA, &wavA), std::pair (&stateB, &wavB), std::pair<const juce::TemporaryFile*, const juce::TemporaryFile*> (nullptr, &wavPlain) })
+    {
+        juce::StringArray args { "--out", wav->getFile().getFullPathName(), "--tail", "1" };
+        if (state != nullptr)
+            args.addArray ({ "--state", state->getFile().getFullPathName() });
+        int exitCode = 0;
+        const auto output = runRenderTool (args, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+    }
+    juce::MemoryBlock a, b, plain;
+    ASSERT_TRUE (wavA.getFile().loadFileAsData (a));
+    ASSERT_TRUE (wavB.getFile().loadFileAsData (b));
+    ASSERT_TRUE (wavPlain.getFile().loadFileAsData (plain));
+    EXPECT_TRUE (a == b) << "the saved state renders differently";
+    EXPECT_FALSE (a == plain) << "the state made no difference";
+}
+
+TEST (RenderTool, PlaysARiffFile)
+{
+    const juce::TemporaryFile riff (".griff"), wav (".wav"), plain (".wav");
+    ASSERT_TRUE (riff.getFile().replaceWithText ("<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"120\">"
+                                                 "<String ID=\"6\"><Note Velocity=\"110\" Begin=\"1\" End=\"241\" Fret=\"2\"/></String>"
+                                                 "</Riff>"));
+    int exitCode = 0;
+    auto output = runRenderTool ({ "--riff", riff.getFile().getFullPathName(), "--out", wav.getFile().getFullPathName(), "--tail", "1" }, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    output = runRenderTool ({ "--out", plain.getFile().getFullPathName(), "--tail", "1" }, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    juce::MemoryBlock withRiff, without;
+    ASSERT_TRUE (wav.getFile().loadFileAsData (withRiff));
+    ASSERT_TRUE (plain.getFile().loadFileAsData (without));
+    EXPECT_FALSE (withRiff == without) << "the riff did not play";
+
+    ASSERT_TRUE (riff.getFile().replaceWithText ("<Riff><String"));
+    output = runRenderTool ({ "--riff", riff.getFile().getFullPathName(), "--out", wav.getFile().getFullPathName() }, exitCode);
+    EXPECT_EQ (exitCode, 1) << output;
+    EXPECT_TRUE (output.contains ("cannot load the riff file")) << output;
+}

@@ -7,6 +7,7 @@
 #include "core/GrwLog.h"
 #include "core/Headless.h"
 #include "core/Installation.h"
+#include "core/XmlFiles.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKVoiceLog.h"
 
@@ -25,6 +26,7 @@ struct Options
 {
     juce::File midiFile;
     juce::File stateFile;
+    juce::File riffFile;
     juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("grimward-demo.wav") };
     juce::File voiceLogFile;
     juce::File tabFile;
@@ -44,6 +46,7 @@ GrwTool::CommandLine::Outcome parseArguments (int argc, char* argv[], Options& o
                                                 "would, offline, and writes the result to a 24-bit stereo WAV file.");
     commandLine.addFile ("--midi", "FILE", o.midiFile, "Standard MIDI File to play (default: a built-in phrase)");
     commandLine.addFile ("--state", "FILE", o.stateFile, "whole-state file to load before playing");
+    commandLine.addFile ("--riff", "FILE", o.riffFile, "riff (.griff) to load as the edited riff and play from the first block");
     commandLine.addFile ("--out", "FILE", o.outFile, "WAV file to write (default: grimward-demo.wav)");
     commandLine.addInteger ("--rate", "HZ", o.sampleRate, 8000, 384000, "host sample rate (default 48000)");
     commandLine.addInteger ("--block", "N", o.blockSize, 1, 8192, "host block size (default 512)");
@@ -216,6 +219,20 @@ int main (int argc, char* argv[])
         GrwHeadless::waitUntilLoaded (*processor);
     }
 
+    if (options.riffFile != juce::File())
+    {
+        auto riff = GrwXml::parseComplete (options.riffFile);
+        if (riff == nullptr || ! riff->hasTagName ("Riff"))
+        {
+            fail ("cannot load the riff file " + options.riffFile.getFullPathName() + ": it is not a complete riff document");
+            return GrwTool::exitFailure;
+        }
+        auto& parameters = processor->getParameters();
+        parameters.currentRiff.folder = options.riffFile.getParentDirectory().getFullPathName();
+        parameters.currentRiff.name = options.riffFile.getFileNameWithoutExtension();
+        parameters.loadRiffFromXml (*riff);
+    }
+
     if (processor->isThreadRunning())
     {
         fail ("the sample library is still loading after a minute");
@@ -319,6 +336,9 @@ int main (int argc, char* argv[])
 
         const auto t0 = std::chrono::steady_clock::now();
         processor->processBlock (block, midi);
+        // The riff starts once the engine has run a block, as the riff page's play button would.
+        if (start == 0 && options.riffFile != juce::File())
+            processor->setParameterFromGUI (313, 1.0f, nullptr);
         cpuSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
         GrwLog::drain();
 

@@ -1,0 +1,563 @@
+#include "params/KORParameterList.h"
+
+#include "amp/VKGuitarAmpModule.h"
+#include "core/KRLocalPluginController.h"
+#include "core/VKPluginExtAPI.h"
+#include "effects/FxParameterDispatch.h"
+#include "effects/VKFxModuleV1.h"
+#include "engine/VKConfigurator.h"
+#include "engine/VKInstrument.h"
+#include "engine/VKModControl.h"
+#include "engine/VKSamplePool.h"
+#include "engine/VKUtility.h"
+#include "params/ParamControls.h"
+#include "performance/KORGuitarGeometry.h"
+#include "performance/KORLocalCtrlModule.h"
+#include "performance/RiffDispatch.h"
+#include "performance/VKRiffer.h"
+#include "tab/VKTabDispatch.h"
+#include "tab/VKTabPlayer.h"
+
+#include <cmath>
+
+namespace
+{
+enum : int
+{
+    panParameter = 3,
+    doublingWidth = 8,
+    doublingSwitch = 9,
+    capoParameter = 15,
+    pitchBend = 16,
+    vibratoWheel = 17,
+    riffSync = 25,
+    riffTheme = 28,
+    tabSync = 37,
+    firstTuner = 283,
+    holdPedal = 293,
+    playMode = 294,
+    autoLegato = 295,
+    bendRange = 297,
+    modPitchRange = 299,
+    modVolumeRange = 300,
+    modTime = 301,
+    cycleMode = 303,
+    pedalNoise = 305,
+    capoLogic = 306,
+    numHostParams = 312,
+    riffPlay = 313,
+    tabPlay = 314,
+    tabFollowsHost = 315,
+    tabTrack = 316,
+    masterTune = 317,
+    maxVoices = 318,
+    velocitySensitivity = 319,
+    firstSolo = 331,
+    allSolo = 335,
+    firstMute = 336,
+    allMute = 340,
+};
+
+constexpr int fretboardFlag = 16;
+constexpr int keyboardFlag = 18;
+
+// Sample groups of the wheel and pedal noises the dispatch plays.
+constexpr int wheelUpNoise = 148;
+constexpr int wheelDownNoise = 149;
+constexpr int pedalReleaseNoise = 73;
+
+bool hasNoCase (int index) noexcept
+{
+    return index == riffTheme || index == numHostParams || (index >= 358 && index <= 361);
+}
+
+bool isEffectIndex (int index) noexcept { return index >= 43 && index <= 187; }
+bool isAmpIndex (int index) noexcept { return (index >= 188 && index <= 281) || (index >= 322 && index <= 372); }
+
+// A wheel crosses one of the two noise thresholds between the stored and the new value.
+bool crossesThreshold (float v, float o, float threshold) noexcept
+{
+    return (v > threshold && o <= threshold) || (v < threshold && o >= threshold);
+}
+} // namespace
+
+//==============================================================================
+bool KORParameterList::isOnRealtimeAudioThread() const noexcept
+{
+    if (audioThread.load (std::memory_order_relaxed) != std::this_thread::get_id())
+        return false;
+    // An offline render may take its time; only a live host must never wait for the heap.
+    return pluginAPI == nullptr || ! pluginAPI->isHostNonRealtime();
+}
+
+bool KORParameterList::defersOnAudioThread (int index) const noexcept
+{
+    // The equaliser builds its cross-fading filter sides on the heap, and the master switch
+    // fades it.
+    if (index == 43 || (index >= 56 && index <= 113))
+        return true;
+    switch (index)
+    {
+        case 47: case 48: case 49:                 // compressor curve and its lookup table
+        case 179: case 180: case 181: case 182:    // reverb impulse-response reshapes and reloads
+        case 183: case 184: case 185:
+        case 264: case 265: case 266:              // cabinet and microphone impulse responses
+        case maxVoices:                            // rebuilds the voice pool
+            return true;
+        default:
+            return false;
+    }
+}
+
+void KORParameterList::applyDeferredWork()
+{
+    if (! deferredAny.exchange (false, std::memory_order_acq_rel))
+        return;
+    for (int i = 0; i < numParams; ++i)
+        if (deferred[(size_t) i].exchange (false, std::memory_order_acq_rel))
+            applyEngineWork (i);
+}
+
+float KORParameterList::limitToRange (int index, float value) const
+{
+    const auto& p = *params[(size_t) index];
+    float low = p.minValue, high = p.maxValue;
+    if (index == tabTrack && tabPlayer != nullptr && tabPlayer->hasSong())
+        if (auto song = tabPlayer->getSong())
+            high = (float) juce::jmax (0, (int) song->tracks.size() - 1);
+    // Switches declare no range: any value is on or off.
+    if (p.type == VKParam::kindBool || ! (low < high))
+        return value;
+    return juce::jlimit (low, high, value);
+}
+
+void KORParameterList::setParameter (int index, float value)
+{
+    auto* processor = dynamic_cast<juce::AudioProcessor*> (pluginAPI);
+    if (processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    {
+        const juce::ScopedLock lock (VKInstrument::instrumentCreateFinishCS_);
+        doSetParameter (index, value);
+        return;
+    }
+    doSetParameter (index, value);
+}
+
+void KORParameterList::doSetParameter (int index, float value)
+{
+    if (index < 0 || index >= numParams || hasNoCase (index))
+        return;
+    // A value the engine cannot use is refused: units index tables and divide with it.
+    if (! std::isfinite (value))
+        return;
+    // A negative track index would select no track at all: the track stays (see below).
+    if (! (index == tabTrack && value < 0.0f))
+        value = limitToRange (index, value);
+
+    if (isEffectIndex (index))
+    {
+        frame (index, value);
+        if (defersOnAudioThread (index) && isOnRealtimeAudioThread())
+        {
+            deferred[(size_t) index].store (true, std::memory_order_release);
+            deferredAny.store (true, std::memory_order_release);
+            return;
+        }
+        dispatchFxParameter (*this, index, params[(size_t) index]->getCurrentValue());
+        return;
+    }
+
+    if (isAmpIndex (index))
+    {
+        frame (index, value);
+        const bool on = params[(size_t) index]->getCurrentValue() > 0.5f;
+        if (index >= firstSolo && index <= allMute)
+            return dispatchAmpRules (index, on);
+        if (defersOnAudioThread (index) && isOnRealtimeAudioThread())
+        {
+            deferred[(size_t) index].store (true, std::memory_order_release);
+            deferredAny.store (true, std::memory_order_release);
+            return;
+        }
+        applyEngineWork (index);
+        return;
+    }
+
+    dispatchInstrument (index, value);
+}
+
+// The engine work of an effect, amp or polyphony case, with the value as stored.
+void KORParameterList::applyEngineWork (int index)
+{
+    const float v = params[(size_t) index]->getCurrentValue();
+    if (isEffectIndex (index))
+        dispatchFxParameter (*this, index, v);
+    else if (isAmpIndex (index))
+    {
+        if (ampModule != nullptr)
+            ampModule->applyParameter (*this, index, v);
+    }
+    else if (index == maxVoices && instrument != nullptr && instrument->polyphony != (int) v)
+        instrument->setNumPolyphony ((int) v);
+}
+
+//==============================================================================
+void KORParameterList::queueMessage (int type, int sampleGroup, bool bypass)
+{
+    if (controller == nullptr)
+        return;
+    VKCtrlMsg msg;
+    msg.type = type;
+    if (type == VKCtrlMsgType::NoteOn)
+    {
+        msg.ext.sampleGroup = sampleGroup;
+        msg.ext.velocity = 80;
+    }
+    msg.skipControlModule = bypass;
+    // A full queue turns the message away; the notes then end at their own note-offs.
+    controller->addAudioMessage (msg);
+}
+
+void KORParameterList::raiseGuiFlag (int flag)
+{
+    auto* processor = dynamic_cast<juce::AudioProcessor*> (pluginAPI);
+    if (controller != nullptr && processor != nullptr && processor->getActiveEditor() != nullptr)
+        controller->raiseDirtyFlag (flag);
+}
+
+// The voices belong to the audio thread: it releases them as a note-off would, at its next block.
+void KORParameterList::releaseSoundingVoices()
+{
+    if (instrument != nullptr && instrument->activeVoiceCount > 0)
+        queueMessage (VKCtrlMsgType::ReleaseAll, -1, true);
+}
+
+void KORParameterList::setOtherParameter (int index, float value)
+{
+    if (pluginAPI != nullptr)
+        pluginAPI->setParameterFromAudio (index, value);
+    else
+        setParameter (index, value);
+}
+
+void KORParameterList::clampHandPosition (int position)
+{
+    handPosition = KORGuitar::clampPosition (position, (int) getParameter (capoParameter), (int) getParameter (capoLogic));
+    raiseGuiFlag (fretboardFlag);
+}
+
+void KORParameterList::applyCapo (int previousCapo)
+{
+    // Notes held under the old capo would end on the wrong frets.
+    if (isEngineReady())
+        queueMessage (VKCtrlMsgType::StopAll, -1, false);
+    clampHandPosition (handPosition + (int) getParameter (capoParameter) - previousCapo);
+}
+
+//==============================================================================
+void KORParameterList::dispatchInstrument (int index, float v)
+{
+    auto& p = *params[(size_t) index];
+    const bool b = v > 0.5f;
+    const int n = (int) v;
+
+    if (index >= firstTuner && index < firstTuner + KORGuitar::numStrings)
+    {
+        frame (index, v);
+        const int string = index - firstTuner;
+        if (controlModule != nullptr)
+            controlModule->openStringNotes[string].store (OPEN_STRING_NOTES[string] + (int) getParameter (index),
+                                                          std::memory_order_relaxed);
+        return;
+    }
+
+    switch (index)
+    {
+        case panParameter:
+        {
+            frame (index, v);
+            panLeftGain.storeValue (v <= 0.0f ? 1.0f : std::abs (1.0f - v / 100.0f));
+            panRightGain.storeValue (v <= 0.0f ? std::abs (1.0f + v / 100.0f) : 1.0f);
+            return;
+        }
+
+        case doublingWidth:
+            releaseSoundingVoices();
+            // The rack's doubling ring follows the stored width from the audio thread's next block.
+            frame (index, v);
+            return;
+
+        case doublingSwitch:
+        {
+            const bool wasOn = p.getCurrentValue() > 0.5f;
+            if (! b && preparedState == 1 && wasOn)
+                releaseSoundingVoices();
+            if (preparedState == 1 && b && ! wasOn && instrument != nullptr && instrument->activeVoiceCount == 0)
+                setOtherParameter (maxVoices, 128.0f);
+            frame (index, v);
+            if (instrument != nullptr)
+                instrument->doubling = b;
+            return;
+        }
+
+        case capoParameter:
+        {
+            const int previous = (int) p.getCurrentValue();
+            frame (index, v);
+            applyCapo (previous);
+            return;
+        }
+
+        case pitchBend:
+        {
+            const float o = p.getCurrentValue();
+            if (isEngineReady() && (crossesThreshold (v, o, 0.75f) || crossesThreshold (v, o, -0.75f)))
+                queueMessage (VKCtrlMsgType::NoteOn, o > 0.75f ? wheelUpNoise : wheelDownNoise, true);
+            if (v == o)
+                return;
+            frame (index, v);
+            if (instrument != nullptr)
+            {
+                const float s = getParameter (bendRange) * v;
+                instrument->bendRatio = VKUtility::pitchRatio (s);
+            }
+            return;
+        }
+
+        case vibratoWheel:
+        {
+            const float o = p.getCurrentValue();
+            if (isEngineReady() && crossesThreshold (v, o, 0.75f))
+                queueMessage (VKCtrlMsgType::NoteOn, o <= 0.75f ? wheelDownNoise : wheelUpNoise, true);
+            if (v == o)
+                return;
+            frame (index, v);
+            if (modControl != nullptr)
+                modControl->wheelChanged.store (true);
+            return;
+        }
+
+        case riffSync:
+        case riffPlay:
+            return dispatchRiffPlayback (index, b);
+
+        case tabSync:
+            frame (index, v);
+            dispatchTabParameter (*this, index);
+            return;
+
+        case tabFollowsHost:
+            frame (index, v);
+            if (b && isEngineReady())
+                setOtherParameter (tabSync, 1.0f);
+            return;
+
+        case holdPedal:
+        {
+            if (isEngineReady() && ! b && p.getCurrentValue() > 0.5f && getParameter (pedalNoise) > 0.5f)
+                queueMessage (VKCtrlMsgType::NoteOn, pedalReleaseNoise, true);
+            frame (index, v);
+            // The configurator hands each voice's new release stage to the audio thread.
+            if (instrument != nullptr && instrument->configurator != nullptr)
+            {
+                auto& voices = instrument->getAudioModule();
+                for (int i = 0; i < voices.getVoiceCount(); ++i)
+                    if (auto* voice = voices.getVoice (i); voice != nullptr && voice->isActive())
+                        instrument->configurator->configLiveVoiceEnvelope (voice, VKEnvelopeConfig::EnvType {}, -1.0f, -1, -1);
+            }
+            return;
+        }
+
+        case modPitchRange:
+        case modVolumeRange:
+            frame (index, v);
+            if (modControl != nullptr)
+                (index == modPitchRange ? modControl->pitchChanged : modControl->amplitudeChanged).store (true);
+            return;
+
+        case modTime:
+            frame (index, std::trunc (v));
+            if (modControl != nullptr)
+                modControl->rateChanged.store (true);
+            return;
+
+        case cycleMode:
+            frame (index, v);
+            if (instrument != nullptr)
+            {
+                instrument->cycleMode = n;
+                if (isEngineReady())
+                {
+                    instrument->getAudioModule().cycleCounter = 0;
+                    if (auto* pool = instrument->getAudioModule().getSamplePool())
+                        pool->resetCycle();
+                }
+            }
+            return;
+
+        case capoLogic:
+        {
+            frame (index, v);
+            capoLogicValue.store (n, std::memory_order_relaxed);
+            int position = handPosition;
+            if (n == 1 && position >= 15)
+                position = 14;
+            clampHandPosition (position);
+            raiseGuiFlag (keyboardFlag);
+            return;
+        }
+
+        case tabPlay:
+        case tabTrack:
+            // The player settles what the toggle and the track show: a start without a song
+            // stays off, and a track outside the song or one this guitar cannot play keeps the
+            // current one.
+            frame (index, v);
+            dispatchTabParameter (*this, index);
+            return;
+
+        case masterTune:
+            frame (index, v);
+            if (instrument != nullptr)
+                instrument->masterTune = n;
+            return;
+
+        case maxVoices:
+            frame (index, v);
+            if (isOnRealtimeAudioThread())
+            {
+                deferred[(size_t) index].store (true, std::memory_order_release);
+                deferredAny.store (true, std::memory_order_release);
+            }
+            else
+                applyEngineWork (index);
+            return;
+
+        case velocitySensitivity:
+        {
+            const float s = v / 100.0f;
+            frame (index, s);
+            if (instrument != nullptr)
+            {
+                instrument->velocityTable[0] = 0.0f;
+                for (int k = 1; k < 128; ++k)
+                    instrument->velocityTable[k] = (float) k / 127.0f * s + (1.0f - s);
+            }
+            return;
+        }
+
+        default:
+            break;
+    }
+
+    frame (index, v);
+    // The riff engine's own settings (metronome, swing, humanising, dice).
+    if (index >= 18 && index <= 36)
+        dispatchRiffParameter (*this, index);
+}
+
+//==============================================================================
+void KORParameterList::dispatchRiffPlayback (int index, bool on)
+{
+    auto& p = *params[(size_t) index];
+
+    if (index == riffSync)
+    {
+        // The grid and interval are handed to the audio thread with the riff engine's own road;
+        // a riff that cannot be played keeps the grid as it was.
+        if (riffer != nullptr)
+            if (const auto* riff = riffer->getEditedRiff(); riff != nullptr && riff->isPlayable())
+                riffer->setupGridFromRiff (on ? 1.0 : bpm / riff->tempo);
+        frame (index, on ? 1.0f : 0.0f);
+        return;
+    }
+
+    // Riff play: the riff engine joins or leaves the clock list at its next block; what is stored
+    // is the state it will reach.
+    bool running = riffer != nullptr && riffer->isPlaying();
+    if (isEngineReady() && riffer != nullptr)
+    {
+        if (on)
+        {
+            savedPlayMode = getParameter (playMode);
+            savedAutoLegato = getParameter (autoLegato);
+            setOtherParameter (tabPlay, 0.0f);
+            const auto* riff = riffer->getEditedRiff();
+            const bool playable = riff == nullptr || riff->isPlayable();
+            const double ratio = getParameter (riffSync) > 0.5f ? 1.0 : bpm / (riff != nullptr ? riff->tempo : 120.0);
+            riffer->requestPlay (playable, ratio);
+            running = playable;
+        }
+        else
+        {
+            riffer->requestPlay (false, 1.0);
+            setOtherParameter (playMode, savedPlayMode);
+            setOtherParameter (autoLegato, savedAutoLegato);
+            running = false;
+        }
+    }
+    p.storeAndPublish (running ? 1.0f : 0.0f);
+}
+
+//==============================================================================
+// Solo and mute of the four mixer channels (331..340). While one channel is soloed the solo
+// and mute switches stay complementary; releasing the last solo gives the user's mutes back.
+void KORParameterList::dispatchAmpRules (int index, bool on)
+{
+    if (index > allSolo && index < allMute)
+        rememberedMute[(size_t) (index - firstMute)] = on;
+    if (! isEngineReady())
+        return;
+
+    auto isOn = [this] (int i) { return getParameter (i) > 0.5f; };
+    auto write = [this] (int i, bool value)
+    {
+        params[(size_t) i]->storeAndPublish (value ? 1.0f : 0.0f);
+        triggerControlUpdates (i, nullptr);
+    };
+
+    if (index == allSolo || index == allMute)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            write (firstSolo + k, index == allSolo && on);
+            write (firstMute + k, index == allMute && on);
+            rememberedMute[(size_t) k] = index == allMute && on;
+        }
+        write (index == allSolo ? allMute : allSolo, false);
+        triggerControlUpdates (index, nullptr);
+    }
+    else
+    {
+        bool anySolo = false;
+        for (int k = 0; k < 4; ++k)
+            anySolo = anySolo || isOn (firstSolo + k);
+
+        if (index < allSolo)
+        {
+            for (int k = 0; k < 4; ++k)
+                write (firstMute + k, anySolo ? ! isOn (firstSolo + k) : rememberedMute[(size_t) k]);
+        }
+        else if (anySolo)
+        {
+            for (int k = 0; k < 4; ++k)
+                write (firstSolo + k, ! isOn (firstMute + k));
+        }
+    }
+    updateAmpChannelStatus();
+}
+
+void KORParameterList::updateAmpChannelStatus()
+{
+    if (auto* chain = dynamic_cast<VKGuitarAmpModule*> (ampModule))
+        chain->updateAmpChannelStatus (*this);
+}
+
+//==============================================================================
+void KORParameterList::detectPlayback (int numerator, int denominator, double position)
+{
+    // A host that reports no time signature or no position cannot place bars.
+    if (numerator <= 0 || denominator <= 0 || ! std::isfinite (position))
+        return;
+    followHostTransport (*this, numerator, denominator, position);
+}
