@@ -109,11 +109,7 @@ TEST (AmpJC120, KnobsMoveTheirBlocksAlongTheirMaps)
     {
         VKGuitarAmpJC120 amp;
         amp.setDistortion (c.distortion);
-        amp.volume.setValue (c.volume);
-        amp.bass.setValue (c.bass);
-        amp.middle.setValue (c.mid);
-        amp.treble.setValue (c.treble);
-        amp.master.setValue (c.master);
+        amptest::turnKnobs (amp, c.volume, c.bass, c.mid, c.treble, c.master);
         const auto& v = c.v;
         EXPECT_EQ (amp.distortionSwitch.isEnabled(), c.on) << c.setting;
         check (c.setting, {
