@@ -3,12 +3,12 @@
 #include "core/KRLocalPluginController.h"
 #include "params/KORParameterList.h"
 #include "performance/KORLocalCtrlModule.h"
+#include "performance/KORParameterIndices.h"
 
 namespace
 {
 constexpr int capoParameter = 15;
 constexpr int firstTuningParameter = 283;
-constexpr int capoLogicParameter = 306;
 constexpr int fretboardFlag = 16;
 constexpr int keyboardFlag = 18;
 
