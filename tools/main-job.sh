@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash tools/install-deps.sh
-GRW_TARGETS="Grimward_All grw-render grw-gen-library grw-install" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+GRW_TARGETS="Grimward_All grw-render grw-gen-library grw-gen-demo-tab grw-install" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 
 artefacts="build/Grimward_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
@@ -22,6 +22,9 @@ build/tools/install/grw-install
 # The sample library: the product's default database, generated into the sample folder (the
 # "InstDir" setting) when it is not there yet.
 build/tools/gen-demo-library/grw-gen-library --if-missing
+
+# The welcome song of the default tab path, written into the tab folder when it is not there yet.
+build/tools/gen-demo-tab/grw-gen-demo-tab --if-missing
 
 mkdir -p out
 build/tools/grw-render --out out/grimward-demo.wav "$@"

@@ -90,7 +90,8 @@ void KRLocalPluginController::handleTabNavigation (const VKCtrlMsg& msg)
     if (! player.hasSong())
         return;
 
-    const int n = player.getCurrentBar();
+    // Moves count from the measure about to play after a jump, otherwise from the one last played.
+    const int n = player.getReferenceMeasure();
     const int bars = player.getNumBars();
 
     switch (msg.type)
@@ -101,7 +102,7 @@ void KRLocalPluginController::handleTabNavigation (const VKCtrlMsg& msg)
         case VKCtrlMsgType::TabFirstBar: player.jumpToBeat (0, 0); break;
         case VKCtrlMsgType::TabPrevMarker:
             for (int i = n - 1; i >= 0; --i)
-                if (player.getBarMarker (i).isNotEmpty())
+                if (player.barHasMarker (i))
                 {
                     player.jumpToBeat (i, 0);
                     break;
@@ -117,7 +118,7 @@ void KRLocalPluginController::handleTabNavigation (const VKCtrlMsg& msg)
             break;
         case VKCtrlMsgType::TabNextMarker:
             for (int i = n + 1; i < bars; ++i)
-                if (player.getBarMarker (i).isNotEmpty())
+                if (player.barHasMarker (i))
                 {
                     player.jumpToBeat (i, 0);
                     break;

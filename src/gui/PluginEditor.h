@@ -2,37 +2,144 @@
 
 #include "core/KRControllerView.h"
 #include "core/PluginProcessor.h"
+#include "gui/EditorGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class VKSpinner;
+#include <memory>
 
-// The plug-in window: 1250 x 610 on the main skin, the header band above the page area. While a
-// sample database loads it shows a spinner and ignores input; when the last load failed it shows
-// a notice. Tooltips appear as bubbles of the white skin.
+class FXPanelWrapped;
+class KORFretBoard;
+class KORMainPanel;
+class PresetComponent;
+class VKAmpPanel;
+class VKKnob;
+class VKLabel;
+class VKRiffPanelV3;
+class VKSampleEditorWindowV1;
+class VKSettingsPanelV1;
+class VKSpinner;
+class VKStateButton;
+class VKTabPanelV1;
+class VKTextSlider;
+class VKTuner;
+
+// The tooltip window of the editor: one for all its children, switched off and on by the display
+// settings without being rebuilt.
+class GrwTooltipWindow : public juce::TooltipWindow
+{
+public:
+    GrwTooltipWindow() : juce::TooltipWindow (nullptr, 1000) {}
+    juce::String getTipFor (juce::Component& c) override { return enabled ? juce::TooltipWindow::getTipFor (c) : juce::String(); }
+    void setTipsEnabled (bool shouldShow);
+    bool areTipsEnabled() const { return enabled; }
+
+private:
+    bool enabled = true;
+};
+
+// The plug-in window: 1250 x 610, a fixed header with the guitar (tuning pegs, fretboard, forced
+// string marker, pick-attack controls), the top bar with the page buttons and the preset bar, and
+// a page area below. Pages are built the first time they are shown and kept until the window
+// closes; switching slides them in from below, except the amp page, which covers the window at
+// once. Everything that must survive reopening the window lives in the parameter list.
 class GrwAudioProcessorEditor : public juce::AudioProcessorEditor,
                                 public KRControllerView,
-                                private juce::ChangeListener
+                                public juce::ChangeListener,
+                                public juce::Button::Listener,
+                                public juce::Slider::Listener,
+                                private juce::Timer
 {
 public:
     explicit GrwAudioProcessorEditor (GrwAudioProcessor& processor);
     ~GrwAudioProcessorEditor() override;
 
+    // Component
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    void visibilityChanged() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    // What the controller's GUI pass asks of the window.
+    void tempoChanged (double bpm) override;
+    void keyboardSkinChanged (int skin) override;
+    void heldNotesChanged (const std::list<VKCtrlExt>& held) override;
+    void fretboardChanged() override;
+    void keyboardStateChanged (bool repaintFretboard) override;
+    void strummerPositionChanged (int position) override;
+    void riffPlaybackMoved() override;
+    void riffChanged() override;
+    void riffDisplayChanged() override;
+    void tabBeatChanged() override;
+    void tabSongLoaded() override;
+    void closeSampleEditor() override;
+    void alwaysOnTopChanged (bool onTop) override;
+    void tooltipsChanged (bool enabled) override;
+    void loadingStarted() override;
+
+    // The readout of tuner i (0..8); any other i only refreshes the riff page.
+    void updateTunerText (int i);
+
+    void initMainPanel();
+    void initRiffPanel();
+    void initTabPanel();
+    void initAmpPanel();
+    void initFXPanel();
 
     bool isShowingSpinner() const;
-    void loadingStarted() override { showLoading (true); }
+    const GrwTooltipWindow& getTooltipWindow() const { return *tooltipWindow; }
+    bool isOneShotRunning() const { return isTimerRunning(); }
+    bool isGLEnabled() const { return glEnabled; }
+    GrwAudioProcessor& getProcessor() { return processor; }
 
-    const juce::TooltipWindow& getTooltipWindow() const { return tooltipWindow; }
+    static const char* const tunerTexts1_[9][3];
+    static const char* const tunerTexts2_[9][3];
+
+    // Members the controller's GUI pass, the pages and the tests reach.
+    std::unique_ptr<VKStateButton> mainButton, rifferButton, tabButton, ampButton, fxButton, settingsButton, editorButton;
+    std::unique_ptr<PresetComponent> presetBar;
+    std::unique_ptr<KORMainPanel> mainPanel;
+    std::unique_ptr<VKRiffPanelV3> riffPanel;
+    std::unique_ptr<VKTabPanelV1> tabPanel;
+    std::unique_ptr<VKAmpPanel> ampPanel;
+    std::unique_ptr<FXPanelWrapped> fxPanel;
+    std::unique_ptr<VKSettingsPanelV1> settingsPanel;
+    juce::Component* currentPage = nullptr;
+    juce::Component* previousPage = nullptr;
+    std::unique_ptr<VKSampleEditorWindowV1> sampleEditorWindow;
+    std::unique_ptr<KORFretBoard> fretBoard;
+    juce::OwnedArray<VKTuner> tuners;
+    std::unique_ptr<VKLabel> tunerStringLabel, tunerPitchLabel;
+    std::unique_ptr<juce::ImageComponent> headstockImage;
+    std::unique_ptr<juce::ImageComponent> stringMarker;
+    std::unique_ptr<VKKnob> pickRatioKnob, pickHumanizeKnob;
+    std::unique_ptr<VKTextSlider> pickRatioSlider, pickHumanizeSlider;
+    std::unique_ptr<VKSpinner> spinner;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void showPage (juce::Component* page, const char* name);
     void showLoading (bool loading);
+    void placeStringMarker();
+    void closeSettingsPanel (bool fade);
+    void openSettingsPanel();
+    void openSampleEditor();
+    void deleteSampleEditor();
+    juce::Component* pageFor (juce::Button* button, const char*& name);
 
     GrwAudioProcessor& processor;
+    KORParameterList& parameterList;
     juce::Image backgroundImage;
-    std::unique_ptr<VKSpinner> spinner;
-    juce::TooltipWindow tooltipWindow { nullptr, 1000 };
+    juce::Image guitarImage;
+    std::unique_ptr<juce::ImageComponent> captionImage;
+    juce::ComponentAnimator& animator;
+    std::unique_ptr<GrwTooltipWindow> tooltipWindow;
+    bool glEnabled = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrwAudioProcessorEditor)
 };

@@ -1,4 +1,5 @@
 #include "params/KORParameterList.h"
+#include "tab/VKTabDispatch.h"
 #include "amp/VKGuitarAmpModule.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKModControl.h"
@@ -75,7 +76,7 @@ KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRL
     for (int i = 0; i < numParams; ++i)
         params[(size_t) i]->isExposed = KORParameterTable::isPublished (i);
 
-    tabPath = info.getTabPath() + "/" + "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
+    tabPath = info.getTabPath() + "/" + welcomeTabName;
     currentRiff.folder = info.getRiffPath();
 
     if (instrument != nullptr)
@@ -301,6 +302,7 @@ void KORParameterList::doSetParameter (int index, float value)
     }
 
     dispatchRiffParameter (*this, index);
+    dispatchTabParameter (*this, index);
     dispatchControlModuleParameter (*this, index, previous);
     dispatchFxParameter (*this, index, params[(size_t) index]->getCurrentValue());
 
@@ -398,9 +400,10 @@ void KORParameterList::loadState (const juce::XmlElement* root)
             processor->changeDB (name, juce::File (tunePath).existsAsFile(), preparedState == 1, false);
 }
 
-void KORParameterList::detectPlayback (int, int, double)
+void KORParameterList::detectPlayback (int numerator, int denominator, double positionInQuarterNotes)
 {
     detectPlaybackCalls.fetch_add (1, std::memory_order_relaxed);
+    followHostTransport (*this, numerator, denominator, positionInQuarterNotes);
 }
 
 void KORParameterList::refreshBoundControls()

@@ -29,6 +29,8 @@ class KORParameterList : public VKParameterList
 public:
     static constexpr int numParams = 373;
     static constexpr int numHostParams = 312;
+    // The welcome song in the tab folder, the default tab path.
+    static constexpr const char* welcomeTabName = "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
 
     KORParameterList (VKPluginExtAPI* api, VKInstrument* instrument, KRLocalPluginController* controller);
     ~KORParameterList() override;

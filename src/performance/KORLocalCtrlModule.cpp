@@ -19,7 +19,8 @@ constexpr int fretSoundDelayMs = 50;
 KORLocalCtrlModule::KORLocalCtrlModule (VKPluginExtAPI* api, VKInstrument* inst, KORParameterList* params,
                                         KRLocalPluginController* ctrl, bool neck)
     : VKControlModule (inst), services (api), parameters (params), controller (ctrl), fullNeck (neck),
-      latchToggle (&legatoLatch), autoModWheel (inst), riffer (api, inst, params, ctrl, openStringNotes)
+      latchToggle (&legatoLatch), autoModWheel (inst), riffer (api, inst, params, ctrl, openStringNotes),
+      tabPlayer (api, inst, params, ctrl)
 {
     for (int s = 0; s < numStrings; ++s)
         openStringNotes[s].store (OPEN_STRING_NOTES[s], std::memory_order_relaxed);
@@ -100,6 +101,7 @@ void KORLocalCtrlModule::checkAndUpdateRiff()
 {
     riffChecks.fetch_add (1, std::memory_order_relaxed);
     riffer.checkAndUpdate();
+    tabPlayer.checkAndUpdate();
 }
 
 //==============================================================================

@@ -18,4 +18,5 @@ public:
     int getArticulationKeyswitch (int articulation, bool first, bool third) override;
     int getFxNote (int fx) override;
     int getDefaultFxArticulation() override { return 0; }
+    const juce::StringArray& getArticulationAcronyms() const override { return articulationAcronyms_; }
 };

@@ -38,7 +38,7 @@ void dispatchRiffParameter (KORParameterList& list, int index)
         case 30: riffer->metronomeSound.store (whole); break;
         case 31: riffer->metronomeVelocity.store (whole); break;
         case 32: riffer->diceNumbers.store (whole + 1); break;
-        case 33: riffer->setDiceScaleKey (whole); break;
+        case 33: riffer->requestDiceKey (whole); break; // the message thread turns the scale
         case 34: riffer->diceStyle.store (whole); break;
         case 35: riffer->diceVelocityVariation.store (5 * whole); break;
         case 36: riffer->diceRecord.store (on); break;

@@ -828,39 +828,76 @@ void VKRiffer::cutInterMeasureNote (int measure, int row, bool keepOutside)
 }
 
 //==============================================================================
+void VKRiffer::turnScale (VKScale& scale, int from, int to)
+{
+    const auto old = scale.notes;
+    for (int i = 0; i < 12; ++i)
+        scale.notes[(size_t) ((i + to - from + 12) % 12)] = old[(size_t) i];
+}
+
 void VKRiffer::setDiceScaleKey (int key)
 {
     if (key < 0 || key > 11)
         return;
-    const juce::SpinLock::ScopedLockType lock (diceLock);
+    requestedDiceKey.store (key, std::memory_order_relaxed);
     if (key == diceKey)
         return;
-    const auto old = diceScale.notes;
-    for (int i = 0; i < 12; ++i)
-        diceScale.notes[(size_t) ((i + key - diceKey + 12) % 12)] = old[(size_t) i];
+    turnScale (diceScale, diceKey, key);
     diceKey = key;
+}
+
+void VKRiffer::requestDiceKey (int key)
+{
+    if (key >= 0 && key <= 11)
+        requestedDiceKey.store (key, std::memory_order_relaxed);
+}
+
+void VKRiffer::syncDiceKey()
+{
+    setDiceScaleKey (requestedDiceKey.load (std::memory_order_relaxed));
 }
 
 void VKRiffer::setDiceScale (const VKScale& templateRelativeToC)
 {
-    int key;
-    {
-        const juce::SpinLock::ScopedLockType lock (diceLock);
-        key = diceKey;
-        diceKey = 0;
-        diceScale = templateRelativeToC;
-    }
+    syncDiceKey();
+    const int key = diceKey;
+    diceKey = 0;
+    diceScale = templateRelativeToC;
     setDiceScaleKey (key);
-}
-
-int VKRiffer::getDiceKey() const
-{
-    const juce::SpinLock::ScopedLockType lock (diceLock);
-    return diceKey;
 }
 
 VKScale VKRiffer::getDiceScale() const
 {
-    const juce::SpinLock::ScopedLockType lock (diceLock);
-    return diceScale;
+    auto scale = diceScale;
+    turnScale (scale, diceKey, getDiceKey());
+    return scale;
+}
+
+const juce::StringArray& VKRiffer::getArticulationAcronyms() const
+{
+    static const juce::StringArray none;
+    return none;
+}
+
+uint64_t VKRiffer::draw()
+{
+    return randomSource ? randomSource() : VKUtility::random();
+}
+
+int VKRiffer::weightedChoice (const int32_t* weights, int count)
+{
+    uint64_t total = 0;
+    for (int k = 0; k < count; ++k)
+        total += (uint64_t) std::max (0, weights[k]);
+    if (total == 0)
+        return 0;
+    const uint64_t x = draw() % total;
+    uint64_t sum = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        sum += (uint64_t) std::max (0, weights[k]);
+        if (sum > x)
+            return k;
+    }
+    return count - 1;
 }

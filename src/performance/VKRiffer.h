@@ -9,10 +9,12 @@
 #include "performance/VKMusicTables.h"
 #include "performance/VKRiff.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,8 +63,48 @@ public:
     // Voices are only touched by a step (or by leaving the clock list).
     bool actsOnVoicesAtNextTick() const override { return ! running || hitDueAtNextTick(); }
 
-    // The MIDI export of the edited riff; nothing is written yet.
-    juce::String generateFile() override { return {}; }
+    //==============================================================================
+    // MIDI export, message thread.
+
+    // Writes the edited riff as "<riff name>.mid" into "Temp Mid Riff" of the maker folder and
+    // returns the file's full path; the empty text when the riff yields no event or the file
+    // could not be written (the drag then has nothing to carry).
+    juce::String generateFile() override;
+    // The events generateFile writes, in time order, at 480 ticks per quarter note; empty when
+    // the riff yields none.
+    juce::MidiMessageSequence buildExportSequence();
+    // Appends the events of one string note.
+    void exportNoteMidi (juce::MidiMessageSequence& track, const VKRiffNote& note, int string, double keyTime,
+                         double noteTime, double strumOffset, double endOffset, bool chordStart);
+    // The folder the export writes into.
+    static juce::File getExportFolder();
+
+    //==============================================================================
+    // MIDI import, message thread, while the riff is not playing.
+
+    // Replaces the notes of the edited riff with the busiest track of a Standard MIDI File,
+    // placed on the strings a hand at `position` would use, from measure `startMeasure` on.
+    // False, with the riff untouched, for a file that cannot be read, is larger than
+    // maxImportBytes, holds no track or does not count ticks per quarter note.
+    bool convertMidiToRiff (juce::String path, int startMeasure, bool chordRow, int position, bool extra);
+    bool convertMidiToRiff (juce::InputStream& input, int startMeasure, int position);
+    static constexpr juce::int64 maxImportBytes = 4 * 1024 * 1024;
+
+    //==============================================================================
+    // Dice, message thread.
+
+    // Replaces the notes with a random one-measure pattern repeated over the riff's measures, as
+    // one undoable edit; a playing riff starts over on it.
+    void dice();
+
+    static const std::array<int32_t, 13> diceNoteWeights_[4];
+    static const std::array<std::array<std::array<int32_t, 32>, numTimeSignatures>, 4> diceStepWeights_;
+    static const std::array<int32_t, 16> diceCountWeights_;
+    static const std::array<int32_t, 4> diceFirstLengthWeights_;
+
+    // The generators (export humanisation, dice) draw from the process-wide generator; tests
+    // script the values here. An empty function restores the shared generator.
+    void setRandomSource (std::function<uint64_t()> source) { randomSource = std::move (source); }
 
     //==============================================================================
     // The instrument's mapping of riff articulations and FX to its own keys.
@@ -76,6 +118,8 @@ public:
     virtual int getHarmonicNote (int string, int fret, int third);
     // The FX index a new FX note gets.
     virtual int getDefaultFxArticulation() = 0;
+    // The short names of the articulations, by index.
+    virtual const juce::StringArray& getArticulationAcronyms() const;
 
     //==============================================================================
     // Editing, history and publication: message thread.
@@ -142,9 +186,13 @@ public:
     const VKRiff* getPlayingRiff() const { return playingRiff.get(); }
 
     //==============================================================================
-    // Dice settings.
+    // Dice settings. The scale changes on the message thread only: the parameter dispatch,
+    // which runs on any thread, asks for a key with requestDiceKey, and the message thread turns
+    // the scale to it the next time it reads the settings.
     void setDiceScaleKey (int key);
-    int getDiceKey() const;
+    void requestDiceKey (int key);
+    int getDiceKey() const { return requestedDiceKey.load (std::memory_order_relaxed); }
+    // The scale in the key asked for last.
     VKScale getDiceScale() const;
     // The template selector: installs a template's notes in the current dice key.
     void setDiceScale (const VKScale& templateRelativeToC);
@@ -271,9 +319,20 @@ private:
     std::vector<std::unique_ptr<VKRiff>> history;
     int historyIndex = 0;
 
-    mutable juce::SpinLock diceLock;
+    // Export and import helpers.
+    int exportVelocity (int velocity);
+    void exportBend (juce::MidiMessageSequence& track, const VKRiffNote& note, double lengthInTicks, double noteTime);
+    void importTrack (const juce::MidiMessageSequence& track, double tickRatio, int startMeasure, int position);
+
+    // Message thread only.
+    void syncDiceKey();
+    static void turnScale (VKScale& scale, int from, int to);
+    uint64_t draw();
+    int weightedChoice (const int32_t* weights, int count);
     int diceKey = 0;
     VKScale diceScale;
+    std::atomic<int32_t> requestedDiceKey { 0 };
+    std::function<uint64_t()> randomSource;
 
     VKAutoModWheelV1 vibratoClock;
     VKClock* strumClock = nullptr; // this instrument strums no chords from riffs

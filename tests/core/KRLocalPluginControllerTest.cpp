@@ -95,17 +95,22 @@ TEST_F (ControllerFixture, TabNavigationStopsAtTheEdges)
     auto& controller = processor->getController();
     auto& player = processor->getControlModule().getTabPlayer();
 
-    const juce::File tab (LocalAppInfo::getInstance().getTabPath() + "/Nav.gp5");
-    tab.getParentDirectory().createDirectory();
-    tab.replaceWithText ("\x18" "FICHIER GUITAR PRO v5.00 and then some");
-    ASSERT_TRUE (player.load (tab.getFullPathName()));
-    VKTabSong song;
+    // Six one-beat measures, markers on the second and fifth.
+    auto song = std::make_unique<VKTabSong>();
+    song->tracks.emplace_back();
+    auto& track = song->tracks.back();
+    track.strings.resize (6);
     for (const char* marker : { "", "tIntro", "", "", "tSolo", "" })
     {
-        song.measureHeaders.emplace_back();
-        song.measureHeaders.back().markerName = marker;
+        song->measureHeaders.emplace_back();
+        song->measureHeaders.back().markerName = marker;
+        track.measures.emplace_back();
+        track.measures.back().header = song->measureHeaders.back();
+        track.measures.back().beats.emplace_back();
+        track.measures.back().beats.back().voices[0].filled = true;
     }
-    player.setSong (song);
+    ASSERT_TRUE (player.install (std::move (song), "/tabs/Nav.gp5"));
+    renderBlock();
 
     struct Step { int type; int bar, beat; int expectedBar; };
     const Step steps[] = {
@@ -133,7 +138,6 @@ TEST_F (ControllerFixture, TabNavigationStopsAtTheEdges)
         renderBlock();
         EXPECT_EQ (player.getCurrentBar(), steps[i].expectedBar) << "step " << i;
     }
-    tab.deleteFile();
 }
 
 TEST_F (ControllerFixture, HeldNotesFollowThePlayedNotes)

@@ -441,6 +441,19 @@ TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayb
 
 TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
 {
+    // Eight 4/4 measures of one whole note each.
+    auto song = std::make_unique<VKTabSong>();
+    song->tracks.emplace_back();
+    song->tracks.back().strings = { { 1, 64 }, { 2, 59 }, { 3, 55 }, { 4, 50 }, { 5, 45 }, { 6, 40 } };
+    for (int m = 0; m < 8; ++m)
+    {
+        song->tracks.back().measures.emplace_back();
+        auto& beat = song->tracks.back().measures.back().beats.emplace_back();
+        beat.voices[0].filled = true;
+        beat.voices[0].notes.emplace_back().value = m;
+    }
+    ASSERT_TRUE (processor->getControlModule().getTabPlayer().install (std::move (song), "/tabs/Whole.gp5"));
+
     TestPlayHead head;
     processor->setPlayHead (&head);
     auto& params = processor->getParameters();
@@ -451,10 +464,14 @@ TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
     head.ppq = 16.0;
     render();
     EXPECT_EQ (params.getParameter (314), 1.0f);
-    head.ppq = 4.0; // the host looped back
+    head.ppq = 4.3; // the host looped back, between two bar lines
     render();
     EXPECT_EQ (params.getParameter (314), 0.0f);
-    EXPECT_EQ (params.lastHostPosition, 4.0);
+    EXPECT_EQ (params.lastHostPosition, 4.3);
+    head.ppq = 8.0; // the next bar line starts the tab again there
+    render();
+    EXPECT_EQ (params.getParameter (314), 1.0f);
+    EXPECT_EQ (processor->getControlModule().getTabPlayer().getPreviousBar(), 2);
     processor->setPlayHead (nullptr);
 }
 

@@ -62,6 +62,7 @@ struct TestControlModule : VKControlModule
         int velocity;
         int frame;    // engine frames since the instrument started rendering
         bool bend = false, vibrato = false;
+        int group = -1;   // the message's sample group
 
         bool operator== (const Handed& o) const
         {
@@ -98,7 +99,7 @@ struct TestControlModule : VKControlModule
     {
         ctrlMessages.push_back (msg.type);
         handed.push_back ({ 'c', msg.type, msg.ext.string, msg.ext.fret, msg.ext.velocity, now(), msg.ext.followsBend,
-                            msg.ext.vibrato });
+                            msg.ext.vibrato, msg.ext.sampleGroup });
     }
 
     // With a riffer attached, hands it edited riffs as the guitar's module does.

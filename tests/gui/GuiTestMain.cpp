@@ -5,6 +5,7 @@
 #include "core/Headless.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
+#include "core/VKUpdateChecker.h"
 #include "../support/SharedTables.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ public:
             if (home.isValid())
             {
                 VKProperty::setKey ("inst", "GRW", "InstDir", GRW_TEST_LIBRARY_DIR);
+                // Editors ask for a new version when they open: never over the network here.
+                VKUpdateChecker::setFetcher ([] (const VKUpdateChecker::Request&) { return std::optional<juce::String>(); });
                 shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath()));
                 result = RUN_ALL_TESTS();
             }

@@ -46,8 +46,8 @@ TEST (PluginEditor, OpensAsTheFrameOnTheMainSkin)
     const auto image = GuiTest::snapshot (*editor, "editor-main");
     EXPECT_EQ (image.getWidth(), 1250);
     EXPECT_FALSE (showsNotice (image));
-    // The header band is lighter than the page area below it.
-    EXPECT_GT (image.getPixelAt (600, 25).getBrightness(), image.getPixelAt (600, 450).getBrightness());
+    // The guitar lies across the header: its bone nut is far brighter than the window ground.
+    EXPECT_GT (image.getPixelAt (235, 215).getBrightness(), image.getPixelAt (5, 100).getBrightness() + 0.4f);
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();

@@ -236,7 +236,8 @@ TEST (GuitarState, StartWindowDispatchAndReset)
     EXPECT_TRUE (reset.services.changes.empty());
     reset.press (12);
     EXPECT_EQ (reset.articulation(), 151);
-    reset.set (314, 1.0f);
+    // The toggle shows tab playback running (it cannot start here without a song).
+    reset.list.params[314]->storeValue (1.0f);
     reset.module.reset();
     EXPECT_TRUE (reset.changed (314, 0.0f));
 }

@@ -1,6 +1,7 @@
 #include "ArtRecipes.h"
 
 #include "ArtPrimitives.h"
+#include "ArtRecipesEditor.h"
 
 #include <cmath>
 #include <functional>
@@ -8,12 +9,6 @@
 
 namespace GrwArt
 {
-namespace
-{
-using FrameDrawer = std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int index)>;
-
-// Calls `draw` once per frame with the origin moved to the frame's top-left corner and the
-// drawing clipped to it.
 void forEachFrame (juce::Image& image, const ManifestEntry& e, const FrameDrawer& draw)
 {
     juce::Graphics g (image);
@@ -32,6 +27,9 @@ uint32_t seedOf (const ManifestEntry& e)
     // Stable per image: derived from the symbol, not from the order of the manifest.
     return (uint32_t) e.symbol.hashCode() | 1u;
 }
+
+namespace
+{
 
 void hoverPlate (juce::Image& image, const ManifestEntry& e)
 {
@@ -506,8 +504,6 @@ void comboStrip (juce::Image& image, const ManifestEntry& e)
     });
 }
 
-using Recipe = void (*) (juce::Image&, const ManifestEntry&);
-
 const std::map<juce::String, Recipe>& recipes()
 {
     static const std::map<juce::String, Recipe> table {
@@ -542,6 +538,11 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
     const auto found = recipes().find (entry.recipe);
     if (found == recipes().end())
     {
+        if (auto* editorRecipe = findEditorRecipe (entry.recipe))
+        {
+            editorRecipe (image, entry);
+            return true;
+        }
         error = "manifest line " + juce::String (entry.lineNumber) + ": unknown recipe \"" + entry.recipe + "\"";
         return false;
     }

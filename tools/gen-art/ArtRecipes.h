@@ -4,8 +4,19 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace GrwArt
 {
+using FrameDrawer = std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int index)>;
+
+// Calls `draw` once per frame with the origin moved to the frame's top-left corner and the
+// drawing clipped to it.
+void forEachFrame (juce::Image& image, const ManifestEntry& e, const FrameDrawer& draw);
+
+// A seed for an image's texture, stable per symbol.
+uint32_t seedOf (const ManifestEntry& e);
+
 // Draws the whole image of one manifest entry (all its frames) into a transparent image of the
 // entry's size. Returns false for an unknown recipe.
 bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& error);

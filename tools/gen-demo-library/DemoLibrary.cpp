@@ -8,7 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
+
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 #include <vector>
 
 namespace demolibrary
@@ -36,59 +43,48 @@ struct Noise
     uint64_t state;
 };
 
-// Phase delay in samples of a first-order all-pass (a + z^-1) / (1 + a z^-1) at w.
-double allpassDelay (double a, double w)
-{
-    const std::complex<double> z1 = std::polar (1.0, -w);
-    return -std::arg ((a + z1) / (1.0 + a * z1)) / w;
-}
-
 struct OnePole
 {
     double a = 0, y = 0;
     double process (double x) { return y += a * (x - y); }
 };
 
-// Two-pole resonator for the body and for coloured noise.
-struct Resonator
-{
-    Resonator (double frequency, double q)
-    {
-        const double w = 2.0 * pi * frequency / rate, alpha = std::sin (w) / (2.0 * q);
-        const double a0 = 1.0 + alpha;
-        b0 = alpha / a0;
-        b2 = -alpha / a0;
-        a1 = -2.0 * std::cos (w) / a0;
-        a2 = (1.0 - alpha) / a0;
-    }
-    double process (double x)
-    {
-        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-    double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
-
-enum class Excite { pick, legato, harmonic };
+// How the string is set going: a pick, finger or fretting hand (partials falling as 1/k), or the
+// rounder pulse of a string touched at a node (1/k^2).
+enum class Excite { pick, touched };
 
 // The sound before the string is set going: the pick closing in and dragging across the string,
 // the fretting finger coming down, or the finger sliding along the frets into the note.
 enum class Approach { none, pick, finger, slide };
 
+// One note of the string model. Frequencies in Hz, times in seconds, positions as fractions of
+// the vibrating length measured from the bridge.
 struct Tone
 {
     double frequency = 110.0;
-    double seconds = 1.0;     // from the excitation to the end
-    double t60 = 3.0;         // decay of the fundamental
-    double damping = 0.3;     // loss-filter weight: higher is darker
-    double stiffness = -0.08; // dispersion all-pass coefficient
-    double pickPosition = 0.13;
-    double pickupPosition = 0.2;
-    double dynamic = 1.0;     // 0 soft .. 1 hard: brightness of the excitation
+    double seconds = 1.0;        // from the excitation to the end
+    double t60 = 8.0;            // decay of the fundamental
+    double t60High = 0.4;        // decay at `highFrequency`
+    double highFrequency = 4000.0;
+    double inharmonicity = 0.0;  // B of f_k = k f0 sqrt (1 + B k^2)
+    double pickPosition = 0.12;
+    double coilPositions[2] = { 0.055, 0.08 }; // the bridge humbucker's two coils
+    double coilResonance = 3000.0;
+    double coilQ = 1.8;
+    double contactCutoff = 3000.0; // the pick's contact low-pass: soft picks and fingers are darker
+    double transient = 0.02;     // level of the pick's click against the string's peak
+    double roundness = 0.0;      // 0..1: how much the string is pushed aside before it slips off the pick
+    double glideCents = 0.0;     // a hard pick stretches the string: it starts sharp and settles
+    double glideTime = 0.05;
+    // The second plane of vibration: a little detuned and slower to decay, so partials beat and
+    // the decay bends into a longer second stage. Harmonics use it for the string under the
+    // touching finger instead: an octave down, dying at once.
+    double plane2Ratio = 1.0;    // frequency against the first plane
+    double plane2PickPosition = 0.15; // the pick meets the string at an angle: the planes are struck apart
+    double plane2Delay = 0.0;    // seconds: and the string slips off the pick in one plane a moment later
+    double plane2Level = 0.3;
+    double plane2T60Ratio = 1.8;
+    double plane1T60Ratio = 0.85;
     Excite excite = Excite::pick;
     uint64_t seed = 1;
     double scrape = 0.0;      // level of a fret scrape around the note (slides)
@@ -98,6 +94,177 @@ struct Tone
     double approachLevel = 0.0;  // peak of the approach noise, relative to the string's peak
     double approachCentre = 2500.0;
 };
+
+// Phase delay in samples of a first-order all-pass (a + z^-1) / (1 + a z^-1) at w.
+double allpassDelay (double a, double w)
+{
+    const std::complex<double> z1 = std::polar (1.0, -w);
+    return -std::arg ((a + z1) / (1.0 + a * z1)) / w;
+}
+
+// The loop's loss filter g (1 - a) / (1 - a z^-1): magnitude and phase delay at w.
+double lossMagnitude (double a, double g, double w)
+{
+    return g * (1.0 - a) / std::sqrt (1.0 - 2.0 * a * std::cos (w) + a * a);
+}
+
+double lossDelay (double a, double w) { return std::atan2 (a * std::sin (w), 1.0 - a * std::cos (w)) / w; }
+
+// One plane of the string: a delay loop with a loss filter that sets the decay per frequency,
+// a chain of all-passes for the stiffness of the string and a tuning all-pass for the exact
+// period.
+struct Plane
+{
+    static constexpr int stiffnessStages = 4;
+
+    // Designs the loop for `frequency` with the given decay at the fundamental and at `high`.
+    Plane (double frequency, double t60, double t60High, double high, double inharmonicity)
+    {
+        const double period = rate / frequency;
+        const double w0 = 2.0 * pi * frequency / rate;
+        // Loss per trip round the loop at the fundamental and at the high frequency; above half
+        // the rate the high point folds back, so keep it below.
+        const double wHigh = 2.0 * pi * std::min (high, 0.45 * rate) / rate;
+        const double g0 = std::pow (10.0, -3.0 / (t60 * frequency));
+        const double gHigh = std::pow (10.0, -3.0 * period / (t60High * rate));
+        const double wanted = std::min (gHigh / g0, 0.999);
+        double lo = 0.0, hi = 0.99999; // the high-to-low ratio falls as the pole rises
+        for (int i = 0; i < 60; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (lossMagnitude (mid, 1.0, wHigh) / lossMagnitude (mid, 1.0, w0) > wanted ? lo : hi) = mid;
+        }
+        lossPole = 0.5 * (lo + hi);
+        // Where the two points lie close (a palm-muted high note), a pole that steep would lift
+        // the lowest frequencies above unity and the loop would grow: settle for less.
+        constexpr double maxGain = 0.9995;
+        if (g0 / lossMagnitude (lossPole, 1.0, w0) > maxGain)
+        {
+            lo = 0.0;
+            hi = lossPole;
+            for (int i = 0; i < 60; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                (g0 / lossMagnitude (mid, 1.0, w0) > maxGain ? hi : lo) = mid;
+            }
+            lossPole = lo;
+        }
+        lossGain = g0 / lossMagnitude (lossPole, 1.0, w0);
+
+        // Stiffness: the all-pass coefficient whose partials stretch as the wanted B says, the
+        // loop tuned each time so that the fundamental stays exact.
+        stiffness = 0.0;
+        if (inharmonicity > 0.0)
+        {
+            double sLo = -0.95, sHi = 0.0; // more negative: more dispersion
+            for (int i = 0; i < 40; ++i)
+            {
+                const double mid = 0.5 * (sLo + sHi);
+                tune (period, w0, mid);
+                (measuredInharmonicity (w0) > inharmonicity ? sLo : sHi) = mid;
+            }
+            stiffness = 0.5 * (sLo + sHi);
+        }
+        tune (period, w0, stiffness);
+        line.assign ((size_t) length, 0.0);
+    }
+
+    void tune (double period, double w0, double s)
+    {
+        stiffness = s;
+        const double rest = period - lossDelay (lossPole, w0) - stiffnessStages * allpassDelay (s, w0);
+        length = std::max (2, (int) std::floor (rest - 0.5));
+        const double fraction = rest - length;
+        double lo = -0.999, hi = 0.999; // the all-pass delay falls as its coefficient rises
+        for (int i = 0; i < 60; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (allpassDelay (mid, w0) > fraction ? lo : hi) = mid;
+        }
+        tuning = 0.5 * (lo + hi);
+    }
+
+    double loopDelay (double w) const
+    {
+        return length + lossDelay (lossPole, w) + stiffnessStages * allpassDelay (stiffness, w) + allpassDelay (tuning, w);
+    }
+
+    // B fitted from the tenth partial, found where the loop's phase wraps ten times.
+    double measuredInharmonicity (double w0) const
+    {
+        constexpr int k = 10;
+        double w = k * w0;
+        for (int i = 0; i < 30 && w < pi; ++i)
+            w = 2.0 * pi * k / loopDelay (w);
+        const double ratio = w / (k * w0);
+        return (ratio * ratio - 1.0) / (k * k - 1.0);
+    }
+
+    double process (double input)
+    {
+        double x = line[head];
+        for (int i = 0; i < stiffnessStages && stiffness != 0.0; ++i)
+        {
+            const double y = stiffness * x + apX[i] - stiffness * apY[i];
+            apX[i] = x;
+            apY[i] = y;
+            x = y;
+        }
+        const double u = tuning * x + tuneX - tuning * tuneY;
+        tuneX = x;
+        tuneY = u;
+        lossY = lossGain * (1.0 - lossPole) * u + lossPole * lossY;
+        const double y = lossY + input;
+        line[head] = y;
+        head = head + 1 == line.size() ? 0 : head + 1;
+        return y;
+    }
+
+    double lossPole = 0.0, lossGain = 1.0, stiffness = 0.0, tuning = 0.0;
+    int length = 2;
+    std::vector<double> line;
+    size_t head = 0;
+    double apX[stiffnessStages] {}, apY[stiffnessStages] {}, tuneX = 0, tuneY = 0, lossY = 0;
+};
+
+// Second-order low-pass (the pickup coil's resonance with the cable) and band-pass (coloured
+// noise), from the usual bilinear designs.
+struct Biquad
+{
+    static Biquad lowPass (double frequency, double q)
+    {
+        const double w = 2.0 * pi * frequency / rate, alpha = std::sin (w) / (2.0 * q), c = std::cos (w);
+        const double a0 = 1.0 + alpha;
+        return { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+    }
+    static Biquad bandPass (double frequency, double q)
+    {
+        const double w = 2.0 * pi * frequency / rate, alpha = std::sin (w) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        return { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha) / a0 };
+    }
+    double process (double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+// Reads `v` at a fractional position, cubic between the four nearest frames.
+double readAt (const std::vector<double>& v, double position)
+{
+    const auto i = (long) std::floor (position);
+    const double t = position - (double) i;
+    auto at = [&] (long k) { return k >= 0 && k < (long) v.size() ? v[(size_t) k] : 0.0; };
+    const double y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
+    const double c1 = 0.5 * (y2 - y0), c2 = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3, c3 = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+    return ((c3 * t + c2) * t + c1) * t + y1;
+}
 
 // Band-limited noise of the approach, peak 1, from `start` up to the excitation at `at` and
 // dying away just after it.
@@ -119,8 +286,8 @@ std::vector<double> approachNoise (const Tone& t, int frames, int at)
     }
     const int start = std::max (0, at - (int) (span * rate));
     const int end = std::min (frames, at + (int) (5.0 * after * rate));
-    Resonator band (t.approachCentre * (0.9 + 0.2 * jitter), q);
-    Resonator contact (0.6 * t.approachCentre, 4.0); // the pick or fingertip meeting the string
+    auto band = Biquad::bandPass (t.approachCentre * (0.9 + 0.2 * jitter), q);
+    auto contact = Biquad::bandPass (0.6 * t.approachCentre, 4.0); // the pick or fingertip meeting the string
     for (int n = start; n < end; ++n)
     {
         double env = 0.0;
@@ -143,112 +310,135 @@ std::vector<double> approachNoise (const Tone& t, int frames, int at)
     return v;
 }
 
-// Extended Karplus-Strong: pick-position comb on the excitation, a loop with a damping filter,
-// a dispersion all-pass for stiffness and an all-pass that tunes the loop to the exact period,
-// a pickup-position comb and a little body resonance on the way out. The string is set going
-// `leadIn` seconds into the recording, after the approach noise.
-std::vector<float> pluck (const Tone& t)
+// The force the pick, finger or hammering fingertip puts into the string over its first period:
+// a displacement pulse whose partials fall as 1/k (1/k^2 for the round, touched harmonic),
+// shaped by where along the string it is struck and softened by the contact low-pass, with a
+// short, quiet click of the pick leaving the string.
+std::vector<double> excitation (const Tone& t, int length, double pickPosition)
 {
-    const int lead = (int) std::lround (t.leadIn * rate);
-    const int stringFrames = (int) (t.seconds * rate);
-    const int frames = lead + stringFrames;
     const double period = rate / t.frequency;
-    const double w = 2.0 * pi * t.frequency / rate;
-    const double s = t.damping;
-
-    const double lossDelay = std::atan2 (s * std::sin (w), (1.0 - s) + s * std::cos (w)) / w;
-    const double dispersionDelay = allpassDelay (t.stiffness, w);
-    const double rest = period - lossDelay - dispersionDelay;
-    const int length = std::max (2, (int) std::floor (rest - 0.5));
-    const double wanted = rest - length;
-
-    double lo = -0.999, hi = 0.999; // the all-pass delay falls as its coefficient rises
-    for (int i = 0; i < 60; ++i)
+    std::vector<double> e ((size_t) length, 0.0);
+    const double leak = std::exp (-2.0 * pi * t.frequency / rate);
+    const double contactPole = std::exp (-2.0 * pi * t.contactCutoff / rate);
+    const bool round = t.excite == Excite::touched;
+    double integral = 0.0, integral2 = 0.0, c1 = 0.0, c2 = 0.0;
+    Noise noise (t.seed * 7 + 3);
+    for (int n = 0; n < length; ++n)
     {
-        const double mid = 0.5 * (lo + hi);
-        (allpassDelay (mid, w) > wanted ? lo : hi) = mid;
+        integral = leak * integral + (n == 0 ? 1.0 : 0.0);
+        integral2 = leak * integral2 + (1.0 - leak) * integral;
+        double x = round ? 8.0 * integral2 : (1.0 - t.roundness) * integral + t.roundness * 8.0 * integral2;
+        x += t.transient * noise.next() * std::exp (-n / (0.0012 * rate));
+        c1 = (1.0 - contactPole) * x + contactPole * c1;
+        c2 = (1.0 - contactPole) * c1 + contactPole * c2;
+        e[(size_t) n] = c2;
     }
-    const double tuning = 0.5 * (lo + hi);
-
-    const std::complex<double> z1 = std::polar (1.0, -w);
-    const double lossGain = std::abs ((1.0 - s) + s * z1);
-    const double loopGain = std::pow (10.0, -3.0 / (t.t60 * t.frequency)) / lossGain;
-
-    Noise noise (t.seed);
-    std::vector<double> excitation ((size_t) length, 0.0);
-    OnePole tone;
-    tone.a = 0.08 + 0.85 * t.dynamic * t.dynamic;
-    for (int i = 0; i < length; ++i)
+    // The struck point: partials with a node there are missing.
+    const double d = std::clamp (pickPosition, 0.02, 0.5) * period;
+    std::vector<double> combed (e);
+    for (int n = 0; n < length; ++n)
     {
-        const double phase = (double) i / length;
-        double e = 0.0;
-        switch (t.excite)
+        const double back = n - d;
+        if (back >= 0.0)
         {
-            case Excite::pick: e = tone.process (noise.next()) + 0.6 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase); break;
-            case Excite::legato: e = std::sin (pi * phase) + 0.15 * tone.process (noise.next()); break;
-            case Excite::harmonic: e = std::sin (2.0 * pi * phase) + 0.1 * std::sin (4.0 * pi * phase); break;
+            const auto i = (size_t) back;
+            const double f = back - (double) i;
+            combed[(size_t) n] -= (1.0 - f) * e[i] + f * e[std::min (i + 1, e.size() - 1)];
         }
-        excitation[(size_t) i] = e;
     }
-    const int pickOffset = std::max (1, (int) std::lround (t.pickPosition * length));
-    std::vector<double> combed (excitation);
-    for (int i = pickOffset; i < length; ++i)
-        combed[(size_t) i] -= excitation[(size_t) (i - pickOffset)];
     double mean = 0.0;
     for (auto v : combed)
         mean += v;
     mean /= length;
     for (auto& v : combed)
         v -= mean;
+    return combed;
+}
 
-    std::vector<double> line ((size_t) length, 0.0);
-    std::vector<double> out ((size_t) frames, 0.0);
-    size_t head = 0;
-    double lossPrev = 0, tuneX = 0, tuneY = 0, dispX = 0, dispY = 0;
-    for (int n = 0; n < stringFrames; ++n)
+// A string recording before levelling: two planes of a waveguide string set going `leadIn`
+// seconds in (after the approach noise), the pitch glide of a hard pick, the bridge humbucker's
+// two coils and their resonance, and a fret scrape for slides.
+std::vector<float> pluck (const Tone& t)
+{
+    const int lead = (int) std::lround (t.leadIn * rate);
+    const int stringFrames = (int) (t.seconds * rate);
+    const int frames = lead + stringFrames;
+    const double period = rate / t.frequency;
+
+    Plane first (t.frequency, t.t60 * t.plane1T60Ratio, t.t60High, t.highFrequency, t.inharmonicity);
+    Plane second (t.frequency * t.plane2Ratio, t.t60 * t.plane2T60Ratio, t.t60High * std::clamp (t.plane2T60Ratio, 1.0, 1.2), t.highFrequency,
+                  t.inharmonicity);
+    const auto push = excitation (t, (int) std::ceil (period), t.pickPosition);
+    const int plane2Offset = (int) std::lround (t.plane2Delay * rate);
+    const auto push2 = t.plane2Ratio > 0.9 ? excitation (t, (int) std::ceil (period), t.plane2PickPosition) : push;
+
+    // The string's velocity at the bridge, a little longer than wanted for the glide to read ahead.
+    const int simulated = stringFrames + (int) (0.01 * rate);
+    std::vector<double> string ((size_t) simulated);
+    for (int n = 0; n < simulated; ++n)
     {
-        const double delayed = line[head];
-        const double d = t.stiffness * delayed + dispX - t.stiffness * dispY;
-        dispX = delayed;
-        dispY = d;
-        const double u = tuning * d + tuneX - tuning * tuneY;
-        tuneX = d;
-        tuneY = u;
-        const double loss = loopGain * ((1.0 - s) * u + s * lossPrev);
-        lossPrev = u;
-        const double y = loss + (n < length ? combed[(size_t) n] : 0.0);
-        line[head] = y;
-        head = (head + 1) % (size_t) length;
-        out[(size_t) (lead + n)] = y;
+        const double in = n < (int) push.size() ? push[(size_t) n] : 0.0;
+        const int n2 = n - plane2Offset;
+        const double in2 = n2 >= 0 && n2 < (int) push2.size() ? push2[(size_t) n2] : 0.0;
+        string[(size_t) n] = first.process (in) + t.plane2Level * second.process (in2);
     }
 
-    const int pickup = std::max (1, (int) std::lround (t.pickupPosition * length));
-    Resonator bodyLow (98.0, 2.0), bodyMid (215.0, 3.0);
-    OnePole dcBlock;
-    dcBlock.a = 2.0 * pi * 20.0 / rate;
-    std::vector<double> sound ((size_t) frames);
-    Noise scrapeNoise (t.seed + 977);
-    Resonator scrapeBand (2600.0, 1.5);
-    double peak = 0.0;
-    for (int n = 0; n < frames; ++n)
+    // A coil hears the string where it lies: the wave and its reflection from the bridge.
+    std::vector<double> coils ((size_t) simulated, 0.0);
+    for (double q : t.coilPositions)
     {
-        double v = out[(size_t) n] - (n >= pickup ? 0.7 * out[(size_t) (n - pickup)] : 0.0);
-        v += 0.25 * bodyLow.process (v) + 0.15 * bodyMid.process (v);
-        v -= dcBlock.process (v);
+        const double d = std::clamp (q, 0.01, 0.5) * period;
+        const auto whole = (int) d;
+        const double f = d - whole;
+        for (int n = 0; n < simulated; ++n)
+        {
+            const double a = n - whole >= 0 ? string[(size_t) (n - whole)] : 0.0;
+            const double b = n - whole - 1 >= 0 ? string[(size_t) (n - whole - 1)] : 0.0;
+            coils[(size_t) n] += 0.5 * (string[(size_t) n] - ((1.0 - f) * a + f * b));
+        }
+    }
+
+    // Read faster while the pitch settles: the extra distance is a whole number of frames, so once
+    // the glide has died away the recording reads the simulation frame by frame again.
+    const double glide0 = std::pow (2.0, t.glideCents / 1200.0) - 1.0;
+    const double ahead = std::round (glide0 * t.glideTime * rate);
+    const int glideFrames = ahead > 0.0 ? std::min (stringFrames, (int) (12.0 * t.glideTime * rate)) : 0;
+    const double glideFall = std::exp (-1.0 / (t.glideTime * rate));
+
+    std::vector<double> pickup ((size_t) frames, 0.0);
+    auto coil = Biquad::lowPass (t.coilResonance, t.coilQ);
+    Noise scrapeNoise (t.seed + 977);
+    auto scrapeBand = Biquad::bandPass (2600.0, 1.5);
+    double dc = 0.0, remaining = 1.0;
+    const double dcPole = 2.0 * pi * 20.0 / rate;
+    double peak = 0.0;
+    for (int n = 0; n < stringFrames; ++n)
+    {
+        double v = 0.0;
+        if (n < glideFrames)
+        {
+            v = readAt (coils, n + ahead * (1.0 - remaining));
+            remaining *= glideFall;
+        }
+        else
+            v = coils[(size_t) (n + (int) ahead)];
+        v = coil.process (v);
+        dc += dcPole * (v - dc);
+        v -= dc;
         if (t.scrape > 0.0)
         {
-            const double at = (n - lead) / rate - t.scrapeAt;
+            const double at = n / rate - t.scrapeAt;
             if (at >= 0.0 && at < 0.06)
                 v += t.scrape * std::sin (pi * at / 0.06) * scrapeBand.process (scrapeNoise.next());
         }
-        sound[(size_t) n] = v;
+        pickup[(size_t) (lead + n)] = v;
         peak = std::max (peak, std::abs (v));
     }
 
     const auto approach = approachNoise (t, frames, lead);
     std::vector<float> result ((size_t) frames);
     for (int n = 0; n < frames; ++n)
-        result[(size_t) n] = (float) (sound[(size_t) n] + t.approachLevel * peak * approach[(size_t) n]);
+        result[(size_t) n] = (float) (pickup[(size_t) n] + t.approachLevel * peak * approach[(size_t) n]);
     return result;
 }
 
@@ -257,7 +447,7 @@ std::vector<float> noiseBurst (double seconds, double centre, double q, double d
 {
     const int frames = (int) (seconds * rate);
     Noise noise (seed);
-    Resonator band (centre, q);
+    auto band = Biquad::bandPass (centre, q);
     std::vector<float> v ((size_t) frames);
     for (int n = 0; n < frames; ++n)
         v[(size_t) n] = (float) (band.process (noise.next()) * std::exp (-n / (decay * rate)));
@@ -312,12 +502,6 @@ void finishString (std::vector<float>& v, double level, uint64_t seed)
     }
 }
 
-struct Record
-{
-    juce::String file;
-    int64_t offset = 0;
-};
-
 // Appends one 16-bit mono record to a packed file.
 int64_t appendRecord (juce::OutputStream& pack, const std::vector<float>& v)
 {
@@ -334,7 +518,7 @@ int64_t appendRecord (juce::OutputStream& pack, const std::vector<float>& v)
     return offset;
 }
 
-enum class Kind { sustain, palmMute, harmonic, legato, slideIn, slideOut, releaseNoise };
+enum class Kind { sustain, palmMute, naturalHarmonic, artificialHarmonic, hammerOn, pullOff, tap, slideIn, slideOut, releaseNoise };
 
 struct Articulation
 {
@@ -345,18 +529,21 @@ struct Articulation
     float attack, decay, sustainDB, release;
 };
 
-// Every string articulation the performance engine asks for; several share their recordings.
+// Every string articulation the performance engine asks for; several share their recordings
+// (accent the loud sustain, the muted hammer-ons and pull-offs the open ones, the three slides
+// one set). Picked notes carry five round robins: the instrument rotates their order on every
+// pass, and with five no four strokes in a row ever repeat one.
 const Articulation articulations[] = {
-    { 138, "Sustain", Kind::sustain, 2, 2, 0.001f, 4.0f, -6.0f, 0.12f },
-    { 72, "Accent", Kind::sustain, 1, 2, 0.001f, 4.0f, -6.0f, 0.12f },
-    { 27, "NatHarm", Kind::harmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
-    { 36, "ArtHarm", Kind::harmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
-    { 45, "PalmMute", Kind::palmMute, 1, 2, 0.001f, 0.5f, -12.0f, 0.04f },
-    { 9, "HammerOn", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
-    { 18, "HammerOnMuted", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
-    { 54, "PullOff", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
-    { 63, "PullOffMuted", Kind::legato, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
-    { 147, "Tap", Kind::legato, 1, 1, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 138, "Sustain", Kind::sustain, 2, 5, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 72, "Accent", Kind::sustain, 1, 5, 0.001f, 4.0f, -6.0f, 0.12f },
+    { 27, "NatHarm", Kind::naturalHarmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
+    { 36, "ArtHarm", Kind::artificialHarmonic, 1, 1, 0.001f, 5.0f, -3.0f, 0.2f },
+    { 45, "PalmMute", Kind::palmMute, 1, 5, 0.001f, 0.5f, -12.0f, 0.04f },
+    { 9, "HammerOn", Kind::hammerOn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 18, "HammerOnMuted", Kind::hammerOn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 54, "PullOff", Kind::pullOff, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 63, "PullOffMuted", Kind::pullOff, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
+    { 147, "Tap", Kind::tap, 1, 1, 0.001f, 4.0f, -6.0f, 0.12f },
     { 105, "SlideIn", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
     { 129, "SlideUp", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
     { 94, "SlideDown", Kind::slideIn, 1, 1, 0.002f, 4.0f, -6.0f, 0.12f },
@@ -390,8 +577,11 @@ const char* packName (Kind kind)
     {
         case Kind::sustain: return "Sustain";
         case Kind::palmMute: return "Mute";
-        case Kind::harmonic: return "Harmonic";
-        case Kind::legato: return "Legato";
+        case Kind::naturalHarmonic:
+        case Kind::artificialHarmonic: return "Harmonic";
+        case Kind::hammerOn:
+        case Kind::pullOff:
+        case Kind::tap: return "Legato";
         case Kind::slideIn: return "Slide";
         case Kind::slideOut: return "SlideOut";
         case Kind::releaseNoise: return "Noise";
@@ -406,33 +596,56 @@ double leadInSeconds (Kind kind)
 {
     switch (kind)
     {
-        case Kind::sustain:
-        case Kind::palmMute:
-        case Kind::harmonic:
-        case Kind::legato:
-        case Kind::slideIn: return 0.05;
         case Kind::slideOut:
         case Kind::releaseNoise: return 0.0;
+        default: return 0.05;
     }
-    return 0.0;
 }
 
-// The recording of one string, note, layer and cycle of a kind.
-std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int cycle)
+// The recording of one string, note, layer and stroke style (0..4) of a kind. Strokes differ the
+// way two strokes of a hand do: where the pick meets the string, how hard it bites, how loud,
+// how far the pitch is pulled at first, and the noise of the pick. Records for the test library
+// (`brief`) stop after 0.6 s: tests play short notes, and only the demo library's own tests
+// listen to the whole ring.
+std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int style, bool brief)
 {
     const double f = noteFrequency (note);
     const double low = 1.0 - stringIndex / 8.0; // 1 on the lowest string
     const double fret = note - openStrings[stringIndex];
-    const double shorter = 1.0 - 0.3 * fret / frets; // higher up the neck a note dies sooner
-    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 8 + (uint64_t) (layer * 3 + cycle);
+    const double shortening = std::pow (2.0, fret / 12.0); // open length over vibrating length
+    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 16 + (uint64_t) (layer * 8 + style);
+    Noise variation (seed * 3 + 11);
+    auto vary = [&] (double amount) { return 1.0 + amount * variation.next(); };
+
     Tone t;
     t.frequency = f;
     t.seed = seed;
-    t.stiffness = -0.04 - 0.12 * low;
-    t.pickPosition = 0.11 + 0.03 * cycle + 0.01 * (note % 3);
-    t.pickupPosition = 0.18 - 0.05 * low;
-    t.damping = 0.18 + 0.12 * (1.0 - low) + 0.1 * note / 127.0;
-    t.t60 = (2.0 + 1.7 * low) * shorter;
+    // The open lowest string rings some 10 s, the highest 5 s; stopped higher up the neck a
+    // string dies sooner. High partials die within a fraction of a second whatever the note.
+    t.t60 = (5.0 + 5.0 * low) * (1.0 - 0.4 * fret / frets);
+    t.t60High = 0.4;
+    t.highFrequency = 4000.0;
+    // Wound strings are stiff: the two lowest much more so, and more the shorter they are stopped.
+    t.inharmonicity = stringIndex == 0 ? 1.0e-4 + 2.0e-4 * fret / frets
+                    : stringIndex == 1 ? 0.8e-4 + 1.6e-4 * fret / frets
+                                       : 1.5e-5 * (1.0 + fret / 12.0);
+    // The pick stays where the hand is, some 60 to 70 mm from the bridge: a larger part of a
+    // shorter string. The coils stay where they are too.
+    // Round robins come round in style order, so strokes in turn are set far apart.
+    const int spread = (style * 2) % 5;
+    t.pickPosition = std::min (0.45, (0.07 + 0.0325 * spread) * vary (0.05) * std::pow (shortening, 0.6));
+    t.coilPositions[0] = std::min (0.45, 0.052 * shortening);
+    t.coilPositions[1] = std::min (0.45, 0.075 * shortening);
+    t.coilResonance = 2900.0;
+    t.coilQ = 1.7;
+    t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * style) * vary (0.2) / 1200.0);
+    t.plane2Level = (0.2 + 0.15 * style) * vary (0.2); // the stroke's angle
+    t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
+    // The farther from the bridge, the rounder the push; its effect on the tone levels off, so
+    // the steps grow.
+    constexpr double roundnessSteps[5] = { 0.0, 0.03, 0.07, 0.13, 0.22 };
+    t.roundness = roundnessSteps[spread] * vary (0.2);
+    t.plane2Delay = (0.2 + 0.6 * ((style * 4) % 5)) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
     t.approach = Approach::pick;
@@ -440,46 +653,102 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     const double rasp = 0.7 + 0.5 * low;
 
     double level = 0.5; // peak of the finished recording
+    double dynamic = 0.9;
     switch (kind)
     {
         case Kind::sustain:
-            // Long enough for the fundamental to fall some 55 to 60 dB.
-            t.seconds = (2.0 + 1.5 * low) * shorter;
-            t.dynamic = layer == 0 ? 0.9 - 0.1 * cycle : 0.35;
-            t.approachLevel = (0.03 + 0.07 * t.dynamic) * rasp;
-            level = layer == 0 ? 0.8 : 0.45;
+            // Long enough to ring well down, the fundamental falling some 27 dB (the sound as a
+            // whole more, its upper partials long gone) before the last tenth fades it out. The
+            // soft layer stops sooner: keys below its velocity play palm mutes, so only riffs and
+            // tablature reach it, and it is heard less over a band.
+            t.seconds = (layer == 0 ? 0.45 : 0.3) * t.t60 + 0.5;
+            dynamic = (layer == 0 ? 0.9 : 0.4) * vary (0.06);
+            t.approachLevel = (0.03 + 0.07 * dynamic) * rasp;
+            level = (layer == 0 ? 0.8 : 0.45) * vary (0.06);
             break;
         case Kind::palmMute:
-            t.seconds = 0.25;
-            t.t60 = 0.18;
-            t.damping = 0.45;
-            t.dynamic = 0.7 - 0.15 * cycle;
+            // The palm on the strings by the bridge: the note dies in a third of a second and its
+            // upper partials almost at once.
+            t.seconds = 0.45;
+            t.t60 = 0.3;
+            t.t60High = 0.05;
+            t.highFrequency = 1000.0;
+            t.plane1T60Ratio = 0.9;
+            t.plane2T60Ratio = 1.2;
+            dynamic = 0.75 * vary (0.08);
             t.approachLevel = 0.07 * rasp;
-            level = 0.7;
+            level = 0.7 * vary (0.06);
             break;
-        case Kind::harmonic:
-            t.seconds = (1.8 + 0.4 * low) * shorter;
-            t.t60 = (1.7 + 0.6 * low) * shorter;
-            t.damping = 0.05;
-            t.excite = Excite::harmonic;
-            t.approachLevel = 0.06 * rasp;
+        case Kind::naturalHarmonic:
+            // A finger resting on a node: only the partials with a node there ring, long and
+            // round; the rest of the string under the finger dies at once.
+            t.excite = Excite::touched;
+            t.t60 *= 1.2;
+            t.t60High = 0.8;
+            t.seconds = 0.3 * t.t60 + 0.3;
+            t.plane2Ratio = 0.5;
+            t.plane2Level = 0.5;
+            t.plane2T60Ratio = 0.05 / t.t60;
+            t.plane1T60Ratio = 1.0;
+            t.inharmonicity *= 0.3;
+            dynamic = 0.55 * vary (0.08);
+            t.approachLevel = 0.05 * rasp;
             level = 0.5;
             break;
-        case Kind::legato:
-            // No pick: the fretting or tapping finger coming down on the string, quieter.
-            t.seconds = 1.2 + 0.3 * low;
-            t.excite = Excite::legato;
-            t.dynamic = 0.4;
+        case Kind::artificialHarmonic:
+            // Pinched: the thumb brushes the string just after the pick, a bright squeal over a
+            // short growl of the whole string.
+            t.t60High = 0.6;
+            t.seconds = 0.3 * t.t60 + 0.3;
+            t.pickPosition = 0.23 * vary (0.05);
+            t.plane2Ratio = 0.5;
+            t.plane2Level = 0.35;
+            t.plane2T60Ratio = 0.12 / t.t60;
+            dynamic = 1.0;
+            t.glideCents = 4.0 * low;
+            t.approachLevel = 0.07 * rasp;
+            level = 0.55;
+            break;
+        case Kind::hammerOn:
+            // The fretting fingertip comes down on the string at the fret: dull and soft.
+            t.seconds = 0.2 * t.t60 + 0.3;
+            t.pickPosition = 0.03 * vary (0.1);
+            dynamic = 0.2 * vary (0.1);
             t.approach = Approach::finger;
             t.approachCentre = 700.0 + 300.0 * low;
             t.approachLevel = 0.025;
             level = 0.5;
             break;
+        case Kind::pullOff:
+            // The finger leaves the string sideways, plucking it near the fret: brighter than a
+            // hammer-on and pulled a little sharp at first.
+            t.seconds = 0.2 * t.t60 + 0.3;
+            t.pickPosition = 0.06 * vary (0.1);
+            dynamic = 0.45 * vary (0.1);
+            t.glideCents = 3.0;
+            t.glideTime = 0.03;
+            t.approach = Approach::finger;
+            t.approachCentre = 900.0 + 300.0 * low;
+            t.approachLevel = 0.02;
+            level = 0.5;
+            break;
+        case Kind::tap:
+            // A fingertip of the picking hand hammers the string against the fret: a sharp
+            // knock, the string set going from its very end.
+            t.seconds = 0.2 * t.t60 + 0.3;
+            t.pickPosition = 0.02;
+            dynamic = 0.35 * vary (0.1);
+            t.approach = Approach::finger;
+            t.approachCentre = 1400.0 + 400.0 * low;
+            t.approachLevel = 0.04;
+            level = 0.5;
+            t.transient = 0.06;
+            break;
         case Kind::slideIn:
             // The finger sliding along the frets into the note.
-            t.seconds = 1.2 + 0.3 * low;
-            t.excite = Excite::legato;
-            t.dynamic = 0.5;
+            t.seconds = 0.2 * t.t60 + 0.3;
+            t.pickPosition = 0.04;
+            dynamic = 0.3;
             t.scrape = 0.04;
             t.approach = Approach::slide;
             t.approachCentre = 2600.0;
@@ -501,7 +770,20 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             return v;
         }
     }
+    // A harder stroke bites brighter and pulls the low strings sharp for a moment.
+    t.contactCutoff = (300.0 + 5000.0 * dynamic * dynamic) * vary (0.15);
+    if (t.excite == Excite::pick)
+        t.roundness += 0.5 * (1.0 - dynamic); // a gentle stroke pushes the string aside before it slips
+    if (t.transient == Tone().transient)
+        t.transient = 0.01 + 0.02 * dynamic;
+    if (kind == Kind::sustain || kind == Kind::palmMute)
+    {
+        t.glideCents = 14.0 * dynamic * dynamic * low * low * vary (0.5);
+        t.glideTime = 0.04 * vary (0.2);
+    }
 
+    if (brief)
+        t.seconds = std::min (t.seconds, 0.6);
     auto v = pluck (t);
     finishString (v, level, seed);
     return v;
@@ -509,6 +791,44 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
 
 // Kinds whose recordings do not depend on the note share one per string.
 bool perNote (Kind kind) { return kind != Kind::releaseNoise; }
+
+// One recording a note's cycle group plays: the fret it was recorded at, which of that fret's
+// own strokes it is, and its stroke style.
+struct Stroke
+{
+    int fret, variant, style;
+};
+
+// The strokes of one note's round robins, in the order the instrument takes them. Five round
+// robins hold two strokes recorded at the note itself and three borrowed from the neighbouring
+// frets of the same string, retuned by a semitone (two at the ends of the neck): a semitone moves
+// the pickup's resonance and the pick's place by 6 %, well inside what two strokes vary anyway,
+// and every recording serves three notes instead of one. The styles of the five are all
+// different, taken in turn from the note's own first stroke on, so that strokes in a row are set
+// far apart.
+std::vector<Stroke> strokesFor (int fret, int count)
+{
+    std::vector<Stroke> strokes;
+    if (count < 5)
+    {
+        for (int c = 0; c < count; ++c)
+            strokes.push_back ({ fret, c, c });
+        return strokes;
+    }
+    const int nearby[][2] = { { 0, 0 }, { 0, 1 }, { -1, 1 }, { 1, 0 }, { -1, 0 }, { 1, 1 }, { -2, 0 }, { -2, 1 }, { 2, 0 }, { 2, 1 } };
+    for (const auto& n : nearby)
+    {
+        const int g = fret + n[0], style = (2 * g + n[1]) % 5;
+        const bool taken = std::any_of (strokes.begin(), strokes.end(), [&] (const Stroke& s) { return s.style == style; });
+        if (g >= 0 && g <= frets && ! taken && (int) strokes.size() < count)
+            strokes.push_back ({ g, n[1], style });
+    }
+    const int first = (2 * fret) % 5;
+    std::sort (strokes.begin(), strokes.end(), [first] (const Stroke& a, const Stroke& b) {
+        return (a.style - first + 5) % 5 < (b.style - first + 5) % 5;
+    });
+    return strokes;
+}
 } // namespace
 
 Result generate (const Options& options)
@@ -532,7 +852,6 @@ Result generate (const Options& options)
         std::unique_ptr<juce::OutputStream> stream;
     };
     std::map<juce::String, std::unique_ptr<Pack>> packs;
-    std::map<juce::String, Record> records;
     juce::String failed; // why the first packed file could not be written
     auto pack = [&] (const juce::String& name) -> juce::OutputStream*
     {
@@ -547,18 +866,26 @@ Result generate (const Options& options)
         }
         return p->stream.get();
     };
-    auto store = [&] (const juce::String& key, const juce::String& packFile, const std::function<std::vector<float>()>& make)
+
+    // Records are listed while the descriptor is built, made in parallel afterwards and written
+    // in the order listed, so the bytes do not depend on the number of threads.
+    struct Job
     {
-        auto found = records.find (key);
-        if (found != records.end())
+        juce::String file;
+        std::function<std::vector<float>()> make;
+        int64_t offset = 0;
+    };
+    std::vector<Job> jobs;
+    std::map<juce::String, size_t> jobByKey;
+    std::vector<std::pair<juce::XmlElement*, size_t>> sampleJobs;
+    auto store = [&] (const juce::String& key, const juce::String& packFile, std::function<std::vector<float>()> make)
+    {
+        auto found = jobByKey.find (key);
+        if (found != jobByKey.end())
             return found->second;
-        auto* stream = failed.isEmpty() ? pack (packFile) : nullptr;
-        if (stream == nullptr)
-            return Record {};
-        const Record r { packFile, appendRecord (*stream, make()) };
-        records[key] = r;
-        ++result.numRecords;
-        return r;
+        jobs.push_back ({ packFile, std::move (make) });
+        jobByKey[key] = jobs.size() - 1;
+        return jobs.size() - 1;
     };
 
     juce::XmlElement root ("DBConfigs");
@@ -591,7 +918,7 @@ Result generate (const Options& options)
         c->setAttribute ("VelLayer", layer);
     };
     auto addSample = [&] (const juce::String& group, int cycleID, int note, int layer, int layers, int cycle, bool tuned,
-                          const Record& r, int cueOffset)
+                          size_t job, int cueOffset, int tune)
     {
         auto* s = samples->createNewChildElement ("Sample");
         s->setAttribute ("SampleID", ++sampleID);
@@ -608,7 +935,7 @@ Result generate (const Options& options)
         s->setAttribute ("LoopStartPos", 0);
         s->setAttribute ("LoopEndPos", 0);
         s->setAttribute ("CueStartPos", 0);
-        s->setAttribute ("Tune", 0);
+        s->setAttribute ("Tune", tune);
         s->setAttribute ("Gain", 1.0);
         s->setAttribute ("UseCue", 0);
         s->setAttribute ("CueOffset", cueOffset);
@@ -617,8 +944,9 @@ Result generate (const Options& options)
         s->setAttribute ("Cycle", cycle + 1);
         s->setAttribute ("IsDounblingEnabled", 0);
         s->setAttribute ("IsTuningEnabled", tuned ? 1 : 0);
-        s->setAttribute ("CompactFileName", r.file);
-        s->setAttribute ("Offset", juce::String (r.offset));
+        s->setAttribute ("CompactFileName", jobs[job].file);
+        s->setAttribute ("Offset", 0); // known once the record is written
+        sampleJobs.emplace_back (s, job);
     };
 
     for (const auto& a : articulations)
@@ -640,13 +968,20 @@ Result generate (const Options& options)
                 for (int layer = 0; layer < layers; ++layer)
                 {
                     addCycle (code, ++cycleID, note, layer, layers);
-                    for (int cycle = 0; cycle < cycles; ++cycle)
+                    const auto strokes = strokesFor (fret, cycles);
+                    for (int cycle = 0; cycle < (int) strokes.size(); ++cycle)
                     {
-                        const int recordedNote = perNote (a.kind) ? note : 0;
-                        const auto key = juce::String (packName (a.kind)) + "/" + juce::String (string) + "/"
-                                         + juce::String (recordedNote) + "/" + juce::String (layer) + "/" + juce::String (cycle);
-                        const auto r = store (key, packFile, [&] { return render (a.kind, string, note, layer, cycle); });
-                        addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset);
+                        const auto stroke = strokes[(size_t) cycle];
+                        const int recordedNote = perNote (a.kind) ? openStrings[string] + stroke.fret : 0;
+                        const auto key = juce::String ((int) a.kind) + "/" + juce::String (string) + "/" + juce::String (recordedNote)
+                                         + "/" + juce::String (layer) + "/" + juce::String (stroke.variant);
+                        const auto kind = a.kind;
+                        const bool brief = options.small;
+                        const auto r = store (key, packFile, [=] {
+                            return render (kind, string, recordedNote, layer, stroke.style, brief);
+                        });
+                        const int tune = perNote (a.kind) ? 100 * (note - recordedNote) : 0;
+                        addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset, tune);
                     }
                 }
             }
@@ -663,15 +998,48 @@ Result generate (const Options& options)
             for (int cycle = 0; cycle < variants; ++cycle)
             {
                 const auto key = "fx/" + juce::String (e.code) + "/" + juce::String (cycle);
-                const auto r = store (key, packFile, [&] {
+                const auto r = store (key, packFile, [e, cycle] {
                     auto v = noiseBurst (e.seconds, e.centre * (1.0 + 0.07 * cycle), e.q, e.decay, (uint64_t) (e.code * 7 + cycle));
                     shape (v, 0.5);
                     return v;
                 });
-                addSample (e.name, note + 1, note, 0, 1, cycle, false, r, 0);
+                addSample (e.name, note + 1, note, 0, 1, cycle, false, r, 0, 0);
             }
         }
     }
+
+   #if defined(__GLIBC__)
+    // Each record takes a few buffers of some megabytes. Kept in the heap rather than mapped and
+    // unmapped every time, they cost no fresh pages: without this, page faults took half the time.
+    mallopt (M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+   #endif
+    const size_t threads = std::clamp<size_t> (std::thread::hardware_concurrency(), 1, 8);
+    for (size_t first = 0; first < jobs.size() && failed.isEmpty(); first += threads * 4)
+    {
+        const size_t count = std::min (threads * 4, jobs.size() - first);
+        std::vector<std::vector<float>> made (count);
+        std::atomic<size_t> next { 0 };
+        std::vector<std::thread> workers;
+        for (size_t t = 0; t < std::min (threads, count); ++t)
+            workers.emplace_back ([&] {
+                for (size_t i; (i = next++) < count;)
+                    made[i] = jobs[first + i].make();
+            });
+        for (auto& w : workers)
+            w.join();
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto& job = jobs[first + i];
+            auto* stream = pack (job.file);
+            if (stream == nullptr)
+                break;
+            job.offset = appendRecord (*stream, made[i]);
+            ++result.numRecords;
+        }
+    }
+    for (auto& [sample, job] : sampleJobs)
+        sample->setAttribute ("Offset", juce::String (jobs[job].offset));
 
     int index = 0;
     for (auto& p : packs)

@@ -3,6 +3,7 @@
 #include "KitPage.h"
 
 #include "gui/PluginEditor.h"
+#include "gui/widgets/VKLabels.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
@@ -21,14 +22,43 @@ juce::Image onBackdrop (const juce::Image& picture, int margin = 20)
     return result;
 }
 
-juce::Image editorPage (GrwAudioProcessor& processor)
+// The editor opened on `page`, after `prepare` has set up what the picture shows.
+juce::Image editorPage (GrwAudioProcessor& processor, const juce::String& page,
+                        const std::function<void (GrwAudioProcessorEditor&)>& prepare = {})
 {
+    auto& list = processor.getParameters();
+    const auto pageBefore = list.currentPage;
+    list.currentPage = page;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    list.currentPage = pageBefore;
     editor->setVisible (true);
+    if (prepare)
+        if (auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get()))
+            prepare (*window);
     pump (50);
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     processor.editorBeingDeleted (editor.get());
     return image;
+}
+
+// The amp page on one of its views with the model and cabinet set.
+juce::Image ampView (GrwAudioProcessor& processor, int view, int model, int cabinet)
+{
+    auto& list = processor.getParameters();
+    list.ampView = view;
+    processor.setParameterFromGUI (189, (float) model, nullptr);
+    processor.setParameterFromGUI (266, (float) cabinet, nullptr);
+    auto image = editorPage (processor, "amp");
+    list.ampView = 0;
+    return image;
+}
+
+// The tuner readout as it shows while peg 3 is held.
+void holdTuner (GrwAudioProcessorEditor& editor)
+{
+    editor.updateTunerText (3);
+    editor.tunerStringLabel->setVisible (true);
+    editor.tunerPitchLabel->setVisible (true);
 }
 
 juce::Image alertBox (int numButtons)
@@ -166,7 +196,10 @@ juce::Image captureMenu()
 const std::vector<Shot>& registry()
 {
     static const std::vector<Shot> shots {
-        { "page", "main", editorPage },
+        { "page", "main", [] (GrwAudioProcessor& p) { return editorPage (p, "main"); } },
+        { "page", "main", [] (GrwAudioProcessor& p) { return editorPage (p, "main", holdTuner); }, "tuner" },
+        { "page", "main", [] (GrwAudioProcessor& p) { return editorPage (p, "main", [] (GrwAudioProcessorEditor& e) { e.loadingStarted(); }); }, "spinner" },
+        { "page", "amp", [] (GrwAudioProcessor& p) { return editorPage (p, "amp"); } },
         { "popup", "alert", [] (GrwAudioProcessor&) { return alertBox (2); } },
         { "popup", "message", [] (GrwAudioProcessor&) { return alertBox (1); } },
         { "popup", "window", [] (GrwAudioProcessor&) { return whiteWindow(); } },
@@ -175,6 +208,11 @@ const std::vector<Shot>& registry()
     };
     static const std::vector<Shot> all = [] {
         auto list = shots;
+        // The amp page's head view per model and its cabinet view on two cabinets.
+        for (int model = 0; model < 6; ++model)
+            list.push_back ({ "page", "amp", [model] (GrwAudioProcessor& p) { return ampView (p, 0, model, 0); }, "head" + juce::String (model) });
+        for (int cabinet : { 0, 5 })
+            list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
         return list;

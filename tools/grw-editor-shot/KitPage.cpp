@@ -1,5 +1,7 @@
 #include "KitPage.h"
 
+#include "gui/KORMainPanel.h"
+
 #include "ArtManifest.h"
 #include "ArtPrimitives.h"
 #include "ArtRecipes.h"
@@ -35,11 +37,6 @@ namespace GrwKit
 namespace
 {
 const juce::Colour pageColour { 0xff1c1616 };
-
-std::set<std::set<int>> ranges (std::initializer_list<std::set<int>> list)
-{
-    return std::set<std::set<int>> (list);
-}
 
 // The parameters the page binds: knobs, text values, selectors and toggles of the instrument.
 namespace P
@@ -123,57 +120,17 @@ struct DemoTableModel : VKTableListBoxModel, juce::ChangeListener
     }
 };
 
-// The translated tooltip table of the main page: entry i for note i + 3.
-std::vector<juce::String> makeTooltips()
-{
-    std::vector<juce::String> tips (VKMidiKeyboard::numKeys);
-    const auto put = [&] (int note, const char* key) { tips[(size_t) (note - 3)] = key; };
-    for (int n = 3; n <= 11; ++n)
-        tips[(size_t) (n - 3)] = "StringForce" + juce::String (12 - n) + "C_GRW";
-    const char* articulations[] = { "SusC_GRW", "NHC_GRW", "PMC_GRW", "SIOC_GRW", "LSC_GRW", "HPC_GRW", "TapC_GRW" };
-    for (int i = 0; i < 7; ++i)
-        put (12 + i, articulations[i]);
-    put (20, "CapoForceC_GRW");
-    const char* noises[] = { "ScratchC", "SlapC", "SilentPressC", "SilentStrokeC", "DownstrokeNoise1C", "UpstrokeNoise1C",
-                             "DownstrokeNoise2C", "UpstrokeNoise2C" };
-    for (int i = 0; i < 8; ++i)
-        put (89 + i, noises[i]);
-    put (98, "PolyRepeater1C");
-    put (99, "AutoLegatoModeSwitchC");
-    put (100, "PolyRepeater2C");
-    put (101, "PickScrapeC");
-    put (102, "FXSlide1C");
-    put (103, "FXSlide2C");
-    put (104, "OpenStringFirstC_OXB");
-    put (105, "TabPlayToggleC");
-    put (106, "RiffPlayToggleC");
-    put (107, "CapoLogicModeC");
-    for (auto& tip : tips)
-        if (tip.isNotEmpty())
-            tip = GrwText::translate (tip, tip);
-    return tips;
-}
 } // namespace
 
+// The main page's own key tables, so the kit shows the keyboard as the instrument colours it.
 const VKMidiKeyboard::KeyRangeTable& keyRanges()
 {
-    static const VKMidiKeyboard::KeyRangeTable table {
-        ranges ({ { 89, 96 }, { 101, 103 } }),
-        ranges ({ { 3, 18 }, { 20 }, { 98, 100 }, { 104, 107 } }),
-        ranges ({ { 25, 88 } }),
-        ranges ({ { 25, 83 } }),
-        ranges ({ { 25 } }),
-        ranges ({ { 24, 30 }, { 97, 100 }, { 104, 107 } }),
-        ranges ({ { 62 }, { 64, 65 }, { 67 }, { 69 }, { 71, 72 }, { 74 }, { 76, 79 }, { 81 }, { 83 } }),
-        ranges ({ { 36, 59 }, { 85, 86 } }),
-        ranges ({ { 60, 61 }, { 63 }, { 66 }, { 68 }, { 70 }, { 73 }, { 75 } }),
-    };
-    return table;
+    return KORMainPanel::midiKeyRange_;
 }
 
 const juce::String* keyTooltips()
 {
-    static const std::vector<juce::String> tips = makeTooltips();
+    static const std::vector<juce::String> tips = KORMainPanel::translatedKeyTooltips();
     return tips.data();
 }
 

@@ -1,9 +1,10 @@
 // grw-editor-shot: pictures of the editor's pages and pop-ups, for a person to look at.
 //
-//   grw-editor-shot --page main [--out main.png]
+//   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
+//   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
-//   grw-editor-shot --measure [--seconds 10]
+//   grw-editor-shot --measure [--page main|amp] [--notes] [--seconds 10]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
@@ -125,10 +126,12 @@ private:
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure, const juce::String& kitView, bool withNotes, bool withSpinner)
+    Measurement (double secondsToMeasure, const juce::String& kitView, const juce::String& editorPage, bool withNotes, bool withSpinner)
         : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
+        if (editorPage.isNotEmpty())
+            processor.getParameters().currentPage = editorPage;
         const double opened = juce::Time::getMillisecondCounterHiRes();
         editor.reset (processor.createEditorIfNeeded());
         juce::Component* shown = editor.get();
@@ -294,13 +297,13 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        if (shot != nullptr && shot->name != "kit" && shot->name != "main")
+        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp")
         {
             return GrwTool::CommandLine::exitCodeFor (
-                commandLine.usageError ("--measure takes the editor or a view of the kit page"));
+                commandLine.usageError ("--measure takes the editor on its main or amp page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
-                                                     notes, spinner);
+                                                     shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 

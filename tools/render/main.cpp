@@ -27,9 +27,12 @@ struct Options
     juce::File stateFile;
     juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("grimward-demo.wav") };
     juce::File voiceLogFile;
+    juce::File tabFile;
+    int tabTrack = -1;
+    bool tabFollow = false;
     int sampleRate = 48000;
     int blockSize = 512;
-    double tempo = 120.0;
+    double tempo = -1.0;    // not given: 120, or the tab's tempo
     double tailSeconds = 2.0;
     bool allowSilence = false;
     bool verbose = false;
@@ -45,7 +48,11 @@ GrwTool::CommandLine::Outcome parseArguments (int argc, char* argv[], Options& o
     commandLine.addInteger ("--rate", "HZ", o.sampleRate, 8000, 384000, "host sample rate (default 48000)");
     commandLine.addInteger ("--block", "N", o.blockSize, 1, 8192, "host block size (default 512)");
     commandLine.addNumber ("--tempo", "BPM", o.tempo, 10.0, 999.0,
-                           "tempo of the built-in phrase and the simulated transport (default 120)");
+                           "tempo of the built-in phrase and the simulated transport (default 120, or the tab's)");
+    commandLine.addFile ("--tab", "FILE", o.tabFile,
+                         "tablature file (.gp3, .gp4, .gp5, .gpx) to play instead of MIDI, until it ends");
+    commandLine.addInteger ("--track", "N", o.tabTrack, 0, 1000, "track of the tab to play (default: its first guitar track)");
+    commandLine.addFlag ("--tab-follow", o.tabFollow, "start the tab by following the simulated host from its first beat");
     commandLine.addNumber ("--tail", "SECONDS", o.tailSeconds, 0.0, 600.0, "time rendered after the last note (default 2)");
     commandLine.addFile ("--voice-log", "FILE", o.voiceLogFile,
                          "write every message the voices were handed as tab-separated text");
@@ -158,6 +165,13 @@ int main (int argc, char* argv[])
         return GrwTool::exitFailure;
     }
 
+    const bool tabMode = options.tabFile != juce::File();
+    if (tabMode && options.midiFile != juce::File())
+    {
+        fail ("--tab and --midi cannot be used together");
+        return GrwTool::exitUsage;
+    }
+
     juce::MidiMessageSequence sequence;
     if (options.midiFile != juce::File())
     {
@@ -168,9 +182,9 @@ int main (int argc, char* argv[])
             return GrwTool::exitFailure;
         }
     }
-    else
+    else if (! tabMode)
     {
-        sequence = builtInPhrase (options.tempo);
+        sequence = builtInPhrase (options.tempo > 0.0 ? options.tempo : 120.0);
     }
 
     if (options.stateFile != juce::File() && ! options.stateFile.existsAsFile())
@@ -222,6 +236,32 @@ int main (int argc, char* argv[])
     processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor->prepareToPlay (options.sampleRate, options.blockSize);
 
+    auto& tabPlayer = processor->getControlModule().getTabPlayer();
+    if (tabMode)
+    {
+        if (! tabPlayer.load (options.tabFile.getFullPathName()))
+        {
+            fail ("cannot load the tab file " + options.tabFile.getFullPathName() + ": " + tabPlayer.getLoadStatus());
+            return GrwTool::exitFailure;
+        }
+        auto& parameters = processor->getParameters();
+        if (options.tabTrack >= 0 && (int) parameters.getParameter (316) != options.tabTrack)
+        {
+            parameters.setParameter (316, (float) options.tabTrack);
+            if ((int) parameters.getParameter (316) != options.tabTrack)
+            {
+                fail ("the tab has no guitar track " + juce::String (options.tabTrack) + " to play");
+                return GrwTool::exitFailure;
+            }
+        }
+        if (options.tempo <= 0.0)
+            options.tempo = tabPlayer.getSongTempo();
+        // Following starts the tab at the host's first beat; otherwise it starts at once.
+        parameters.setParameter (options.tabFollow ? 315 : 314, 1.0f);
+    }
+    if (options.tempo <= 0.0)
+        options.tempo = 120.0;
+
     // Made before rendering: the voices only fill it.
     VKVoiceLog voiceLog (1 << 16);
     auto& voices = processor->getInstrument().getAudioModule();
@@ -243,8 +283,10 @@ int main (int argc, char* argv[])
     }
     outputStream.release(); // the WAV writer owns it now
 
-    const double endSeconds = sequence.getEndTime() + options.tailSeconds;
-    const auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
+    // A tab renders until the player stops at the song's end (at most an hour), then the tail.
+    const double endSeconds = (tabMode ? 3600.0 : sequence.getEndTime()) + options.tailSeconds;
+    auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
+    bool tabStarted = false, tabEnded = false;
 
     juce::AudioBuffer<float> block (2, options.blockSize);
     juce::MidiBuffer midi;
@@ -289,9 +331,21 @@ int main (int argc, char* argv[])
                 sumSquares += (double) v * v;
             }
         written = writer->writeFromAudioSampleBuffer (block, 0, frames);
+
+        if (tabMode && ! tabEnded)
+        {
+            tabStarted = tabStarted || tabPlayer.isPlaying();
+            if (tabStarted && ! tabPlayer.isPlaying())
+            {
+                tabEnded = true;
+                totalFrames = start + frames + (juce::int64) std::ceil (options.tailSeconds * options.sampleRate);
+            }
+        }
     }
     processor->setPlayHead (nullptr);
     voices.voiceLog = nullptr;
+    if (tabMode && ! tabEnded)
+        fail (tabStarted ? "the tab was still playing after an hour" : "the tab never started");
 
     if (options.voiceLogFile != juce::File() && ! writeVoiceLog (voiceLog, options.voiceLogFile))
     {

@@ -1,0 +1,312 @@
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+
+#include "amp/VKAmpModule.h"
+#include "core/Headless.h"
+#include "gui/PluginEditor.h"
+#include "gui/VKAmpPanelV1.h"
+#include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKImageStripButtons.h"
+#include "gui/widgets/VKIndexButtons.h"
+#include "gui/widgets/VKLabels.h"
+#include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKMeters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct AmpPage : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        processor->setParameterFromGUI (188, 1.0f, nullptr);
+        processor->getParameters().ampView = 0;
+        processor->getParameters().currentPage = "amp";
+    }
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        processor->getParameters().currentPage = "main";
+    }
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        GuiTest::pump (30);
+    }
+    AmpHistory* channel (int column)
+    {
+        auto* amp = processor->getParameters().ampModule;
+        MixableChannel* c = column == 0 ? amp->getMic (0) : column == 1 ? amp->getMic (1) : column == 2 ? amp->getRoom() : amp->getDI();
+        return dynamic_cast<AmpHistory*> (c);
+    }
+    void expectMetersEmpty (VKAmpPanel& page)
+    {
+        for (auto* meter : { page.inputMeter.get(), page.outputMeter.get() })
+        {
+            EXPECT_EQ (meter->value1, -80.0f);
+            EXPECT_EQ (meter->value2, -80.0f);
+        }
+        for (auto* meter : page.cabPanel->channelMeters)
+        {
+            EXPECT_EQ (meter->value1, -80.0f);
+            EXPECT_EQ (meter->value2, -80.0f);
+        }
+    }
+
+    std::unique_ptr<GrwAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (AmpPage, OpensOnTheStoredViewAndKeepsTheChoice)
+{
+    for (int view : { 1, 0 })
+    {
+        processor->getParameters().ampView = view;
+        openEditor();
+        auto& page = *editor->ampPanel;
+        EXPECT_EQ (page.cabViewButton->getToggleState(), view == 1) << view;
+        EXPECT_EQ (page.headViewButton->getToggleState(), view == 0) << view;
+        EXPECT_EQ (page.cabPanel->isVisible(), view == 1) << view;
+        EXPECT_EQ (page.headPanel->isVisible(), view == 0) << view;
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    // The lit view button again: the same view stays.
+    openEditor();
+    auto& page = *editor->ampPanel;
+    page.cabViewButton->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (processor->getParameters().ampView, 1);
+    page.buttonClicked (page.cabViewButton.get());
+    EXPECT_TRUE (page.cabPanel->isVisible());
+    EXPECT_FALSE (page.headPanel->isVisible());
+    EXPECT_EQ (page.valueLabel->getText(), "VALUE");
+}
+
+TEST_F (AmpPage, MeteringFollowsTheSwitchTheHostAndThePageVisibility)
+{
+    processor->getParameters().ampView = 1;
+    openEditor();
+    auto& page = *editor->ampPanel;
+    auto* amp = processor->getParameters().ampModule;
+    ASSERT_NE (amp, nullptr);
+
+    // Shown with the amp on: the chain measures and the page ticks every 50 ms; the mixer's
+    // channels measure from the first tick the view is on screen.
+    EXPECT_TRUE (page.isMetering());
+    EXPECT_TRUE (amp->metering.load());
+    page.tick();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE (channel (c)->metering.load()) << c;
+
+    // The switch off: -1 is written and all seven meters empty at once.
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel recorded (juce::Image(), &services, &processor->getParameters());
+    recorded.setVisible (true);
+    recorded.ampSwitch->setToggleState (false, juce::dontSendNotification);
+    recorded.buttonClicked (recorded.ampSwitch.get());
+    ASSERT_FALSE (services.writes.empty());
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 188, -1.0f }));
+    EXPECT_FALSE (recorded.isMetering());
+    expectMetersEmpty (recorded);
+
+    // The host switches the amp on and off: the page follows at the next pass.
+    processor->setParameterFromGUI (188, 1.0f, nullptr);
+    processor->getController().processGuiUpdate();
+    GuiTest::pump (60);
+    EXPECT_TRUE (page.isMetering());
+    processor->setParameterFromGUI (188, -1.0f, nullptr);
+    processor->getController().processGuiUpdate();
+    GuiTest::pump (60);
+    EXPECT_FALSE (page.isMetering());
+    EXPECT_FALSE (amp->metering.load());
+    expectMetersEmpty (page);
+    processor->setParameterFromGUI (188, 1.0f, nullptr);
+    processor->getController().processGuiUpdate();
+    GuiTest::pump (60);
+    EXPECT_TRUE (page.isMetering());
+
+    // Another page: metering stops whatever the switch says, and no channel keeps measuring.
+    editor->mainButton->setToggleState (true, juce::dontSendNotification);
+    editor->buttonClicked (editor->mainButton.get());
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_FALSE (page.isMetering());
+    EXPECT_FALSE (amp->metering.load());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE (channel (c)->metering.load()) << c;
+    expectMetersEmpty (page);
+}
+
+TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
+{
+    auto& list = processor->getParameters();
+    list.animationDisabled = true;
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+    auto& head = *page.headPanel;
+    auto& cabinet = *page.cabPanel->cabinetBox();
+    const auto modelOf = [&] { return (int) list.getParameter (189); };
+
+    // Arrows wrap around; each change is one gesture with one write of 189.
+    processor->setParameterFromGUI (189, 5.0f, nullptr);
+    list.refreshBoundControls();
+    GuiTest::pump (30);
+    EXPECT_EQ (head.currentModel, 5); // followed from elsewhere, no cabinet change
+    services.writes.clear();
+    head.buttonClicked (head.nextArrow.get());
+    EXPECT_EQ (head.currentModel, 0);
+    EXPECT_EQ (modelOf(), 0);
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 189, 0.0f } }));
+    EXPECT_TRUE (head.faces[0]->isVisible());
+    EXPECT_FALSE (head.faces[5]->isVisible());
+    EXPECT_TRUE (head.modelButtons[0]->getToggleState());
+    head.buttonClicked (head.previousArrow.get());
+    EXPECT_EQ (head.currentModel, 5);
+
+    // Model button 4 from model 1: straight to 4, cabinet item 5.
+    head.buttonClicked (head.modelButtons[1]);
+    GuiTest::pump (30);
+    head.modelButtons[4]->setToggleState (true, juce::dontSendNotification);
+    head.buttonClicked (head.modelButtons[4]);
+    GuiTest::pump (30);
+    EXPECT_EQ (modelOf(), 4);
+    EXPECT_EQ (cabinet.getSelectedItemIndex(), 5);
+    EXPECT_EQ (list.getParameter (266), 5.0f);
+
+    // The user picks another cabinet; clicking the model already shown keeps it.
+    cabinet.setSelectedItemIndex (2, juce::sendNotificationSync);
+    head.buttonClicked (head.modelButtons[4]);
+    GuiTest::pump (30);
+    EXPECT_EQ (cabinet.getSelectedItemIndex(), 2);
+    EXPECT_EQ (modelOf(), 4);
+
+    // Default cabinets of the six models.
+    const int defaults[6] = { 0, 1, 2, 3, 5, 6 };
+    for (int m = 0; m < 6; ++m)
+        EXPECT_EQ (VKAmpCabPanel::defaultCabMap_[m], defaults[m]);
+    list.animationDisabled = false;
+}
+
+TEST_F (AmpPage, FacesWriteSwitchesChannelsAndTypedValues)
+{
+    auto& list = processor->getParameters();
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+
+    // A toggle of a face writes 1 or -1; the amp switch too.
+    auto& delight = *page.headPanel->faces[0];
+    auto* preDrive = delight.switches[0];
+    preDrive->setToggleState (true, juce::dontSendNotification);
+    delight.buttonClicked (preDrive);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 193, 1.0f }));
+    delight.ampSwitch->setToggleState (false, juce::dontSendNotification);
+    delight.buttonClicked (delight.ampSwitch.get());
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 188, -1.0f }));
+    processor->setParameterFromGUI (188, 1.0f, nullptr);
+
+    // The three-channel head: channel button 2 writes channel 2.
+    auto& triple = *page.headPanel->faces[4];
+    GuiTest::DesktopHost host (1130, 495);
+    host.addAndMakeVisible (triple);
+    GuiTest::click (*triple.switches[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 220, 2.0f }));
+
+    // Typed values: the knob coupled last takes them, limited and rounded, in one write.
+    struct Case
+    {
+        int face, knob;
+        const char* typed;
+        float written;
+    };
+    for (const auto& c : { Case { 1, 0, "12", 10.0f }, Case { 1, 0, "4.26", 4.3f }, Case { 2, 8, "0.6", 1.0f } })
+    {
+        auto* knob = page.headPanel->faces[c.face]->knobs[c.knob];
+        page.headPanel->faces[c.face]->sliderDragStarted (knob);
+        page.headPanel->faces[c.face]->sliderDragEnded (knob);
+        services.writes.clear();
+        page.applyTypedValue (c.typed);
+        ASSERT_EQ (services.writes.size(), 1u) << c.typed;
+        EXPECT_EQ (services.writes[0].first, knob->index);
+        EXPECT_NEAR (services.writes[0].second, c.written, 1e-5f) << c.typed;
+        EXPECT_EQ (page.valueLabel->getText(), juce::String ((double) knob->getValue())) << c.typed;
+    }
+}
+
+TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
+{
+    auto& list = processor->getParameters();
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+    auto& mixer = *page.cabPanel;
+
+    // The master column shows the short cabinet name.
+    for (const auto& [cabinet, name] : { std::pair<int, const char*> { 0, "57D" }, std::pair<int, const char*> { 5, "Ro" } })
+    {
+        mixer.cabinetBox()->setSelectedItemIndex (cabinet, juce::sendNotificationSync);
+        EXPECT_EQ (mixer.nameLabels[4]->getText(), name);
+        EXPECT_EQ (list.getParameter (266), (float) cabinet);
+        EXPECT_TRUE (mixer.cabinetPictures[cabinet]->isVisible());
+    }
+
+    // Microphone type 5 is item 2 with its left picture; item 5 stands for type 3.
+    processor->setParameterFromGUI (264, 5.0f, nullptr);
+    mixer.onMicTypeChanged (0);
+    EXPECT_EQ (mixer.combos[0]->getSelectedItemIndex(), 2);
+    EXPECT_TRUE (mixer.micPictures[4]->isVisible());
+    EXPECT_EQ (mixer.micPictures[4]->getImage().getWidth(), 309);
+    mixer.combos[0]->setSelectedItemIndex (5, juce::sendNotificationSync);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 264, 3.0f }));
+    EXPECT_TRUE (mixer.micPictures[10]->isVisible());
+    EXPECT_FALSE (mixer.micPictures[4]->isVisible());
+
+    // Linked faders: microphone 2 and room linked; room at 1.9 stops a +0.3 move at +0.1.
+    processor->setParameterFromGUI (273, 1.0f, nullptr);
+    processor->setParameterFromGUI (274, 1.9f, nullptr);
+    list.refreshBoundControls();
+    mixer.linkButtons[1]->setToggleState (true, juce::dontSendNotification);
+    mixer.linkButtons[2]->setToggleState (true, juce::dontSendNotification);
+    auto* mic2 = mixer.gainKnobs[1];
+    mixer.sliderDragStarted (mic2);
+    mic2->setValue (1.3, juce::sendNotificationSync);
+    GuiTest::pump (50);
+    mixer.sliderDragEnded (mic2);
+    EXPECT_NEAR (mic2->getValue(), 1.1, 1e-6);
+    EXPECT_NEAR (mixer.gainKnobs[2]->getValue(), 2.0, 1e-6);
+    EXPECT_NEAR (list.getParameter (274), 2.0f, 1e-6f);
+    // The master fader never takes links.
+    mixer.sliderDragStarted (mixer.gainKnobs[4]);
+    EXPECT_TRUE (mixer.gainKnobs[4]->linkedKnobs.empty());
+    mixer.sliderDragEnded (mixer.gainKnobs[4]);
+
+    // A typed value on a 0.01 fader.
+    mixer.sliderDragStarted (mic2);
+    mixer.sliderDragEnded (mic2);
+    services.writes.clear();
+    page.applyTypedValue ("1.234");
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 273, 1.23f } }));
+    EXPECT_EQ (page.valueLabel->getText(), "1.23");
+
+    // The DI delay goes when its drag ends, and at once when it changes outside a drag.
+    auto* delay = mixer.panKnobs[3];
+    services.writes.clear();
+    mixer.sliderDragStarted (delay);
+    delay->setValue (2.0, juce::sendNotificationSync);
+    EXPECT_TRUE (services.writes.empty());
+    mixer.sliderDragEnded (delay);
+    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 270, 2.0f } }));
+    delay->setValue (0.0, juce::sendNotificationSync); // a reset to the default
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 270, 0.0f }));
+
+    // Mute, solo and invert write +1 or -1 for their own channel only.
+    mixer.soloButtons[2]->setToggleState (true, juce::dontSendNotification);
+    mixer.buttonClicked (mixer.soloButtons[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 333, 1.0f }));
+    mixer.soloButtons[2]->setToggleState (false, juce::dontSendNotification);
+    mixer.buttonClicked (mixer.soloButtons[2]);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 333, -1.0f }));
+}
