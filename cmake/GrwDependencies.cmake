@@ -81,6 +81,20 @@ endif()
 add_library(grw_resources INTERFACE)
 include(GrwBinaryData)
 
+# The large targets of ours can compile as unity sources of a few files each: most of a file's
+# compile time goes to the framework's and the test framework's headers, parsed once per batch
+# instead of once per file. tools/run-tests.sh (what CI runs) builds this way; a working build
+# keeps one object per file, so that an edit recompiles only its own file. Names local to a file
+# (anonymous namespaces, file statics) share a batch with its neighbours', so they must not repeat
+# within a target: a clash stops the unity build.
+option(GRW_UNITY_BUILD "Compile the engine, GUI and test programs in batches of files" OFF)
+set(GRW_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+function(grw_unity target)
+    if(GRW_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
+
 function(grw_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     set_target_properties(${target} PROPERTIES

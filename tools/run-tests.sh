@@ -28,7 +28,10 @@ run_tests() {
     return $status
 }
 
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+# GRW_UNITY_BUILD=ON compiles unity sources (cmake/GrwDependencies.cmake): about a third of the
+# compile time of one object per file, once no two sources of a target share a file-local name.
+unity="${GRW_UNITY_BUILD:-OFF}"
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity"
 phase "release build"
 run_tests build
 phase "release tests"
@@ -45,7 +48,7 @@ fi
 # to check, and both would cost more to build again with the sanitizers than our own code.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     GRW_TARGETS="grw_tests grw_gui_tests" bash tools/build.sh build-asan \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
         -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build"
     phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 // Decibels to a linear gain; -100 dB and below is silence.
@@ -31,6 +32,11 @@ public:
     // Set-up only (not while audio runs): new ramp length; the value jumps to its target.
     void setRampLength (int samples) noexcept;
     int getRampLength() const noexcept { return rampLength; }
+    // The whole samples of `seconds` at `rate`: the length of a ramp of that time.
+    static int lengthOf (float seconds, float rate) noexcept
+    {
+        return static_cast<int> (std::floor (static_cast<double> (seconds) * static_cast<double> (rate)));
+    }
 
     // Audio thread.
     void update() noexcept { value.setTargetValue (requested.load (std::memory_order_acquire)); }

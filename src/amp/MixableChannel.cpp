@@ -4,14 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-int rampSamples (float seconds, float rate) noexcept
-{
-    return static_cast<int> (std::floor (static_cast<double> (seconds) * static_cast<double> (rate)));
-}
-} // namespace
-
 //==============================================================================
 VolCtrl::VolCtrl()
 {
@@ -83,8 +75,8 @@ void Panning::setPan (float newPan)
 
 void Panning::setPanSampleRate (float rate)
 {
-    leftGain.setRampLength (rampSamples (panRampTime, rate));
-    rightGain.setRampLength (rampSamples (panRampTime, rate));
+    leftGain.setRampLength (VKRamp::lengthOf (panRampTime, rate));
+    rightGain.setRampLength (VKRamp::lengthOf (panRampTime, rate));
 }
 
 void Panning::applyPan (int n, float* const* channels) noexcept
@@ -104,7 +96,7 @@ void MixableChannelInversion::setInverted (bool inv)
 
 void MixableChannelInversion::setInversionSampleRate (float rate)
 {
-    sign.setRampLength (rampSamples (inversionRampTime, rate));
+    sign.setRampLength (VKRamp::lengthOf (inversionRampTime, rate));
 }
 
 void MixableChannelInversion::applySign (int n, float* const* channels) noexcept
@@ -237,7 +229,7 @@ void MixableChannel::setSampleRate (float rate)
 {
     fadeOut.setSampleRate (rate);
     fadeIn.setSampleRate (rate);
-    gain.setRampLength (rampSamples (rampTime, rate));
+    gain.setRampLength (VKRamp::lengthOf (rampTime, rate));
 }
 
 void MixableChannel::reset()

@@ -32,10 +32,6 @@ ImpulseResponse embedded (int resourceNumber, float levelDb)
     return { data, data != nullptr ? size : 0, levelDb };
 }
 
-int rampSamples (float seconds, float rate) noexcept
-{
-    return static_cast<int> (std::floor (static_cast<double> (seconds) * static_cast<double> (rate)));
-}
 
 // Adds one side into the mix at a steady factor; a side panned away entirely is skipped.
 void addSide (int n, float* buffer, float panTarget, float factor, AmpHistory& meters, int entry, float* out) noexcept
@@ -269,7 +265,7 @@ void VKMicCab::setSampleRate (float rate)
     setPanSampleRate (rate);
     setInversionSampleRate (rate);
     cabinet.setSampleRate (rate);
-    level.setRampLength (rampSamples (0.01f, rate));
+    level.setRampLength (VKRamp::lengthOf (0.01f, rate));
 }
 
 void VKMicCab::reset()

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr const char* productName = "GRW";
+constexpr const char* appFolderName = "GRW";
 
 juce::String environmentValue (const char* name)
 {
@@ -54,7 +54,7 @@ juce::String makerPath (const char* relative)
 
 juce::String rootPath (const char* relative)
 {
-    return makerFolder().getChildFile (productName).getChildFile (relative).getFullPathName();
+    return makerFolder().getChildFile (appFolderName).getChildFile (relative).getFullPathName();
 }
 } // namespace
 
@@ -64,7 +64,7 @@ LocalAppInfo& LocalAppInfo::getInstance()
     return instance;
 }
 
-std::string LocalAppInfo::getAppName() const { return productName; }
+std::string LocalAppInfo::getAppName() const { return appFolderName; }
 int LocalAppInfo::getInstNumChnls() const { return 1; }
 std::string LocalAppInfo::getDefaultDBName() const { return getSupportedDBName (0); }
 int LocalAppInfo::getNumSupportedDB() const { return 1; }

@@ -440,14 +440,8 @@ int VKSamplePool::addDB (const juce::String& descriptorPath, const juce::String&
 
     // The XML is parsed straight from the decoded block: no temporary file is written, so the
     // "XML file missing" result cannot occur.
-    int result = addOk;
-    {
-        VKDescriptorDocument document;
-        const bool parsed = VKLibraryDescriptor::readDocument (file, document);
-        result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder, problems);
-    }
-    returnFreedMemory();
-    return result;
+    return addParsedDocument ([&file] (VKDescriptorDocument& document) { return VKLibraryDescriptor::readDocument (file, document); },
+                              name, headFrames, instrument, libraryFolder, problems);
 }
 
 int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce::String& name, int headFrames,
@@ -458,10 +452,19 @@ int VKSamplePool::addDBFromText (const juce::String& descriptorText, const juce:
     if (addUseIfLoaded (name))
         return addOk;
 
+    return addParsedDocument ([&descriptorText] (VKDescriptorDocument& document)
+                              { return VKLibraryDescriptor::documentFromText (descriptorText, document); },
+                              name, headFrames, instrument, libraryFolder, problems);
+}
+
+int VKSamplePool::addParsedDocument (const std::function<bool (VKDescriptorDocument&)>& parse, const juce::String& name,
+                                     int headFrames, const VKInstrument* instrument, const juce::String& libraryFolder,
+                                     juce::StringArray* problems)
+{
     int result = addOk;
     {
         VKDescriptorDocument document;
-        const bool parsed = VKLibraryDescriptor::documentFromText (descriptorText, document);
+        const bool parsed = parse (document);
         result = addDocument (parsed ? &document : nullptr, name, headFrames, instrument, libraryFolder, problems);
     }
     returnFreedMemory();

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,11 @@ private:
     // Counts one more use of a database that is already loaded. Callers hold loadRemoveSampleCS_.
     bool addUseIfLoaded (const juce::String& name);
 
+    // Parses a descriptor document with `parse` (false when it does not parse), adds it, and frees
+    // the document before the pool gives memory back. Callers hold loadRemoveSampleCS_.
+    int addParsedDocument (const std::function<bool (VKDescriptorDocument&)>& parse, const juce::String& name,
+                           int headFrames, const VKInstrument* instrument, const juce::String& libraryFolder,
+                           juce::StringArray* problems);
     // Adds a parsed descriptor document (null when none parsed). Callers hold loadRemoveSampleCS_.
     int addDocument (const VKDescriptorDocument* document, const juce::String& name, int headFrames,
                      const VKInstrument* instrument, const juce::String& libraryFolder, juce::StringArray* problems);

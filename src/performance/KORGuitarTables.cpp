@@ -35,30 +35,35 @@ constexpr std::array<bool, 60> makeExactTable()
 const std::array<bool, 60> KORLocalCtrlModule::nhNoteExact_ = makeExactTable();
 
 // Harmonics of notes that arrive with a string and a fret, at index string x 5 + (fret - 3) / 2
-// for the frets 3, 5, 7, 9 and 12: the sample's string and fret.
-const int32_t KORLocalCtrlModule::nhStrings_[45] = {
-    0, 1, 0, 0, 0, //
-    1, 2, 1, 1, 1, //
-    2, 3, 2, 2, 2, //
-    2, 4, 3, 3, 3, //
-    3, 5, 4, 4, 4, //
-    5, 6, 5, 7, 5, //
-    6, 6, 6, 8, 6, //
-    7, 8, 7, 7, 7, //
-    8, 8, 8, 8, 8
+// for the frets 3, 5, 7, 9 and 12: the sample's string and fret, a row per string.
+namespace
+{
+struct StringFret { int32_t string, fret; };
+
+constexpr StringFret harmonicSamples[45] = {
+    { 0, 3 }, { 1, 12 }, { 0, 7 }, { 0, 9 }, { 0, 12 }, //
+    { 1, 3 }, { 2, 12 }, { 1, 7 }, { 1, 9 }, { 1, 12 }, //
+    { 2, 3 }, { 3, 12 }, { 2, 7 }, { 2, 9 }, { 2, 12 }, //
+    { 2, 7 }, { 4, 12 }, { 3, 7 }, { 3, 9 }, { 3, 12 }, //
+    { 3, 7 }, { 5, 12 }, { 4, 7 }, { 4, 9 }, { 4, 12 }, //
+    { 5, 3 }, { 6, 12 }, { 5, 7 }, { 7, 12 }, { 5, 12 }, //
+    { 6, 3 }, { 6, 5 }, { 6, 7 }, { 8, 12 }, { 6, 12 }, //
+    { 7, 3 }, { 8, 12 }, { 7, 7 }, { 7, 9 }, { 7, 12 }, //
+    { 8, 3 }, { 8, 5 }, { 8, 7 }, { 8, 9 }, { 8, 12 }
 };
 
-const int32_t KORLocalCtrlModule::nhFrets_[45] = {
-    3, 12, 7, 9, 12, //
-    3, 12, 7, 9, 12, //
-    3, 12, 7, 9, 12, //
-    7, 12, 7, 9, 12, //
-    7, 12, 7, 9, 12, //
-    3, 12, 7, 12, 12, //
-    3, 5, 7, 12, 12, //
-    3, 12, 7, 9, 12, //
-    3, 5, 7, 9, 12
-};
+template <int32_t StringFret::*field>
+constexpr std::array<int32_t, 45> harmonicColumn()
+{
+    std::array<int32_t, 45> column {};
+    for (size_t i = 0; i < column.size(); ++i)
+        column[i] = harmonicSamples[i].*field;
+    return column;
+}
+} // namespace
+
+const std::array<int32_t, 45> KORLocalCtrlModule::nhStrings_ = harmonicColumn<&StringFret::string>();
+const std::array<int32_t, 45> KORLocalCtrlModule::nhFrets_ = harmonicColumn<&StringFret::fret>();
 
 const int32_t KORLocalCtrlModule::soNotePitchShifts_[63] = {
     0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0,

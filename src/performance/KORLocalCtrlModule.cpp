@@ -5,16 +5,13 @@
 #include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"
+#include "performance/KORParameterIndices.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int tabPlayParameter = 314;
 constexpr int tabFollowsHostParameter = 315;
-constexpr int holdPedalParameter = 293;
-constexpr int fretSoundParameter = 13;
-constexpr int autoOffVelocityParameter = 321;
 constexpr int releaseNoiseDelayMs = 10;
 constexpr int fretSoundDelayMs = 50;
 } // namespace

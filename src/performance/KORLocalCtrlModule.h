@@ -52,8 +52,8 @@ public:
     static const int32_t nhNoteFrets_[60];
     static const int32_t nhNotePitchShifts_[60];
     static const std::array<bool, 60> nhNoteExact_;
-    static const int32_t nhStrings_[45];
-    static const int32_t nhFrets_[45];
+    static const std::array<int32_t, 45> nhStrings_;
+    static const std::array<int32_t, 45> nhFrets_;
     static const int32_t soNotePitchShifts_[63];
     // Semitones above the open string of the harmonic at a fret; 0 for frets without one.
     static int harmonicInterval (int fret) noexcept;

@@ -4,6 +4,7 @@
 #include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"
+#include "performance/KORParameterIndices.h"
 
 #include <algorithm>
 
@@ -12,14 +13,6 @@
 
 namespace
 {
-constexpr int autoLegatoParameter = 295;
-constexpr int openStringFirstParameter = 292;
-constexpr int tabPlayParameter = 314;
-constexpr int riffPlayParameter = 313;
-constexpr int capoLogicParameter = 306;
-constexpr int autoOffVelocityParameter = 321;
-constexpr int holdPedalParameter = 293;
-constexpr int fretSoundParameter = 13;
 constexpr int highestNoteKey = 88;
 constexpr int forcedKeyVelocity = 80;
 

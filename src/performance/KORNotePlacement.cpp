@@ -3,6 +3,7 @@
 #include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"
+#include "performance/KORParameterIndices.h"
 
 #include <algorithm>
 
@@ -12,15 +13,11 @@
 namespace
 {
 constexpr int accentModeParameter = 4;
-constexpr int openStringFirstParameter = 292;
 constexpr int firstOpenStringSwitch = 322;
-constexpr int holdPedalParameter = 293;
 constexpr int playModeParameter = 294;
-constexpr int autoLegatoParameter = 295;
 constexpr int strokeNoiseParameter = 296;
 constexpr int polyBenderParameter = 298;
 constexpr int cyclePlusParameter = 304;
-constexpr int tabPlayParameter = 314;
 
 constexpr int guitarMode = 0;
 constexpr int keyboardMode = 1;

@@ -5,6 +5,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,6 @@
 namespace
 {
 constexpr int manualVibratoParameter = 17;
-constexpr int autoLegatoParameter = 295;
-constexpr int riffPlayParameter = 313;
-constexpr int tabPlayParameter = 314;
 constexpr int riffPageFlag = 6;
 constexpr int legatoSlideKey = 16;
 constexpr int hammerOnKey = 17;

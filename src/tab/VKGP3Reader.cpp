@@ -103,31 +103,24 @@ void VKGP3Reader::checkedTimeSignatureByte (VKTabByteStream& stream, int32_t& ta
     target = value;
 }
 
-VKTabMeasureHeader VKGP3Reader::readMeasureHeader (VKTabByteStream& stream, int index, VKTabTimeSignature& running, VKTabSong& song)
+VKTabMeasureHeader VKGP3Reader::beginMeasureHeader (VKTabByteStream& stream, int flags, int index, VKTabTimeSignature& running,
+                                                    const VKTabSong& song)
 {
-    const int flags = stream.readUnsignedByte();
     VKTabMeasureHeader header;
     header.number = index + 1;
     header.start = 0;
     header.tempo = song.tempo;
-    header.tripletFeel = song.tripletFeel;
-
     if ((flags & 0x01) != 0)
         checkedTimeSignatureByte (stream, running.numerator);
     if ((flags & 0x02) != 0)
         checkedTimeSignatureByte (stream, running.denominator.value);
     header.timeSignature = running;
+    return header;
+}
 
-    header.repeatOpen = (flags & 0x04) != 0;
-    if ((flags & 0x08) != 0)
-        header.repeatClose = stream.readByte();
-    if ((flags & 0x10) != 0)
-    {
-        const int value = stream.readUnsignedByte();
-        header.repeatAlternative = parseRepeatAlternative (stream, song, index + 1, value);
-    }
-    if ((flags & 0x20) != 0)
-        readMarker (stream, header);
+void VKGP3Reader::readKeyAndDoubleBar (VKTabByteStream& stream, int flags, int index, const VKTabSong& song,
+                                       VKTabMeasureHeader& header)
+{
     if ((flags & 0x40) != 0)
     {
         const int s = stream.readByte();
@@ -140,6 +133,25 @@ VKTabMeasureHeader VKGP3Reader::readMeasureHeader (VKTabByteStream& stream, int 
         header.keyMinor = song.measureHeaders.back().keyMinor;
     }
     header.doubleBar = (flags & 0x80) != 0;
+}
+
+VKTabMeasureHeader VKGP3Reader::readMeasureHeader (VKTabByteStream& stream, int index, VKTabTimeSignature& running, VKTabSong& song)
+{
+    const int flags = stream.readUnsignedByte();
+    auto header = beginMeasureHeader (stream, flags, index, running, song);
+    header.tripletFeel = song.tripletFeel;
+
+    header.repeatOpen = (flags & 0x04) != 0;
+    if ((flags & 0x08) != 0)
+        header.repeatClose = stream.readByte();
+    if ((flags & 0x10) != 0)
+    {
+        const int value = stream.readUnsignedByte();
+        header.repeatAlternative = parseRepeatAlternative (stream, song, index + 1, value);
+    }
+    if ((flags & 0x20) != 0)
+        readMarker (stream, header);
+    readKeyAndDoubleBar (stream, flags, index, song, header);
     return header;
 }
 
@@ -523,12 +535,17 @@ int VKGP3Reader::toStrokeValue (int value)
     }
 }
 
-void VKGP3Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change)
+void VKGP3Reader::readMixTableOfLayout (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change,
+                                        bool guitarPro5, bool hideTempoByte)
 {
     change.instrument.value = stream.readByte();
+    if (guitarPro5)
+        stream.skip (16);
     VKTabMixItem* items[] = { &change.volume, &change.balance, &change.chorus, &change.reverb, &change.phaser, &change.tremolo };
     for (auto* item : items)
         item->value = stream.readByte();
+    if (guitarPro5)
+        change.tempoName = stream.readIntText();
     change.tempo = stream.readInt();
 
     for (auto* item : items)
@@ -538,8 +555,22 @@ void VKGP3Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& mea
     {
         change.tempoDuration = stream.readByte();
         measure.header.tempo = change.tempo;
-        change.hideTempo = false;
+        change.hideTempo = hideTempoByte ? stream.readByte() > 0 : false;
     }
+}
+
+void VKGP3Reader::readMixAllTracks (VKTabByteStream& stream, VKTabMixTableChange& change)
+{
+    const int allTracks = stream.readUnsignedByte();
+    VKTabMixItem* items[] = { &change.volume, &change.balance, &change.chorus, &change.reverb, &change.phaser, &change.tremolo };
+    for (int i = 0; i < 6; ++i)
+        items[i]->allTracks = (allTracks & (1 << i)) != 0;
+    change.tempoAllTracks = true;
+}
+
+void VKGP3Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change)
+{
+    readMixTableOfLayout (stream, measure, change, false, false);
 }
 
 void VKGP3Reader::readNote (VKTabByteStream& stream, VKTabNote& note, VKTabString& string, VKTabTrack& track, VKTabNoteEffect& effect)

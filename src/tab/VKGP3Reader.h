@@ -80,6 +80,19 @@ protected:
     void finishNoteValue (VKTabByteStream& stream, VKTabNote& note, VKTabTrack& track, int fretByte);
     void readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points);
     void checkedTimeSignatureByte (VKTabByteStream& stream, int32_t& target);
+    // What every version's measure header starts with: number, start and tempo, and the time
+    // signature bytes its flags 0x01 and 0x02 announce, kept in `running` for the next measures.
+    VKTabMeasureHeader beginMeasureHeader (VKTabByteStream& stream, int flags, int index, VKTabTimeSignature& running,
+                                           const VKTabSong& song);
+    // The key signature (flag 0x40; without it, the previous measure's) and the double bar (0x80).
+    static void readKeyAndDoubleBar (VKTabByteStream& stream, int flags, int index, const VKTabSong& song,
+                                     VKTabMeasureHeader& header);
+    // The mix table change up to the tempo's duration: Guitar Pro 5 has 16 unused bytes after
+    // the instrument and the tempo's name before its value, and layout 5.10 a hide-tempo byte.
+    static void readMixTableOfLayout (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change,
+                                      bool guitarPro5, bool hideTempoByte);
+    // Guitar Pro 4 and later: which mix items apply to all tracks.
+    static void readMixAllTracks (VKTabByteStream& stream, VKTabMixTableChange& change);
     // A count read from the file, refused when even its smallest records cannot fit in the bytes left.
     int checkedCount (VKTabByteStream& stream, int32_t count, size_t minimumBytesEach, const char* what);
 

@@ -134,12 +134,8 @@ void VKGP4Reader::readTremoloBar (VKTabByteStream& stream, VKTabBeatEffect& effe
 
 void VKGP4Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change)
 {
-    VKGP3Reader::readMixTableChange (stream, measure, change);
-    const int allTracks = stream.readUnsignedByte();
-    VKTabMixItem* items[] = { &change.volume, &change.balance, &change.chorus, &change.reverb, &change.phaser, &change.tremolo };
-    for (int i = 0; i < 6; ++i)
-        items[i]->allTracks = (allTracks & (1 << i)) != 0;
-    change.tempoAllTracks = true;
+    readMixTableOfLayout (stream, measure, change, false, false);
+    readMixAllTracks (stream, change);
 }
 
 int VKGP4Reader::toSlideType (int slideByte, bool guitarPro4)

@@ -55,34 +55,14 @@ VKTabMeasureHeader VKGP5Reader::readMeasureHeader (VKTabByteStream& stream, int 
         stream.skip (1);
 
     const int flags = stream.readUnsignedByte();
-    VKTabMeasureHeader header;
-    header.number = index + 1;
-    header.start = 0;
-    header.tempo = song.tempo;
-
-    if ((flags & 0x01) != 0)
-        checkedTimeSignatureByte (stream, running.numerator);
-    if ((flags & 0x02) != 0)
-        checkedTimeSignatureByte (stream, running.denominator.value);
+    auto header = beginMeasureHeader (stream, flags, index, running, song);
     header.repeatOpen = (flags & 0x04) != 0;
-    header.timeSignature = running;
 
     if ((flags & 0x08) != 0)
         header.repeatClose = stream.readByte() - 1;
     if ((flags & 0x20) != 0)
         readMarker (stream, header);
-    if ((flags & 0x40) != 0)
-    {
-        const int k = stream.readByte();
-        header.keyMinor = stream.readByte();
-        header.keySignature = k >= 0 ? k : 7 - k;
-    }
-    else if (header.number >= 2 && ! song.measureHeaders.empty())
-    {
-        header.keySignature = song.measureHeaders.back().keySignature;
-        header.keyMinor = song.measureHeaders.back().keyMinor;
-    }
-    header.doubleBar = (flags & 0x80) != 0;
+    readKeyAndDoubleBar (stream, flags, index, song, header);
 
     if ((flags & 0x01) != 0)
         stream.skip (4);
@@ -149,28 +129,8 @@ void VKGP5Reader::readChord (VKTabByteStream& stream, int stringCount, VKTabBeat
 
 void VKGP5Reader::readMixTableChange (VKTabByteStream& stream, VKTabMeasure& measure, VKTabMixTableChange& change)
 {
-    change.instrument.value = stream.readByte();
-    stream.skip (16);
-    VKTabMixItem* items[] = { &change.volume, &change.balance, &change.chorus, &change.reverb, &change.phaser, &change.tremolo };
-    for (auto* item : items)
-        item->value = stream.readByte();
-    change.tempoName = stream.readIntText();
-    change.tempo = stream.readInt();
-
-    for (auto* item : items)
-        if (item->value >= 0)
-            item->duration = stream.readByte();
-    if (change.tempo >= 0)
-    {
-        change.tempoDuration = stream.readByte();
-        measure.header.tempo = change.tempo;
-        change.hideTempo = isLayout510() ? stream.readByte() > 0 : false;
-    }
-
-    const int allTracks = stream.readUnsignedByte();
-    for (int i = 0; i < 6; ++i)
-        items[i]->allTracks = (allTracks & (1 << i)) != 0;
-    change.tempoAllTracks = true;
+    readMixTableOfLayout (stream, measure, change, true, isLayout510());
+    readMixAllTracks (stream, change);
     stream.skip (1);
     if (isLayout510())
     {

@@ -92,11 +92,7 @@ TEST (AmpTwin, KnobsMoveTheirBlocksAlongTheirMaps)
     {
         VKGuitarAmpTwinReverb amp;
         amp.setBright (c.bright);
-        amp.volume.setValue (c.volume);
-        amp.bass.setValue (c.bass);
-        amp.middle.setValue (c.mid);
-        amp.treble.setValue (c.treble);
-        amp.master.setValue (c.master);
+        amptest::turnKnobs (amp, c.volume, c.bass, c.mid, c.treble, c.master);
         const auto& v = c.values;
         check (c.setting, {
             { "low-band input", [&] { return db (amp.volume.lowBand->getInputGain()); }, v[0] },

@@ -47,6 +47,17 @@ inline double sineGainDb (const std::function<void (float*, int)>& process, doub
 // The dB a gain block is heading for.
 inline float db (VKAmpGain& g) { return vkGainToDb (g.getTarget()); }
 
+// Turns the volume, bass, middle, treble and master knobs of a head, in that order.
+template <typename Head>
+void turnKnobs (Head& amp, float volume, float bass, float mid, float treble, float master)
+{
+    amp.volume.setValue (volume);
+    amp.bass.setValue (bass);
+    amp.middle.setValue (mid);
+    amp.treble.setValue (treble);
+    amp.master.setValue (master);
+}
+
 // One knob setting and what the blocks it drives must show.
 struct Expect
 {

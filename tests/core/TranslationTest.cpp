@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String product ("GRW");
+const juce::String productKey ("GRW");
 
 juce::File translationFile (int index)
 {
@@ -59,7 +59,7 @@ TEST_F (TranslationFixture, LookupsThroughTheInstalledTable)
         "\"Success\" = \"Loaded\"\n"));
     VKLocalisedStrings::setLanguage ("English");
     EXPECT_EQ (VKLocalisedStrings::langType_, 0);
-    EXPECT_EQ (VKProperty::readKey ("info", product, "Language").toString(), "English");
+    EXPECT_EQ (VKProperty::readKey ("info", productKey, "Language").toString(), "English");
 
     struct Case
     {
@@ -84,14 +84,14 @@ TEST_F (TranslationFixture, EachLanguageReadsItsOwnFileOnce)
     VKLocalisedStrings::setLanguage ("chinese");
     EXPECT_EQ (VKLocalisedStrings::langType_, 1);
     EXPECT_EQ (TRANS ("Success"), "chinese");
-    EXPECT_EQ (VKProperty::readKey ("info", product, "Language").toString(), "Chinese");
+    EXPECT_EQ (VKProperty::readKey ("info", productKey, "Language").toString(), "Chinese");
 
     // The same language again neither rereads the file nor writes the setting.
     ASSERT_TRUE (translationFile (1).replaceWithText ("\"Success\" = \"changed\"\n"));
-    VKProperty::setKey ("info", product, "Language", "Klingon");
+    VKProperty::setKey ("info", productKey, "Language", "Klingon");
     VKLocalisedStrings::setLanguage (1);
     EXPECT_EQ (TRANS ("Success"), "chinese");
-    EXPECT_EQ (VKProperty::readKey ("info", product, "Language").toString(), "Klingon");
+    EXPECT_EQ (VKProperty::readKey ("info", productKey, "Language").toString(), "Klingon");
 }
 
 TEST_F (TranslationFixture, WithoutAFileEveryTextStaysUntranslated)

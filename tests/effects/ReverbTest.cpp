@@ -30,7 +30,7 @@ std::vector<float> impulseResponse (VKReverbV1& reverb, int frames)
     return out;
 }
 
-int firstAbove (const std::vector<float>& x, float threshold)
+int firstSampleAbove (const std::vector<float>& x, float threshold)
 {
     for (size_t i = 0; i < x.size(); ++i)
         if (std::abs (x[i]) > threshold)
@@ -141,10 +141,10 @@ TEST (Reverb, GainsPreDelayAndFadeOut)
     // Pre-delay: 100 ms of silence before the response at 44.1 kHz.
     reverb.setEnabled (true);
     auto out = impulseResponse (reverb, 8192);
-    const int direct = firstAbove (out, 1e-4f);
+    const int direct = firstSampleAbove (out, 1e-4f);
     reverb.setPreDelay (100);
     out = impulseResponse (reverb, 12288);
-    EXPECT_EQ (firstAbove (out, 1e-4f), direct + 4410);
+    EXPECT_EQ (firstSampleAbove (out, 1e-4f), direct + 4410);
 
     // Switched off, the tail fades over 4410 frames and is then exactly silent.
     std::vector<float> noise (512), ol (512), or_ (512);

@@ -25,7 +25,7 @@ TEST (VKLibraryDescriptor, DecodesTheMemoryBlockText)
 
 namespace
 {
-juce::String descriptor (const juce::String& body, const juce::String& dbName = "Lib")
+juce::String encodedConfigs (const juce::String& body, const juce::String& dbName = "Lib")
 {
     return VKLibraryDescriptor::encode ("<DBConfigs DBName=\"" + dbName + "\">" + body + "</DBConfigs>");
 }
@@ -38,13 +38,13 @@ TEST (VKLibraryDescriptor, AddResultCodesAndTheirPrecedence)
     auto dir = tempFolder ("codes");
     struct Case { const char* what; juce::String text; int expected; };
     const Case cases[] = {
-        { "complete and empty", descriptor (allParts), 0 },
-        { "empty name beats a missing part", descriptor ("<GroupConfigs/>", ""), 6 },
-        { "missing CycleConfigs", descriptor ("<CompactConfigs/><GroupConfigs/><SampleConfigs/>"), 2 },
+        { "complete and empty", encodedConfigs (allParts), 0 },
+        { "empty name beats a missing part", encodedConfigs ("<GroupConfigs/>", ""), 6 },
+        { "missing CycleConfigs", encodedConfigs ("<CompactConfigs/><GroupConfigs/><SampleConfigs/>"), 2 },
         { "not XML", VKLibraryDescriptor::encode ("<<<not xml"), 2 },
         { "other root", VKLibraryDescriptor::encode ("<Other DBName=\"Lib\"/>"), 2 },
         { "owner group missing",
-          descriptor ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
+          encodedConfigs ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
                       "<CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"6\"/></CycleConfigs><SampleConfigs/>"),
           3 },
     };
@@ -72,7 +72,7 @@ TEST (VKLibraryDescriptor, GroupsCycleGroupsAndDatabaseFiles)
 {
     auto dir = tempFolder ("groups");
     VKSamplePool pool;
-    const auto text = descriptor (
+    const auto text = encodedConfigs (
         "<CompactConfigs CompactFileName1=\"a.pack\" Other=\"x\"/>"
         "<GroupConfigs><G GroupID=\"37\" Name=\"pm\" Attack=\"-1\" Decay=\"0\" Sustain=\"-6.5\" Release=\"0.2\"/></GroupConfigs>"
         "<CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"37\" NoteRangeL=\"40\" NoteRangeR=\"40\" VelLayer=\"0\"/>"
@@ -94,7 +94,7 @@ TEST (VKLibraryDescriptor, GroupsCycleGroupsAndDatabaseFiles)
 TEST (VKLibraryDescriptor, ReadsDescriptorsSavedAsUtf8OrUtf16)
 {
     auto dir = tempFolder ("encodings");
-    const auto text = descriptor ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
+    const auto text = encodedConfigs ("<CompactConfigs/><GroupConfigs><G GroupID=\"5\" Name=\"g\"/></GroupConfigs>"
                                   "<CycleConfigs/><SampleConfigs/>");
     for (const bool utf16 : { false, true })
     {

@@ -16,7 +16,7 @@ struct SampleKey
 };
 
 // A packed library of one-file databases; every sample gets the same key in every database.
-struct Library
+struct TuneLibrary
 {
     void add (VKSamplePool& pool, const juce::String& dbName, const std::vector<SampleKey>& samples,
               const std::vector<int>& groupIDs = { 37, 73 })
@@ -45,7 +45,7 @@ struct Library
         ASSERT_EQ (pool.addDBFromText (text, dbName, 0, nullptr, dir.getFullPathName()), 0);
     }
 
-    ~Library()
+    ~TuneLibrary()
     {
         for (auto& d : dirs)
             d.deleteRecursively();
@@ -78,7 +78,7 @@ juce::File writeDocument (const juce::String& text)
 TEST (VKTuneFile, SaveAndLoadRestoresTuneAndGainOnly)
 {
     VKSamplePool pool;
-    Library lib;
+    TuneLibrary lib;
     lib.add (pool, "Lib", keys);
 
     std::vector<VKSample*> samples;
@@ -164,7 +164,7 @@ TEST (VKTuneFile, LoadingDocuments)
     for (auto& c : cases)
     {
         VKSamplePool pool;
-        Library lib;
+        TuneLibrary lib;
         lib.add (pool, "Lib", keys);
         const auto file = writeDocument (decl + c.text);
         EXPECT_EQ (pool.loadTuning (file.getFullPathName()), c.result) << c.what;
@@ -188,7 +188,7 @@ TEST (VKTuneFile, LoadingDocuments)
 TEST (VKTuneFile, AlsoTunesTheCommonDatabase)
 {
     VKSamplePool pool;
-    Library lib;
+    TuneLibrary lib;
     lib.add (pool, "LibCom", keys);
     lib.add (pool, "Lib", keys);
     lib.add (pool, "Other", keys);
@@ -214,7 +214,7 @@ TEST (VKTuneFile, AlsoTunesTheCommonDatabase)
 TEST (VKTuneFile, TuneEnabledSamplesAreFilteredAndOrdered)
 {
     VKSamplePool pool;
-    Library lib;
+    TuneLibrary lib;
     // Group 37 is always tunable, 73 only by its flag.
     lib.add (pool, "Lib", { { 37, 41, 0, 1 }, { 37, 40, 1, 1 }, { 37, 40, 0, 1 }, { 37, 40, 0, 2 },
                             { 73, 50, 0, 1, "IsTuningEnabled=\"1\"" }, { 73, 45, 0, 1 } });
@@ -232,7 +232,7 @@ TEST (VKTuneFile, TuneEnabledSamplesAreFilteredAndOrdered)
 TEST (VKTuneFile, ResetCycleRestartsEveryRoundRobin)
 {
     VKSamplePool pool;
-    Library lib;
+    TuneLibrary lib;
     lib.add (pool, "Lib", { { 37, 40, 0, 1 }, { 37, 40, 0, 2 }, { 37, 40, 0, 3 } });
 
     auto pick = [&]

@@ -19,7 +19,7 @@ namespace
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // What a page does with its sliders and boxes: counts and records the calls.
-struct Page : juce::Slider::Listener, juce::ComboBox::Listener, juce::Button::Listener, juce::ChangeListener
+struct KnobPage : juce::Slider::Listener, juce::ComboBox::Listener, juce::Button::Listener, juce::ChangeListener
 {
     void sliderValueChanged (juce::Slider*) override { calls.add ("value"); }
     void sliderDragStarted (juce::Slider*) override { calls.add ("start"); }
@@ -133,7 +133,7 @@ TEST (KnobsAndSliders, KnobGesturesHoverAndTuner)
     TableList list (table());
     const auto strip = Strip::numbered (20, 20, 3);
     GuiTest::DesktopHost host;
-    Page page;
+    KnobPage page;
     VKKnob exposed (&page, 0.0, strip.data(), strip.size(), &list, 0);
     VKKnob hidden (&page, 0.0, strip.data(), strip.size(), &list, 1);
     list.param (1).isResettable = false;
@@ -200,7 +200,7 @@ TEST (KnobsAndSliders, EdgeCasesOfEffectPageWidgets)
     const auto thumb = Strip (13, 37, 1);
     const auto bar = Strip::numbered (96, 5, 96);
     GuiTest::DesktopHost host;
-    Page page;
+    KnobPage page;
 
     FXSlider fader (&page, 0.10000000149011612, thumb.data(), thumb.size(), &list, 0);
     fader.setBounds (10, 10, 13, 100);
@@ -364,7 +364,7 @@ TEST (KnobsAndSliders, EdgeCasesOfTextSliders)
     });
     const Strip field (80, 26, 2);
     GuiTest::DesktopHost window (400, 200);
-    Page page;
+    KnobPage page;
     VKTextSlider linear (&page, 0.1, field.data(), field.size(), &list, 0, "Linear", false);
     VKTextSlider logarithmic (&page, 0.01, field.data(), field.size(), &list, 1, "Log", true);
     VKTextSlider timed (&page, 1.0, field.data(), field.size(), &list, 2, "Time", false);

@@ -14,7 +14,7 @@ using GuiTest::Strip;
 
 namespace
 {
-struct Page : juce::Button::Listener, juce::ChangeListener
+struct SelectorPage : juce::Button::Listener, juce::ChangeListener
 {
     void buttonClicked (juce::Button* b) override
     {
@@ -110,7 +110,7 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
     TableList list (table());
     const Strip strip3 (20, 20, 3), strip2 (20, 20, 2);
     GuiTest::DesktopHost host;
-    Page page;
+    SelectorPage page;
     VKIndexButton selector (&page, strip3.data(), strip3.size(), &list, 0);
     selector.setBounds (10, 10, 20, 20);
     host.addAndMakeVisible (selector);
@@ -233,7 +233,7 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
 TEST (SelectorButtons, PopUpIdsDismissalAndDeletionDuringTheMenu)
 {
     GuiTest::DesktopHost host;
-    Page page;
+    SelectorPage page;
     const Strip strip (26, 26, 2);
     const juce::String names[] = { "Straight", "Triplets", "Dotted" };
     auto button = std::make_unique<VKPopUpClickButtonV1> (&page, strip.data(), strip.size(), names, 3);

@@ -27,7 +27,7 @@ juce::Colour paintProbe (Button& button, bool highlighted, bool down)
 }
 
 // What a page does with its controls: counts clicks and change messages.
-struct Page : juce::Button::Listener, juce::ChangeListener
+struct WidgetPage : juce::Button::Listener, juce::ChangeListener
 {
     void buttonClicked (juce::Button*) override { ++clicks; }
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
@@ -221,7 +221,7 @@ TEST (BoundButtons, TenUpdatesGiveOneChangeCallback)
 {
     const Strip strip (W, H, 2);
     TableList list (bools());
-    Page page;
+    WidgetPage page;
     VKStateButton button (&page, strip.data(), strip.size(), &list, 0, nullptr, {});
     for (int i = 0; i < 10; ++i)
         button.update();
@@ -266,7 +266,7 @@ TEST (BoundButtons, GesturesOfTheStateButton)
         static_cast<VKParamBool&> (list.param (0)).value = c.startOn;
 
         GuiTest::DesktopHost host;
-        Page page;
+        WidgetPage page;
         const Strip lampStrip (W, H, 2);
         VKStateIndicator lamp (lampStrip.data(), lampStrip.size());
         VKStateButton button (&page, strip.data(), strip.size(), c.index >= 0 ? &list : nullptr, c.index, &lamp, {});
@@ -302,7 +302,7 @@ TEST (BoundButtons, PeerFollowsAtTheNextPassWithoutAClick)
     constexpr int loopToggle = 38; // a published on/off parameter
     auto& list = processor.getParameters();
     const Strip strip (W, H, 2);
-    Page senderPage, peerPage;
+    WidgetPage senderPage, peerPage;
     VKStateButton sender (&senderPage, strip.data(), strip.size(), &list, loopToggle, nullptr, {});
     VKStateButton peer (&peerPage, strip.data(), strip.size(), &list, loopToggle, nullptr, {});
     const bool before = sender.getToggleState();
@@ -381,7 +381,7 @@ TEST (PlainButtons, CaptionsAndClickRules)
 
     // A radio button only reports; a press-fired button reports once on the press.
     GuiTest::DesktopHost host;
-    Page page;
+    WidgetPage page;
     FXRadioButton radio (&page, strip.data(), strip.size());
     VKDStateButton press (&page, Strip (26, 26, 2).data(), Strip (26, 26, 2).size());
     FXImageButton background (&page, strip.data(), strip.size());

@@ -67,14 +67,19 @@ void VKStateButton::mouseDown (const juce::MouseEvent& e)
         }
         if (VKGestures::wantsReset (e.mods) && parameter->isResettable)
         {
-            // A click only when the state changes; the release clicks nothing.
             gestureTookPress = true;
-            setToggleState (parameter->defaultValue >= 0.5f, juce::sendNotificationSync);
+            resetToDefault();
             return;
         }
     }
     gestureTookPress = false;
     juce::ToggleButton::mouseDown (e);
+}
+
+void VKStateButton::resetToDefault()
+{
+    // A click only when the state changes; the release clicks nothing.
+    setToggleState (parameter->defaultValue >= 0.5f, juce::sendNotificationSync);
 }
 
 void VKStateButton::mouseUp (const juce::MouseEvent& e)

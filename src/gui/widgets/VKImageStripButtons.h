@@ -39,6 +39,9 @@ public:
     VKStateIndicator* indicator = nullptr;
 
 protected:
+    // The ctrl-click of a bound button: shows the parameter's default.
+    virtual void resetToDefault();
+
     // Set when a modifier gesture took the press: its release must not click as well (the
     // framework may have turned the button down while the toggle notification ran).
     bool gestureTookPress = false;

@@ -130,26 +130,10 @@ void VKRadioButton::select (int v)
     members[position]->setToggleState (true, juce::dontSendNotification);
 }
 
-void VKRadioButton::mouseDown (const juce::MouseEvent& e)
+void VKRadioButton::resetToDefault()
 {
-    if (parameter != nullptr)
-    {
-        if (VKGestures::wantsLearn (e.mods) && parameter->isExposed)
-        {
-            gestureTookPress = true;
-            popUpAutomationWindow();
-            return;
-        }
-        if (VKGestures::wantsReset (e.mods) && parameter->isResettable)
-        {
-            gestureTookPress = true;
-            select (VKGestures::truncated (parameter->defaultValue, 0));
-            sendChangeMessage();
-            return;
-        }
-    }
-    gestureTookPress = false;
-    juce::ToggleButton::mouseDown (e);
+    select (VKGestures::truncated (parameter->defaultValue, 0));
+    sendChangeMessage();
 }
 
 void VKRadioButton::update()

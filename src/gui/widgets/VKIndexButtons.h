@@ -41,12 +41,15 @@ public:
     VKRadioButton (juce::Button::Listener* listener, VKRadioButtonManager* manager, int value, const char* imageData,
                    int imageSize, VKParameterList* list, int index, juce::String text, VKStateIndicator* indicator);
 
-    void mouseDown (const juce::MouseEvent&) override;
     void clicked() override;
     void update() override;
 
     VKRadioButtonManager* manager = nullptr;
     int value = 0;
+
+protected:
+    // Selects the member of the parameter's default and tells the group's listeners.
+    void resetToDefault() override;
 
 private:
     // Shows the member for value v on (v < 0: all off), without notification.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 using amptest::check;
@@ -107,11 +109,7 @@ TEST (AmpJC120, KnobsMoveTheirBlocksAlongTheirMaps)
     {
         VKGuitarAmpJC120 amp;
         amp.setDistortion (c.distortion);
-        amp.volume.setValue (c.volume);
-        amp.bass.setValue (c.bass);
-        amp.middle.setValue (c.mid);
-        amp.treble.setValue (c.treble);
-        amp.master.setValue (c.master);
+        amptest::turnKnobs (amp, c.volume, c.bass, c.mid, c.treble, c.master);
         const auto& v = c.v;
         EXPECT_EQ (amp.distortionSwitch.isEnabled(), c.on) << c.setting;
         check (c.setting, {
@@ -227,12 +225,49 @@ TEST (AmpTriple, ChannelOneModesFollowTheirMaps)
     }
 }
 
+// Channels 2 and 3: one knob setting and what each of the channel's three modes must show, the
+// modes in the order the test lists them.
+struct ModeCase { const char* setting; float gain, bass, mid, treble, presence; std::vector<float> first, second, third; };
+
+// A block of a mode and the place of its expected value in a case's list.
+struct ModeReading { const char* what; float (*read) (TripleMode&); size_t index; };
+
+float preGain (TripleMode& m) { return db (m.gain->preGain.getGainBlock()); }
+template <int k> float eqDb (TripleMode& m) { return m.preEQ->eq (k).getGain(); }
+template <int k> float eqHz (TripleMode& m) { return m.preEQ->eq (k).getFrequency(); }
+template <int band> float bandOut (TripleMode& m) { return out (*m.gain, band); }
+template <int band> float bandLowPass (TripleMode& m) { return m.gain->modelLowPass (band).getFrequency(); }
+float bassBoostOut (TripleMode& m) { return m.bassBoost != nullptr ? db (m.bassBoost->core.model().getOutputGain()) : 0.0f; }
+
+// Sets gain, bass, middle, treble and presence (parameter indices `knobs`, in that order) on a
+// fresh head for every case and checks the readings of each mode `modesOf` picks.
+template <size_t numCases>
+void checkModes (const ModeCase (&cases)[numCases], const int (&knobs)[5],
+                 std::array<TripleMode*, 3> (*modesOf) (VKGuitarAmpTriple&), const std::vector<ModeReading>& readings)
+{
+    for (const auto& c : cases)
+    {
+        VKGuitarAmpTriple amp;
+        const float values[] = { c.gain, c.bass, c.mid, c.treble, c.presence };
+        for (size_t k = 0; k < 5; ++k)
+            amp.setParam (knobs[k], values[k]);
+        const auto modes = modesOf (amp);
+        const std::vector<float>* expected[] = { &c.first, &c.second, &c.third };
+        for (size_t m = 0; m < modes.size(); ++m)
+        {
+            std::vector<amptest::Expect> expectations;
+            for (const auto& r : readings)
+                expectations.push_back ({ r.what, [&r, mode = modes[m]] { return r.read (*mode); }, (*expected[m])[r.index] });
+            check (c.setting, expectations, 0.05f);
+        }
+    }
+}
+
 TEST (AmpTriple, ChannelTwoModesFollowTheirMaps)
 {
-    struct Case { const char* setting; float gain, bass, mid, treble, presence; std::vector<float> mod, vin, raw; };
-    // Per mode: pre, EQ 1 dB, EQ 2 dB, EQ 3 dB, EQ 4 Hz, EQ 5 Hz, band 1 out, band 2 out, band 3 out,
-    // band 3 low-pass, band 4 low-pass, bass-boost out (raw: none, 0)
-    const Case cases[] = {
+    // Per mode (Mod, Vin, Raw): pre, EQ 1 dB, EQ 2 dB, EQ 3 dB, EQ 4 Hz, EQ 5 Hz, band 1 out,
+    // band 2 out, band 3 out, band 3 low-pass, band 4 low-pass, bass-boost out (raw: none, 0)
+    const ModeCase cases[] = {
         { "as built", 0, 5, 5, 5, 5, { 0, -18, 7, -2, 1500, 1800, 0, 0, 12, 9000, 9000, -36 },
           { 0, -18, 7, -2, 1500, 1800, -6, 0, 6, 9000, 9000, -36 }, { 0, -18, 7, -2, 1500, 1800, -3, 0, 10, 6500, 7500, 0 } },
         { "parameter defaults", 10, 5, 5, 5, 5, { 39, -12, 9, 0, 1100, 1300, 0, 0, 12, 9000, 9000, -18 },
@@ -247,43 +282,21 @@ TEST (AmpTriple, ChannelTwoModesFollowTheirMaps)
           { 0, -15, 10, 4, 1500, 1800, -6, 3, 10, 11000, 11000, -30 }, { 0, -15, 10, 4, 1500, 1800, 0, 3, 14, 8500, 9500, 0 } },
     };
 
-    for (const auto& c : cases)
-    {
-        VKGuitarAmpTriple amp;
-        amp.setParam (VKGuitarAmpTriple::TripleCh2Gain, c.gain);
-        amp.setParam (VKGuitarAmpTriple::TripleCh2Bass, c.bass);
-        amp.setParam (VKGuitarAmpTriple::TripleCh2Mid, c.mid);
-        amp.setParam (VKGuitarAmpTriple::TripleCh2Treble, c.treble);
-        amp.setParam (VKGuitarAmpTriple::TripleCh2Presence, c.presence);
-        for (auto [mode, v] : { std::pair { &amp.ch2.mod_, c.mod }, { &amp.ch2.vin_, c.vin }, { &amp.ch2.raw_, c.raw } })
-        {
-            auto& m = *mode;
-            auto& g = *m.gain;
-            auto& eq = *m.preEQ;
-            check (c.setting, {
-                { "pre", [&] { return db (g.preGain.getGainBlock()); }, v[0] },
-                { "EQ 1 dB", [&] { return eq.eq (1).getGain(); }, v[1] },
-                { "EQ 2 dB", [&] { return eq.eq (2).getGain(); }, v[2] },
-                { "EQ 3 dB", [&] { return eq.eq (3).getGain(); }, v[3] },
-                { "EQ 4 Hz", [&] { return eq.eq (4).getFrequency(); }, v[4] },
-                { "EQ 5 Hz", [&] { return eq.eq (5).getFrequency(); }, v[5] },
-                { "band 1 out", [&] { return out (g, 1); }, v[6] },
-                { "band 2 out", [&] { return out (g, 2); }, v[7] },
-                { "band 3 out", [&] { return out (g, 3); }, v[8] },
-                { "band 3 low-pass", [&] { return g.modelLowPass (3).getFrequency(); }, v[9] },
-                { "band 4 low-pass", [&] { return g.modelLowPass (4).getFrequency(); }, v[10] },
-                { "bass-boost out", [&] { return m.bassBoost != nullptr ? db (m.bassBoost->core.model().getOutputGain()) : 0.0f; }, v[11] },
-            }, 0.05f);
-        }
-    }
+    checkModes (cases,
+        { VKGuitarAmpTriple::TripleCh2Gain, VKGuitarAmpTriple::TripleCh2Bass, VKGuitarAmpTriple::TripleCh2Mid,
+          VKGuitarAmpTriple::TripleCh2Treble, VKGuitarAmpTriple::TripleCh2Presence },
+        [] (VKGuitarAmpTriple& amp) { return std::array { &amp.ch2.mod_, &amp.ch2.vin_, &amp.ch2.raw_ }; },
+        { { "pre", preGain, 0 }, { "EQ 1 dB", eqDb<1>, 1 }, { "EQ 2 dB", eqDb<2>, 2 }, { "EQ 3 dB", eqDb<3>, 3 },
+          { "EQ 4 Hz", eqHz<4>, 4 }, { "EQ 5 Hz", eqHz<5>, 5 }, { "band 1 out", bandOut<1>, 6 },
+          { "band 2 out", bandOut<2>, 7 }, { "band 3 out", bandOut<3>, 8 }, { "band 3 low-pass", bandLowPass<3>, 9 },
+          { "band 4 low-pass", bandLowPass<4>, 10 }, { "bass-boost out", bassBoostOut, 11 } });
 }
 
 TEST (AmpTriple, ChannelThreeModesFollowTheirMaps)
 {
-    struct Case { const char* setting; float gain, bass, mid, treble, presence; std::vector<float> raw, vin, mod; };
-    // Per mode: pre, EQ 1 dB, EQ 2 dB, EQ 3 dB, EQ 4 Hz, EQ 4 dB, EQ 5 Hz, band 1 out, band 2 out,
-    // band 3 out, band 3/4 low-pass, bass-boost out (raw: none, 0)
-    const Case cases[] = {
+    // Per mode (Raw, Vin, Mod): pre, EQ 1 dB, EQ 2 dB, EQ 3 dB, EQ 4 Hz, EQ 4 dB, EQ 5 Hz, band 1 out,
+    // band 2 out, band 3 out, band 3/4 low-pass, bass-boost out (raw: none, 0)
+    const ModeCase cases[] = {
         { "as built", 10, 5, 5, 5, 5, { 51, -15, 12, -4, 900, 4, 1200, 0, 0, 10, 9000, 0 },
           { 45, -20, 8.5f, -3, 1100, 4, 1200, -3, 3, 9, 9000, -18 }, { 42, -26, 8.5f, -4, 900, 3, 1200, -6, 3, 10, 9000, -18 } },
         { "gain 0", 0, 5, 5, 5, 5, { 0, -15, 12, -2.5f, 1300, 7.5f, 2200, 0, 0, 10, 9000, 0 },
@@ -298,36 +311,15 @@ TEST (AmpTriple, ChannelThreeModesFollowTheirMaps)
           { 45, -12, 7.5f, 1, 1100, 7, 1200, -3, 6, 12, 20000, -12 }, { 42, -18, 7.5f, 0, 900, 6, 1200, -6, 6, 13, 20000, -12 } },
     };
 
-    for (const auto& c : cases)
-    {
-        VKGuitarAmpTriple amp;
-        amp.setParam (VKGuitarAmpTriple::TripleCh3Gain, c.gain);
-        amp.setParam (VKGuitarAmpTriple::TripleCh3Bass, c.bass);
-        amp.setParam (VKGuitarAmpTriple::TripleCh3Mid, c.mid);
-        amp.setParam (VKGuitarAmpTriple::TripleCh3Treble, c.treble);
-        amp.setParam (VKGuitarAmpTriple::TripleCh3Presence, c.presence);
-        for (auto [mode, v] : { std::pair { &amp.ch3.raw_, c.raw }, { &amp.ch3.vin_, c.vin }, { &amp.ch3.mod_, c.mod } })
-        {
-            auto& m = *mode;
-            auto& g = *m.gain;
-            auto& eq = *m.preEQ;
-            check (c.setting, {
-                { "pre", [&] { return db (g.preGain.getGainBlock()); }, v[0] },
-                { "EQ 1 dB", [&] { return eq.eq (1).getGain(); }, v[1] },
-                { "EQ 2 dB", [&] { return eq.eq (2).getGain(); }, v[2] },
-                { "EQ 3 dB", [&] { return eq.eq (3).getGain(); }, v[3] },
-                { "EQ 4 Hz", [&] { return eq.eq (4).getFrequency(); }, v[4] },
-                { "EQ 4 dB", [&] { return eq.eq (4).getGain(); }, v[5] },
-                { "EQ 5 Hz", [&] { return eq.eq (5).getFrequency(); }, v[6] },
-                { "band 1 out", [&] { return out (g, 1); }, v[7] },
-                { "band 2 out", [&] { return out (g, 2); }, v[8] },
-                { "band 3 out", [&] { return out (g, 3); }, v[9] },
-                { "band 3 low-pass", [&] { return g.modelLowPass (3).getFrequency(); }, v[10] },
-                { "band 4 low-pass", [&] { return g.modelLowPass (4).getFrequency(); }, v[10] },
-                { "bass-boost out", [&] { return m.bassBoost != nullptr ? db (m.bassBoost->core.model().getOutputGain()) : 0.0f; }, v[11] },
-            }, 0.05f);
-        }
-    }
+    checkModes (cases,
+        { VKGuitarAmpTriple::TripleCh3Gain, VKGuitarAmpTriple::TripleCh3Bass, VKGuitarAmpTriple::TripleCh3Mid,
+          VKGuitarAmpTriple::TripleCh3Treble, VKGuitarAmpTriple::TripleCh3Presence },
+        [] (VKGuitarAmpTriple& amp) { return std::array { &amp.ch3.raw_, &amp.ch3.vin_, &amp.ch3.mod_ }; },
+        { { "pre", preGain, 0 }, { "EQ 1 dB", eqDb<1>, 1 }, { "EQ 2 dB", eqDb<2>, 2 }, { "EQ 3 dB", eqDb<3>, 3 },
+          { "EQ 4 Hz", eqHz<4>, 4 }, { "EQ 4 dB", eqDb<4>, 5 }, { "EQ 5 Hz", eqHz<5>, 6 },
+          { "band 1 out", bandOut<1>, 7 }, { "band 2 out", bandOut<2>, 8 }, { "band 3 out", bandOut<3>, 9 },
+          { "band 3 low-pass", bandLowPass<3>, 10 }, { "band 4 low-pass", bandLowPass<4>, 10 },
+          { "bass-boost out", bassBoostOut, 11 } });
 }
 
 TEST (AmpTriple, SetParamSelectsChannelsAndModesAndWritesEveryMode)

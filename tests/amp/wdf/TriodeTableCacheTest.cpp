@@ -14,7 +14,7 @@ const TriodeTableRanges ranges {
     { 1.5f, 2.1f, 0.1f, 210.0f, 275.0f, 5.0f, 1.0f, 2.0f, 0.25f },
 };
 
-triodecc_ip_solver makeSolver()
+triodecc_ip_solver makeCacheSolver()
 {
     return triodecc_ip_solver (params_triodek_model::used(), nullptr, { 10000.0, 104.0, 9800.0 }, "cache_test_ipsolver");
 }
@@ -31,7 +31,7 @@ TEST (TriodeTableCache, ComputesOnlyWhatIsMissingOrInvalid)
 {
     CacheFolder folder;
     const auto file = folder.dir.getChildFile ("stage.lktable.dat");
-    auto solver = makeSolver();
+    auto solver = makeCacheSolver();
     const double warmStart = solver.i = -1.234e-3;
 
     interpolator3d_node first;
@@ -161,7 +161,7 @@ TEST (TriodeTableCache, InstancesShareTheValuesOfOneFileUntilItIsWrittenAgain)
 {
     CacheFolder folder;
     const auto file = folder.dir.getChildFile ("shared.lktable.dat");
-    auto solver = makeSolver();
+    auto solver = makeCacheSolver();
 
     interpolator3d_node first, second;
     TriodeTableCache::prepare (solver, first, file, ranges);
