@@ -70,7 +70,7 @@ std::vector<const int*> boundaryRows()
     return rows;
 }
 
-int indexOf (juce::Component* c)
+int parameterIndexOf (juce::Component* c)
 {
     if (auto* control = dynamic_cast<VKAutomationControl*> (c))
         return control->index;
@@ -586,7 +586,7 @@ void GrwAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* s
 
 void GrwAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = indexOf (slider);
+    const int index = parameterIndexOf (slider);
     processor.setParameterFromGUI (index, (float) slider->getValue(), dynamic_cast<VKAutomationControl*> (slider));
     if (auto* tuner = dynamic_cast<VKTuner*> (slider))
         updateTunerText (tuners.indexOf (tuner));
@@ -594,12 +594,12 @@ void GrwAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
 void GrwAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
-    parameterList.beginParameterChangeGesture (indexOf (slider));
+    parameterList.beginParameterChangeGesture (parameterIndexOf (slider));
 }
 
 void GrwAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
-    parameterList.endParameterChangeGesture (indexOf (slider));
+    parameterList.endParameterChangeGesture (parameterIndexOf (slider));
 }
 
 void GrwAudioProcessorEditor::updateTunerText (int i)

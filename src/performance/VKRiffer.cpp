@@ -1,4 +1,5 @@
 #include "performance/VKRiffer.h"
+#include "performance/VKRiffKeys.h"
 
 #include "core/VKPluginController.h"
 #include "core/VKPluginExtAPI.h"
@@ -14,9 +15,6 @@ namespace
 {
 constexpr int manualVibratoParameter = 17;
 constexpr int riffPageFlag = 6;
-constexpr int legatoSlideKey = 16;
-constexpr int hammerOnKey = 17;
-constexpr int slideOutKey = 15;
 constexpr int sustainKey = 12;
 constexpr int metronomeFx = 1;
 

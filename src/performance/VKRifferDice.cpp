@@ -1,4 +1,5 @@
 #include "core/VKPluginController.h"
+#include "performance/VKRiffKeys.h"
 #include "performance/VKRiffer.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace
 {
-constexpr int riffChangedFlag = 7;
 // A draw that keeps missing (a weight table or scale that cannot give what is asked) gives up
 // after this many tries and takes the first thing that fits.
 constexpr int maxRedraws = 4096;

@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "performance/VKRiffKeys.h"
 #include "core/LocalAppInfo.h"
 #include "performance/VKRiffer.h"
 
@@ -13,9 +14,6 @@ namespace
 {
 constexpr int ticksPerQuarter = VKRiffGrid::ticksPerQuarter;
 constexpr int switchVelocity = 30;
-constexpr int slideOutKey = 15;
-constexpr int legatoSlideKey = 16;
-constexpr int hammerOnKey = 17;
 constexpr int silentPressKey = 91;
 constexpr int firstStrumNoiseKey = 93;
 constexpr int noBend = 8192;

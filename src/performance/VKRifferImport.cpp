@@ -1,4 +1,5 @@
 #include "performance/VKRiffer.h"
+#include "performance/VKRiffKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr int riffChangedFlag = 7;
 constexpr int maxFret = 24;
 constexpr int maxShift = 20;
 constexpr int fxCount = 11;

@@ -2,21 +2,17 @@
 
 #include "core/VKPluginExtAPI.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 #include "tab/VKTabPlayer.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int syncParameter = 37;
-constexpr int riffPlayParameter = 313;
-constexpr int playParameter = 314;
-constexpr int followParameter = 315;
-constexpr int trackParameter = 316;
 
 double tempoRatio (KORParameterList& list, const VKTabPlayer& player)
 {
-    if (list.getParameter (syncParameter) > 0.5f)
+    if (list.getParameter (tabSyncParameter) > 0.5f)
         return 1.0;
     return list.bpm / player.getSongTempo();
 }
@@ -37,11 +33,11 @@ void dispatchTabParameter (KORParameterList& list, int index)
     const float v = list.getParameter (index);
     switch (index)
     {
-        case syncParameter:
+        case tabSyncParameter:
             player->setTempoRatio (tempoRatio (list, *player));
             break;
 
-        case playParameter:
+        case tabPlayParameter:
         {
             // The audio thread starts or stops the clock at its next chunk; the toggle shows
             // what will play (it falls back to off if the start is turned away).
@@ -61,12 +57,12 @@ void dispatchTabParameter (KORParameterList& list, int index)
             break;
         }
 
-        case followParameter:
+        case tabFollowParameter:
             if (v > 0.5f && list.isEngineReady() && list.pluginAPI != nullptr)
-                list.pluginAPI->setParameterFromAudio (syncParameter, 1.0f);
+                list.pluginAPI->setParameterFromAudio (tabSyncParameter, 1.0f);
             break;
 
-        case trackParameter:
+        case tabTrackParameter:
             store (list, index, (float) player->selectTrack ((int) v));
             break;
 
@@ -77,7 +73,7 @@ void dispatchTabParameter (KORParameterList& list, int index)
 
 void followHostTransport (KORParameterList& list, int numerator, int denominator, double ppq)
 {
-    if (list.getParameter (followParameter) <= 0.5f || list.getParameter (playParameter) > 0.5f)
+    if (list.getParameter (tabFollowParameter) <= 0.5f || list.getParameter (tabPlayParameter) > 0.5f)
         return;
     auto* player = list.tabPlayer;
     if (player == nullptr)
@@ -132,5 +128,5 @@ void followHostTransport (KORParameterList& list, int numerator, int denominator
     if (! player->jumpToBeat ((int) targetMeasure, targetBeat))
         return;
     if (list.isHostPlaying && list.pluginAPI != nullptr)
-        list.pluginAPI->setParameterFromAudio (playParameter, 1.0f);
+        list.pluginAPI->setParameterFromAudio (tabPlayParameter, 1.0f);
 }

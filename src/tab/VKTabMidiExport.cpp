@@ -14,7 +14,7 @@
 namespace
 {
 constexpr int exportOffVelocity = 80;
-constexpr int keySwitchVelocity = 30;
+constexpr int exportKeySwitchVelocity = 30;
 
 int harmonicSemitones (int fret)
 {
@@ -130,8 +130,8 @@ private:
     }
     void keySwitch (int key, double on, double off)
     {
-        noteOn (1, key, keySwitchVelocity, on);
-        add (juce::MidiMessage::noteOff (1, key, (juce::uint8) keySwitchVelocity), off);
+        noteOn (1, key, exportKeySwitchVelocity, on);
+        add (juce::MidiMessage::noteOff (1, key, (juce::uint8) exportKeySwitchVelocity), off);
     }
     void controller (int number, int value, double time)
     {

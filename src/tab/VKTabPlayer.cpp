@@ -6,6 +6,7 @@
 #include "engine/VKMessageClocks.h"
 #include "engine/VKUtility.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 #include "tab/VKTabFileReader.h"
 
 #include <algorithm>
@@ -15,21 +16,17 @@ namespace
 {
 constexpr int pitchBendParameter = 16;
 constexpr int vibratoParameter = 17;
-constexpr int syncParameter = 37;
 constexpr int loopParameter = 38;
 constexpr int velocityProportionParameter = 39;
 constexpr int velocityHumaniseParameter = 40;
 constexpr int swingParameter = 41;
 constexpr int firstTunerParameter = 292;    // 292 - j tunes tab string j
 constexpr int playModeParameter = 294;
-constexpr int autoLegatoParameter = 295;
 constexpr int bendRangeParameter = 297;
 constexpr int autoModParameter = 302;
-constexpr int tabPlayParameter = 314;
-constexpr int trackParameter = 316;
 constexpr int tabBeatFlag = 10;
 constexpr int tabSongFlag = 11;
-constexpr int keySwitchVelocity = 80;
+constexpr int playKeySwitchVelocity = 80;
 constexpr int noteOffVelocity = 80;
 
 int dynamicsOf (int v)
@@ -117,7 +114,7 @@ float VKTabPlayer::parameter (int index) const
         return parameterList->getParameter (index);
     switch (index)
     {
-        case syncParameter: return 1.0f;
+        case tabSyncParameter: return 1.0f;
         case velocityProportionParameter: return 100.0f;
         default: return 0.0f;
     }
@@ -353,8 +350,8 @@ void VKTabPlayer::turnOff()
         beatOff();
     sendMessage (VKCtrlMsgType::StopAll);
     clearModules();
-    sendKey (true, 12, keySwitchVelocity);
-    sendKey (false, 12, keySwitchVelocity);
+    sendKey (true, 12, playKeySwitchVelocity);
+    sendKey (false, 12, playKeySwitchVelocity);
 
     setParameterFromAudio (bendRangeParameter, parameterAt (bendRangeParameter, 0.1f));
     setParameterFromAudio (pitchBendParameter, parameterAt (pitchBendParameter, 0.5f));
@@ -704,19 +701,19 @@ void VKTabPlayer::beatOn()
     // 4. Articulation key switches.
     if (beat.hasTie == 0)
     {
-        sendKey (true, 12, keySwitchVelocity);
-        sendKey (false, 12, keySwitchVelocity);
+        sendKey (true, 12, playKeySwitchVelocity);
+        sendKey (false, 12, playKeySwitchVelocity);
         if (beat.hasSlide && beat.slideType == slideInFromBelow)
         {
             sendMessage (VKCtrlMsgType::ReleaseAll);
-            sendKey (true, 15, keySwitchVelocity);
+            sendKey (true, 15, playKeySwitchVelocity);
         }
         if (beat.hasHarmonic)
-            sendKey (true, 13, keySwitchVelocity);
+            sendKey (true, 13, playKeySwitchVelocity);
         if (beat.hasPalmMute)
         {
-            sendKey (true, 14, keySwitchVelocity);
-            sendKey (false, 14, keySwitchVelocity);
+            sendKey (true, 14, playKeySwitchVelocity);
+            sendKey (false, 14, playKeySwitchVelocity);
         }
     }
 
@@ -1240,12 +1237,12 @@ bool VKTabPlayer::install (std::unique_ptr<VKTabSong> newSong, const juce::Strin
                          published.end());
     }
 
-    if (parameterList != nullptr && parameterList->params[trackParameter] != nullptr)
+    if (parameterList != nullptr && parameterList->params[tabTrackParameter] != nullptr)
     {
-        parameterList->params[trackParameter]->maxValue = (float) (numTracks - 1);
-        parameterList->params[trackParameter]->defaultValue = (float) chosen;
+        parameterList->params[tabTrackParameter]->maxValue = (float) (numTracks - 1);
+        parameterList->params[tabTrackParameter]->defaultValue = (float) chosen;
     }
-    setParameterFromAudio (trackParameter, (float) chosen);
+    setParameterFromAudio (tabTrackParameter, (float) chosen);
     if (controller != nullptr)
         controller->raiseDirtyFlag (tabSongFlag);
     return true;

@@ -22,7 +22,7 @@ using namespace signaltest;
 
 namespace
 {
-constexpr int openStrings[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+constexpr int openNotes[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
 constexpr int blockSize = 512;
 
 double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
@@ -195,7 +195,7 @@ TEST_F (GuitarTone, EveryStringRingsInTuneLongAndDarkerTheLower)
     for (int s = 0; s < 9; ++s)
     {
         SCOPED_TRACE ("string " + std::to_string (s + 1));
-        const int n = openStrings[s];
+        const int n = openNotes[s];
         const double f0 = noteFrequency (n);
         // The palm mute first: nothing of the long open note is left under it.
         const auto muted = note (s, n, 100, 0.5, true);

@@ -28,7 +28,7 @@ struct Wav
     float peak = 0.0f;
 };
 
-Wav readWav (const juce::File& file)
+Wav readTabWav (const juce::File& file)
 {
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
@@ -74,7 +74,7 @@ TEST (RenderTab, PlaysTheWelcomeSongToItsEnd)
 
     // Five measures of four quarter notes at the song's 112 bpm (1, 2, 1 again, 3, 4), then the tail.
     const double quarter = 60.0 / 112.0;
-    const auto w = readWav (wav.getFile());
+    const auto w = readTabWav (wav.getFile());
     EXPECT_NEAR (w.seconds, 20 * quarter + 1.0, 0.1);
     EXPECT_GT (w.peak, 0.01f);
 
@@ -100,7 +100,7 @@ TEST (RenderTab, FixturesEndAndBadFilesFail)
                                "--tail", "0.5" },
                              exitCode);
     ASSERT_EQ (exitCode, 0) << output;
-    const auto w = readWav (wav.getFile());
+    const auto w = readTabWav (wav.getFile());
     EXPECT_GT (w.peak, 0.01f);
     EXPECT_LT (w.seconds, 20.0);
 
@@ -109,7 +109,7 @@ TEST (RenderTab, FixturesEndAndBadFilesFail)
                           "--tail", "0.5", "--tab-follow" },
                         exitCode);
     ASSERT_EQ (exitCode, 0) << output;
-    EXPECT_NEAR (readWav (wav.getFile()).seconds, w.seconds, 0.1);
+    EXPECT_NEAR (readTabWav (wav.getFile()).seconds, w.seconds, 0.1);
 
     const juce::TemporaryFile broken (".gp5");
     ASSERT_TRUE (broken.getFile().replaceWithText ("FICHIER GUITAR PRO v5.00 but nothing after it"));
