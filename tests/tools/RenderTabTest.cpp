@@ -1,4 +1,5 @@
 #include "DemoTab.h"
+#include "RenderToolSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,18 +9,7 @@ namespace
 {
 juce::String runRender (const juce::StringArray& args, int& exitCode)
 {
-    juce::ChildProcess process;
-    juce::StringArray command { GRW_RENDER_TOOL };
-    command.addArray (args);
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        exitCode = -1;
-        return {};
-    }
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    exitCode = (int) process.getExitCode();
-    return output;
+    return rendertest::runRenderTool (args, exitCode, 120000);
 }
 
 struct Wav
@@ -30,15 +20,11 @@ struct Wav
 
 Wav readTabWav (const juce::File& file)
 {
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> audio;
     Wav w;
-    if (reader == nullptr)
+    if (! rendertest::readWav (file, audio, w.rate))
         return w;
-    w.rate = reader->sampleRate;
-    w.seconds = (double) reader->lengthInSamples / reader->sampleRate;
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    w.seconds = (double) audio.getNumSamples() / w.rate;
     w.peak = audio.getMagnitude (0, audio.getNumSamples());
     return w;
 }

@@ -1,3 +1,4 @@
+#include "RenderToolSupport.h"
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
 #include "core/Headless.h"
@@ -12,22 +13,8 @@
 
 namespace
 {
-// Runs the render tool as a user would, under the test process's product home.
-juce::String runRenderTool (const juce::StringArray& args, int& exitCode)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { GRW_RENDER_TOOL };
-    command.addArray (args);
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        exitCode = -1;
-        return {};
-    }
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    exitCode = (int) process.getExitCode();
-    return output;
-}
+using rendertest::readWav;
+using rendertest::runRenderTool;
 
 tooltest::ToolRun runThroughShell (const juce::String& setUp, const juce::StringArray& args)
 {
@@ -52,17 +39,6 @@ bool writeSingleNote (const juce::File& file, int note, int velocity, double bea
     file.deleteFile();
     juce::FileOutputStream out (file);
     return out.openedOk() && midi.writeTo (out);
-}
-
-bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr || reader->numChannels == 0)
-        return false;
-    sampleRate = reader->sampleRate;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
 }
 
 // Channels summed to mono over [startSeconds, endSeconds).
