@@ -592,11 +592,11 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
     g.setColour (juce::Colour (0xff141010));
     g.setFont (labelFont (26.0f).withExtraKerningFactor (0.08f));
     const auto name = e.option ("name", "AMP").replaceCharacter ('_', ' ');
-    g.drawText (name, juce::Rectangle<float> (32.0f, grilleBelow ? y0 - 44.0f : y1 + 10.0f, 400.0f, 32.0f),
-                juce::Justification::centredLeft);
+    // The name sits above the control panel: on the tolex when the grille is below, on the
+    // grille's lower edge otherwise (below the panel the amp page's bottom bar would cover it).
+    g.drawText (name, juce::Rectangle<float> (32.0f, y0 - 44.0f, 400.0f, 32.0f), juce::Justification::centredLeft);
     g.setColour (Palette::text.withAlpha (0.85f));
-    g.drawText (name, juce::Rectangle<float> (31.0f, grilleBelow ? y0 - 45.0f : y1 + 9.0f, 400.0f, 32.0f),
-                juce::Justification::centredLeft);
+    g.drawText (name, juce::Rectangle<float> (31.0f, y0 - 45.0f, 400.0f, 32.0f), juce::Justification::centredLeft);
 
     // Silk-screened names under the controls: "labels=x:y:TEXT,..." centred on x, top at y.
     g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
