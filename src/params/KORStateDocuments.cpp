@@ -3,7 +3,7 @@
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
 #include "amp/models/VKGuitarPedalModule.h"
-#include "core/FileNames.h"
+#include "core/AtomicFile.h"
 #include "core/KRLocalPluginController.h"
 #include "core/LocalAppInfo.h"
 #include "core/PluginProcessor.h"
@@ -311,7 +311,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
             const auto folder = child->getStringAttribute ("Path");
             if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder) && juce::File (folder).exists())
                 currentRiff.folder = folder;
-            currentRiff.name = GrwFileName::sanitise (child->getStringAttribute ("Name"));
+            currentRiff.name = GrwFiles::sanitiseFileName (child->getStringAttribute ("Name"));
             loadRiffFromXml (*child);
         }
         else if (is ("Tab-Path"))
@@ -479,7 +479,7 @@ bool KORParameterList::saveRiff (VKRiff& riff)
     const juce::File folder (riff.folder);
     if (! juce::File::isAbsolutePath (riff.folder))
         return false;
-    return writeDocument (*element, folder.getChildFile (GrwFileName::sanitise (riff.name) + ".griff"));
+    return writeDocument (*element, folder.getChildFile (GrwFiles::sanitiseFileName (riff.name) + ".griff"));
 }
 
 void KORParameterList::loadRiffAttribute (const juce::XmlElement& e, VKRiff& riff)
