@@ -556,8 +556,5 @@ void KORParameterList::updateAmpChannelStatus()
 //==============================================================================
 void KORParameterList::detectPlayback (int numerator, int denominator, double position)
 {
-    // A host that reports no time signature or no position cannot place bars.
-    if (numerator <= 0 || denominator <= 0 || ! std::isfinite (position))
-        return;
     followHostTransport (*this, numerator, denominator, position);
 }

@@ -57,11 +57,6 @@ void dispatchTabParameter (KORParameterList& list, int index)
             break;
         }
 
-        case tabFollowParameter:
-            if (v > 0.5f && list.isEngineReady() && list.pluginAPI != nullptr)
-                list.pluginAPI->setParameterFromAudio (tabSyncParameter, 1.0f);
-            break;
-
         case tabTrackParameter:
             store (list, index, (float) player->selectTrack ((int) v));
             break;
@@ -80,7 +75,8 @@ void followHostTransport (KORParameterList& list, int numerator, int denominator
         return;
     player->checkAndUpdate();
     const auto* track = player->getPlayingTrack();
-    if (track == nullptr || numerator <= 0 || denominator <= 0)
+    // A host that reports no time signature or no position cannot place bars.
+    if (track == nullptr || numerator <= 0 || denominator <= 0 || ! std::isfinite (ppq))
         return;
 
     const double x = ppq / (numerator * (4.0 / denominator));

@@ -2,7 +2,7 @@
 
 class KORParameterList;
 
-// What the tab parameters do to the tab player: sync (37), play (314), host following (315) and
+// What the tab parameters do to the tab player: sync (37), play (314) and
 // track (316). Called by the list's dispatch after it has stored the value; runs on the thread of
 // the change.
 void dispatchTabParameter (KORParameterList& list, int index);
