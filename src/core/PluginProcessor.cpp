@@ -432,10 +432,13 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
     // The sample editor points into the samples about to go: it closes before they do (at once on
     // the message thread, else at the next GUI pass, as after a state load).
     instrument.lastTunableSample.store (nullptr, std::memory_order_relaxed);
-    controller.raiseDirtyFlag (20);
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        if (auto* view = dynamic_cast<KRControllerView*> (getActiveEditor()))
-            view->closeSampleEditor();
+    if (getActiveEditor() != nullptr)
+    {
+        controller.raiseDirtyFlag (20);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            if (auto* view = dynamic_cast<KRControllerView*> (getActiveEditor()))
+                view->closeSampleEditor();
+    }
     {
         // No refill may run on the voices being cut or on samples being freed; the files the cut
         // voices let go are closed before their database can go.

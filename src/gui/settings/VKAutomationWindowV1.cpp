@@ -81,6 +81,9 @@ VKAutomationContentV1::VKAutomationContentV1 (juce::Component* window, VKParamet
         b->hoverImage = hover;
     }
 
+    // Laid out first, so that the table can scroll to the parameter's source.
+    setSize (460, 600);
+    table->updateContent();
     if (list != nullptr)
         for (int code = 0; code < VKParameterList::numMidiSources; ++code)
             if (relaxedLoad (list->midiControllerMap[code]) == index)
@@ -88,7 +91,6 @@ VKAutomationContentV1::VKAutomationContentV1 (juce::Component* window, VKParamet
                 table->selectRow (code);
                 table->scrollToEnsureRowIsOnscreen (juce::jmax (0, code - 1));
             }
-    setSize (460, 600);
 }
 
 VKAutomationContentV1::~VKAutomationContentV1()

@@ -303,6 +303,11 @@ juce::Array<juce::Point<float>> VKEnvelopeCurve::curvePoints()
                 level = juce::jlimit (0.0, 1.0, a2 + (s - a2) * decayFactor (std::trunc (100.0 * (n - L1 - L2 - L3)), L4));
             points.add ({ (float) (X0 + n), (float) (Y0 - graphHeight * level) });
         }
+        // Whole-pixel steps stop short of the release handle by up to two pixels, well above the
+        // baseline on a steep release: the curve ends on the handle.
+        const juce::Point<float> end ((float) std::trunc (x4 + 6.0), 106.0f - handles[4].y);
+        if (points.isEmpty() || points.getLast().x <= end.x)
+            points.add (end);
     }
     else
     {

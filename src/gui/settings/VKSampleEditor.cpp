@@ -129,14 +129,9 @@ VKSampleEditor::VKSampleEditor (juce::Component* window, KORParameterList* l, VK
     const auto coms = VKProperty::readKey ("info", app, "NumComs").toString();
     companionCount = coms.equalsIgnoreCase (VKProperty::keyNotFound) ? 0 : juce::jmax (0, Helpers::leadingInt (coms));
     for (int k = 1; k <= companionCount; ++k)
-    {
         companionLists.push_back (pool != nullptr ? pool->getTuneEnabledSamples (juce::StringArray (dbName + "Com" + juce::String (k)))
                                                   : std::vector<VKSample*>());
-        std::map<SampleKey, VKSample*> index;
-        for (auto* s : companionLists.back())
-            index.emplace (SampleKey { s->sampleInfo.groupName, s->sampleInfo.rootNote, s->sampleInfo.velocityLayer, s->sampleInfo.cycleIndex }, s);
-        companionIndex.push_back (std::move (index));
-    }
+    rebuildCompanionIndex();
 
     tuneFileBar = std::make_unique<TuneFileBar> (list, 6, instrument, true);
     tuneFileBar->addChangeListener (this);
@@ -467,6 +462,18 @@ void VKSampleEditor::sliderValueChanged (juce::Slider* slider)
     {
         list->tuneSaved = false;
         tuneFileBar->updateDisplayedPresetName();
+    }
+}
+
+void VKSampleEditor::rebuildCompanionIndex()
+{
+    companionIndex.clear();
+    for (const auto& companions : companionLists)
+    {
+        std::map<SampleKey, VKSample*> index;
+        for (auto* s : companions)
+            index.emplace (SampleKey { s->sampleInfo.groupName, s->sampleInfo.rootNote, s->sampleInfo.velocityLayer, s->sampleInfo.cycleIndex }, s);
+        companionIndex.push_back (std::move (index));
     }
 }
 

@@ -107,9 +107,13 @@ public:
     float columnFractions[7] { 0.1814f, 0.12442f, 0.107f, 0.10116f, 0.1174f, 0.1058f, 0.115f };
     juce::StringArray labelTexts { "String", "Articulation", "Pitch" };
 
-private:
-    // The same sample in each companion library, found by articulation, root, layer and cycle.
+    // Indexes the companion lists by articulation, root, layer and cycle (after they change).
+    void rebuildCompanionIndex();
+    // The same sample in each companion library. Matched by its fields, not by position: the
+    // lists need not line up once the common library's samples are mixed in.
     std::vector<VKSample*> companionsOf (const VKSample* sample) const;
+
+private:
     using SampleKey = std::tuple<std::string, int, int, int>;
     std::vector<std::map<SampleKey, VKSample*>> companionIndex;
     // Label widths and the left edge of the filter row.
