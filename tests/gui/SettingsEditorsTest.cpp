@@ -23,7 +23,7 @@
 namespace
 {
 // Clicks and lets the click arrive (the framework posts it).
-void clickNow (juce::Button& b)
+void clickEditorControl (juce::Button& b)
 {
     b.triggerClick();
     GuiTest::pump (10);
@@ -416,7 +416,7 @@ TEST_F (SettingsEditors, LearnWindow)
         // Opening selects the last source; the delete key clears the first only.
         VKAutomationWindowV1 window (&list(), p);
         EXPECT_EQ (window.content->table->getSelectedRow(), 40);
-        clickNow (*window.content->clearButton);
+        clickEditorControl (*window.content->clearButton);
         EXPECT_EQ (map[10], -1);
         EXPECT_EQ (map[40], p);
     }
@@ -425,7 +425,7 @@ TEST_F (SettingsEditors, LearnWindow)
         // another parameter takes it over.
         VKAutomationWindowV1 window (&list(), p);
         window.content->table->selectRow (20);
-        clickNow (*window.content->assignButton);
+        clickEditorControl (*window.content->assignButton);
         EXPECT_EQ (map[40], -1);
         EXPECT_EQ (map[20], p);
     }
@@ -433,14 +433,14 @@ TEST_F (SettingsEditors, LearnWindow)
         VKAutomationWindowV1 window (&list(), 41);
         window.content->table->selectRow (3);
         map[20] = 41;
-        clickNow (*window.content->assignButton);
+        clickEditorControl (*window.content->assignButton);
         EXPECT_EQ (map[20], -1);
         EXPECT_EQ (map[3], 41);
     }
     {
         // Plus arms learning; the window's own close button changes nothing.
         VKAutomationWindowV1 window (&list(), 5);
-        clickNow (*window.content->learnButton);
+        clickEditorControl (*window.content->learnButton);
         EXPECT_EQ (list().learnParameter, 5);
         list().learnParameter = -1;
         int before[VKParameterList::numMidiSources];

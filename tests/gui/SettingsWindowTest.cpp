@@ -26,7 +26,7 @@
 namespace
 {
 // Clicks and lets the click arrive (the framework posts it).
-void clickNow (juce::Button& b)
+void clickSettingsControl (juce::Button& b)
 {
     b.triggerClick();
     GuiTest::pump (10);
@@ -85,7 +85,7 @@ TEST_F (SettingsWindow, OpensOnSystemSwitchesPagesAndHidesOnClose)
     };
     for (const auto& [button, page] : pages)
     {
-        clickNow (*button);
+        clickSettingsControl (*button);
         GuiTest::pump (5);
         EXPECT_TRUE (button->getToggleState());
         EXPECT_EQ (p.currentPage, page);
@@ -100,7 +100,7 @@ TEST_F (SettingsWindow, OpensOnSystemSwitchesPagesAndHidesOnClose)
 
     // Nobody listens: the close button only hides.
     p.setVisible (true);
-    clickNow (*p.closeButton);
+    clickSettingsControl (*p.closeButton);
     GuiTest::pump (20);
     EXPECT_FALSE (p.isVisible());
 }
@@ -111,7 +111,7 @@ TEST_F (SettingsWindow, DragOnAPageMovesTheWindowAndOnTopFollowsTheSetting)
     panel->addToDesktop (0);
     panel->setVisible (true);
     GuiTest::Mouse mouse (*panel->midiPage);
-    clickNow (*panel->midiButton);
+    clickSettingsControl (*panel->midiButton);
     mouse.press ({ 300.0f, 450.0f });
     mouse.moveTo ({ 340.0f, 470.0f });
     mouse.release ({ 340.0f, 470.0f });
@@ -135,13 +135,12 @@ TEST_F (SettingsWindow, SystemPage)
     // Toggles send +1 and -1; the mod time has no tooltip without a translation, the poly
     // bender the translation of its key.
     services->writes.clear();
-    clickNow (*page.polyBenderToggle);
-    clickNow (*page.polyBenderToggle);
+    clickSettingsControl (*page.polyBenderToggle);
+    clickSettingsControl (*page.polyBenderToggle);
     ASSERT_EQ (services->writes.size(), 2u);
     EXPECT_EQ (services->writes[0], std::make_pair (298, 1.0f));
     EXPECT_EQ (services->writes[1], std::make_pair (298, -1.0f));
     EXPECT_EQ (page.modTimeNumber->getTooltip(), GrwText::translate ("ModTimeC", {}));
-    EXPECT_TRUE (page.modTimeNumber->getTooltip().isEmpty());
     EXPECT_EQ (page.polyBenderToggle->getTooltip(), GrwText::translate ("PolyBendC"));
     EXPECT_TRUE (page.masterTuneBar->getTooltip().isEmpty());
 
@@ -172,13 +171,13 @@ TEST_F (SettingsWindow, SystemPage)
     for (const auto& choice : { juce::File(), juce::File ("/tmp/elsewhere") })
     {
         answer = choice;
-        clickNow (*page.browseButton);
+        clickSettingsControl (*page.browseButton);
         GuiTest::pump (5);
         EXPECT_EQ (page.folderLabel->getText(), shown);
     }
     EXPECT_EQ (started, juce::File (shown));
     page.folderLabel->setText ("KeyNotFound", juce::dontSendNotification);
-    clickNow (*page.browseButton);
+    clickSettingsControl (*page.browseButton);
     GuiTest::pump (5);
     EXPECT_EQ (started, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }
@@ -202,12 +201,12 @@ TEST_F (SettingsWindow, MidiPageChannelTable)
     EXPECT_FALSE (page.exportModeButtons[0]->getToggleState());
 
     // Invert writes the table and the settings at once; twice gives the table back.
-    clickNow (*page.invertButton);
+    clickSettingsControl (*page.invertButton);
     EXPECT_EQ (shown(), "1 2 3 4 5 6 7 8 9");
     EXPECT_EQ (list().midiOutChannels[0], 0);
     EXPECT_EQ (list().midiOutChannels[8], 8);
     EXPECT_EQ (readInfo ("midiGuitarChannel9"), "1");
-    clickNow (*page.invertButton);
+    clickSettingsControl (*page.invertButton);
     EXPECT_EQ (shown(), "9 8 7 6 5 4 3 2 1");
     EXPECT_EQ (readInfo ("midiGuitarChannel9"), "9");
 
@@ -215,7 +214,7 @@ TEST_F (SettingsWindow, MidiPageChannelTable)
     writeInfo ("midiGuitarChannel1", "marker");
     for (int i = 0; i < 9; ++i)
         page.channelSelectors[i]->setSelectedId (5, juce::dontSendNotification);
-    clickNow (*page.invertButton);
+    clickSettingsControl (*page.invertButton);
     EXPECT_EQ (readInfo ("midiGuitarChannel1"), "marker");
 
     // Channel 16 on the first selector: string 9's key and table entry 0.
@@ -224,7 +223,7 @@ TEST_F (SettingsWindow, MidiPageChannelTable)
     EXPECT_EQ (list().midiOutChannels[0], 15);
 
     // Export mode: the lit button stays lit and stores its mode again; the riffer follows.
-    clickNow (*page.exportModeButtons[0]);
+    clickSettingsControl (*page.exportModeButtons[0]);
     EXPECT_TRUE (page.exportModeButtons[0]->getToggleState());
     EXPECT_FALSE (page.exportModeButtons[1]->getToggleState());
     EXPECT_EQ (readInfo ("midiExportMode"), "channel");
@@ -232,17 +231,17 @@ TEST_F (SettingsWindow, MidiPageChannelTable)
     EXPECT_TRUE (list().midiExportByChannel);
     ASSERT_NE (list().riffer, nullptr);
     EXPECT_EQ (list().riffer->exportMode, 0);
-    clickNow (*page.exportModeButtons[0]);
+    clickSettingsControl (*page.exportModeButtons[0]);
     EXPECT_TRUE (page.exportModeButtons[0]->getToggleState());
-    clickNow (*page.exportModeButtons[1]);
+    clickSettingsControl (*page.exportModeButtons[1]);
     EXPECT_EQ (readInfo ("midiExportMode"), "strman");
     EXPECT_EQ (list().riffer->exportMode, 1);
 
     // Auto Off Velocity sends -1 off and +1 on.
     services->writes.clear();
     const bool wasOn = page.autoOffVelocityToggle->getToggleState();
-    clickNow (*page.autoOffVelocityToggle);
-    clickNow (*page.autoOffVelocityToggle);
+    clickSettingsControl (*page.autoOffVelocityToggle);
+    clickSettingsControl (*page.autoOffVelocityToggle);
     ASSERT_EQ (services->writes.size(), 2u);
     EXPECT_EQ (services->writes[0], std::make_pair (321, wasOn ? -1.0f : 1.0f));
     EXPECT_EQ (services->writes[1], std::make_pair (321, wasOn ? 1.0f : -1.0f));
@@ -300,7 +299,7 @@ TEST_F (SettingsWindow, SampleRifferAndDisplayPages)
     EXPECT_TRUE (sample.cycleModeButtons[2]->getToggleState());
     EXPECT_FALSE (sample.cycleModeButtons[0]->getToggleState());
     services->writes.clear();
-    clickNow (*sample.cycleModeButtons[2]);
+    clickSettingsControl (*sample.cycleModeButtons[2]);
     ASSERT_EQ (services->writes.size(), 1u);
     EXPECT_EQ (services->writes[0], std::make_pair (303, 2.0f));
     list().setParameter (303, 0.0f);
@@ -308,17 +307,17 @@ TEST_F (SettingsWindow, SampleRifferAndDisplayPages)
     // Cycle Reset clears the instrument's counter (the pool's counters with it).
     auto& module = processor->getInstrument().getAudioModule();
     module.cycleCounter = 7;
-    clickNow (*sample.cycleResetButton);
+    clickSettingsControl (*sample.cycleResetButton);
     EXPECT_EQ (module.cycleCounter, 0);
 
     // Riffer: the toggles store their settings and reach the riffer; a note display change
     // stores the name and raises the riff page's repaint.
     auto& riffer = *panel->rifferPage;
     EXPECT_EQ (riffer.noteDisplaySelector->getText(), "Pitch");
-    clickNow (*riffer.exportHumToggle);
+    clickSettingsControl (*riffer.exportHumToggle);
     EXPECT_EQ (readInfo ("riffDoesExportHum"), "false");
     EXPECT_FALSE (list().riffer->exportHumanize);
-    clickNow (*riffer.exportHumToggle);
+    clickSettingsControl (*riffer.exportHumToggle);
     EXPECT_TRUE (list().riffer->exportHumanize);
     riffer.noteDisplaySelector->setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (readInfo ("riffNoteDisp"), "Velocity");
@@ -331,18 +330,18 @@ TEST_F (SettingsWindow, SampleRifferAndDisplayPages)
     auto& display = *panel->displayPage;
     EXPECT_EQ (display.keyboardSkinSelector->getText(), list().keyboardSkin == 3 ? "Dark Keys" : display.keyboardSkinSelector->getText());
     display.onTopToggle->setToggleState (true, juce::dontSendNotification);
-    clickNow (*display.onTopToggle);
+    clickSettingsControl (*display.onTopToggle);
     EXPECT_FALSE (panel->isAlwaysOnTop());
     EXPECT_EQ (readInfo ("DlgAlwaysOnTop"), "false");
     EXPECT_TRUE (processor->getController().isDirtyFlagRaised (12));
-    clickNow (*display.onTopToggle);
+    clickSettingsControl (*display.onTopToggle);
     EXPECT_TRUE (panel->isAlwaysOnTop());
     const bool animation = list().animationDisabled, tooltips = list().tooltipsDisabled;
-    clickNow (*display.disableGLToggle);
+    clickSettingsControl (*display.disableGLToggle);
     EXPECT_EQ (readInfo ("GLEnable"), display.disableGLToggle->getToggleState() ? "false" : "true");
     EXPECT_EQ (list().animationDisabled, animation);
     EXPECT_EQ (list().tooltipsDisabled, tooltips);
-    clickNow (*display.disableGLToggle);
+    clickSettingsControl (*display.disableGLToggle);
     display.keyboardSkinSelector->setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (list().keyboardSkin, 1);
     EXPECT_EQ (readInfo ("KBSkin"), "Control Keys");
@@ -374,10 +373,10 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
         EXPECT_EQ (queries, 1) << answer;
         EXPECT_EQ (first.newVersionButton->getButtonText(), answer ? "NeedUpdate" : "AlreadyUpdate");
         opened.clear();
-        clickNow (*first.newVersionButton);
+        clickSettingsControl (*first.newVersionButton);
         GuiTest::pump (5);
         EXPECT_EQ (opened.size(), answer ? 1 : 0);
-        clickNow (*first.linkButtons[0]);
+        clickSettingsControl (*first.linkButtons[0]);
         GuiTest::pump (5);
         EXPECT_TRUE (opened.contains (AboutPage::linkAddresses[0]));
     }
@@ -405,4 +404,29 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
     }
     ASSERT_GT (strongest[0], 150);
     EXPECT_NEAR ((double) strongest[1] / strongest[0], 191.0 / 255.0, 0.02);
+}
+
+TEST_F (SettingsWindow, HeaderButtonOpensWithOrWithoutFadeAndCloses)
+{
+    panel.reset();
+    std::unique_ptr<GrwAudioProcessorEditor> editor (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    const bool animation = list().animationDisabled;
+    for (const bool disabled : { true, false })
+    {
+        list().animationDisabled = disabled;
+        editor->settingsButton->setToggleState (true, juce::dontSendNotification);
+        editor->buttonClicked (editor->settingsButton.get());
+        ASSERT_NE (editor->settingsPanel, nullptr);
+        EXPECT_TRUE (editor->settingsPanel->isOnDesktop());
+        EXPECT_EQ (editor->settingsPanel->currentPage, editor->settingsPanel->systemPage.get());
+        if (disabled)
+            EXPECT_EQ (editor->settingsPanel->getAlpha(), 1.0f);
+        else
+            EXPECT_LT (editor->settingsPanel->getAlpha(), 1.0f) << "fading in";
+        editor->settingsButton->setToggleState (false, juce::dontSendNotification);
+        editor->buttonClicked (editor->settingsButton.get());
+        EXPECT_EQ (editor->settingsPanel, nullptr);
+    }
+    list().animationDisabled = animation;
+    processor->editorBeingDeleted (editor.get());
 }

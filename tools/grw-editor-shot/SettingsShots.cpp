@@ -1,6 +1,7 @@
 #include "SettingsShots.h"
 
 #include "engine/VKSample.h"
+#include "gui/PluginEditor.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
@@ -91,6 +92,16 @@ juce::Image learnWindow (GrwAudioProcessor& processor)
     return onDark (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f));
 }
 } // namespace SettingsShotsDetail
+
+void openSettingsPopups (juce::AudioProcessorEditor* editor)
+{
+    if (auto* e = dynamic_cast<GrwAudioProcessorEditor*> (editor))
+        for (auto* button : { e->settingsButton.get(), e->editorButton.get() })
+        {
+            button->setToggleState (true, juce::dontSendNotification);
+            e->buttonClicked (button);
+        }
+}
 
 void addSettingsShots (std::vector<Shot>& list)
 {

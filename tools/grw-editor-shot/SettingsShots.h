@@ -7,4 +7,6 @@
 namespace GrwShots
 {
 void addSettingsShots (std::vector<Shot>& list);
+// Opens the editor's settings window and sample editor window, as their header buttons do.
+void openSettingsPopups (juce::AudioProcessorEditor* editor);
 } // namespace GrwShots

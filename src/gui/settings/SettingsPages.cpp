@@ -97,7 +97,7 @@ std::unique_ptr<FXClickTextButton> textButton (juce::Button::Listener* listener,
 {
     auto b = std::make_unique<FXClickTextButton> (listener, GRW_SETTINGS_IMAGE (538));
     b->setLookAndFeel (&VKLookAndFeelWhite::getDefault());
-    b->setButtonText (GrwText::translate (key));
+    b->setButtonText (key); // the button translates when it paints
     b->hasCustomTextColour = true;
     b->customTextColour = VKLookAndFeelWhite::textColour_;
     return b;
