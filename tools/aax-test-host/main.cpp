@@ -1,0 +1,223 @@
+// grw-aax-test-host: loads the AAX bundle the way a host does and drives it.
+//   grw-aax-test-host register BUNDLE [--no-description-host] [--stem-level N] [--stem FORMAT=VALUE]...
+//       prints the registration log, one line per call the plug-in made, for diffing
+//   grw-aax-test-host exports BUNDLE
+//       prints what the entry points answer outside registration
+//   grw-aax-test-host render BUNDLE OUT.wav [--block N] [--seconds S] [--in FORMAT] [--out FORMAT]
+//       renders a chord through one instance (offline) into a 32-bit float WAV file
+
+#include "AAXTestHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+int usage()
+{
+    std::fprintf (stderr, "usage: grw-aax-test-host register|exports|render BUNDLE [options] (see the source's header)\n");
+    return 2;
+}
+
+int32_t parseNumber (const char* text)
+{
+    return (int32_t) std::strtoul (text, nullptr, 0);
+}
+
+bool writeWav (const std::string& path, const std::vector<std::vector<float>>& channels, int sampleRate)
+{
+    std::ofstream file (path, std::ios::binary);
+    if (! file)
+        return false;
+    const uint32_t numChannels = (uint32_t) channels.size();
+    const uint32_t frames = channels.empty() ? 0 : (uint32_t) channels[0].size();
+    const uint32_t dataBytes = frames * numChannels * 4;
+    auto put32 = [&file] (uint32_t v) { file.write ((const char*) &v, 4); };
+    auto put16 = [&file] (uint16_t v) { file.write ((const char*) &v, 2); };
+    file.write ("RIFF", 4);
+    put32 (36 + dataBytes);
+    file.write ("WAVEfmt ", 8);
+    put32 (16);
+    put16 (3);
+    put16 ((uint16_t) numChannels);
+    put32 ((uint32_t) sampleRate);
+    put32 ((uint32_t) sampleRate * numChannels * 4);
+    put16 ((uint16_t) (numChannels * 4));
+    put16 (32);
+    file.write ("data", 4);
+    put32 (dataBytes);
+    for (uint32_t i = 0; i < frames; ++i)
+        for (const auto& channel : channels)
+            file.write ((const char*) &channel[i], 4);
+    return (bool) file;
+}
+
+int runRegister (aaxhost::Library& library, aaxhost::Versions versions)
+{
+    aaxhost::Log log;
+    auto* host = new aaxhost::Host (versions, log);
+    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
+    library.startup (unknown);
+    IACFPluginDefinition* definition = nullptr;
+    const ACFRESULT result = library.registerPlugin (unknown, &definition);
+    for (const auto& line : log.lines())
+        std::printf ("%s\n", line.c_str());
+    std::printf ("ACFRegisterPlugin %d definition %s\n", (int) result, definition != nullptr ? "set" : "null");
+    if (definition != nullptr)
+        definition->Release();
+    library.shutdown (unknown);
+    unknown->Release();
+    return result == 0 ? 0 : 1;
+}
+
+int runExports (aaxhost::Library& library)
+{
+    aaxhost::Log log;
+    auto* host = new aaxhost::Host (aaxhost::Versions(), log);
+    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
+    unsigned long long version = 0;
+    const ACFRESULT versionResult = library.getSDKVersion ((uint64_t*) &version);
+    std::printf ("ACFGetSDKVersion %d 0x%016llX\n", (int) versionResult, version);
+    void* factory = (void*) 1;
+    const ACFRESULT factoryResult = library.getClassFactory (unknown, IID_IACFUnknown, IID_IACFUnknown, &factory);
+    std::printf ("ACFGetClassFactory %d %s\n", (int) factoryResult, factory == nullptr ? "null" : "set");
+    IACFComponentDefinition* component = (IACFComponentDefinition*) 1;
+    const ACFRESULT componentResult = library.registerComponent (unknown, 0, &component);
+    std::printf ("ACFRegisterComponent %d %s\n", (int) componentResult, component == nullptr ? "null" : "set");
+    std::printf ("ACFCanUnloadNow %d\n", (int) library.canUnloadNow (unknown));
+    unknown->Release();
+    return 0;
+}
+
+int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
+{
+    aaxhost::Log log;
+    aaxhost::Versions versions;
+    auto* host = new aaxhost::Host (versions, log);
+    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
+    library.startup (unknown);
+    IACFPluginDefinition* definition = nullptr;
+    if (library.registerPlugin (unknown, &definition) != 0)
+    {
+        std::fprintf (stderr, "registration failed\n");
+        return 1;
+    }
+    definition->Release();
+
+    size_t index = host->registration.components.size();
+    for (size_t i = 0; i < host->registration.components.size(); ++i)
+    {
+        const auto& properties = host->registration.components[i].properties;
+        if (properties.at (AAX_eProperty_InputStemFormat) == inFormat && properties.at (AAX_eProperty_OutputStemFormat) == outFormat)
+            index = i;
+    }
+    if (index == host->registration.components.size())
+    {
+        std::fprintf (stderr, "no component for those stem formats\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        aaxhost::Instance instance (host->registration, versions, log, index);
+        instance.context().audioSuite = true;
+        instance->Uninitialize();
+        instance->Initialize (static_cast<AAX_IACFController_V3*> (&instance.context()));
+        const int total = (int) (seconds * instance.context().sampleRate);
+        std::vector<std::vector<float>> all ((size_t) instance.outputChannels());
+        for (int done = 0; done < total; done += block)
+        {
+            std::vector<AAX_CMidiPacket> midi;
+            if (done == 0)
+                for (unsigned char note : { 40, 47, 52 })
+                {
+                    AAX_CMidiPacket packet;
+                    packet.mLength = 3;
+                    packet.mData[0] = 0x90;
+                    packet.mData[1] = note;
+                    packet.mData[2] = 100;
+                    midi.push_back (packet);
+                }
+            std::vector<std::vector<float>> out;
+            instance.render (out, std::min (block, total - done), midi);
+            for (size_t ch = 0; ch < out.size(); ++ch)
+                all[ch].insert (all[ch].end(), out[ch].begin(), out[ch].end());
+        }
+        float peak = 0.0f;
+        for (const auto& channel : all)
+            for (float v : channel)
+                peak = std::max (peak, std::abs (v));
+        std::printf ("rendered %d frames, %zu channels, peak %.4f\n", total, all.size(), peak);
+        status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : 1;
+        instance->TimerWakeup();
+    }
+    library.shutdown (unknown);
+    unknown->Release();
+    return status;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    aaxhost::Library library;
+    std::string error;
+    if (! library.load (argv[2], error))
+    {
+        std::fprintf (stderr, "cannot load %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+
+    if (command == "register")
+    {
+        aaxhost::Versions versions;
+        for (int i = 3; i < argc; ++i)
+        {
+            const std::string option = argv[i];
+            if (option == "--no-description-host")
+                versions.descriptionHost = false;
+            else if (option == "--stem-level" && i + 1 < argc)
+                versions.stemSupportLevel = parseNumber (argv[++i]);
+            else if (option == "--stem" && i + 1 < argc)
+            {
+                const std::string pair = argv[++i];
+                const auto equals = pair.find ('=');
+                if (equals == std::string::npos)
+                    return usage();
+                versions.stemTable[parseNumber (pair.substr (0, equals).c_str())] = parseNumber (pair.substr (equals + 1).c_str());
+            }
+            else
+                return usage();
+        }
+        return runRegister (library, versions);
+    }
+    if (command == "exports")
+        return runExports (library);
+    if (command == "render" && argc >= 4)
+    {
+        int block = 512;
+        double seconds = 1.0;
+        int32_t inFormat = AAX_eStemFormat_Stereo, outFormat = AAX_eStemFormat_Stereo;
+        for (int i = 4; i + 1 < argc; i += 2)
+        {
+            const std::string option = argv[i];
+            if (option == "--block")
+                block = std::max (1, std::atoi (argv[i + 1]));
+            else if (option == "--seconds")
+                seconds = std::atof (argv[i + 1]);
+            else if (option == "--in")
+                inFormat = parseNumber (argv[i + 1]);
+            else if (option == "--out")
+                outFormat = parseNumber (argv[i + 1]);
+            else
+                return usage();
+        }
+        return runRender (library, argv[3], block, seconds, inFormat, outFormat);
+    }
+    return usage();
+}
