@@ -3,17 +3,25 @@
 //       prints the registration log, one line per call the plug-in made, for diffing
 //   grw-aax-test-host exports BUNDLE
 //       prints what the entry points answer outside registration
+//   grw-aax-test-host gui BUNDLE OUT.png
+//       opens an instance's editor in an X11 window of ours, detaches and attaches it again,
+//       and writes what the window shows
 //   grw-aax-test-host render BUNDLE OUT.wav [--block N] [--seconds S] [--in FORMAT] [--out FORMAT]
 //       renders a chord through one instance (offline) into a 32-bit float WAV file
 
 #include "AAXTestHost.h"
+#include "AAXViewContainer.h"
+
+#include <X11/Xlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -158,6 +166,90 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
     unknown->Release();
     return status;
 }
+
+// Lets the plug-in's user-interface work run, the way a host's timer does.
+void pumpEditor (AAX_IACFEffectGUI* gui, AAX_IACFEffectParameters* effect, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        gui->TimerWakeup();
+        effect->TimerWakeup();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+// Like a host's, our X error handler reports and goes on: a failed request of the editor must not
+// end the host.
+int xErrors = 0;
+int reportXError (Display*, XErrorEvent* event)
+{
+    if (xErrors++ == 0)
+        std::fprintf (stderr, "X error %d on request %d (further errors only counted)\n", (int) event->error_code,
+                      (int) event->request_code);
+    return 0;
+}
+
+int runGUI (aaxhost::Library& library, const std::string& outPath)
+{
+    XSetErrorHandler (reportXError);
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+    {
+        std::fprintf (stderr, "no X display\n");
+        return 1;
+    }
+    aaxhost::Log log;
+    aaxhost::Versions versions;
+    auto* host = new aaxhost::Host (versions, log);
+    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
+    library.startup (unknown);
+    IACFPluginDefinition* definition = nullptr;
+    if (library.registerPlugin (unknown, &definition) != 0)
+        return 1;
+    definition->Release();
+
+    int status = 0;
+    {
+        aaxhost::Instance instance (host->registration, versions, log, 0);
+        auto* context = new aaxhost::Context (versions, log);
+        context->effectForGUI = static_cast<IACFUnknown*> (instance.get());
+
+        auto create = (IACFUnknown * (*) ()) host->registration.createGUI;
+        IACFUnknown* made = create();
+        AAX_IACFEffectGUI* gui = nullptr;
+        made->QueryInterface (IID_IAAXEffectGUIV1, (void**) &gui);
+        std::printf ("Initialize(null) %d\n", (int) gui->Initialize (nullptr));
+        std::printf ("Initialize %d\n", (int) gui->Initialize (static_cast<AAX_IACFController_V3*> (context)));
+
+        auto* view = new aaxhost::ViewContainer (display, 64, 64);
+        IACFUnknown* viewUnknown = static_cast<AAX_IACFViewContainer_V2*> (view);
+        AAX_Point size;
+        gui->GetViewSize (&size);
+        std::printf ("GetViewSize vert %d horz %d\n", (int) size.vert, (int) size.horz);
+        gui->SetViewContainer (viewUnknown);
+        pumpEditor (gui, instance.get(), 1500);
+        std::printf ("attached: window %d x %d, %d child window(s)\n", view->width, view->height, view->childCount());
+        gui->SetViewContainer (nullptr);
+        pumpEditor (gui, instance.get(), 300);
+        std::printf ("detached: %d child window(s)\n", view->childCount());
+        gui->SetViewContainer (viewUnknown);
+        pumpEditor (gui, instance.get(), 1500);
+        std::printf ("attached again: %d child window(s)\n", view->childCount());
+        if (! view->screenshot (outPath))
+            status = 1;
+        gui->SetViewContainer (nullptr);
+        gui->Uninitialize();
+        gui->Release();
+        viewUnknown->Release();
+        context->release();
+    }
+    library.shutdown (unknown);
+    unknown->Release();
+    XCloseDisplay (display);
+    std::printf ("X errors reported and ignored: %d\n", xErrors);
+    return status;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -196,6 +288,8 @@ int main (int argc, char** argv)
         }
         return runRegister (library, versions);
     }
+    if (command == "gui" && argc == 4)
+        return runGUI (library, argv[3]);
     if (command == "exports")
         return runExports (library);
     if (command == "render" && argc >= 4)
