@@ -318,31 +318,12 @@ public:
 };
 
 // A view container of our host: an X11 window id that nobody draws into.
-class FakeView : public AAX_IACFViewContainer_V2, public aaxhost::Object
+class FakeView : public aaxhost::ViewBase
 {
 public:
-    AAXHOST_UNKNOWN
-    ACFRESULT query (const acfIID& iid, void** out) override
-    {
-        if (iid == IID_IAAXViewContainerV1 || iid == IID_IAAXViewContainerV2 || iid == IID_IACFUnknown)
-        {
-            *out = static_cast<AAX_IACFViewContainer_V2*> (this);
-            addRef();
-            return 0;
-        }
-        *out = nullptr;
-        return ACF_E_NOINTERFACE;
-    }
     int32_t GetType() override { return AAX_eViewContainer_Type_X11Window; }
     void* GetPtr() override { return (void*) 0x1234; }
-    AAX_Result GetModifiers (uint32_t* m) override { *m = 0; return 0; }
     AAX_Result SetViewSize (AAX_Point&) override { return 0; }
-    AAX_Result HandleParameterMouseDown (const char*, uint32_t) override { return 0; }
-    AAX_Result HandleParameterMouseDrag (const char*, uint32_t) override { return 0; }
-    AAX_Result HandleParameterMouseUp (const char*, uint32_t) override { return 0; }
-    AAX_Result HandleMultipleParametersMouseDown (const char* const*, uint32_t, uint32_t) override { return 0; }
-    AAX_Result HandleMultipleParametersMouseDrag (const char* const*, uint32_t, uint32_t) override { return 0; }
-    AAX_Result HandleMultipleParametersMouseUp (const char* const*, uint32_t, uint32_t) override { return 0; }
 };
 
 TEST_F (EffectFixture, EditorObjectAttachDetach)
@@ -360,7 +341,7 @@ TEST_F (EffectFixture, EditorObjectAttachDetach)
         EXPECT_EQ (gui->contents, 1);
 
         auto* view = new FakeView();
-        IACFUnknown* viewUnknown = static_cast<AAX_IACFViewContainer_V2*> (view);
+        IACFUnknown* viewUnknown = view->unknown();
         for (int attach = 0; attach < 2; ++attach)
         {
             gui->updates.clear();

@@ -690,6 +690,21 @@ ACFRESULT Context::CreateInstance (const acfCLSID& clsid, IACFUnknown*, const ac
 }
 
 //==============================================================================
+ACFRESULT ViewBase::query (const acfIID& iid, void** out)
+{
+    if (iid == IID_IACFUnknown || iid == IID_IAAXViewContainerV1 || iid == IID_IAAXViewContainerV2)
+        return give (static_cast<AAX_IACFViewContainer_V2*> (this), out);
+    *out = nullptr;
+    return ACF_E_NOINTERFACE;
+}
+
+AAX_Result ViewBase::GetModifiers (uint32_t* modifiers)
+{
+    *modifiers = 0;
+    return 0;
+}
+
+//==============================================================================
 Instance::Instance (const Registration& registration, const Versions& versions, Log& log, size_t componentIndex)
     : component (registration.components.at (componentIndex))
 {

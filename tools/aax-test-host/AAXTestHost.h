@@ -198,6 +198,22 @@ public:
     std::vector<std::string> registered;
 };
 
+// A view container's common part: the interface by query and mouse events the host ignores.
+class ViewBase : public AAX_IACFViewContainer_V2, public Object
+{
+public:
+    AAXHOST_UNKNOWN
+    ACFRESULT query (const acfIID& iid, void** out) override;
+    AAX_Result GetModifiers (uint32_t* modifiers) override;
+    AAX_Result HandleParameterMouseDown (const char*, uint32_t) override { return 0; }
+    AAX_Result HandleParameterMouseDrag (const char*, uint32_t) override { return 0; }
+    AAX_Result HandleParameterMouseUp (const char*, uint32_t) override { return 0; }
+    AAX_Result HandleMultipleParametersMouseDown (const char* const*, uint32_t, uint32_t) override { return 0; }
+    AAX_Result HandleMultipleParametersMouseDrag (const char* const*, uint32_t, uint32_t) override { return 0; }
+    AAX_Result HandleMultipleParametersMouseUp (const char* const*, uint32_t, uint32_t) override { return 0; }
+    IACFUnknown* unknown() { return static_cast<AAX_IACFViewContainer_V2*> (this); }
+};
+
 // A MIDI node of the algorithm's context.
 class MidiNode : public AAX_IMIDINode
 {

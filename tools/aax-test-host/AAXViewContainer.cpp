@@ -23,21 +23,8 @@ ViewContainer::~ViewContainer()
     XSync (display, False);
 }
 
-ACFRESULT ViewContainer::query (const acfIID& iid, void** out)
-{
-    if (iid == IID_IACFUnknown || iid == IID_IAAXViewContainerV1 || iid == IID_IAAXViewContainerV2)
-    {
-        *out = static_cast<AAX_IACFViewContainer_V2*> (this);
-        addRef();
-        return 0;
-    }
-    *out = nullptr;
-    return ACF_E_NOINTERFACE;
-}
-
 int32_t ViewContainer::GetType() { return AAX_eViewContainer_Type_X11Window; }
 void* ViewContainer::GetPtr() { return (void*) window; }
-AAX_Result ViewContainer::GetModifiers (uint32_t* modifiers) { *modifiers = 0; return 0; }
 
 AAX_Result ViewContainer::SetViewSize (AAX_Point& size)
 {

@@ -101,20 +101,41 @@ int runExports (aaxhost::Library& library)
     return 0;
 }
 
-int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
+// The bundle started and registered with a host of default versions, shut down at the end.
+struct Session
 {
+    explicit Session (aaxhost::Library& l) : library (l), host (new aaxhost::Host (versions, log))
+    {
+        library.startup (unknown());
+        IACFPluginDefinition* definition = nullptr;
+        registered = library.registerPlugin (unknown(), &definition) == 0;
+        if (definition != nullptr)
+            definition->Release();
+        if (! registered)
+            std::fprintf (stderr, "registration failed\n");
+    }
+    ~Session()
+    {
+        library.shutdown (unknown());
+        unknown()->Release();
+    }
+    IACFUnknown* unknown() { return static_cast<IACFComponentFactory*> (host); }
+
+    aaxhost::Library& library;
     aaxhost::Log log;
     aaxhost::Versions versions;
-    auto* host = new aaxhost::Host (versions, log);
-    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
-    library.startup (unknown);
-    IACFPluginDefinition* definition = nullptr;
-    if (library.registerPlugin (unknown, &definition) != 0)
-    {
-        std::fprintf (stderr, "registration failed\n");
+    aaxhost::Host* host;
+    bool registered = false;
+};
+
+int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
+{
+    Session session (library);
+    if (! session.registered)
         return 1;
-    }
-    definition->Release();
+    auto* host = session.host;
+    auto& versions = session.versions;
+    auto& log = session.log;
 
     size_t index = host->registration.components.size();
     for (size_t i = 0; i < host->registration.components.size(); ++i)
@@ -162,8 +183,6 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
         status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : 1;
         instance->TimerWakeup();
     }
-    library.shutdown (unknown);
-    unknown->Release();
     return status;
 }
 
@@ -199,16 +218,12 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         std::fprintf (stderr, "no X display\n");
         return 1;
     }
-    aaxhost::Log log;
-    aaxhost::Versions versions;
-    auto* host = new aaxhost::Host (versions, log);
-    IACFUnknown* unknown = static_cast<IACFComponentFactory*> (host);
-    library.startup (unknown);
-    IACFPluginDefinition* definition = nullptr;
-    if (library.registerPlugin (unknown, &definition) != 0)
+    Session session (library);
+    if (! session.registered)
         return 1;
-    definition->Release();
-
+    auto* host = session.host;
+    auto& versions = session.versions;
+    auto& log = session.log;
     int status = 0;
     {
         aaxhost::Instance instance (host->registration, versions, log, 0);
@@ -223,7 +238,7 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         std::printf ("Initialize %d\n", (int) gui->Initialize (static_cast<AAX_IACFController_V3*> (context)));
 
         auto* view = new aaxhost::ViewContainer (display, 64, 64);
-        IACFUnknown* viewUnknown = static_cast<AAX_IACFViewContainer_V2*> (view);
+        IACFUnknown* viewUnknown = view->unknown();
         AAX_Point size;
         gui->GetViewSize (&size);
         std::printf ("GetViewSize vert %d horz %d\n", (int) size.vert, (int) size.horz);
@@ -244,8 +259,6 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         viewUnknown->Release();
         context->release();
     }
-    library.shutdown (unknown);
-    unknown->Release();
     XCloseDisplay (display);
     std::printf ("X errors reported and ignored: %d\n", xErrors);
     return status;
