@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -368,6 +369,32 @@ TEST (AAXBundle, OddStemFormatsRender)
     EXPECT_EQ (instance->inputChannels(), 3);
     EXPECT_EQ (instance->outputChannels(), 1);
     EXPECT_GT (peakOf (renderChord (*instance, 9000, 512)), 0.001f);
+}
+
+// The host confirms parameter changes on its own thread while the audio thread renders.
+TEST (AAXBundle, ParametersChangeWhileRendering)
+{
+    Registered& r = stereoRegistration();
+    aaxhost::Log log;
+    auto instance = offlineInstance (r, log, r.componentFor (0x00010002, 0x00010002));
+    instance->coefficientsOnRender = false;
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        AAX_CString id;
+        for (int round = 0; ! done.load(); ++round)
+        {
+            (*instance)->GetParameterIDFromIndex (round % 40, &id);
+            (*instance)->SetParameterNormalizedValue (id.Get(), (round % 10) / 10.0);
+            instance->context().confirmRequests (instance->get());
+            (*instance)->GenerateCoefficients();
+        }
+    });
+    const auto out = renderChord (*instance, 48000, 256);
+    done = true;
+    host.join();
+    for (const auto& channel : out)
+        for (float v : channel)
+            ASSERT_TRUE (std::isfinite (v));
 }
 
 TEST (AAXBundle, MidiOutFollowsTheSetting)

@@ -161,6 +161,13 @@ TEST_F (EffectFixture, RequestConfirmAndQueries)
     EXPECT_EQ (effect->NumChunkedParameters(), 2);
     EXPECT_EQ (context->registered.size(), 3u);
 
+    // A second parameter of an identifier already present is neither taken nor registered.
+    FloatParameter duplicate ("Gain", AAX_CString ("Other"), 0.0f, unitTaper, threeDecimals, true);
+    effect->manager().AddParameter (&duplicate);
+    EXPECT_EQ (effect->manager().NumParameters(), 3);
+    EXPECT_EQ (context->registered.size(), 3u);
+    EXPECT_STREQ (effect->manager().GetParameterByID ("Gain")->Name().Get(), "Gain");
+
     // A set is only a request: touch, request, release; the value changes on confirmation.
     log.clear();
     EXPECT_EQ (effect->SetParameterNormalizedValue ("Gain", 0.8), 0);

@@ -758,7 +758,8 @@ int Instance::outputChannels() const
 
 void Instance::render (std::vector<std::vector<float>>& out, int frames, const std::vector<AAX_CMidiPacket>& midi)
 {
-    effect->GenerateCoefficients();
+    if (coefficientsOnRender)
+        effect->GenerateCoefficients();
     {
         const std::lock_guard<std::mutex> guard (hostContext->lock);
         const auto packet = hostContext->packets.find (3);

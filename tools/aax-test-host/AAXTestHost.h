@@ -253,6 +253,8 @@ public:
     // Asks for coefficients, copies the bypass packet into its port and runs the algorithm.
     void render (std::vector<std::vector<float>>& out, int frames, const std::vector<AAX_CMidiPacket>& midi = {});
     std::vector<AAX_CMidiPacket> takeMidiOut();
+    // Off when another thread of the host asks for the coefficients, as a host's own thread does.
+    bool coefficientsOnRender = true;
 
     // Both chunks, as a host saves a session.
     std::vector<std::pair<AAX_CTypeID, std::vector<char>>> saveChunks();
