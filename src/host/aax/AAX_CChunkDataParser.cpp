@@ -146,7 +146,10 @@ int32_t AAX_CChunkDataParser::GetChunkData (AAX_SPlugInChunk* chunk) const
             default: chunkPutBE (valueBytes, entry.value & 0xFFFFFFFFu, 4); break;
         }
         const int32_t nameLength = (int32_t) entry.name.Length();
-        if ((int64_t) position + nameLength + valueLength + 3 > size)
+        // The exact end of what this entry writes: a looser bound lets an entry the size does not
+        // count (a type-0 one read from a chunk) write past the area.
+        const int64_t end = (int64_t) chunkRoundUp4 (position + 2 + nameLength + 1) + valueLength;
+        if (end > size)
         {
             AAX_CHostServices::Trace (AAX_eTracePriorityHost_Critical, "AAX_CChunkDataParser::GetChunkData ERROR: %s",
                                       "aborting: chunk data will overflow buffer");
