@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -221,6 +223,49 @@ TEST (AAXChunkOperations, SaveCompareAndRestore)
     EXPECT_FLOAT_EQ ((float) gain, 0.25f);
     EXPECT_FLOAT_EQ ((float) tone, 0.1f);
 
+    effect->Uninitialize();
+    effect->Release();
+    context->release();
+}
+// Hosts save, compare and restore chunks from different threads; the operations share one parser.
+TEST (AAXChunkOperations, ConcurrentChunkOperationsShareTheParserSafely)
+{
+    aaxhost::Log log;
+    auto* context = new aaxhost::Context (aaxhost::Versions(), log);
+    auto* effect = new ChunkEffect();
+    effect->AddRef();
+    ASSERT_EQ (effect->Initialize (static_cast<AAX_IACFController_V3*> (context)), 0);
+    uint32_t size = 0;
+    effect->GetChunkSize (0x656C636B, &size);
+    std::vector<char> saved = aaxhost::makeChunkBuffer (size);
+    ASSERT_EQ (effect->GetChunk (0x656C636B, aaxhost::chunkOf (saved)), 0);
+    aaxhost::chunkOf (saved)->fChunkID = 0x656C636B;
+
+    std::atomic<int> failures { 0 };
+    auto saver = [&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            uint32_t n = 0;
+            std::vector<char> buffer = aaxhost::makeChunkBuffer (64);
+            if (effect->GetChunkSize (0x656C636B, &n) != 0 || n != size)
+                ++failures;
+            effect->GetChunk (0x656C636B, aaxhost::chunkOf (buffer));
+        }
+    };
+    auto loader = [&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            uint8_t equal = 0;
+            effect->SetChunk (0x656C636B, aaxhost::chunkOf (saved));
+            effect->CompareActiveChunk (aaxhost::chunkOf (saved), &equal);
+        }
+    };
+    std::thread a (saver), b (loader), c (saver), d (loader);
+    a.join();
+    b.join();
+    c.join();
+    d.join();
+    EXPECT_EQ (failures.load(), 0);
     effect->Uninitialize();
     effect->Release();
     context->release();

@@ -345,9 +345,18 @@ TEST (AAXDescriptionWrappers, AcquiredObjectsGiveTheHostsReferenceBack)
 }
 
 //==============================================================================
+// A hand-built vtable is no C++ object: the sanitizer build's dynamic-type check (rightly)
+// refuses calls through it, so the slot positions are checked by the release build alone.
+#if defined(__SANITIZE_ADDRESS__)
+#define GRW_SKIP_THUNK_TEST GTEST_SKIP() << "thunk objects have no type information for the sanitizers' check"
+#else
+#define GRW_SKIP_THUNK_TEST
+#endif
+
 // Each wrapper operation reaches the host position of its table, whatever its own slot order.
 TEST (AAXSlotOrder, WrappersReachTheTabledPositions)
 {
+    GRW_SKIP_THUNK_TEST;
     aaxtest::ThunkObject object;
     IACFUnknown* unknown = object.unknown();
     float f = 0;
@@ -412,6 +421,7 @@ TEST (AAXSlotOrder, WrappersReachTheTabledPositions)
 
 TEST (AAXSlotOrder, DescriptionWrappersReachTheTabledPositions)
 {
+    GRW_SKIP_THUNK_TEST;
     aaxtest::ThunkObject object;
     aaxtest::ThunkFactory factory (object);
     AAX_VCollection collection (&factory);

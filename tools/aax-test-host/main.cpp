@@ -157,6 +157,10 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
         instance->Initialize (static_cast<AAX_IACFController_V3*> (&instance.context()));
         const int total = (int) (seconds * instance.context().sampleRate);
         std::vector<std::vector<float>> all ((size_t) instance.outputChannels());
+        double renderSeconds = 0.0;
+        // A first silent block waits for the sample library's load: not counted, not written.
+        std::vector<std::vector<float>> warmUp;
+        instance.render (warmUp, block);
         for (int done = 0; done < total; done += block)
         {
             std::vector<AAX_CMidiPacket> midi;
@@ -171,7 +175,9 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
                     midi.push_back (packet);
                 }
             std::vector<std::vector<float>> out;
+            const auto start = std::chrono::steady_clock::now();
             instance.render (out, std::min (block, total - done), midi);
+            renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             for (size_t ch = 0; ch < out.size(); ++ch)
                 all[ch].insert (all[ch].end(), out[ch].begin(), out[ch].end());
         }
@@ -179,7 +185,8 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
         for (const auto& channel : all)
             for (float v : channel)
                 peak = std::max (peak, std::abs (v));
-        std::printf ("rendered %d frames, %zu channels, peak %.4f\n", total, all.size(), peak);
+        std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s (%.1f times real time)\n", total, all.size(),
+                     peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
         status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : 1;
         instance->TimerWakeup();
     }
