@@ -160,13 +160,28 @@ public:
     }
 };
 
-TEST (AAXChunkOperations, SaveCompareAndRestore)
+// The chunk effect on our host's context, for one test.
+struct AAXChunkOperations : ::testing::Test
 {
+    AAXChunkOperations() : context (new aaxhost::Context (aaxhost::Versions(), log)), effect (new ChunkEffect())
+    {
+        effect->AddRef();
+    }
+    void SetUp() override { ASSERT_EQ (effect->Initialize (static_cast<AAX_IACFController_V3*> (context)), 0); }
+    ~AAXChunkOperations() override
+    {
+        effect->Uninitialize();
+        effect->Release();
+        context->release();
+    }
+
     aaxhost::Log log;
-    auto* context = new aaxhost::Context (aaxhost::Versions(), log);
-    auto* effect = new ChunkEffect();
-    effect->AddRef();
-    ASSERT_EQ (effect->Initialize (static_cast<AAX_IACFController_V3*> (context)), 0);
+    aaxhost::Context* context;
+    ChunkEffect* effect;
+};
+
+TEST_F (AAXChunkOperations, SaveCompareAndRestore)
+{
 
     AAX_CTypeID id = 1;
     EXPECT_EQ (effect->GetChunkIDFromIndex (1, &id), AAX_ERROR_INVALID_CHUNK_INDEX);
@@ -223,18 +238,10 @@ TEST (AAXChunkOperations, SaveCompareAndRestore)
     EXPECT_FLOAT_EQ ((float) gain, 0.25f);
     EXPECT_FLOAT_EQ ((float) tone, 0.1f);
 
-    effect->Uninitialize();
-    effect->Release();
-    context->release();
 }
 // Hosts save, compare and restore chunks from different threads; the operations share one parser.
-TEST (AAXChunkOperations, ConcurrentChunkOperationsShareTheParserSafely)
+TEST_F (AAXChunkOperations, ConcurrentChunkOperationsShareTheParserSafely)
 {
-    aaxhost::Log log;
-    auto* context = new aaxhost::Context (aaxhost::Versions(), log);
-    auto* effect = new ChunkEffect();
-    effect->AddRef();
-    ASSERT_EQ (effect->Initialize (static_cast<AAX_IACFController_V3*> (context)), 0);
     uint32_t size = 0;
     effect->GetChunkSize (0x656C636B, &size);
     std::vector<char> saved = aaxhost::makeChunkBuffer (size);
@@ -266,8 +273,5 @@ TEST (AAXChunkOperations, ConcurrentChunkOperationsShareTheParserSafely)
     c.join();
     d.join();
     EXPECT_EQ (failures.load(), 0);
-    effect->Uninitialize();
-    effect->Release();
-    context->release();
 }
 } // namespace

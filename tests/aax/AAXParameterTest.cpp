@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -136,13 +138,13 @@ public:
     void setChangeCount (uint32_t n) { mNumPlugInChanges = n; }
 };
 
-struct EffectFixture : ::testing::Test
+struct AAXEffect : ::testing::Test
 {
-    EffectFixture() : context (new aaxhost::Context (aaxhost::Versions(), log)), effect (new TestEffect())
+    AAXEffect() : context (new aaxhost::Context (aaxhost::Versions(), log)), effect (new TestEffect())
     {
         effect->AddRef();
     }
-    ~EffectFixture() override
+    ~AAXEffect() override
     {
         effect->Uninitialize();
         effect->Release();
@@ -155,7 +157,7 @@ struct EffectFixture : ::testing::Test
     TestEffect* effect;
 };
 
-TEST_F (EffectFixture, RequestConfirmAndQueries)
+TEST_F (AAXEffect, RequestConfirmAndQueries)
 {
     ASSERT_EQ (effect->Initialize (unknown()), 0);
     EXPECT_EQ (effect->NumChunkedParameters(), 2);
@@ -214,7 +216,7 @@ TEST_F (EffectFixture, RequestConfirmAndQueries)
     EXPECT_EQ (changes, 7);
 }
 
-TEST_F (EffectFixture, NameOfLength)
+TEST_F (AAXEffect, NameOfLength)
 {
     ASSERT_EQ (effect->Initialize (unknown()), 0);
     auto* gain = effect->manager().GetParameterByID ("Gain");
@@ -230,7 +232,7 @@ TEST_F (EffectFixture, NameOfLength)
     EXPECT_EQ (effect->GetParameterNameOfLength ("Gain", nullptr, 3), AAX_ERROR_INVALID_STRING_CONVERSION);
 }
 
-TEST_F (EffectFixture, LifecycleAndNotifications)
+TEST_F (AAXEffect, LifecycleAndNotifications)
 {
     effect->initResult = AAX_ERROR_UNIMPLEMENTED;
     EXPECT_EQ (effect->Initialize (unknown()), AAX_ERROR_UNIMPLEMENTED);
@@ -253,7 +255,7 @@ TEST_F (EffectFixture, LifecycleAndNotifications)
     EXPECT_EQ (effect->QueryInterface (IID_IAAXEffectGUIV1, &out), ACF_E_NOINTERFACE);
 }
 
-TEST_F (EffectFixture, BypassPacketIsPostedOncePerChange)
+TEST_F (AAXEffect, BypassPacketIsPostedOncePerChange)
 {
     ASSERT_EQ (effect->Initialize (unknown()), 0);
     EXPECT_EQ (effect->GenerateCoefficients(), 0);
@@ -291,6 +293,26 @@ TEST_F (EffectFixture, BypassPacketIsPostedOncePerChange)
     const AAX_CPacketHandler<TestEffect> empty (effect, (AAX_CPacketHandler<TestEffect>::OneArg) nullptr);
     AAX_CPacket packet (1);
     EXPECT_EQ (empty.Call ("x", packet), AAX_ERROR_NULL_OBJECT);
+}
+
+// A host confirms values on one thread and asks for coefficients on another.
+TEST_F (AAXEffect, ConfirmationsWhileCoefficientsAreDispatched)
+{
+    ASSERT_EQ (effect->Initialize (unknown()), 0);
+    effect->dispatcher().RegisterPacket ("Gain", 5);
+    std::atomic<bool> done { false };
+    std::thread coefficients ([&] {
+        while (! done.load())
+            effect->GenerateCoefficients();
+    });
+    for (int i = 0; i < 2000; ++i)
+        effect->UpdateParameterNormalizedValue (i % 2 == 0 ? "Gain" : "MasterBypassID", (i % 7) / 7.0, 0);
+    done = true;
+    coefficients.join();
+    effect->GenerateCoefficients();
+    float posted = -1.0f;
+    std::memcpy (&posted, context->packets[5].data(), 4);
+    EXPECT_FLOAT_EQ (posted, (float) (1998 % 7) / 7.0f);
 }
 
 TEST (AAXMutex, NestedGuardsLockOnceAndOtherThreadsWait)
@@ -333,7 +355,7 @@ public:
     AAX_Result SetViewSize (AAX_Point&) override { return 0; }
 };
 
-TEST_F (EffectFixture, EditorObjectAttachDetach)
+TEST_F (AAXEffect, EditorObjectAttachDetach)
 {
     effect->ids = { "a", "b", "c", "d" }; // four and the bypass: five parameters
     ASSERT_EQ (effect->Initialize (unknown()), 0);

@@ -5,6 +5,7 @@
 #include "host/aax/AAX_CNumberDisplayDelegate.h"
 #include "host/aax/AAX_VAutomationDelegate.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -56,20 +57,21 @@ public:
         }
     }
 
-    AAX_IParameterValue* Clone() const override { return new AAX_CParameterValue (identifier, value); }
+    AAX_IParameterValue* Clone() const override { return new AAX_CParameterValue (identifier, Get()); }
     AAX_CParamID Identifier() const override { return identifier; }
     bool GetValueAsBool (bool*) const override { return false; }
     bool GetValueAsInt32 (int32_t*) const override { return false; }
-    bool GetValueAsFloat (float* out) const override { *out = value; return true; }
+    bool GetValueAsFloat (float* out) const override { *out = Get(); return true; }
     bool GetValueAsDouble (double*) const override { return false; }
     bool GetValueAsString (AAX_IString*) const override { return false; }
 
-    float Get() const { return value; }
-    void Set (float v) { value = v; }
+    float Get() const { return value.load (std::memory_order_relaxed); }
+    void Set (float v) { value.store (v, std::memory_order_relaxed); }
 
 private:
     char identifier[eParemeterDefaultMaxIdentifierSize];
-    float value;
+    // The host confirms values on one thread while it asks for coefficients on another.
+    std::atomic<float> value;
 };
 
 template <typename T>
