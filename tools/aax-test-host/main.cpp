@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <chrono>
 #include <string>
@@ -175,9 +176,11 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
                     midi.push_back (packet);
                 }
             std::vector<std::vector<float>> out;
-            const auto start = std::chrono::steady_clock::now();
+            timespec start {}, end {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &start);
             instance.render (out, std::min (block, total - done), midi);
-            renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &end);
+            renderSeconds += (double) (end.tv_sec - start.tv_sec) + 1.0e-9 * (double) (end.tv_nsec - start.tv_nsec);
             for (size_t ch = 0; ch < out.size(); ++ch)
                 all[ch].insert (all[ch].end(), out[ch].begin(), out[ch].end());
         }
@@ -185,7 +188,7 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
         for (const auto& channel : all)
             for (float v : channel)
                 peak = std::max (peak, std::abs (v));
-        std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s (%.1f times real time)\n", total, all.size(),
+        std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s of the rendering thread's processor time (%.1f times real time)\n", total, all.size(),
                      peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
         status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : 1;
         instance->TimerWakeup();
