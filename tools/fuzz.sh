@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the tablature import and the XML check with libFuzzer: tools/fuzz.sh [TARGET] SECONDS
-#   TARGET   guitarpro, container, gpif, xml or all (the default)
+# Fuzzes the tablature import, the XML check and the AAX parameter chunk with libFuzzer:
+#   tools/fuzz.sh [TARGET] SECONDS
+#   TARGET   guitarpro, container, gpif, xml, chunk or all (the default)
 #   SECONDS  how long each target runs
 # Builds the fuzz targets with clang in build-fuzz (GRW_FUZZ_BUILD), seeds each corpus with the
 # Guitar Pro fixtures (the GPX files' score documents for gpif and xml) and the kept findings,
@@ -9,9 +10,9 @@
 # input in tools/fuzz/findings/TARGET, where ctest replays it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-targets=(guitarpro container gpif xml)
+targets=(guitarpro container gpif xml chunk)
 
-usage() { sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 case "${1:-}" in -h|--help) usage; exit 0 ;; esac
 if [ $# -eq 1 ]; then target=all; seconds="$1"
 elif [ $# -eq 2 ]; then target="$1"; seconds="$2"
@@ -41,6 +42,10 @@ seed() {
             for f in "$fixtures"/*.gpx; do
                 "$build/grw-fuzz-unpack" "$f" "$corpus/$(basename "$f" .gpx).gpif"
             done ;;
+        chunk)
+            # A chunk of two doubles, "Gain" 0.5 and "17" 1.0, and one of an int and a text.
+            printf '\x01\x01\x01\x01d_Gain\x00\x00\x3f\xe0\x00\x00\x00\x00\x00\x00d_17\x00\x00\x00\x00\x3f\xf0\x00\x00\x00\x00\x00\x00' > "$corpus/seed-doubles"
+            printf '\x01\x01\x01\x01l_0\x00\x00\x00\x00\x05r_1\x00abc\x00s_x\x00\x00\x12\x34\x00\x00' > "$corpus/seed-mixed" ;;
     esac
     find "$here/tools/fuzz/findings/$t" -type f ! -name '.*' -exec cp {} "$corpus"/ \;
 }

@@ -65,14 +65,17 @@ GrwAudioProcessor::GrwAudioProcessor()
 
     parameters.initParams (*this);
 
-    auto& presets = parameters.getGlobalPresetManager();
-    const auto defaultState = LocalAppInfo::getInstance().getPresetsPath() + "/" + "Default."
-                              + presets.getExtensions()[0];
-    if (! presets.loadPreset (defaultState))
-        changeDB (juce::String (LocalAppInfo::getInstance().getDefaultDBName()), false, false, false);
+    if (! constructForDescriptionOnly)
+    {
+        auto& presets = parameters.getGlobalPresetManager();
+        const auto defaultState = LocalAppInfo::getInstance().getPresetsPath() + "/" + "Default."
+                                  + presets.getExtensions()[0];
+        if (! presets.loadPreset (defaultState))
+            changeDB (juce::String (LocalAppInfo::getInstance().getDefaultDBName()), false, false, false);
 
-    if (! controlModule.getTabPlayer().hasSong())
-        controlModule.getTabPlayer().load (parameters.tabPath);
+        if (! controlModule.getTabPlayer().hasSong())
+            controlModule.getTabPlayer().load (parameters.tabPath);
+    }
 
     VKDSHelper::addInst (&instrument);
     ++VKUtility::instanceCount;

@@ -79,6 +79,10 @@ public:
     bool isHostNonRealtime() override;
     void updateBpm (double bpm, int timeSigDenominator) override;
 
+    // Set around a construction that only reads the instance's name, buses and parameters (a
+    // host's plug-in description): that instance loads no preset, sample library or tab file.
+    static inline thread_local bool constructForDescriptionOnly = false;
+
     // Where setInstDir's notices go instead of a message box (tests, headless tools).
     static inline std::function<void (const juce::String& title, const juce::String& text)> messageBoxHook;
 

@@ -636,3 +636,16 @@ TEST_F (ProcessorFixture, CapoChangeStopsRingingNotesAndMovesTheHand)
     EXPECT_EQ (module.openStringNotes[0].load(), 23);
     list.doSetParameter (283, 0.0f);
 }
+
+// A host's plug-in description builds an instance only to read its name, buses and parameters:
+// that instance must not start a sample-library load (nor read a preset or tab file).
+TEST (PluginProcessor, DescriptionOnlyInstanceLoadsNothing)
+{
+    GrwAudioProcessor::constructForDescriptionOnly = true;
+    GrwAudioProcessor processor;
+    GrwAudioProcessor::constructForDescriptionOnly = false;
+    EXPECT_FALSE (processor.isThreadRunning());
+    EXPECT_EQ (processor.getInstrument().currentDBName, "unnamed");
+    EXPECT_TRUE (processor.getLoadStatus().isEmpty());
+    EXPECT_GT (processor.juce::AudioProcessor::getParameters().size(), 100);
+}
