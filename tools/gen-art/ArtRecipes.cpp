@@ -2,6 +2,7 @@
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
+#include "ArtRecipesPresets.h"
 
 #include <cmath>
 #include <functional>
@@ -538,9 +539,12 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
     const auto found = recipes().find (entry.recipe);
     if (found == recipes().end())
     {
-        if (auto* editorRecipe = findEditorRecipe (entry.recipe))
+        auto* areaRecipe = findEditorRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findPresetRecipe (entry.recipe);
+        if (areaRecipe != nullptr)
         {
-            editorRecipe (image, entry);
+            areaRecipe (image, entry);
             return true;
         }
         error = "manifest line " + juce::String (entry.lineNumber) + ": unknown recipe \"" + entry.recipe + "\"";
