@@ -92,11 +92,16 @@ void presetButton (juce::Image& image, const ManifestEntry& e)
 void nameWell (juce::Image& image, const ManifestEntry& e)
 {
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int) {
-        PlateStyle style;
-        style.pressed = true;
-        style.fill = Palette::well;
-        style.seed = seedOf (e);
-        plate (g, f.reduced (1.0f), style);
+        // Recessed: darker than the panel, shadowed along its top, lit along its lower edge.
+        const auto body = f.reduced (0.5f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff080606), 0.0f, body.getY(), juce::Colour (0xff151010), 0.0f,
+                                                 body.getBottom(), false));
+        g.fillRoundedRectangle (body, 3.0f);
+        brushedTexture (g, body.reduced (1.0f), 0.02f, seedOf (e));
+        g.setColour (juce::Colours::white.withAlpha (0.14f));
+        g.drawLine (body.getX() + 3.0f, body.getBottom() - 0.5f, body.getRight() - 3.0f, body.getBottom() - 0.5f, 1.0f);
+        g.setColour (Palette::panelRaised);
+        g.drawRoundedRectangle (body, 3.0f, 1.0f);
     });
 }
 

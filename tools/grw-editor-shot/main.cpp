@@ -4,6 +4,8 @@
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
+//   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
+//                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --measure [--page main|amp] [--notes] [--seconds 10]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
