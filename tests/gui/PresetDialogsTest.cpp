@@ -173,7 +173,9 @@ TEST_F (PresetDialogs, EffectAndAmpDocumentsLoadBack)
         }
         EXPECT_EQ (parameters, c.last - c.first + 1) << c.tag;
         if (c.kind == presetReverb)
+        {
             EXPECT_EQ (doc->getChildElement (doc->getNumChildElements() - 1)->getTagName(), "third_IR");
+        }
         EXPECT_TRUE (list.getPresetManager (c.kind)->loadPreset (path)) << c.tag;
     }
 
@@ -411,4 +413,19 @@ TEST_F (TuneBarOnDemoLibrary, SavesLoadsAndAsksBeforeDroppingEdits)
     EXPECT_EQ (changes.count, 1);
     file.deleteFile();
     list.tunePath = {};
+}
+
+TEST (FactoryLibrary, BrowserListsItOnAFreshInstall)
+{
+    // The tests' home was set up fresh, with the shipped presets.
+    KORParameterList list (nullptr, nullptr, nullptr);
+    GlobalPresetContent content (nullptr, &list, list.getGlobalPresetManager());
+    content.searchLabel->setText ("*", juce::dontSendNotification);
+    content.doFiltering();
+    juce::StringArray names;
+    for (const auto& r : content.rows)
+        names.add (r.name);
+    EXPECT_TRUE (names.contains ("Djent Rhythm")) << names.joinIntoString (",");
+    EXPECT_TRUE (names.contains ("Clean Arpeggios"));
+    EXPECT_NE (PresetTreeComponent::findTreeItem (content.tree.getRootRow(), "factory"), nullptr);
 }
