@@ -3,6 +3,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
 #include "core/XmlFiles.h"
 #include "gui/presets/PresetContent.h"
 #include "gui/presets/PresetPrompts.h"
@@ -371,4 +373,32 @@ TEST (PresetBrowserLayout, TreeEdgeAndGlobalBottomRow)
     for (const auto& c : cases)
         EXPECT_EQ (PresetContent::limitTreeWidth (c.wanted, c.width, 190), c.expected) << c.wanted << " " << c.width;
     EXPECT_EQ (GlobalPresetContent::bottomRowX (1320, 20, 27, 22), 342);
+}
+
+TEST_F (PresetBrowser, FolderChooserTakesOnlyAFolder)
+{
+    const auto key = juce::String (VKPresetManager::presetPathMap_.at (presetComp));
+    const juce::String product (LocalAppInfo::getInstance().getAppName());
+    const auto before = VKProperty::readKey ("info", product, key).toString();
+    juce::File answer;
+    PresetPrompts::chooser() = [&] (const PresetPrompts::ChooserRequest& r) {
+        EXPECT_EQ (r.mode, PresetPrompts::ChooserRequest::Mode::pickFolder);
+        EXPECT_EQ (r.title, "Select a folder where the presets are stored");
+        return answer;
+    };
+    for (const auto& a : { juce::File(), library.root.getChildFile ("root.fxcompstate") })
+    {
+        answer = a;
+        content->buttonClicked (content->pathButton.get());
+        EXPECT_EQ (VKProperty::readKey ("info", product, key).toString(), before);
+        EXPECT_EQ (manager.root.path, library.root.getFullPathName());
+    }
+
+    answer = library.root.getChildFile ("Drive");
+    content->buttonClicked (content->pathButton.get());
+    EXPECT_EQ (VKProperty::readKey ("info", product, key).toString(), answer.getFullPathName());
+    EXPECT_EQ (manager.root.path, answer.getFullPathName());
+    EXPECT_EQ (content->pathButton->getButtonText(), answer.getFullPathName());
+    EXPECT_EQ (shownNames(), "Alpha,alpha2,beta");
+    VKProperty::setKey ("info", product, key, before);
 }

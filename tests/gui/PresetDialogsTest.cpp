@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
+#include "core/LocalAppInfo.h"
 #include "core/XmlFiles.h"
 #include "engine/VKSamplePool.h"
 #include "gui/presets/PresetBar.h"
@@ -341,6 +342,22 @@ TEST (TuneBar, DisplayNames)
     for (const auto& c : cases)
         EXPECT_EQ (SamplesComponent::displayName (c.path, c.saved), c.shown) << c.path;
     dir.deleteRecursively();
+}
+
+TEST (TuneBar, WithoutAManagerStepsNowhereAndChoosesInTheTuneFolder)
+{
+    KORParameterList list (nullptr, nullptr, nullptr);
+    list.dbName = "GRWNone";
+    ScriptedPrompts prompts;
+    SamplesComponent bar (&list, nullptr, nullptr);
+    EXPECT_EQ (bar.manager, nullptr);
+    bar.buttonClicked (bar.nextButton.get());
+    bar.buttonClicked (bar.prevButton.get());
+    EXPECT_TRUE (prompts.requests.empty());
+    bar.buttonClicked (bar.nameButton.get());
+    ASSERT_EQ (prompts.requests.size(), 1u);
+    EXPECT_EQ (prompts.requests[0].start, juce::File (LocalAppInfo::getInstance().getTunePath()));
+    EXPECT_EQ (prompts.requests[0].patterns, "*.GRWNone");
 }
 
 struct TuneBarOnDemoLibrary : GuiTest::SharedProcessorSuite

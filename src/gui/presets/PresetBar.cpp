@@ -47,6 +47,7 @@ PresetComponentBase::PresetComponentBase (KORParameterList* list, PresetType kin
         nameButton->customTextColour = juce::Colours::white;
     }
     nameButton->hasCustomTextColour = true;
+    nameButton->translatesText = false;
 
     for (juce::Component* c : { (juce::Component*) prevButton.get(), (juce::Component*) nameButton.get(),
                                 (juce::Component*) nextButton.get(), (juce::Component*) saveButton.get() })

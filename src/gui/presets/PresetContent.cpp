@@ -43,6 +43,7 @@ PresetContent::PresetContent (juce::Component* owner, KORParameterList* list, Pr
     else
         pathButton = std::make_unique<FXClickTextButton> (this, GRW_PRESET_ART (501));
     addAndMakeVisible (*pathButton);
+    pathButton->translatesText = false;
     pathButton->setButtonText (manager.root.path);
     pathButton->hasCustomTextColour = true;
     pathButton->customTextColour = juce::Colour (0xff3c3c3c);
