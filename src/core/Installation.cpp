@@ -4,6 +4,7 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
+#include "params/FactoryPresets.h"
 
 #include <initializer_list>
 #include <utility>
@@ -109,15 +110,17 @@ bool installUserContent (juce::String& errorText)
 
     const juce::File translation (LocalAppInfo::getInstance().getLocalisationPath() + "/"
                                   + VKLocalisedStrings::translationFileName (0));
-    if (translation.exists())
-        return true;
-
-    const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
-    if (failure.isNotEmpty())
+    if (! translation.exists())
     {
-        errorText = "Cannot install the translation file: " + failure;
-        return false;
+        const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
+        if (failure.isNotEmpty())
+        {
+            errorText = "Cannot install the translation file: " + failure;
+            return false;
+        }
     }
-    return true;
+
+    // The shipped presets, each only where the user has no file of that name.
+    return GrwFactoryPresets::install (errorText);
 }
 } // namespace GrwInstall

@@ -7,23 +7,6 @@ namespace
 const juce::Colour textColour (0xffe8e8e8);
 } // namespace
 
-PresetComponent::PresetComponent (KORParameterList*, int presetKind, VKInstrument*) : kind (presetKind)
-{
-    setSize (241, 26);
-}
-
-void PresetComponent::paint (juce::Graphics& g)
-{
-    const auto r = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (0xff120e0e));
-    g.fillRoundedRectangle (r, 3.0f);
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (r, 3.0f, 1.0f);
-    g.setColour (textColour.withAlpha (0.8f));
-    g.setFont (14.0f);
-    g.drawText ("Default", getLocalBounds().reduced (8, 0), juce::Justification::centred);
-}
-
 PendingPage::PendingPage (const juce::String& t, int height, juce::Image bg) : title (t), background (std::move (bg))
 {
     setSize (1250, height);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/presets/PresetBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KORParameterList;
@@ -9,16 +11,6 @@ class VKPluginExtAPI;
 // Plain versions of the pages and pop-ups the window reaches but that are still to be filled:
 // each keeps the size, the calls and the change messages the window relies on, and shows what it
 // will hold.
-
-// The preset bar of the header (and of the amp and effect pages): the kind's name in a well.
-class PresetComponent : public juce::Component
-{
-public:
-    PresetComponent (KORParameterList* list, int kind, VKInstrument* instrument);
-    void paint (juce::Graphics&) override;
-
-    const int kind;
-};
 
 // A page that is only a titled ground for now.
 class PendingPage : public juce::Component

@@ -472,6 +472,35 @@ void VKPresetManager::moveFiles (const juce::StringArray& paths, const juce::Str
         sendMessage (*this, "4:" + s);
 }
 
+int VKPresetManager::copyFiles (const juce::StringArray& paths, const juce::String& destFolder,
+                                const std::function<bool (const juce::File&)>& mayReplace)
+{
+    if (! isInLibrary (destFolder))
+        return 0;
+
+    int copied = 0;
+    const juce::File folder (destFolder);
+    for (const auto& p : paths)
+    {
+        const juce::File source (p);
+        if (! source.existsAsFile() || ! isWantedFile (source))
+            continue;
+        const auto target = folder.getChildFile (source.getFileName());
+        if (target == source)
+            continue;
+        if (target.exists() && (target.isDirectory() || ! mayReplace || ! mayReplace (target)))
+            continue;
+        if (source.copyFileTo (target))
+            ++copied;
+    }
+
+    if (auto* node = findTreeNode (destFolder).second)
+        fillTreeNode (*node, destFolder, true);
+    refreshPresetList();
+    sendMessage (*this, "4:" + destFolder);
+    return copied;
+}
+
 bool VKPresetManager::loadPreset (const juce::String& path)
 {
     auto* list = dynamic_cast<KORParameterList*> (parameterList);

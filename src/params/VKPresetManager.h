@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -62,6 +63,11 @@ public:
     void refreshContent();
     void fileCreated (const juce::File& file);
     void moveFiles (const juce::StringArray& paths, const juce::String& destFolder);
+    // Copies the existing wanted files among `paths` into `destFolder` (a folder of the library);
+    // a file of the same name there is replaced only when `mayReplace` agrees. The sources stay.
+    // Rescans that folder and sends "4:" + destFolder. Returns the number of files copied.
+    int copyFiles (const juce::StringArray& paths, const juce::String& destFolder,
+                   const std::function<bool (const juce::File& existing)>& mayReplace);
     bool loadPreset (const juce::String& path);
     bool loadGlobalPreset (const juce::String& path);
 

@@ -147,7 +147,7 @@ TEST_F (EditorWindow, PageSwitching)
     EXPECT_FALSE (editor->mainPanel->isVisible());
     // The top bar stays above the amp page and takes clicks; the header's guitar is covered.
     EXPECT_EQ (editor->getComponentAt (20, 20), editor->mainButton.get());
-    EXPECT_EQ (editor->getComponentAt (520, 20), editor->presetBar.get());
+    EXPECT_TRUE (editor->presetBar->isParentOf (editor->getComponentAt (520, 20)));
     EXPECT_TRUE (editor->ampPanel->isParentOf (editor->getComponentAt (166, 281))
                  || editor->getComponentAt (166, 281) == editor->ampPanel.get());
 

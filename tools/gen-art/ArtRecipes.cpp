@@ -3,6 +3,7 @@
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
+#include "ArtRecipesPresets.h"
 
 #include <cmath>
 #include <functional>
@@ -539,12 +540,14 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
     const auto found = recipes().find (entry.recipe);
     if (found == recipes().end())
     {
-        auto* editorRecipe = findEditorRecipe (entry.recipe);
-        if (editorRecipe == nullptr)
-            editorRecipe = findSettingsRecipe (entry.recipe);
-        if (editorRecipe != nullptr)
+        auto* areaRecipe = findEditorRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findSettingsRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findPresetRecipe (entry.recipe);
+        if (areaRecipe != nullptr)
         {
-            editorRecipe (image, entry);
+            areaRecipe (image, entry);
             return true;
         }
         error = "manifest line " + juce::String (entry.lineNumber) + ": unknown recipe \"" + entry.recipe + "\"";

@@ -2,6 +2,7 @@
 
 #include "KitPage.h"
 #include "SettingsShots.h"
+#include "PresetShots.h"
 
 #include "gui/PluginEditor.h"
 #include "gui/widgets/VKLabels.h"
@@ -217,6 +218,7 @@ const std::vector<Shot>& registry()
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
         addSettingsShots (list);
+        addPresetShots (list);
         return list;
     }();
     return all;

@@ -7,6 +7,8 @@
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
 //   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
 //   grw-editor-shot --measure [--page main|amp] [--notes] [--popups] [--seconds 10]
+//   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
+//                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the

@@ -85,7 +85,7 @@ void FXClickTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
         colour = findColour (juce::TextButton::textColourOnId);
     g.setColour (colour.withMultipliedAlpha (opacity));
 
-    const auto shown = GrwText::translate (text, text);
+    const auto shown = translatesText ? GrwText::translate (text, text) : text;
     if (getName().equalsIgnoreCase ("url"))
         g.drawText (shown, juce::Rectangle<int> (6, 0, getWidth(), h), juce::Justification::left, false);
     else

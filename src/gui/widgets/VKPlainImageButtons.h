@@ -29,6 +29,8 @@ public:
     juce::Image image;
     bool hasCustomTextColour = false;
     juce::Colour customTextColour;
+    // Off for buttons that show data (a preset's name, a folder path) rather than a text key.
+    bool translatesText = true;
 };
 
 // A toggle with an off and an on image, each a two-frame strip; it sizes itself to one frame.

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "gui/lookandfeel/WhiteComponent.h"
+#include "gui/presets/PresetTree.h"
+#include "gui/widgets/VKTableListBox.h"
+
+#include <memory>
+#include <vector>
+
+class KORParameterList;
+class VKSimpleComboBox;
+class FXClickButton;
+class FXClickTextButton;
+class FXLabelWhite;
+
+// The body of a preset browser: the library's folder tree on the left, the presets of the chosen
+// folder (or, while a search text is typed, of the whole library) in a table on the right, with
+// star ratings, the library's path above and the category filter and search along the bottom.
+// Kind classes supply columns, cell texts, sorting, filtering and loading.
+class PresetContent : public WhiteComponent,
+                      public VKTableListBoxModel,
+                      public juce::ComboBox::Listener,
+                      public juce::ChangeListener,
+                      public juce::Button::Listener,
+                      public juce::Label::Listener,
+                      public juce::ActionListener,
+                      public juce::DragAndDropContainer
+{
+public:
+    PresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& manager);
+    ~PresetContent() override;
+
+    // Table model.
+    juce::Component* refreshComponentForCell (int rowNumber, int columnId, bool isRowSelected, juce::Component* existing) override;
+    int getNumRows() override { return (int) rows.size(); }
+    void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+    void onRowDoubleClicked (int row) override;
+    void sortOrderChanged (int newSortColumnId, bool isForwards) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>&) override { return {}; }
+    void returnKeyPressed (int lastRowSelected) override { onRowDoubleClicked (lastRowSelected); }
+
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void labelTextChanged (juce::Label*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component*) override;
+
+    // Kind hooks.
+    virtual void doSort() = 0;
+    virtual void loadPreset (const PresetInfo& info) = 0;
+    virtual int getRatingColumnID() const = 0;
+    virtual juce::String getColumnString (int rowNumber, int columnId) = 0;
+    virtual void filterList (const std::vector<PresetInfo>& presets) = 0;
+
+    // Refills the table: the whole library while a search text is typed, else the tree's folder.
+    void doFiltering();
+    // Selects the row of the manager's current preset when the table shows its folder.
+    void selectItem();
+
+    // The text font of the interface language.
+    static juce::Font textFont();
+    static juce::Font titleFont();
+    // The width of a translated caption, rounded up.
+    static int captionWidth (const juce::String& key);
+    // The tree width after the user dragged its edge to `wanted`, for a browser `width` wide.
+    static int limitTreeWidth (int wanted, int width, int minWidth);
+
+    VKPresetManager& manager;
+    PresetTreeComponent tree;
+    KORParameterList* parameterList;
+    juce::ComponentBoundsConstrainer treeConstrainer;
+    juce::String title;
+    std::unique_ptr<VKTableListBoxV1> table;
+    std::unique_ptr<juce::ResizableEdgeComponent> treeEdge;
+    std::unique_ptr<VKSimpleComboBox> categoryBox;
+    std::unique_ptr<juce::Button> iconButton;
+    std::unique_ptr<FXClickButton> searchButton;
+    std::unique_ptr<FXLabelWhite> searchLabel;
+    std::unique_ptr<FXClickButton> refreshButton;
+    std::unique_ptr<FXClickTextButton> pathButton;
+    PresetType presetType;
+    int sortColumnId = -1;
+    bool sortForwards = true;
+    int treeWidth = 190;
+    std::vector<float> columnProportions;
+    std::vector<PresetInfo> rows;
+    int minTreeWidth = 190;
+    int lastRow = -1;
+
+protected:
+    // Builds the table with the kind's columns (title, id, width, minimum width) and the common
+    // pieces every kind adds: icon, tree, tree edge, title.
+    struct Column
+    {
+        const char* title;
+        int width;
+        int minWidth;
+        float share;
+    };
+    void buildKindParts (std::unique_ptr<juce::Button> icon, const std::vector<Column>& columns);
+    // Places tree, edge and table for the stored tree width.
+    void placeTreeAndTable();
+    // Whether a record passes the category filter and the search text (`extraFields` are tried
+    // after author and name, before the time).
+    bool passesCommonFilters (const PresetInfo&, const juce::StringArray& extraFields) const;
+    // Sets `rows` to the kept records and refreshes the table.
+    void showRows (std::vector<PresetInfo> kept);
+    // A rating the user set on row `r`: into the row, the preset file and the library's records.
+    void setRating (int r, int stars);
+    static juce::String timeText (int64_t millis);
+};
+
+// The browser of the effect kinds 1-4 and of amp presets (10).
+class FXPresetContent : public PresetContent
+{
+public:
+    FXPresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& manager);
+
+    void doSort() override;
+    void loadPreset (const PresetInfo& info) override;
+    int getRatingColumnID() const override { return 4; }
+    juce::String getColumnString (int rowNumber, int columnId) override;
+    void filterList (const std::vector<PresetInfo>& presets) override;
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+};
+
+// The browser of whole-instrument presets, with Type and Dist filters.
+class GlobalPresetContent : public PresetContent
+{
+public:
+    GlobalPresetContent (juce::Component* owner, KORParameterList* list, VKPresetManager& manager);
+    ~GlobalPresetContent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void doSort() override;
+    void loadPreset (const PresetInfo& info) override;
+    int getRatingColumnID() const override { return 7; }
+    juce::String getColumnString (int rowNumber, int columnId) override;
+    void filterList (const std::vector<PresetInfo>& presets) override;
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+
+    // x of the category box in the bottom row for a content `width` wide and the caption widths.
+    static int bottomRowX (int width, int catW, int typeW, int distW);
+
+    std::unique_ptr<VKSimpleComboBox> typeBox;
+    std::unique_ptr<VKSimpleComboBox> distBox;
+};
