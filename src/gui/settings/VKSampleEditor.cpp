@@ -133,17 +133,9 @@ VKSampleEditor::VKSampleEditor (juce::Component* window, KORParameterList* l, VK
                                                   : std::vector<VKSample*>());
     rebuildCompanionIndex();
 
-    tuneFileBar = std::make_unique<TuneFileBar> (list, 6, instrument, true);
-    tuneFileBar->addChangeListener (this);
-    juce::StringArray names (dbName);
-    if (VKProperty::readKey ("info", app, "HasCmInst").toString().equalsIgnoreCase ("1"))
-        names.add (juce::String (LocalAppInfo::getInstance().getCommonDBName()));
-    if (pool != nullptr)
-        tuneFileBar->samples = pool->getTuneEnabledSamples (names);
-    if (list != nullptr)
-        if (auto* manager = list->getPresetManager (6))
-            manager->usePreset (list->tunePath, true);
-    tuneFileBar->updateDisplayedPresetName();
+    // The bar finds the tune-enabled samples (with the common library's when the product has one)
+    // and marks the current tune file in the tune library.
+    tuneFileBar = std::make_unique<TuneFileBar> (list, instrument, this);
     addAndMakeVisible (*tuneFileBar);
 
     table = std::make_unique<VKTableListBoxV1> ("samples list", this);

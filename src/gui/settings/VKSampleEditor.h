@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/lookandfeel/WhiteComponent.h"
-#include "gui/settings/TuneFileBarStandIn.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/widgets/VKTableListBox.h"
 #include "gui/widgets/VKTextSlider.h"
 
@@ -21,7 +21,7 @@ class VKSample;
 class VKSimpleComboBox;
 
 // The bar above the table that saves and loads tune files.
-using TuneFileBar = TuneFileBarStandIn;
+using TuneFileBar = SamplesComponent;
 
 // The number editor in a Tune or Gain cell: a text slider bound to no parameter that knows its
 // row and column.
