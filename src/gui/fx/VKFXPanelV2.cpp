@@ -155,11 +155,52 @@ void VKFXPanelV1::renderOpenGL()
                          : shown == FxPage::echo       ? static_cast<GLSubComponent*> (delayPage.get())
                          : shown == FxPage::equaliser  ? static_cast<GLSubComponent*> (eqPage.get())
                                                        : nullptr;
-    if (page == nullptr)
-        return;
-    page->overlayTexture (renderSize, false);
-    page->renderOverBackground ((float) renderScale);
-    framesDrawn[shown].fetch_add (1);
+    if (page != nullptr)
+    {
+        page->overlayTexture (renderSize, false);
+        page->renderOverBackground ((float) renderScale);
+        framesDrawn[shown].fetch_add (1);
+    }
+    if (readBackWanted.exchange (false))
+        readBackFrame();
+}
+
+void VKFXPanelV1::readBackFrame()
+{
+    const int w = renderSize.x, h = renderSize.y;
+    juce::Image frame (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true, juce::SoftwareImageType());
+    if (w > 0 && h > 0)
+    {
+        std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        juce::Image::BitmapData data (frame, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* p = &rgba[(size_t) (((h - 1 - y) * w + x) * 4)];
+                data.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
+            }
+    }
+    lastFrame = frame;
+    frameRead.signal();
+}
+
+juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
+{
+    frameRead.reset();
+    lastFrame = {};
+    readBackWanted = true;
+    const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        // The render thread may need the message thread for its component pass.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        if (frameRead.wait (0))
+            return lastFrame;
+    }
+    readBackWanted = false;
+    return {};
 }
 
 void VKFXPanelV1::newOpenGLContextCreated()

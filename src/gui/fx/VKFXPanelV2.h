@@ -52,14 +52,23 @@ public:
     int getShownPageIndex() const;
     juce::Component* pageAt (int index) const;
 
+    // Message thread: the next frame as the render thread drew it (background and live display,
+    // no widgets), read back from the framebuffer; null after `timeoutMs`.
+    juce::Image readNextFrame (int timeoutMs);
+
     // Frames drawn per page since the context opened (render thread counts, any thread reads).
     std::atomic<int> framesDrawn[4] {};
 
 private:
     VKFxModuleV1* rack() const;
 
+    void readBackFrame();
+
     VKPluginExtAPI* api;
     KORParameterList* list;
+    std::atomic<bool> readBackWanted { false };
+    juce::Image lastFrame;
+    juce::WaitableEvent frameRead;
     std::atomic<int> hostWidth { 0 }, hostHeight { 0 };
 };
 

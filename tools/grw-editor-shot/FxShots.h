@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Pictures of the effects page with signal running: an audio thread plays the demo library in
+// real time while the page's displays follow; with GL on the page's frame is read back from the
+// context and the widgets are laid over it.
+namespace GrwFxShots
+{
+// view: "comp", "delay", "eq" or "reverb".
+juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl);
+} // namespace GrwFxShots
