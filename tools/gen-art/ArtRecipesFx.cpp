@@ -129,7 +129,7 @@ void delayPage (juce::Graphics& g)
                             juce::MathConstants<float>::halfPi, true);
         g.setColour ((k % 2 == 1 ? Palette::accent : juce::Colours::white).withAlpha (k % 2 == 1 ? 0.22f : 0.1f));
         g.strokePath (ring, juce::PathStrokeType (1.0f));
-        caption (g, juce::String (k + 1), { centre.x + radii[k] - 6.0f, centre.y + 2.0f, 12.0f, 10.0f }, juce::Justification::centred, 0.4f, 9.0f);
+        caption (g, juce::String (k + 1), { centre.x + radii[k] - 6.0f, centre.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred, 0.4f, 9.0f);
     }
     for (int s = 0; s <= 4; ++s)
     {
@@ -161,7 +161,7 @@ void delayPage (juce::Graphics& g)
     caption (g, "FEEDBACK", { 637.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
     caption (g, "LOW CUT", { 703.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
     caption (g, "HIGH CUT", { 798.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    meterWells (g, { { 1119.0f, "SEND" }, { 1165.0f, "REVERB" }, { 1211.0f, "OUT" } });
+    meterWells (g, { { 1119.0f, "IN" }, { 1165.0f, "REVERB" }, { 1211.0f, "SEND" } });
     caption (g, "LOCK", { 1203.0f, 250.0f, 44.0f, 11.0f }, juce::Justification::centred, 0.5f, 8.5f);
 }
 
@@ -172,7 +172,8 @@ void eqPage (juce::Graphics& g)
     const juce::Rectangle<float> grid (129.0f, 48.0f, 1002.0f, 188.0f);
     well (g, grid);
     const float lo = std::log10 (20.0f), hi = std::log10 (20000.0f);
-    const auto xOf = [&] (float hz) { return grid.getX() + 10.0f + (grid.getWidth() - 20.0f) * (std::log10 (hz) - lo) / (hi - lo); };
+    // The band editor's mapping: 20 Hz at page x 130, 1001 px per three decades.
+    const auto xOf = [&] (float hz) { return 130.0f + 1001.0f * (std::log10 (hz) - lo) / (hi - lo); };
     for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
         for (int m = 1; m <= 9; ++m)
         {
@@ -187,13 +188,18 @@ void eqPage (juce::Graphics& g)
                                                      { 10000.0f, "10k" }, { 20000.0f, "20k" } };
     for (const auto& l : labels)
         caption (g, l.second, { xOf (l.first) - 14.0f, grid.getBottom() - 12.0f, 28.0f, 11.0f }, juce::Justification::centred, 0.45f, 9.0f);
-    // Gain: 0 dB at y 102 of the editor (page y 150), 4 px per dB over +-24 dB.
+    // Gain as the band editor maps it: +18 dB at page y 48, -18 dB at 235.
     for (int db = -18; db <= 18; db += 6)
     {
-        const float y = 150.0f - (float) db * 84.0f / 24.0f;
+        const float y = 48.0f + (18.0f - (float) db) * 187.0f / 36.0f;
         gridLine (g, grid.getX() + 1.0f, y, grid.getRight() - 1.0f, y, db == 0 ? 0.14f : 0.05f);
         caption (g, (db > 0 ? "+" : "") + juce::String (db), { grid.getX() + 3.0f, y - 11.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.4f, 9.0f);
     }
+    caption (g, "BAND", { 442.0f, 238.0f, 57.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "TYPE", { 531.0f, 238.0f, 50.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "FREQ", { 585.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "GAIN", { 647.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "Q", { 710.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
     meterWells (g, { { 1211.0f, "OUT" } });
 }
 
@@ -201,7 +207,18 @@ void eqPage (juce::Graphics& g)
 void reverbPage (juce::Graphics& g)
 {
     pageFrame (g, "REVERB", 14u);
-    well (g, { 400.0f, 40.0f, 600.0f, 170.0f });
+    well (g, { 360.0f, 38.0f, 496.0f, 190.0f });
+    caption (g, "IMPULSE RESPONSE", { 150.0f, 50.0f, 208.0f, 12.0f });
+    caption (g, "SIZE", { 916.0f, 66.0f, 80.0f, 12.0f });
+    caption (g, "PRE-DELAY", { 916.0f, 154.0f, 80.0f, 12.0f });
+    caption (g, "BASS", { 1002.0f, 66.0f, 80.0f, 12.0f });
+    caption (g, "TREBLE", { 1002.0f, 154.0f, 80.0f, 12.0f });
+    caption (g, "SIZE", { 426.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "VOLUME", { 493.0f, 238.0f, 88.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "PRE-DELAY", { 587.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "BASS", { 682.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "TREBLE", { 777.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "SEND", { 1151.0f, 248.0f, 84.0f, 10.0f }, juce::Justification::centred, 0.5f, 9.0f);
     meterWells (g, { { 1165.0f, "IN" }, { 1211.0f, "OUT" } });
 }
 
