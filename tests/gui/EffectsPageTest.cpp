@@ -10,6 +10,10 @@
 #include "gui/fx/VKFXPanelV2.h"
 #include "gui/fx/VKReverbUIV2.h"
 #include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKIndexButtons.h"
+#include "gui/widgets/VKLabels.h"
+#include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKTextSlider.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"
@@ -216,4 +220,167 @@ TEST_F (EffectsPage, DelayGridAndDefaultTaps)
     EXPECT_EQ (delay.pointsPanel->selected, 0);
     processor->setParameterFromGUI (118 + 1, 1.0f, nullptr);
     delay.update();
+}
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto pos = p.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), clicks, false);
+}
+
+int countWrites (const GuiTest::RecordingServices& s, int index)
+{
+    return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
+}
+} // namespace
+
+TEST_F (EffectsPage, EqualiserBandEditor)
+{
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    auto frame = makeFrame();
+    auto& page = *frame->panel->eqPage;
+    auto& editor = *page.bandEditor;
+
+    // The mappings: 20 Hz at x 10, 20 kHz at 1011, 0 dB at y 102, exact inverses.
+    EXPECT_NEAR (editor.xForFrequency (20.0f), 10.0f, 1.0e-3f);
+    EXPECT_NEAR (editor.xForFrequency (20000.0f), 1011.0f, 1.0e-2f);
+    EXPECT_EQ (editor.zeroLine, 102);
+    for (float x : { 10.0f, 333.0f, 1011.0f })
+        EXPECT_NEAR (editor.xForFrequency (editor.frequencyForX (x)), x, 1.0e-3f);
+    for (float y : { 9.0f, 102.0f, 196.0f })
+        EXPECT_NEAR (editor.yForGain (editor.gainForY (y)), y, 1.0e-3f);
+
+    // Command-drag on the skewed Q scale.
+    EXPECT_NEAR (EQControlPanel::qAfterDrag (0.1f, -100), 40.0f, 1.0e-3f);
+    EXPECT_NEAR (EQControlPanel::qAfterDrag (0.1f, 10), 0.1f, 1.0e-6f);
+
+    // No band: the strip is off.
+    EXPECT_EQ (editor.selected, -1);
+    EXPECT_FALSE (page.bandOnOff->isEnabled());
+    EXPECT_FALSE (page.frequencyField->isActive());
+
+    // A double click at 80 Hz adds a low cut, a second one a peak.
+    const int x80 = juce::roundToInt (editor.xForFrequency (80.0f));
+    editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
+    ASSERT_EQ (editor.selected, 0);
+    auto band0 = editor.readBand (0);
+    EXPECT_TRUE (band0.activated);
+    EXPECT_EQ (band0.type, 0);
+    EXPECT_FLOAT_EQ (band0.gain, 0.0f);
+    EXPECT_EQ (band0.order, 2);
+    EXPECT_EQ (editor.records[0].y, editor.zeroLine) << "a cut band sits on the 0 dB line";
+    editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
+    EXPECT_EQ (editor.selected, 1);
+    EXPECT_EQ (editor.readBand (1).type, 2);
+    GuiTest::pump (20);
+    EXPECT_TRUE (page.frequencyField->isActive());
+    EXPECT_EQ (page.frequencyField->index, 66 + 1);
+
+    // Peak to low cut: gain 0, order 2, then the type; the Q field goes inactive for the cut.
+    services->writes.clear();
+    page.typeSelector->selectedIndex = 0;
+    page.changeListenerCallback (page.typeSelector.get());
+    const std::vector<std::pair<int, float>> toCut { { 82 + 1, 0.0f }, { 90 + 1, 2.0f }, { 58 + 1, 0.0f } };
+    EXPECT_EQ (services->writes, toCut);
+    EXPECT_FALSE (page.qField->isActive());
+    EXPECT_TRUE (page.slopeBox->isVisible());
+    services->writes.clear();
+    page.typeSelector->selectedIndex = 1;
+    page.changeListenerCallback (page.typeSelector.get());
+    const std::vector<std::pair<int, float>> toShelf { { 82 + 1, 6.0f }, { 58 + 1, 1.0f } };
+    EXPECT_EQ (services->writes, toShelf);
+    EXPECT_TRUE (page.qField->isActive());
+
+    // Solo makes the gain field inactive; again ends it.
+    page.soloButton->setToggleState (true, juce::dontSendNotification);
+    page.buttonClicked (page.soloButton.get());
+    EXPECT_EQ (rack().eq.soloInstanceIndex.load(), 1);
+    EXPECT_FALSE (page.gainField->isActive());
+    page.soloButton->setToggleState (false, juce::dontSendNotification);
+    page.buttonClicked (page.soloButton.get());
+    EXPECT_EQ (rack().eq.soloInstanceIndex.load(), -1);
+    EXPECT_TRUE (page.gainField->isActive());
+
+    // A sample-rate change redraws the curves under points that stay where they are.
+    const auto before = std::make_pair (editor.records[1].x, editor.records[1].y);
+    const float rate = rack().eq.sampleRate;
+    rack().eq.setSampleRate (rate == 48000.0f ? 44100.0f : 48000.0f);
+    GuiTest::pump (30);
+    EXPECT_EQ (std::make_pair (editor.records[1].x, editor.records[1].y), before);
+    rack().eq.setSampleRate (rate);
+
+    // Removing the selected band reselects the highest remaining one.
+    page.buttonClicked (page.removeButton.get());
+    EXPECT_EQ (editor.selected, 0);
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+}
+
+TEST_F (EffectsPage, ReverbPageAndWaterfall)
+{
+    auto frame = makeFrame();
+    auto& page = *frame->panel->reverbPage;
+
+    // A knob drag writes 182 once, at its end.
+    services->writes.clear();
+    page.sliderDragStarted (page.sizeKnob.get());
+    for (double v : { 90.0, 80.0, 70.0 })
+    {
+        page.sizeKnob->setValue (v, juce::dontSendNotification);
+        page.sliderValueChanged (page.sizeKnob.get());
+        EXPECT_DOUBLE_EQ (page.sizeField->getValue(), v);
+    }
+    EXPECT_EQ (countWrites (*services, 182), 0);
+    page.sliderDragEnded (page.sizeKnob.get());
+    EXPECT_EQ (countWrites (*services, 182), 1);
+    processor->setParameterFromGUI (182, 100.0f, nullptr);
+
+    // Pre-delay rows.
+    const std::pair<float, int> rows[] = { { 124, 0 }, { 125, 1 }, { 249, 1 }, { 250, 2 }, { 374, 2 }, { 375, 3 }, { 500, 3 } };
+    for (const auto& r : rows)
+    {
+        processor->setParameterFromGUI (183, r.first, nullptr);
+        page.updatePreDelayRows();
+        EXPECT_EQ (page.irView->preDelayRows, r.second) << r.first;
+    }
+    processor->setParameterFromGUI (183, 0.0f, nullptr);
+    page.updatePreDelayRows();
+
+    // Type 4 without a fifth response: the label says so and the waterfall stays.
+    ASSERT_EQ (page.irView->slices.size(), (size_t) IRSpectrumUI::numSlices);
+    const auto before = page.irView->paths[5].toString();
+    if (rack().reverb.getNumImpulseResponses() == 4)
+    {
+        page.onRevTypeChanged (4);
+        EXPECT_EQ (page.nameLabel->getText(), "3rd Party");
+        EXPECT_EQ (page.irView->paths[5].toString(), before);
+        for (auto& b : page.typeButtons)
+            EXPECT_FALSE (b->getToggleState());
+    }
+    page.buttonClicked (page.typeButtons[1].get());
+    EXPECT_EQ (page.nameLabel->getText(), "Small Hall");
+    EXPECT_FLOAT_EQ (processor->getParameters().getParameter (181), 1.0f);
+
+    // A steady 1 kHz sine tops every slice at 1 kHz; a 1000-sample response is never read past its end.
+    IRSpectrumUI view;
+    juce::AudioBuffer<float> sine (1, 48000);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        sine.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 44100.0f));
+    view.updateIRData (sine, 44100.0f);
+    ASSERT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
+    for (const auto& slice : view.slices)
+    {
+        const auto top = (int) (std::max_element (slice.begin(), slice.end()) - slice.begin());
+        EXPECT_NEAR (top * 44100.0 / 2048.0, 1000.0, 22.0);
+    }
+    juce::AudioBuffer<float> shortResponse (2, 1000);
+    shortResponse.clear();
+    shortResponse.setSample (0, 60, 1.0f);
+    view.updateIRData (shortResponse, 44100.0f);
+    view.updatePaths();
+    EXPECT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
 }

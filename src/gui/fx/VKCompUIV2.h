@@ -35,6 +35,7 @@ public:
     void freeAllContextObjects();
     // Render thread: builds the program; false when it did not compile or link.
     bool buildProgram();
+    bool hasProgram() const { return program.isValid(); }
 
     // Message thread: one point per history (gain reduction, input level, output level in dB).
     void scroll (float gainReduction, float input, float output);

@@ -94,6 +94,7 @@ public:
     void openGLContextClosing() override;
     void freeAllContextObjects();
     bool buildProgram();
+    bool hasProgram() const { return program.isValid(); }
 
     // Message thread: one reading (dB) into a band (0 left, 1 right).
     void push (int band, float level);

@@ -950,10 +950,7 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
     const bool soloed = eq.soloInstanceIndex.load() == band;
 
     if (e.mods.isCommandDown())
-    {
-        const float p = std::pow ((qAtStart - 0.1f) / 39.9f, 0.1f) - 0.01f * (float) offset.y;
-        q = p < 0.0f ? 0.1f : p > 1.0f ? 40.0f : std::pow (p, 10.0f) * 39.9f + 0.1f;
-    }
+        q = qAfterDrag (qAtStart, offset.y);
     else if (e.mods.isShiftDown() && ! soloed)
     {
         if (EB::isCut (b.type))
@@ -985,6 +982,12 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
         updateSoloHighlight();
     sendChangeMessage();
     repaint();
+}
+
+float EQControlPanel::qAfterDrag (float qStart, int dy)
+{
+    const float p = std::pow ((qStart - 0.1f) / 39.9f, 0.1f) - 0.01f * (float) dy;
+    return p < 0.0f ? 0.1f : p > 1.0f ? 40.0f : std::pow (p, 10.0f) * 39.9f + 0.1f;
 }
 
 void EQControlPanel::mouseUp (const juce::MouseEvent&)

@@ -38,6 +38,7 @@ public:
     bool initGL (juce::OpenGLContext& context);
     void renderGL (juce::OpenGLContext& context, float scale);
     void releaseGL();
+    bool hasProgram() const { return program.isValid(); }
 
     // Message thread: the amplitudes of one spectrum pair (input, output), or the floor.
     void setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output);
@@ -104,8 +105,12 @@ public:
     };
     Band readBand (int band) const;
 
+    // The Q a vertical command-drag of dy pixels (down positive) gives from qStart.
+    static float qAfterDrag (float qStart, int dy);
+
     float xForFrequency (float hz) const { return (std::log10 (hz) - freqOffset) / freqScale + 1.0f; }
-    float frequencyForX (float x) const { return std::pow (10.0f, x * freqScale + freqOffset); }
+    // The inverse of xForFrequency (its + 1 taken back), so a dragged point stays where it is put.
+    float frequencyForX (float x) const { return std::pow (10.0f, (x - 1.0f) * freqScale + freqOffset); }
     float yForGain (float db) const { return (db - gainOffset) / gainScale; }
     float gainForY (float y) const { return y * gainScale + gainOffset; }
 

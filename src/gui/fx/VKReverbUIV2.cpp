@@ -318,9 +318,12 @@ void VKReverbUIV1::refreshView (int t)
 
 void VKReverbUIV1::onRevTypeChanged()
 {
-    if (list == nullptr)
-        return;
-    const int t = (int) list->getParameter (181);
+    if (list != nullptr)
+        onRevTypeChanged ((int) list->getParameter (181));
+}
+
+void VKReverbUIV1::onRevTypeChanged (int t)
+{
     static const char* const names[5] = { "Room", "Small Hall", "Hall", "Large Hall", "3rd Party" };
     if (t >= 0 && t <= 4)
     {

@@ -78,6 +78,8 @@ public:
     void update() override;
 
     void onRevTypeChanged();
+    // The same for a given type (a preset's fifth response is type 4, outside the parameter's range).
+    void onRevTypeChanged (int type);
     void onRoomSizeOrFreqRespChanged();
     void updatePreDelayRows();
     void setAlternativeBackground (juce::Image image) { alternativeBackground = image; }
