@@ -384,3 +384,107 @@ TEST_F (EffectsPage, ReverbPageAndWaterfall)
     view.updatePaths();
     EXPECT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
 }
+
+namespace
+{
+// Runs `work` on the host's render thread with its context current, pumping the message loop.
+bool onRenderThread (VKFXPanelV1& host, std::function<void()> work)
+{
+    std::atomic<bool> finished { false };
+    host.getContext().executeOnGLThread ([&] (juce::OpenGLContext&) {
+        work();
+        finished = true;
+    }, false);
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (! finished && juce::Time::getMillisecondCounterHiRes() < until)
+        GuiTest::pump (10);
+    return finished;
+}
+
+// Mean brightness of a few pixels of row y around x.
+float brightness (const juce::Image& image, int x, int y)
+{
+    float sum = 0.0f;
+    for (int dx = -2; dx <= 2; ++dx)
+        sum += image.getPixelAt (x + dx, y).getBrightness();
+    return sum / 5.0f;
+}
+} // namespace
+
+TEST_F (EffectsPage, DisplaysOnTheGLContext)
+{
+    auto frame = makeFrame();
+    juce::Component window;
+    window.setSize (1250, 290);
+    window.addAndMakeVisible (*frame);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& host = *frame->panel;
+    host.actionListenerCallback ("EnableComp");
+    // The scope fed by hand: the compressor is off so no timer writes over it.
+    processor->setParameterFromGUI (44, -1.0f, nullptr);
+    host.compPage->updateMetering();
+    host.enableOpenGL();
+    ASSERT_TRUE (host.getContext().isAttached());
+
+    // Every program links, from the texts as written and as translated for the context.
+    bool built[3] = {}, raw[3] = {};
+    ASSERT_TRUE (onRenderThread (host, [&] {
+        built[0] = host.compPage->hasProgram();
+        built[1] = host.delayPage->hasProgram();
+        built[2] = host.eqPage->hasProgram();
+        const std::pair<juce::String, juce::String> texts[3] = { { WaveUIGL::vertexShader_, WaveUIGL::fragmentShader_ },
+                                                                 { DelayPanel::vertexShader_, DelayPanel::fragmentShader_ },
+                                                                 { EQGLCore::vertexShader_, EQGLCore::fragmentShader_ } };
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::OpenGLShaderProgram p (host.getContext());
+            raw[i] = p.addVertexShader (texts[i].first) && p.addFragmentShader (texts[i].second) && p.link();
+        }
+    }));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE (built[i]) << "program " << i;
+        EXPECT_TRUE (raw[i]) << "program " << i << " as written";
+    }
+
+    // -20 dB on the scope: the output line one third below the area's top (y 48 + 187 / 3).
+    for (int i = 0; i < host.compPage->numPoints; ++i)
+        host.compPage->scroll (0.0f, -20.0f, -20.0f);
+    auto image = host.readNextFrame (10000);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), 1248);
+    const int lineY = 48 + 187 / 3;
+    EXPECT_GT (brightness (image, 700, lineY), brightness (image, 700, lineY - 12) + 0.1f);
+    EXPECT_GT (brightness (image, 700, lineY), brightness (image, 700, lineY + 40) + 0.1f);
+
+    // A steady 0 dB reading fills the left fan to 175 px below (327, 26).
+    host.actionListenerCallback ("EnableDelay");
+    host.delayPage->collapse();
+    processor->setParameterFromGUI (114, -1.0f, nullptr);
+    host.delayPage->updateMetering();
+    for (int i = 0; i < DelayPanel::numAngles; ++i)
+    {
+        host.delayPage->push (0, 0.0f);
+        host.delayPage->push (1, -90.0f);
+    }
+    image = host.readNextFrame (10000);
+    ASSERT_TRUE (image.isValid());
+    const auto fan = [&] (int y) { return image.getPixelAt (327, y).getBlue() - image.getPixelAt (327, y).getRed(); };
+    EXPECT_GT (fan (26 + 170), fan (26 + 185) + 10);
+    EXPECT_GT (fan (26 + 100), fan (26 + 185) + 10);
+
+    // Off and on again: the programs are built anew on the next context.
+    host.disableOpenGL();
+    EXPECT_FALSE (host.getContext().isAttached());
+    host.enableOpenGL();
+    bool rebuilt = false;
+    ASSERT_TRUE (onRenderThread (host, [&] { rebuilt = host.compPage->hasProgram() && host.eqPage->hasProgram(); }));
+    EXPECT_TRUE (rebuilt);
+
+    // Closing with GL on detaches before the pages go.
+    processor->setParameterFromGUI (44, 1.0f, nullptr);
+    processor->setParameterFromGUI (114, 1.0f, nullptr);
+    window.removeChildComponent (frame.get());
+    frame.reset();
+}
