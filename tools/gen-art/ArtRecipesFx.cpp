@@ -189,7 +189,7 @@ void eqPage (juce::Graphics& g)
     for (const auto& l : labels)
         caption (g, l.second, { xOf (l.first) - 14.0f, grid.getBottom() - 12.0f, 28.0f, 11.0f }, juce::Justification::centred, 0.45f, 9.0f);
     // Gain as the band editor maps it: +18 dB at page y 48, -18 dB at 235.
-    for (int db = -18; db <= 18; db += 6)
+    for (int db = -12; db <= 18; db += 6)
     {
         const float y = 48.0f + (18.0f - (float) db) * 187.0f / 36.0f;
         gridLine (g, grid.getX() + 1.0f, y, grid.getRight() - 1.0f, y, db == 0 ? 0.14f : 0.05f);

@@ -69,10 +69,17 @@ void setUpEffects (GrwAudioProcessor& processor)
     };
     for (const auto& v : values)
         processor.setParameterFromGUI (v.first, v.second, nullptr);
+    // Low cut, a low shelf, a mid cut and a presence peak.
+    const struct { int type; float hz, gain, q; } bands[] = { { 0, 60.0f, 0.0f, 1.0f }, { 1, 180.0f, 3.0f, 0.7f },
+                                                              { 2, 700.0f, -4.0f, 1.5f }, { 2, 3200.0f, 5.0f, 1.2f } };
     for (int band = 0; band < 4; ++band)
     {
-        processor.setParameterFromGUI (98 + band, 1.0f, nullptr);
+        processor.setParameterFromGUI (58 + band, (float) bands[band].type, nullptr);
+        processor.setParameterFromGUI (66 + band, bands[band].hz, nullptr);
+        processor.setParameterFromGUI (82 + band, bands[band].gain, nullptr);
+        processor.setParameterFromGUI (74 + band, bands[band].q, nullptr);
         processor.setParameterFromGUI (106 + band, 1.0f, nullptr);
+        processor.setParameterFromGUI (98 + band, 1.0f, nullptr);
     }
 }
 } // namespace
@@ -80,7 +87,8 @@ void setUpEffects (GrwAudioProcessor& processor)
 juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl)
 {
     auto& list = processor.getParameters();
-    setUpEffects (processor);
+    if (stateFile == juce::File() || ! processor.loadStateFromFile (stateFile.getFullPathName()))
+        setUpEffects (processor);
     if (list.fxModule != nullptr)
     {
         list.fxModule->fxPageShown = pageIndexOf (view);

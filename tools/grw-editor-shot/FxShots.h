@@ -9,6 +9,9 @@
 // context and the widgets are laid over it.
 namespace GrwFxShots
 {
+// A saved state to show instead of the built-in one (every effect working); none when empty.
+inline juce::File stateFile;
+
 // view: "comp", "delay", "eq" or "reverb".
 juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl);
 } // namespace GrwFxShots
