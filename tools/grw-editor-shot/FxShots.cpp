@@ -6,6 +6,10 @@
 #include "gui/fx/VKFXPanelV2.h"
 #include "params/KORParameterList.h"
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 namespace GrwFxShots
 {
 namespace
@@ -143,6 +147,26 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
                 const auto origin = frame.panel->getScreenPosition() - editor->getScreenPosition();
                 g.drawImageAt (composed, origin.x, origin.y);
             }
+        }
+        if (gl)
+        {
+            const int shown = frame.panel->getShownPageIndex();
+            if (shown >= 0 && shown < 4 && frame.panel->framesDrawn[shown].load() > 0)
+                std::printf ("%s page: %d frames, %.0f us of render-thread time per frame (playing)\n", view.toRawUTF8(),
+                             frame.panel->framesDrawn[shown].load(),
+                             (double) frame.panel->renderMicros[shown].load() / frame.panel->framesDrawn[shown].load());
+            // Idle: the audio stops, the window stays open on the page with GL on.
+            audio.stopThread (2000);
+            GrwShots::pump (500);
+            const auto cpuSeconds = [] {
+                rusage usage {};
+                getrusage (RUSAGE_SELF, &usage);
+                return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+            };
+            const double cpu0 = cpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
+            GrwShots::pump (3000);
+            const double cpu = cpuSeconds() - cpu0, wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+            std::printf ("%s page idle with GL on: %.2f %% of one core\n", view.toRawUTF8(), 100.0 * cpu / wall);
         }
         frame.disableOpenGL();
     }

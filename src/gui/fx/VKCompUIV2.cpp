@@ -501,7 +501,8 @@ void VKCompUIV1::timerCallback()
     if (compressor == nullptr)
         return;
     ++ticks;
-    if (compressor->grRing.getSize() > 0)
+    const bool fresh = compressor->grRing.getSize() > 0;
+    if (fresh)
     {
         gainReduction = compressor->grRing.getValue();
         inLeft = compressor->inLeft.getValue();
@@ -513,9 +514,16 @@ void VKCompUIV1::timerCallback()
         }
     }
     scroll (gainReduction, inLeft, outLeft);
+    // Without new points the scope only repeats itself: no frame needed for that.
+    if (fresh)
+        context.triggerRepaint();
     if (ticks >= 4)
     {
         ticks = 0;
+        // Unchanged levels need no repaint (each one costs a GL frame of the whole page).
+        if (inMeter->value1 == inLeft && inMeter->value2 == inRight && outMeter->value1 == outLeft
+            && outMeter->value2 == outRight && gainMeter->value1 == gainReduction)
+            return;
         inMeter->value1 = inLeft;
         inMeter->value2 = inRight;
         outMeter->value1 = outLeft;
@@ -530,6 +538,7 @@ void VKCompUIV1::timerCallback()
 void VKCompUIV1::clearHistory()
 {
     resetScope();
+    context.triggerRepaint();
     inMeter->value1 = inMeter->value2 = -60.0f;
     outMeter->value1 = outMeter->value2 = -60.0f;
     gainMeter->value1 = gainMeter->value2 = 0.0f;

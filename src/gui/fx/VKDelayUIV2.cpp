@@ -593,6 +593,7 @@ void VKDelayUIV1::timerCallback()
     const float compensation = 10.0f - 0.95f * sendL.second;
     push (0, sendL.first + compensation);
     push (1, sendR.first + compensation);
+    context.triggerRepaint();
 
     inMeter->value1 = inL;
     inMeter->value2 = inR;
@@ -608,6 +609,7 @@ void VKDelayUIV1::timerCallback()
 void VKDelayUIV1::clearHistory()
 {
     collapse();
+    context.triggerRepaint();
     for (auto* m : { inMeter.get(), sendMeter.get(), sendReverbMeter.get() })
     {
         m->value1 = m->value2 = -60.0f;

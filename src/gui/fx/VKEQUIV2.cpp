@@ -453,6 +453,7 @@ void VKEQUIV1::onEQStatusChanged()
     stopTimer();
     stopAnalysis();
     dropToFloor();
+    context.triggerRepaint();
     outMeter->value1 = outMeter->value2 = -60.0f;
     outMeter->repaint();
 }
@@ -467,7 +468,10 @@ void VKEQUIV1::timerCallback()
     if (eq == nullptr)
         return;
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputPoints, outputPoints))
+    {
         setSpectra (inputPoints, outputPoints);
+        context.triggerRepaint();
+    }
     if (eq->outputLevelLeft.getSize() > 0)
     {
         outMeter->value1 = eq->outputLevelLeft.getValue();

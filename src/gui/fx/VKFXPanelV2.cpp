@@ -37,6 +37,9 @@ juce::Image VKFXPanelV1::composePage (const juce::Image& background, int page)
 VKFXPanelV1::VKFXPanelV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image& background)
     : OpenGLComponent (emptyImg_), api (services), list (parameterList)
 {
+    // Frames are drawn when a display has new data (the page timers ask for one) or the
+    // widgets change, not continuously: an idle page then costs no render time.
+    openGLContext.setContinuousRepainting (false);
     const juce::Rectangle<int> area (0, 0, background.isValid() ? background.getWidth() : 0,
                                      background.isValid() ? background.getHeight() : 0);
     compPage = std::make_unique<VKCompUIV1> (api, list, composePage (background, FxPage::compressor), openGLContext, area);
@@ -157,8 +160,11 @@ void VKFXPanelV1::renderOpenGL()
                                                        : nullptr;
     if (page != nullptr)
     {
+        const auto started = juce::Time::getHighResolutionTicks();
         page->overlayTexture (renderSize, false);
         page->renderOverBackground ((float) renderScale);
+        const auto took = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - started);
+        renderMicros[shown].fetch_add ((juce::int64) (took * 1.0e6));
         framesDrawn[shown].fetch_add (1);
     }
     if (readBackWanted.exchange (false))
@@ -191,6 +197,7 @@ juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
     frameRead.reset();
     lastFrame = {};
     readBackWanted = true;
+    openGLContext.triggerRepaint();
     const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     while (juce::Time::getMillisecondCounterHiRes() < until)
     {

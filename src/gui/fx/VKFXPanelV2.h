@@ -58,6 +58,8 @@ public:
 
     // Frames drawn per page since the context opened (render thread counts, any thread reads).
     std::atomic<int> framesDrawn[4] {};
+    // Render-thread time spent on each page's frames, in microseconds.
+    std::atomic<juce::int64> renderMicros[4] {};
 
 private:
     VKFxModuleV1* rack() const;
