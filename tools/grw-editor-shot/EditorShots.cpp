@@ -2,6 +2,7 @@
 #include "FxShots.h"
 
 #include "KitPage.h"
+#include "SettingsShots.h"
 
 #include "gui/PluginEditor.h"
 #include "gui/widgets/VKLabels.h"
@@ -221,6 +222,7 @@ const std::vector<Shot>& registry()
                                   juce::String (view) + (gl ? "" : "-nogl") });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
+        addSettingsShots (list);
         return list;
     }();
     return all;
