@@ -53,15 +53,3 @@ public:
     int beatScrolls = 0, songLoads = 0;
 };
 
-// The effects page's frame: the page itself draws with OpenGL once enabled.
-class FXPanelWrapped : public PendingPage
-{
-public:
-    explicit FXPanelWrapped (juce::Image frame);
-
-    void enableOpenGL() { ++glEnables; glOn = true; }
-    void disableOpenGL() { ++glDisables; glOn = false; }
-
-    int glEnables = 0, glDisables = 0;
-    bool glOn = false;
-};

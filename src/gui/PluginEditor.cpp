@@ -7,6 +7,7 @@
 #include "gui/PendingPages.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/fx/VKFXPanelV2.h"
 #include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKAutomationWindow.h"
@@ -318,7 +319,7 @@ void GrwAudioProcessorEditor::initFXPanel()
         if (guitarImage.isValid() && guitarImage.getHeight() > 290)
             g.drawImage (guitarImage, 0, 0, 1250, guitarImage.getHeight() - 290, 0, 290, 1250, guitarImage.getHeight() - 290);
     }
-    fxPanel = std::make_unique<FXPanelWrapped> (frame);
+    fxPanel = std::make_unique<FXPanelWrapped> (&processor, &parameterList, frame);
     fxPanel->setLookAndFeel (&VKLookAndFeelV1::getDefault());
     fxPanel->setTopLeftPosition (0, Geo::windowHeight - fxPanel->getHeight());
     addChildComponent (*fxPanel);

@@ -8,6 +8,7 @@
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/fx/VKFXPanelV2.h"
 #include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKPlainImageButtons.h"
@@ -128,7 +129,7 @@ TEST_F (EditorWindow, OpensOnTheLastPageWithGLOneShotUnlessDisabled)
         if (c.oneShot)
         {
             GuiTest::pump (450);
-            EXPECT_EQ (editor->fxPanel->glEnables, 1) << what;
+            EXPECT_TRUE (editor->fxPanel->isGLOn()) << what;
         }
     }
     setGLEnable ("true");
@@ -190,10 +191,11 @@ TEST_F (EditorWindow, PageSwitching)
     editor.press (*editor->fxButton);
     EXPECT_TRUE (editor->isOneShotRunning());
     GuiTest::pump (450);
-    EXPECT_EQ (editor->fxPanel->glEnables, 1);
+    EXPECT_TRUE (editor->fxPanel->isGLOn());
+    EXPECT_TRUE (editor->fxPanel->panel->getContext().isAttached());
     editor.press (*editor->mainButton);
-    EXPECT_EQ (editor->fxPanel->glDisables, 1);
-    EXPECT_FALSE (editor->fxPanel->glOn);
+    EXPECT_FALSE (editor->fxPanel->isGLOn());
+    EXPECT_FALSE (editor->fxPanel->panel->getContext().isAttached());
 }
 
 TEST_F (EditorWindow, ForcedStringMarkerAndPopUps)

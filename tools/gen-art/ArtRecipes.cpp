@@ -4,6 +4,7 @@
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
 #include "ArtRecipesPresets.h"
+#include "ArtRecipesFx.h"
 
 #include <cmath>
 #include <functional>
@@ -545,6 +546,8 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
             areaRecipe = findSettingsRecipe (entry.recipe);
         if (areaRecipe == nullptr)
             areaRecipe = findPresetRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findFxRecipe (entry.recipe);
         if (areaRecipe != nullptr)
         {
             areaRecipe (image, entry);

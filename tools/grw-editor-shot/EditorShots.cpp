@@ -1,4 +1,5 @@
 #include "EditorShots.h"
+#include "FxShots.h"
 
 #include "KitPage.h"
 #include "SettingsShots.h"
@@ -215,6 +216,11 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "amp", [model] (GrwAudioProcessor& p) { return ampView (p, 0, model, 0); }, "head" + juce::String (model) });
         for (int cabinet : { 0, 5 })
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
+        // The effects page per editor, with GL on (read back) and off.
+        for (const char* view : { "comp", "delay", "eq", "reverb" })
+            for (bool gl : { true, false })
+                list.push_back ({ "page", "fx", [view, gl] (GrwAudioProcessor& p) { return GrwFxShots::fxPage (p, view, gl); },
+                                  juce::String (view) + (gl ? "" : "-nogl") });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
         addSettingsShots (list);

@@ -2,6 +2,7 @@
 //
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
+//   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
@@ -21,6 +22,7 @@
 
 #include "CommandLine.h"
 #include "EditorShots.h"
+#include "FxShots.h"
 #include "SettingsShots.h"
 #include "KitPage.h"
 #include "gui/widgets/VKMeters.h"
@@ -241,8 +243,8 @@ std::unique_ptr<Measurement> measurement;
 
 int run (const juce::StringArray& args)
 {
-    juce::String page, popup, view;
-    juce::File out;
+    juce::String page, popup, view, glMode;
+    juce::File out, state;
     bool measuring = false, notes = false, spinner = false;
     double seconds = 10.0;
     GrwTool::CommandLine commandLine (toolName, "Pictures of the editor's pages and pop-ups (needs a display; Xvfb will do),\n"
@@ -250,6 +252,8 @@ int run (const juce::StringArray& args)
     commandLine.addText ("--page", "NAME", page, "the page to draw");
     commandLine.addText ("--view", "NAME", view, "the view of the kit page to draw or measure");
     commandLine.addText ("--popup", "NAME", popup, "the pop-up to draw");
+    commandLine.addText ("--gl", "on|off", glMode, "the effects page with its GL displays on (default) or off");
+    commandLine.addFile ("--state", "FILE", state, "a saved state the effects page is shown with (default: every effect working)");
     commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png)");
     commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
     commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
@@ -266,6 +270,17 @@ int run (const juce::StringArray& args)
     const auto name = popup.isNotEmpty() ? popup : page;
     if (page.isNotEmpty() && popup.isNotEmpty())
         return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--page and --popup exclude each other"));
+
+    if (glMode.isNotEmpty() && glMode != "on" && glMode != "off")
+        return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--gl takes on or off"));
+    if (page == "fx")
+    {
+        if (glMode == "off" && view.isNotEmpty())
+            view += "-nogl";
+        if (state != juce::File() && ! state.existsAsFile())
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("no state file " + state.getFullPathName()));
+        GrwFxShots::stateFile = state;
+    }
 
     const GrwShots::Shot* shot = nullptr;
     if (! measuring || kind.isNotEmpty())

@@ -1,0 +1,490 @@
+// The effects page: page switching through the rack's index, the pages' metering rules, the
+// compressor curve's and scope's geometry and the tap editor's snapping.
+
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+#include "effects/VKFxModuleV1.h"
+#include "gui/fx/VKCompUIV2.h"
+#include "gui/fx/VKDelayUIV2.h"
+#include "gui/fx/VKEQUIV2.h"
+#include "gui/fx/VKFXPanelV2.h"
+#include "gui/fx/VKReverbUIV2.h"
+#include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKIndexButtons.h"
+#include "gui/widgets/VKLabels.h"
+#include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKTextSlider.h"
+#include "gui/widgets/VKMeters.h"
+#include "gui/widgets/VKPlainImageButtons.h"
+#include "params/KORParameterList.h"
+
+namespace
+{
+struct EffectsPage : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        services = std::make_unique<GuiTest::RecordingServices> (*processor);
+        for (int index : { 43, 44, 114, 56, 178 })
+            processor->setParameterFromGUI (index, 1.0f, nullptr);
+        processor->setParameterFromGUI (48, -18.0f, nullptr);
+        processor->setParameterFromGUI (49, 2.0f, nullptr);
+        rack().fxPageShown = 1;
+        rack().fxPageRequested = 1;
+    }
+
+    VKFxModuleV1& rack() { return *processor->getParameters().fxModule; }
+
+    std::unique_ptr<FXPanelWrapped> makeFrame()
+    {
+        juce::Image frame (juce::Image::ARGB, 1250, 290, true);
+        return std::make_unique<FXPanelWrapped> (services.get(), &processor->getParameters(), frame);
+    }
+
+    std::unique_ptr<GuiTest::RecordingServices> services;
+};
+} // namespace
+
+TEST_F (EffectsPage, SwitchesByActionTextsAndKeepsThePageInTheRack)
+{
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+    EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (1, 1, 1248, 288));
+    EXPECT_TRUE (host.eqPage->isVisible()) << "a fresh instance opens on the EQ page";
+
+    struct Step
+    {
+        const char* text;
+        int shown;
+    };
+    const Step steps[] = {
+        { "EnableComp", 0 }, { "enableeq", 1 }, { "ENABLEDELAY", 2 }, { "EnableDelay", 2 },
+        { "nonsense", 2 },   { "EnableReverb", 3 }, { "EnableComp", 0 },
+    };
+    for (const auto& s : steps)
+    {
+        host.actionListenerCallback (s.text);
+        EXPECT_EQ (rack().fxPageShown.load(), s.shown) << s.text;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (host.pageAt (i)->isVisible(), i == s.shown) << s.text << " page " << i;
+    }
+
+    // A switch left unfinished (pending differs from shown) is completed by any other text.
+    rack().fxPageRequested = 3;
+    host.actionListenerCallback ("whatever");
+    EXPECT_EQ (rack().fxPageShown.load(), 3);
+    EXPECT_TRUE (host.reverbPage->isVisible());
+
+    // The page survives a rebuilt editor.
+    host.actionListenerCallback ("EnableComp");
+    frame.reset();
+    frame = makeFrame();
+    EXPECT_TRUE (frame->panel->compPage->isVisible());
+    EXPECT_FALSE (frame->panel->eqPage->isVisible());
+}
+
+TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
+{
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+    host.actionListenerCallback ("EnableComp");
+    auto& comp = *host.compPage;
+    auto& compressor = rack().compressor;
+    ASSERT_TRUE (comp.isVisible());
+    EXPECT_TRUE (comp.isMetering());
+    EXPECT_TRUE (compressor.historyEnabled.load());
+
+    struct Case
+    {
+        int index;
+        float value;
+        bool metering;
+    };
+    const Case cases[] = { { 44, -1.0f, false }, { 44, 1.0f, true }, { 43, -1.0f, false }, { 43, 1.0f, true } };
+    for (const auto& c : cases)
+    {
+        comp.header.onOffButton->setToggleState (processor->getParameters().getParameter (44) > 0.5f, juce::dontSendNotification);
+        processor->setParameterFromGUI (c.index, c.value, nullptr);
+        comp.updateMetering();
+        EXPECT_EQ (comp.isMetering(), c.metering) << c.index << " = " << c.value;
+        EXPECT_EQ (compressor.historyEnabled.load(), c.metering) << c.index << " = " << c.value;
+        if (! c.metering)
+        {
+            EXPECT_FLOAT_EQ (comp.inMeter->value1, -60.0f);
+            EXPECT_FLOAT_EQ (comp.outMeter->value2, -60.0f);
+            EXPECT_FLOAT_EQ (comp.gainMeter->value1, 0.0f);
+            EXPECT_TRUE (comp.isCleared());
+            EXPECT_EQ (compressor.grRing.getSize(), 0);
+        }
+    }
+
+    // Hiding the page stops it; the other pages' histories stay off while they are hidden.
+    host.actionListenerCallback ("EnableDelay");
+    EXPECT_FALSE (comp.isMetering());
+    EXPECT_FALSE (compressor.historyEnabled.load());
+    EXPECT_TRUE (host.delayPage->isMetering());
+    EXPECT_TRUE (rack().delay.historyEnabled.load());
+    EXPECT_FALSE (rack().eq.analysisEnabled.load());
+    EXPECT_FALSE (rack().reverb.historyEnabled.load());
+}
+
+TEST_F (EffectsPage, CompressorCurvePointsAndScopeGeometry)
+{
+    auto frame = makeFrame();
+    auto& comp = *frame->panel->compPage;
+    auto& curve = *comp.curvePanel;
+    EXPECT_EQ (curve.thresholdPos, juce::Point<int> (139, 64));
+    EXPECT_EQ (curve.ratioPos, juce::Point<int> (195, 36));
+    EXPECT_TRUE (curve.thresholdHandle.getTooltip().endsWith ("-18.0dB"));
+
+    // Pixel and decibel mappings are exact inverses along the square.
+    for (float db : { 0.0f, -18.0f, -60.0f })
+    {
+        const auto p = curve.toPixels (db, db);
+        EXPECT_NEAR (curve.outputDbAt (p.y), db, 1.0e-4f);
+    }
+
+    EXPECT_EQ (comp.numPoints, 331);
+    EXPECT_NEAR (comp.yRange[0], -0.63194f, 1.0e-4f);
+    EXPECT_NEAR (comp.yRange[1], 0.66667f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (comp.fragYRange[0], 52.0f);
+    EXPECT_FLOAT_EQ (comp.fragYRange[1], 239.0f);
+    EXPECT_EQ (comp.indices.size(), (size_t) 6 * 330);
+
+    // A scroll step moves every history one place and makes the scope draw.
+    comp.resetScope();
+    comp.scroll (-6.0f, -20.0f, -24.0f);
+    EXPECT_FALSE (comp.isCleared());
+    EXPECT_FLOAT_EQ (comp.history (0).back(), -6.0f);
+    EXPECT_FLOAT_EQ (comp.history (1).back(), -20.0f);
+    EXPECT_FLOAT_EQ (comp.history (1).front(), WaveUIGL::floorDb);
+}
+
+TEST_F (EffectsPage, TapEditorSnapsToRingsAndPans)
+{
+    FanSector fan (18);
+    EXPECT_EQ (fan.yLimit, 201);
+    EXPECT_FLOAT_EQ (fan.centreX, 200.5f);
+    EXPECT_FLOAT_EQ (fan.centreY, 200.0f);
+
+    struct Case
+    {
+        juce::Point<int> in;
+        bool accepted;
+        int ring;
+        float pan;
+    };
+    // Distances from the centre (200.5, 200) straight up: 37 stays on ring 0, 38 reaches ring 1.
+    const Case cases[] = {
+        { { 200, 163 }, true, 0, 0.0f },   { { 200, 162 }, true, 1, 0.0f },     { { 200, 0 }, true, 7, 0.0f },
+        { { 10, 200 }, true, 7, -100.0f }, { { 390, 200 }, true, 7, 100.0f },   { { 300, 201 }, false, 0, 0.0f },
+        { { 100, 200 }, true, 3, -100.0f }, { { 60, 195 }, true, 5, -100.0f + 200.0f * (float) (std::atan (5.0 / 140.5) / juce::MathConstants<double>::pi) },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = c.in;
+        int ring = -1;
+        float pan = 0.0f;
+        EXPECT_EQ (fan.snapTo (p, ring, pan), c.accepted) << c.in.toString();
+        if (! c.accepted)
+            continue;
+        EXPECT_EQ (ring, c.ring) << c.in.toString();
+        EXPECT_NEAR (pan, c.pan, 0.05f) << c.in.toString();
+    }
+
+    // The push rule of the send bands: below -80 dB the base, 0 dB the full 175 px, capped at 1.2.
+    const float base = 48.0f, span = 127.0f;
+    EXPECT_FLOAT_EQ (DelayPanel::radiusFor (-81.0f, base, span), base);
+    EXPECT_FLOAT_EQ (DelayPanel::radiusFor (0.0f, base, span), 175.0f);
+    EXPECT_FLOAT_EQ (DelayPanel::radiusFor (12.0f, base, span), base + 1.2f * span);
+}
+
+TEST_F (EffectsPage, DelayGridAndDefaultTaps)
+{
+    auto frame = makeFrame();
+    auto& delay = *frame->panel->delayPage;
+    // Defaults: taps 0 and 1 exist, tap 1 selected; the grid reads "1/" + name.
+    EXPECT_EQ (delay.pointsPanel->selected, 1);
+    EXPECT_EQ (delay.tapOnOff->index, 124 + 1);
+    EXPECT_EQ (delay.gridBox->getItemText (4), "1/16");
+
+    services->writes.clear();
+    delay.gridBox->setSelectedId (5, juce::dontSendNotification);
+    delay.comboBoxChanged (delay.gridBox.get());
+    ASSERT_FALSE (services->writes.empty());
+    EXPECT_EQ (services->writes.back(), std::make_pair (115, 4.0f));
+
+    // Removing the selected tap reselects the highest activated one.
+    delay.removeButton->triggerClick();
+    GuiTest::pump (20);
+    EXPECT_EQ (delay.pointsPanel->selected, 0);
+    processor->setParameterFromGUI (118 + 1, 1.0f, nullptr);
+    delay.update();
+}
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto pos = p.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), clicks, false);
+}
+
+int countWrites (const GuiTest::RecordingServices& s, int index)
+{
+    return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
+}
+} // namespace
+
+TEST_F (EffectsPage, EqualiserBandEditor)
+{
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    auto frame = makeFrame();
+    auto& page = *frame->panel->eqPage;
+    auto& editor = *page.bandEditor;
+
+    // The mappings: 20 Hz at x 10, 20 kHz at 1011, 0 dB at y 102, exact inverses.
+    EXPECT_NEAR (editor.xForFrequency (20.0f), 10.0f, 1.0e-3f);
+    EXPECT_NEAR (editor.xForFrequency (20000.0f), 1011.0f, 1.0e-2f);
+    EXPECT_EQ (editor.zeroLine, 102);
+    for (float x : { 10.0f, 333.0f, 1011.0f })
+        EXPECT_NEAR (editor.xForFrequency (editor.frequencyForX (x)), x, 1.0e-3f);
+    for (float y : { 9.0f, 102.0f, 196.0f })
+        EXPECT_NEAR (editor.yForGain (editor.gainForY (y)), y, 1.0e-3f);
+
+    // Command-drag on the skewed Q scale.
+    EXPECT_NEAR (EQControlPanel::qAfterDrag (0.1f, -100), 40.0f, 1.0e-3f);
+    EXPECT_NEAR (EQControlPanel::qAfterDrag (0.1f, 10), 0.1f, 1.0e-6f);
+
+    // No band: the strip is off.
+    EXPECT_EQ (editor.selected, -1);
+    EXPECT_FALSE (page.bandOnOff->isEnabled());
+    EXPECT_FALSE (page.frequencyField->isActive());
+
+    // A double click at 80 Hz adds a low cut, a second one a peak.
+    const int x80 = juce::roundToInt (editor.xForFrequency (80.0f));
+    editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
+    ASSERT_EQ (editor.selected, 0);
+    auto band0 = editor.readBand (0);
+    EXPECT_TRUE (band0.activated);
+    EXPECT_EQ (band0.type, 0);
+    EXPECT_FLOAT_EQ (band0.gain, 0.0f);
+    EXPECT_EQ (band0.order, 2);
+    EXPECT_EQ (editor.records[0].y, editor.zeroLine) << "a cut band sits on the 0 dB line";
+    editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
+    EXPECT_EQ (editor.selected, 1);
+    EXPECT_EQ (editor.readBand (1).type, 2);
+    GuiTest::pump (20);
+    EXPECT_TRUE (page.frequencyField->isActive());
+    EXPECT_EQ (page.frequencyField->index, 66 + 1);
+
+    // Peak to low cut: gain 0, order 2, then the type; the Q field goes inactive for the cut.
+    services->writes.clear();
+    page.typeSelector->selectedIndex = 0;
+    page.changeListenerCallback (page.typeSelector.get());
+    const std::vector<std::pair<int, float>> toCut { { 82 + 1, 0.0f }, { 90 + 1, 2.0f }, { 58 + 1, 0.0f } };
+    EXPECT_EQ (services->writes, toCut);
+    EXPECT_FALSE (page.qField->isActive());
+    EXPECT_TRUE (page.slopeBox->isVisible());
+    services->writes.clear();
+    page.typeSelector->selectedIndex = 1;
+    page.changeListenerCallback (page.typeSelector.get());
+    const std::vector<std::pair<int, float>> toShelf { { 82 + 1, 6.0f }, { 58 + 1, 1.0f } };
+    EXPECT_EQ (services->writes, toShelf);
+    EXPECT_TRUE (page.qField->isActive());
+
+    // Solo makes the gain field inactive; again ends it.
+    page.soloButton->setToggleState (true, juce::dontSendNotification);
+    page.buttonClicked (page.soloButton.get());
+    EXPECT_EQ (rack().eq.soloInstanceIndex.load(), 1);
+    EXPECT_FALSE (page.gainField->isActive());
+    page.soloButton->setToggleState (false, juce::dontSendNotification);
+    page.buttonClicked (page.soloButton.get());
+    EXPECT_EQ (rack().eq.soloInstanceIndex.load(), -1);
+    EXPECT_TRUE (page.gainField->isActive());
+
+    // A sample-rate change redraws the curves under points that stay where they are.
+    const auto before = std::make_pair (editor.records[1].x, editor.records[1].y);
+    const float rate = rack().eq.sampleRate;
+    rack().eq.setSampleRate (rate == 48000.0f ? 44100.0f : 48000.0f);
+    GuiTest::pump (30);
+    EXPECT_EQ (std::make_pair (editor.records[1].x, editor.records[1].y), before);
+    rack().eq.setSampleRate (rate);
+
+    // Removing the selected band reselects the highest remaining one.
+    page.buttonClicked (page.removeButton.get());
+    EXPECT_EQ (editor.selected, 0);
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+}
+
+TEST_F (EffectsPage, ReverbPageAndWaterfall)
+{
+    auto frame = makeFrame();
+    auto& page = *frame->panel->reverbPage;
+
+    // A knob drag writes 182 once, at its end.
+    services->writes.clear();
+    page.sliderDragStarted (page.sizeKnob.get());
+    for (double v : { 90.0, 80.0, 70.0 })
+    {
+        page.sizeKnob->setValue (v, juce::dontSendNotification);
+        page.sliderValueChanged (page.sizeKnob.get());
+        EXPECT_DOUBLE_EQ (page.sizeField->getValue(), v);
+    }
+    EXPECT_EQ (countWrites (*services, 182), 0);
+    page.sliderDragEnded (page.sizeKnob.get());
+    EXPECT_EQ (countWrites (*services, 182), 1);
+    processor->setParameterFromGUI (182, 100.0f, nullptr);
+
+    // Pre-delay rows.
+    const std::pair<float, int> rows[] = { { 124, 0 }, { 125, 1 }, { 249, 1 }, { 250, 2 }, { 374, 2 }, { 375, 3 }, { 500, 3 } };
+    for (const auto& r : rows)
+    {
+        processor->setParameterFromGUI (183, r.first, nullptr);
+        page.updatePreDelayRows();
+        EXPECT_EQ (page.irView->preDelayRows, r.second) << r.first;
+    }
+    processor->setParameterFromGUI (183, 0.0f, nullptr);
+    page.updatePreDelayRows();
+
+    // Type 4 without a fifth response: the label says so and the waterfall stays.
+    ASSERT_EQ (page.irView->slices.size(), (size_t) IRSpectrumUI::numSlices);
+    const auto before = page.irView->paths[5].toString();
+    if (rack().reverb.getNumImpulseResponses() == 4)
+    {
+        page.onRevTypeChanged (4);
+        EXPECT_EQ (page.nameLabel->getText(), "3rd Party");
+        EXPECT_EQ (page.irView->paths[5].toString(), before);
+        for (auto& b : page.typeButtons)
+            EXPECT_FALSE (b->getToggleState());
+    }
+    page.buttonClicked (page.typeButtons[1].get());
+    EXPECT_EQ (page.nameLabel->getText(), "Small Hall");
+    EXPECT_FLOAT_EQ (processor->getParameters().getParameter (181), 1.0f);
+
+    // A steady 1 kHz sine tops every slice at 1 kHz; a 1000-sample response is never read past its end.
+    IRSpectrumUI view;
+    juce::AudioBuffer<float> sine (1, 48000);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        sine.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 44100.0f));
+    view.updateIRData (sine, 44100.0f);
+    ASSERT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
+    for (const auto& slice : view.slices)
+    {
+        const auto top = (int) (std::max_element (slice.begin(), slice.end()) - slice.begin());
+        EXPECT_NEAR (top * 44100.0 / 2048.0, 1000.0, 22.0);
+    }
+    juce::AudioBuffer<float> shortResponse (2, 1000);
+    shortResponse.clear();
+    shortResponse.setSample (0, 60, 1.0f);
+    view.updateIRData (shortResponse, 44100.0f);
+    view.updatePaths();
+    EXPECT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
+}
+
+namespace
+{
+// Runs `work` on the host's render thread with its context current, pumping the message loop.
+bool onRenderThread (VKFXPanelV1& host, std::function<void()> work)
+{
+    std::atomic<bool> finished { false };
+    host.getContext().executeOnGLThread ([&] (juce::OpenGLContext&) {
+        work();
+        finished = true;
+    }, false);
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (! finished && juce::Time::getMillisecondCounterHiRes() < until)
+        GuiTest::pump (10);
+    return finished;
+}
+
+// Mean brightness of a few pixels of row y around x.
+float brightness (const juce::Image& image, int x, int y)
+{
+    float sum = 0.0f;
+    for (int dx = -2; dx <= 2; ++dx)
+        sum += image.getPixelAt (x + dx, y).getBrightness();
+    return sum / 5.0f;
+}
+} // namespace
+
+TEST_F (EffectsPage, DisplaysOnTheGLContext)
+{
+    auto frame = makeFrame();
+    juce::Component window;
+    window.setSize (1250, 290);
+    window.addAndMakeVisible (*frame);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& host = *frame->panel;
+    host.actionListenerCallback ("EnableComp");
+    // The scope fed by hand: the compressor is off so no timer writes over it.
+    processor->setParameterFromGUI (44, -1.0f, nullptr);
+    host.compPage->updateMetering();
+    host.enableOpenGL();
+    ASSERT_TRUE (host.getContext().isAttached());
+
+    // Every program links, from the texts as written and as translated for the context.
+    bool built[3] = {}, raw[3] = {};
+    ASSERT_TRUE (onRenderThread (host, [&] {
+        built[0] = host.compPage->hasProgram();
+        built[1] = host.delayPage->hasProgram();
+        built[2] = host.eqPage->hasProgram();
+        const std::pair<juce::String, juce::String> texts[3] = { { WaveUIGL::vertexShader_, WaveUIGL::fragmentShader_ },
+                                                                 { DelayPanel::vertexShader_, DelayPanel::fragmentShader_ },
+                                                                 { EQGLCore::vertexShader_, EQGLCore::fragmentShader_ } };
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::OpenGLShaderProgram p (host.getContext());
+            raw[i] = p.addVertexShader (texts[i].first) && p.addFragmentShader (texts[i].second) && p.link();
+        }
+    }));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE (built[i]) << "program " << i;
+        EXPECT_TRUE (raw[i]) << "program " << i << " as written";
+    }
+
+    // -20 dB on the scope: the output line one third below the area's top (y 48 + 187 / 3).
+    for (int i = 0; i < host.compPage->numPoints; ++i)
+        host.compPage->scroll (0.0f, -20.0f, -20.0f);
+    auto image = host.readNextFrame (10000);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), 1248);
+    const int lineY = 48 + 187 / 3;
+    EXPECT_GT (brightness (image, 700, lineY), brightness (image, 700, lineY - 12) + 0.1f);
+    EXPECT_GT (brightness (image, 700, lineY), brightness (image, 700, lineY + 40) + 0.1f);
+
+    // A steady 0 dB reading fills the left fan to 175 px below (327, 26).
+    host.actionListenerCallback ("EnableDelay");
+    host.delayPage->collapse();
+    processor->setParameterFromGUI (114, -1.0f, nullptr);
+    host.delayPage->updateMetering();
+    for (int i = 0; i < DelayPanel::numAngles; ++i)
+    {
+        host.delayPage->push (0, 0.0f);
+        host.delayPage->push (1, -90.0f);
+    }
+    image = host.readNextFrame (10000);
+    ASSERT_TRUE (image.isValid());
+    const auto fan = [&] (int y) { return image.getPixelAt (327, y).getBlue() - image.getPixelAt (327, y).getRed(); };
+    EXPECT_GT (fan (26 + 170), fan (26 + 185) + 10);
+    EXPECT_GT (fan (26 + 100), fan (26 + 185) + 10);
+
+    // Off and on again: the programs are built anew on the next context.
+    host.disableOpenGL();
+    EXPECT_FALSE (host.getContext().isAttached());
+    host.enableOpenGL();
+    bool rebuilt = false;
+    ASSERT_TRUE (onRenderThread (host, [&] { rebuilt = host.compPage->hasProgram() && host.eqPage->hasProgram(); }));
+    EXPECT_TRUE (rebuilt);
+
+    // Closing with GL on detaches before the pages go.
+    processor->setParameterFromGUI (44, 1.0f, nullptr);
+    processor->setParameterFromGUI (114, 1.0f, nullptr);
+    window.removeChildComponent (frame.get());
+    frame.reset();
+}

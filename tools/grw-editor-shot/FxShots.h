@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Pictures of the effects page with signal running: an audio thread plays the demo library in
+// real time while the page's displays follow; with GL on the page's frame is read back from the
+// context and the widgets are laid over it.
+namespace GrwFxShots
+{
+// A saved state to show instead of the built-in one (every effect working); none when empty.
+inline juce::File stateFile;
+
+// view: "comp", "delay", "eq" or "reverb".
+juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl);
+} // namespace GrwFxShots
