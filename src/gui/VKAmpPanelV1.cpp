@@ -3,7 +3,7 @@
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
 #include "core/VKPluginExtAPI.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/widgets/VKComboBoxes.h"

@@ -1,7 +1,7 @@
 #include "gui/fx/FxPageCommon.h"
 
 #include "effects/VKFxModuleV1.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"

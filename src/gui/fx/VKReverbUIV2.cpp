@@ -2,7 +2,7 @@
 
 #include "core/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKLabels.h"
