@@ -50,17 +50,6 @@ public:
     bool popupsOnTop = true;
 };
 
-class VKTabPanelV1 : public PendingPage
-{
-public:
-    explicit VKTabPanelV1 (juce::Image background);
-
-    void scrollToCurrentBeat() { ++beatScrolls; }
-    void songLoaded() { ++songLoads; }
-
-    int beatScrolls = 0, songLoads = 0;
-};
-
 // The effects page's frame: the page itself draws with OpenGL once enabled.
 class FXPanelWrapped : public PendingPage
 {

@@ -2,6 +2,7 @@
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
+#include "ArtRecipesTab.h"
 
 #include <cmath>
 #include <functional>
@@ -538,7 +539,10 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
     const auto found = recipes().find (entry.recipe);
     if (found == recipes().end())
     {
-        if (auto* editorRecipe = findEditorRecipe (entry.recipe))
+        auto* editorRecipe = findEditorRecipe (entry.recipe);
+        if (editorRecipe == nullptr)
+            editorRecipe = findTabRecipe (entry.recipe);
+        if (editorRecipe != nullptr)
         {
             editorRecipe (image, entry);
             return true;

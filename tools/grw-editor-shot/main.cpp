@@ -2,6 +2,7 @@
 //
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
+//   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --measure [--page main|amp] [--notes] [--seconds 10]
@@ -18,6 +19,7 @@
 #include "CommandLine.h"
 #include "EditorShots.h"
 #include "KitPage.h"
+#include "TabShots.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKSpinner.h"
 
@@ -239,6 +241,11 @@ int run (const juce::StringArray& args)
     commandLine.addText ("--page", "NAME", page, "the page to draw");
     commandLine.addText ("--view", "NAME", view, "the view of the kit page to draw or measure");
     commandLine.addText ("--popup", "NAME", popup, "the pop-up to draw");
+    auto& tabOptions = GrwShots::tabShotOptions();
+    double tabTrack = -1.0;
+    commandLine.addText ("--tab", "FILE", tabOptions.file, "with --page tab: the tablature file to load");
+    commandLine.addNumber ("--track", "N", tabTrack, -1.0, 255.0, "with --tab: the track to show (0-based)");
+    commandLine.addText ("--beat", "M:B", tabOptions.beat, "with --tab: the beat to highlight (0-based measure and beat)");
     commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png)");
     commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
     commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
@@ -250,6 +257,7 @@ int run (const juce::StringArray& args)
     if (outcome != GrwTool::CommandLine::Outcome::run)
         return GrwTool::CommandLine::exitCodeFor (outcome);
 
+    tabOptions.track = (int) tabTrack;
     const juce::String kind = popup.isNotEmpty() ? "popup" : page.isNotEmpty() ? "page" : "";
     const auto name = popup.isNotEmpty() ? popup : page;
     if (page.isNotEmpty() && popup.isNotEmpty())
