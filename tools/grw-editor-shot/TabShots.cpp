@@ -57,7 +57,7 @@ juce::Image fretboardMarkers (GrwAudioProcessor& processor)
 {
     auto& list = processor.getParameters();
     processor.setParameterFromGUI (15, 3.0f, nullptr);
-    list.handPosition = 5;
+    list.handPosition = 6;
     list.articulationCode = 152;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setVisible (true);
@@ -80,6 +80,7 @@ juce::Image fretboardMarkers (GrwAudioProcessor& processor)
         msg.ext.note = 40 + n[3];
         controller.notifyUiNoteUpdate (msg);
     }
+    controller.raiseDirtyFlag (14);
     pump (300);
     auto image = editor->createComponentSnapshot ({ 0, 100, editor->getWidth(), 200 }, true, 1.0f);
     processor.editorBeingDeleted (editor.get());
