@@ -7,6 +7,7 @@
 #include "gui/widgets/VKString.h"
 
 #include <BinaryDataCommon.h>
+#include <array>
 #include <BinaryDataLocal.h>
 #include <BinaryDataTab.h>
 
@@ -289,11 +290,12 @@ void KORFretBoard::drawIndicators (VKTabPainter& p) const
 
 void KORFretBoard::showHeldNotes (const std::list<VKCtrlExt>& held)
 {
-    for (auto* s : strings)
-        s->isActive = false;
+    std::array<bool, 9> active {};
     for (const auto& note : held)
-        if (note.playedString >= 0 && note.playedString < strings.size())
-            strings[note.playedString]->isActive = note.midiOutNote;
+        if (note.playedString >= 0 && note.playedString < (int) active.size())
+            active[(size_t) note.playedString] = note.midiOutNote;
+    for (int s = 0; s < strings.size() && s < (int) active.size(); ++s)
+        strings[s]->setActive (active[(size_t) s]);
     repaint();
 }
 

@@ -317,6 +317,16 @@ void harmonicOverlay (juce::Image& image, const ManifestEntry&)
         }
     }
 }
+// The fret window's marks: a white disc at the given opacity ("alpha"), with a faint rim.
+void windowMark (juce::Image& image, const ManifestEntry& e)
+{
+    juce::Graphics g (image);
+    const auto f = image.getBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colours::white.withAlpha (e.optionFloat ("alpha", 0.6f)));
+    g.fillEllipse (f);
+    g.setColour (juce::Colours::white.withAlpha (juce::jmin (1.0f, e.optionFloat ("alpha", 0.6f) + 0.25f)));
+    g.drawEllipse (f.reduced (0.5f), 1.0f);
+}
 } // namespace ArtRecipesTabDetail
 
 Recipe findTabRecipe (const juce::String& name)
@@ -328,6 +338,7 @@ Recipe findTabRecipe (const juce::String& name)
         { "feel-sign", feelSign },
         { "note-marker", noteMarker },
         { "harmonic-overlay", harmonicOverlay },
+        { "window-mark", windowMark },
     };
     const auto found = table.find (name);
     return found != table.end() ? found->second : nullptr;

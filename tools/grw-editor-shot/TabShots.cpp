@@ -17,6 +17,13 @@ TabShotOptions& tabShotOptions()
     return options;
 }
 
+void loadTabForMeasure (GrwAudioProcessor& processor)
+{
+    auto* player = processor.getParameters().tabPlayer;
+    if (player != nullptr && tabShotOptions().file.isNotEmpty() && player->load (tabShotOptions().file))
+        player->checkAndUpdate();
+}
+
 juce::Image tabPage (GrwAudioProcessor& processor)
 {
     auto& list = processor.getParameters();

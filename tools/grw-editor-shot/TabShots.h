@@ -15,6 +15,9 @@ struct TabShotOptions
 };
 TabShotOptions& tabShotOptions();
 
+// Loads the options' file (if any) before the editor opens on the tab page.
+void loadTabForMeasure (GrwAudioProcessor&);
+
 // The editor on its tab page with the options' file loaded.
 juce::Image tabPage (GrwAudioProcessor&);
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.

@@ -134,6 +134,8 @@ public:
         GrwHeadless::waitUntilLoaded (processor);
         if (editorPage.isNotEmpty())
             processor.getParameters().currentPage = editorPage;
+        if (editorPage == "tab")
+            GrwShots::loadTabForMeasure (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
         editor.reset (processor.createEditorIfNeeded());
         juce::Component* shown = editor.get();
@@ -305,10 +307,10 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp")
+        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp" && shot->name != "tab")
         {
             return GrwTool::CommandLine::exitCodeFor (
-                commandLine.usageError ("--measure takes the editor on its main or amp page, or a view of the kit page"));
+                commandLine.usageError ("--measure takes the editor on its main, amp or tab page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
                                                      shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);
