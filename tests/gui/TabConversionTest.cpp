@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace
+namespace TabConversionTests
 {
 // A riffer on one 4/4 measure at 1/16 (step 240 tab ticks, 16 steps) editing its own riff.
 struct ConversionRig
@@ -60,7 +60,6 @@ std::vector<std::pair<int, int>> spans (const std::vector<VKRiffNote>& notes)
         s.push_back ({ n.begin, n.end });
     return s;
 }
-} // namespace
 
 TEST (TabConversion, BeatsLayOutOnTheGridAndAreCutAtTheRiffsEnd)
 {
@@ -195,3 +194,4 @@ TEST (TabConversion, AnEmptyMeasureStillClearsAndRecordsTheRiff)
     EXPECT_TRUE (rig.row (3).empty());
     EXPECT_FALSE (rig.riff.saved);
 }
+} // namespace TabConversionTests

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace TabPageTests
 {
 const juce::File fixtures { juce::String (GRW_FIXTURES_DIR) + "/guitarpro" };
 
@@ -110,7 +110,6 @@ struct TabPage : GuiTest::SharedProcessorSuite
     juce::StringArray failures, startFolders;
     juce::String chosen;
 };
-} // namespace
 
 TEST_F (TabPage, ToolbarCommandsAndEnableRules)
 {
@@ -241,7 +240,9 @@ TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
     page->reload();
     player->checkAndUpdate();
     if (measuresNow >= player->getNumBars())
+    {
         EXPECT_TRUE (sent.empty());
+    }
     file.deleteFile();
 
     // Nothing stored: reload does nothing.
@@ -347,8 +348,6 @@ TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)
 }
 
 //==============================================================================
-namespace
-{
 struct FretBoardDisplay : GuiTest::SharedProcessorSuite
 {
     void SetUp() override
@@ -384,7 +383,6 @@ VKCtrlExt heldNote (int code, int string, int fret, bool shown = true)
     n.midiOutNote = shown;
     return n;
 }
-} // namespace
 
 TEST_F (FretBoardDisplay, WindowCapoAndNumber)
 {
@@ -516,3 +514,4 @@ TEST_F (TabPage, PaintCostOfTheLongestStripAndOfOnePlaybackStep)
     std::printf ("tab strip %s (%d px): whole paint %.2f ms, one playback step %.3f ms\n",
                  widest.getFileName().toRawUTF8(), tab.getWidth(), whole, step);
 }
+} // namespace TabPageTests

@@ -9,7 +9,7 @@
 
 // Songs built in code, drawn into a recording painter: the positions asserted are the strip's
 // own, so a drawing moved by one pixel fails here.
-namespace
+namespace TabStaffTests
 {
 using Op = VKRecordingPainter::Op;
 
@@ -96,7 +96,6 @@ bool hasRect (const std::vector<Op>& ops, int x, int y, int w, int h)
 
 // One-pixel bar lines over the nine strings at x.
 bool hasBar (const std::vector<Op>& ops, int x) { return hasRect (ops, x, 43, 1, 80); }
-} // namespace
 
 TEST (TabStaff, OpeningBarsDotsAndTimeSignatures)
 {
@@ -429,13 +428,19 @@ TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
         for (const auto* t : { "H", "P", "LS" })
             EXPECT_EQ (p.labels (t).size(), c.label != nullptr && juce::String (t) == c.label ? 1u : 0u) << t;
         if (c.label != nullptr)
+        {
             EXPECT_EQ ((int) p.labels (c.label)[0].x, 80 - 24);
+        }
         const auto a = p.ofKind (VKRecordingPainter::arc);
         EXPECT_EQ (a.size(), c.arc != nullptr ? 1u : 0u);
         if (c.arc != nullptr)
+        {
             EXPECT_EQ (a[0].text, c.arc);
+        }
         if (c.fromFret == 0)
+        {
             EXPECT_TRUE (p.ofKind (VKRecordingPainter::segment).empty());
+        }
     }
 
     struct LabelCase { bool slap, pop, dead, fourStrings, slideIn, tap; const char* label; };
@@ -518,3 +523,4 @@ TEST (TabStrip, FollowingPlaybackScrollRule)
     for (const auto& c : cases)
         EXPECT_EQ (VKTab::followScroll (c.view, c.viewX, c.beatX, c.width), c.expected) << c.why;
 }
+} // namespace TabStaffTests

@@ -30,8 +30,6 @@ constexpr int tabPlay = 314, tabFollowsHost = 315, tabTrack = 316, tabLoop = 38,
 constexpr int tabVelProportion = 39, tabVelHumanize = 40, tabSwing = 41, tabDurationProportion = 42;
 } // namespace VKTabPanelDetail
 
-using namespace VKTabPanelDetail;
-
 VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, KORParameterList* l,
                             VKPluginController* c, juce::AudioProcessorEditor* e)
     : background (std::move (bg)), player (p), api (a), list (l), controller (c), editor (e)
@@ -71,10 +69,10 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
         addAndMakeVisible (*button);
     };
 
-    number (swingBox, tabSwing, "Tab Swing");
+    number (swingBox, VKTabPanelDetail::tabSwing, "Tab Swing");
     swingBox->setValueSuffix ("ticks");
-    number (velocityHumanizeBox, tabVelHumanize, "Tab Vel Hum");
-    trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, tabTrack);
+    number (velocityHumanizeBox, VKTabPanelDetail::tabVelHumanize, "Tab Vel Hum");
+    trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, VKTabPanelDetail::tabTrack);
     addAndMakeVisible (*trackBox);
     exportButton = std::make_unique<VKExportClickButton> (&player, GRW_TAB_ART (105), juce::String());
     exportButton->setTooltip ("Drag to Host\n*Move mouse over the button on the right for tips.");
@@ -85,17 +83,17 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
     click (firstButton, GRW_TAB_ART (106), "Go to First Measure");
     click (previousMarkerButton, GRW_TAB_ART (95), "Go to Previous Marker");
     click (previousButton, GRW_TAB_ART (112), "Go to Previous Measure");
-    toggle (playButton, GRW_TAB_ART (94), tabPlay);
+    toggle (playButton, GRW_TAB_ART (94), VKTabPanelDetail::tabPlay);
     click (nextButton, GRW_TAB_ART (111), "Go to Next Measure");
     click (nextMarkerButton, GRW_TAB_ART (93), "Go to Next Marker");
     click (lastButton, GRW_TAB_ART (109), "Go to Last Measure");
-    toggle (loopButton, GRW_TAB_ART (110), tabLoop);
-    toggle (hostButton, GRW_TAB_ART (108), tabFollowsHost);
-    toggle (syncButton, GRW_TAB_ART (98), tabSync);
+    toggle (loopButton, GRW_TAB_ART (110), VKTabPanelDetail::tabLoop);
+    toggle (hostButton, GRW_TAB_ART (108), VKTabPanelDetail::tabFollowsHost);
+    toggle (syncButton, GRW_TAB_ART (98), VKTabPanelDetail::tabSync);
     click (convertButton, GRW_TAB_ART (115), "Convert Current Measure to Riff");
-    number (velocityProportionBox, tabVelProportion, "Tab Vel Proportion");
+    number (velocityProportionBox, VKTabPanelDetail::tabVelProportion, "Tab Vel Proportion");
     velocityProportionBox->setValueSuffix ("%");
-    number (durationProportionBox, tabDurationProportion, "Tab Duration Proportion");
+    number (durationProportionBox, VKTabPanelDetail::tabDurationProportion, "Tab Duration Proportion");
     durationProportionBox->setValueSuffix ("%");
     for (auto* box : { swingBox.get(), velocityHumanizeBox.get(), velocityProportionBox.get(), durationProportionBox.get() })
         box->setTextColour (juce::Colours::white);
@@ -218,7 +216,7 @@ void VKTabPanelV1::comboBoxChanged (juce::ComboBox* box)
         return;
     const int id = trackBox->getSelectedId();
     if (api != nullptr)
-        api->setParameterFromGUI (tabTrack, (float) (id - 1), trackBox.get());
+        api->setParameterFromGUI (VKTabPanelDetail::tabTrack, (float) (id - 1), trackBox.get());
     viewer->trackSelected();
     trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
 }
@@ -294,11 +292,11 @@ void VKTabPanelV1::updateTabTrackBox()
 
     trackBox->clear (juce::sendNotificationAsync);
     int maximum = (int) song->tracks.size() - 1;
-    if (list != nullptr && list->params != nullptr && list->params[tabTrack] != nullptr)
-        maximum = juce::jmin (maximum, (int) list->params[tabTrack]->maxValue);
+    if (list != nullptr && list->params != nullptr && list->params[VKTabPanelDetail::tabTrack] != nullptr)
+        maximum = juce::jmin (maximum, (int) list->params[VKTabPanelDetail::tabTrack]->maxValue);
     for (int i = 0; i <= maximum; ++i)
         trackBox->addItem (juce::String (i + 1), i + 1), trackBox->setItemEnabled (i + 1, eligible[(size_t) i]);
-    const int id = (list != nullptr ? (int) list->getParameter (tabTrack) : player.getCurrentTrackIndex()) + 1;
+    const int id = (list != nullptr ? (int) list->getParameter (VKTabPanelDetail::tabTrack) : player.getCurrentTrackIndex()) + 1;
     trackBox->setSelectedId (id, juce::sendNotificationAsync);
     trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
     trackBox->setEnabled (! player.isPlaying());
@@ -354,7 +352,7 @@ void VKTabPanelV1::reload()
     if (song != nullptr && track >= 0 && track < (int) song->tracks.size() && isEligible (song->tracks[(size_t) track]))
     {
         if (api != nullptr)
-            api->setParameterFromAudio (tabTrack, (float) track);
+            api->setParameterFromAudio (VKTabPanelDetail::tabTrack, (float) track);
         else
             player.selectTrack (track);
     }
@@ -396,3 +394,5 @@ void VKTabPanelV1::convertAndShowRiff()
             window->riffPanel->riffChanged();
     }
 }
+
+#undef GRW_TAB_ART

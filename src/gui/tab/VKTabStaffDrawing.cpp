@@ -11,8 +11,6 @@ int stringY (int s) { return 33 + 10 * s; }
 bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
 } // namespace VKTabStaffDrawingDetail
 
-using namespace VKTabStaffDrawingDetail;
-
 VKTabStaffDrawing::VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& t) : p (painter), track (t) {}
 
 juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", 8.5f, juce::Font::plain); }
@@ -65,7 +63,7 @@ void VKTabStaffDrawing::drawStrip()
         const int x0 = track.measures.front().layoutX;
         p.setColour (grey);
         if (W - 8 > x0)
-            for (int y = stringTop; y <= stringBottom; y += 10)
+            for (int y = VKTabStaffDrawingDetail::stringTop; y <= VKTabStaffDrawingDetail::stringBottom; y += 10)
                 p.fillRect (x0, y, W - 8 - x0, 1);
     }
 
@@ -85,7 +83,7 @@ void VKTabStaffDrawing::drawStrip()
 
     p.setColour (grey);
     for (int x : { W - 12, W - 10, W - 9 })
-        p.vline (x, stringTop, stringBottom);
+        p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
 
     drawFeelSigns();
 }
@@ -113,7 +111,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         if (i != 0)
         {
             p.setColour (grey);
-            p.vline (x - 2, stringTop, stringBottom);
+            p.vline (x - 2, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
         }
     }
 
@@ -138,12 +136,12 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
 
     // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
     p.setColour (grey);
-    p.vline (x, stringTop, stringBottom);
+    p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
     int o = 0;
     if (i == 0 || h.repeatOpen)
     {
-        p.vline (x + 1, stringTop, stringBottom);
-        p.vline (x + 3, stringTop, stringBottom);
+        p.vline (x + 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+        p.vline (x + 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
         o = 3;
     }
 
@@ -164,8 +162,8 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         if (! last)
         {
             p.setColour (grey);
-            p.vline (E - 1, stringTop, stringBottom);
-            p.vline (E - 3, stringTop, stringBottom);
+            p.vline (E - 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+            p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
             p.setColour (juce::Colours::black);
         }
         p.setFont (glyphFont (50.0f));
@@ -218,7 +216,7 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
         { "NH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType == 0; } },
         { "AH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType != 0; } },
         { nullptr, "m", [] (const VKTabBeat& b) { return b.hasVibrato; } },
-        { nullptr, "n", [] (const VKTabBeat& b) { return isWideVibrato (b); } },
+        { nullptr, "n", [] (const VKTabBeat& b) { return VKTabStaffDrawingDetail::isWideVibrato (b); } },
     };
 
     p.setColour (juce::Colours::black);
@@ -392,7 +390,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
 
         // 5-7. Stem, flags, dot.
         if (value >= 4)
-            p.vline (x, stringY (sMax), 150);
+            p.vline (x, VKTabStaffDrawingDetail::stringY (sMax), 150);
         else if (value == 2)
             p.vline (x, 142, 150);
         if (value >= 8 && ! beat.beamLeft && ! beat.beamRight)
@@ -513,7 +511,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 {
     const int x = beat.layoutX;
     const int s = juce::jlimit (1, 9, note.string);
-    const int L = stringY (s);
+    const int L = VKTabStaffDrawingDetail::stringY (s);
     const auto& fx = note.effect;
     const auto shade = velocityShade (note.velocity);
 
@@ -619,7 +617,7 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
         {
             if (now.string != before.string || now.value == before.value)
                 continue;
-            const int L = stringY (juce::jlimit (1, 9, now.string));
+            const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
             if (before.effect.hammer)
             {
                 const float rx = (float) ((x - xp) / 2);
