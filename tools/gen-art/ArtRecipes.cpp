@@ -1,4 +1,5 @@
 #include "ArtRecipes.h"
+#include "ArtRecipesSettings.h"
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
@@ -542,6 +543,8 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
         auto* editorRecipe = findEditorRecipe (entry.recipe);
         if (editorRecipe == nullptr)
             editorRecipe = findTabRecipe (entry.recipe);
+        if (editorRecipe == nullptr)
+            editorRecipe = findSettingsRecipe (entry.recipe);
         if (editorRecipe != nullptr)
         {
             editorRecipe (image, entry);
