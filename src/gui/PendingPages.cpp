@@ -26,5 +26,4 @@ void PendingPage::paint (juce::Graphics& g)
 
 VKRiffPanelV3::VKRiffPanelV3() : PendingPage ("Riffer", 320) {}
 
-VKTabPanelV1::VKTabPanelV1 (juce::Image bg) : PendingPage ("Tab", 320, std::move (bg)) {}
 

@@ -42,14 +42,3 @@ public:
     bool popupsOnTop = true;
 };
 
-class VKTabPanelV1 : public PendingPage
-{
-public:
-    explicit VKTabPanelV1 (juce::Image background);
-
-    void scrollToCurrentBeat() { ++beatScrolls; }
-    void songLoaded() { ++songLoads; }
-
-    int beatScrolls = 0, songLoads = 0;
-};
-

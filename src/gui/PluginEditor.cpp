@@ -12,6 +12,7 @@
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKAutomationWindow.h"
 #include "gui/lookandfeel/GrwText.h"
+#include "gui/tab/VKTabPanelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKImageStripButtons.h"
@@ -292,7 +293,8 @@ void GrwAudioProcessorEditor::initTabPanel()
 {
     if (tabPanel != nullptr)
         return;
-    tabPanel = std::make_unique<VKTabPanelV1> (juce::ImageCache::getFromMemory (GRW_COMMON (617)));
+    tabPanel = std::make_unique<VKTabPanelV1> (juce::ImageCache::getFromMemory (GRW_COMMON (617)), *parameterList.tabPlayer,
+                                               &processor, &parameterList, &processor.getController(), this);
     tabPanel->setTopLeftPosition (0, Geo::windowHeight - tabPanel->getHeight());
     addChildComponent (*tabPanel);
 }
@@ -652,9 +654,9 @@ void GrwAudioProcessorEditor::keyboardSkinChanged (int skin)
         mainPanel->keyboardView->setSkin (skin);
 }
 
-void GrwAudioProcessorEditor::heldNotesChanged (const std::list<VKCtrlExt>&)
+void GrwAudioProcessorEditor::heldNotesChanged (const std::list<VKCtrlExt>& held)
 {
-    fretBoard->repaint();
+    fretBoard->showHeldNotes (held);
     if (sampleEditorWindow != nullptr)
         sampleEditorWindow->selectLastPlayedSample();
 }

@@ -3,7 +3,13 @@
 #include "core/VKPluginController.h"
 #include "params/KORParameterList.h"
 
+#include "gui/tab/VKTabPainter.h"
+#include "gui/widgets/VKString.h"
+
 #include <BinaryDataCommon.h>
+#include <array>
+#include <BinaryDataLocal.h>
+#include <BinaryDataTab.h>
 
 VKFretBoard::VKFretBoard (int numFrets, const int* xl, const int* xr, std::vector<const int*> rows,
                           const std::list<VKCtrlExt>& held, VKPluginController* ctrl,
@@ -151,12 +157,58 @@ KORFretBoard::KORFretBoard (juce::Image bg, KORParameterList& l, const int* xl, 
                    BinaryDataCommon::temp_binary_data_214, BinaryDataCommon::temp_binary_data_214Size, 20, 20,
                    BinaryDataCommon::temp_binary_data_209, BinaryDataCommon::temp_binary_data_209Size, 9, 120,
                    capoLogicOf (l)),
-      background (std::move (bg)), list (l)
+      background (std::move (bg)), list (l), articulation (l.articulationCode)
 {
-    setOpaque (false);
+    setOpaque (true);
+    static const std::pair<const char*, int> markerData[numMarkers] = {
+        { BinaryDataTab::temp_binary_data_2, BinaryDataTab::temp_binary_data_2Size },
+        { BinaryDataTab::temp_binary_data_3, BinaryDataTab::temp_binary_data_3Size },
+        { BinaryDataTab::temp_binary_data_4, BinaryDataTab::temp_binary_data_4Size },
+        { BinaryDataTab::temp_binary_data_5, BinaryDataTab::temp_binary_data_5Size },
+        { BinaryDataTab::temp_binary_data_6, BinaryDataTab::temp_binary_data_6Size },
+        { BinaryDataTab::temp_binary_data_7, BinaryDataTab::temp_binary_data_7Size },
+        { BinaryDataTab::temp_binary_data_8, BinaryDataTab::temp_binary_data_8Size },
+        { BinaryDataTab::temp_binary_data_9, BinaryDataTab::temp_binary_data_9Size },
+        { BinaryDataTab::temp_binary_data_10, BinaryDataTab::temp_binary_data_10Size },
+        { BinaryDataTab::temp_binary_data_11, BinaryDataTab::temp_binary_data_11Size },
+        { BinaryDataTab::temp_binary_data_12, BinaryDataTab::temp_binary_data_12Size },
+        { BinaryDataTab::temp_binary_data_13, BinaryDataTab::temp_binary_data_13Size },
+        { BinaryDataTab::temp_binary_data_14, BinaryDataTab::temp_binary_data_14Size },
+    };
+    for (int i = 0; i < numMarkers; ++i)
+        markers[i] = juce::ImageCache::getFromMemory (markerData[i].first, markerData[i].second);
+
+    // String s (0 the lowest) is drawn by the heaviest strip first: Local 11 down to Local 3.
+    static const std::pair<const char*, int> stringData[9] = {
+        { BinaryDataLocal::temp_binary_data_11, BinaryDataLocal::temp_binary_data_11Size },
+        { BinaryDataLocal::temp_binary_data_10, BinaryDataLocal::temp_binary_data_10Size },
+        { BinaryDataLocal::temp_binary_data_9, BinaryDataLocal::temp_binary_data_9Size },
+        { BinaryDataLocal::temp_binary_data_8, BinaryDataLocal::temp_binary_data_8Size },
+        { BinaryDataLocal::temp_binary_data_7, BinaryDataLocal::temp_binary_data_7Size },
+        { BinaryDataLocal::temp_binary_data_6, BinaryDataLocal::temp_binary_data_6Size },
+        { BinaryDataLocal::temp_binary_data_5, BinaryDataLocal::temp_binary_data_5Size },
+        { BinaryDataLocal::temp_binary_data_4, BinaryDataLocal::temp_binary_data_4Size },
+        { BinaryDataLocal::temp_binary_data_3, BinaryDataLocal::temp_binary_data_3Size },
+    };
+    for (const auto& [data, size] : stringData)
+        strings.add (new VKString (data, size));
+    harmonicOverlay = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_15, BinaryDataTab::temp_binary_data_15Size);
+
+    for (auto* s : strings)
+    {
+        s->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (s);
+    }
+    indicatorLayer = std::make_unique<ArticulationComponent> (this);
+    indicatorLayer->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*indicatorLayer);
 }
 
-KORFretBoard::~KORFretBoard() = default;
+KORFretBoard::~KORFretBoard()
+{
+    indicatorLayer.reset();
+    strings.clear();
+}
 
 int KORFretBoard::getCapo() const
 {
@@ -164,30 +216,91 @@ int KORFretBoard::getCapo() const
     return juce::jlimit (0, numColumns - 1, (int) list.getParameter (15));
 }
 
-juce::Point<float> KORFretBoard::cellCentre (int column, int string) const
+void KORFretBoard::resized()
 {
-    const int c = juce::jlimit (0, numColumns - 1, column);
-    const int row = juce::jlimit (0, numStrings - 1, 8 - string);
-    return { 0.5f * (float) (fretXL[c] + fretXR[c]) - (float) getX(),
-             0.5f * (float) (fretRows[(size_t) row][c] + fretRows[(size_t) row + 1][c]) - (float) getY() };
+    indicatorLayer->setBounds (getLocalBounds());
+    for (int s = 0; s < strings.size(); ++s)
+    {
+        auto* str = strings[s];
+        const int frameHeight = str->image.isValid() ? str->image.getHeight() / 3 : 20;
+        const int width = str->image.isValid() ? str->image.getWidth() : 939;
+        str->setBounds (stringX - getX(), stringY[s] - getY(), width, frameHeight);
+    }
 }
 
 void KORFretBoard::paint (juce::Graphics& g)
 {
     if (background.isValid())
         g.drawImageAt (background, 0, 0);
-    VKFretBoard::paint (g);
+    if (articulation.load() == 152 && harmonicOverlay.isValid())
+        g.drawImageAt (harmonicOverlay, 352 - getX(), 192 - getY());
 }
 
-void KORFretBoard::drawNote (juce::Graphics& g, const VKCtrlExt& note)
+int KORFretBoard::markerFor (int code, int second)
 {
-    if (note.playedString < 0 || note.playedString > 8 || note.playedFret < 0)
-        return;
-    const auto centre = cellCentre (note.playedFret, note.playedString);
-    g.setColour (juce::Colour (0xff00b0ec).withAlpha (0.35f));
-    g.fillEllipse (juce::Rectangle<float> (16.0f, 12.0f).withCentre (centre));
-    g.setColour (juce::Colour (0xff00b0ec));
-    g.fillEllipse (juce::Rectangle<float> (10.0f, 8.0f).withCentre (centre));
-    g.setColour (juce::Colour (0xffaae2f7));
-    g.drawEllipse (juce::Rectangle<float> (10.0f, 8.0f).withCentre (centre), 1.0f);
+    const auto in = [code] (int lo, int hi) { return code >= lo && code <= hi; };
+    if (in (130, 138)) return 0;
+    if (in (64, 72)) return 1;
+    if (in (37, 45)) return 2;
+    if (in (19, 27)) return 3;
+    if (in (97, 105)) return 4;
+    if (in (107, 115)) return 5;
+    if (in (121, 129)) return 6;
+    if (in (86, 94)) return 7;
+    if (in (1, 18)) return 8;
+    if (in (46, 63)) return 9;
+    if (in (139, 147)) return 10;
+    if (in (28, 36)) return second == code ? 11 : 12;
+    return -1;
+}
+
+void KORFretBoard::drawIndicators (VKTabPainter& p) const
+{
+    const int ox = getX(), oy = getY();
+    const int last = numColumns - 1;
+    // Columns past the neck (a hand position near its end) are read at the last column.
+    const auto X = [&] (int f) { return fretXR[juce::jlimit (0, last, f)]; };
+    const int P = handPosition.load();
+    const int W = capoLogic.load() == 0 ? 10 : 4;
+    const int C = getCapo();
+    const int T = fretRows[0][0];
+
+    p.image (bracketImage, X (P) - 2 - bracketW - ox, T + (badgeH - bracketH) / 2 - 41 - oy);
+    p.image (bracketImage, X (P + W) - 2 - bracketW - ox, T + (badgeH - bracketH) / 2 - 41 - oy);
+    const int discX = (X (P) + X (P + W) - 4 - bracketW - badgeW) / 2;
+    p.image (badgeImage, discX - ox, T - 41 - oy);
+    p.setColour (juce::Colours::white);
+    p.setFont (juce::Font ("Helvetica", 12.0f, juce::Font::bold));
+    p.text (juce::String (P - C), discX - ox, T + badgeH / 2 - 46 - oy, 20, 12, juce::Justification::centred);
+    if (C > 0)
+        p.image (capoImage, X (C) - 10 - ox, T - 13 - oy);
+
+    for (const auto& note : heldNotes)
+    {
+        const int f = note.playedFret, s = note.playedString;
+        if (! note.midiOutNote || f < 0 || f > 24 || f > last || s < 0 || s > 8)
+            continue;
+        const int m = markerFor (note.sampleGroup, note.spareInt1);
+        if (m < 0)
+            continue;
+        const int y = (fretRows[(size_t) (8 - s)][f] + fretRows[(size_t) (9 - s)][f]) / 2;
+        p.image (markers[m], X (f) - 11 - ox, y - 5 - oy);
+    }
+}
+
+void KORFretBoard::showHeldNotes (const std::list<VKCtrlExt>& held)
+{
+    std::array<bool, 9> active {};
+    for (const auto& note : held)
+        if (note.playedString >= 0 && note.playedString < (int) active.size())
+            active[(size_t) note.playedString] = note.midiOutNote;
+    for (int s = 0; s < strings.size() && s < (int) active.size(); ++s)
+        strings[s]->setActive (active[(size_t) s]);
+    repaint();
+}
+
+void ArticulationComponent::paint (juce::Graphics& g)
+{
+    VKGraphicsPainter painter (g);
+    fretBoard->drawIndicators (painter);
 }

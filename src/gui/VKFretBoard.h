@@ -71,8 +71,24 @@ protected:
     const std::atomic<int>& capoLogic;
 };
 
-// The instrument's fretboard: follows the capo parameter itself and draws, over the neck cut out
-// of the window art, the hand-position bracket, the capo and a lit dot on each sounding note.
+class KORFretBoard;
+class VKString;
+class VKTabPainter;
+
+// The layer over the strings that shows the fret window, the capo and the note markers.
+class ArticulationComponent : public juce::Component
+{
+public:
+    explicit ArticulationComponent (KORFretBoard* board) : fretBoard (board) {}
+    void paint (juce::Graphics&) override;
+
+    KORFretBoard* fretBoard;
+};
+
+// The instrument's fretboard: the neck cut out of the window art with a string picture per
+// string that vibrates while the string sounds, and over them the fret window of the hand
+// position with its number relative to the capo, the capo bar, a marker per sounding note
+// shaped by its technique, and the harmonic nodes while the "NH" articulation is chosen.
 class KORFretBoard : public VKFretBoard
 {
 public:
@@ -82,11 +98,29 @@ public:
 
     int getCapo() const override;
     void paint (juce::Graphics&) override;
-    void drawNote (juce::Graphics&, const VKCtrlExt&) override;
+    void resized() override;
+    void drawNote (juce::Graphics&, const VKCtrlExt&) override {}
+
+    // The indicators in the board's own coordinates (what the layer paints).
+    void drawIndicators (VKTabPainter&) const;
+    // The marker of a sample-group code (0..12), -1 for a code without one.
+    static int markerFor (int groupCode, int secondGroupCode);
+    // The controller's refresh: every string rests, then each held note's string follows its
+    // shown flag.
+    void showHeldNotes (const std::list<VKCtrlExt>& held);
+
+    static constexpr int numMarkers = 13;
+    // Editor positions and frame heights of the string pictures, string 0 (the lowest) first.
+    static constexpr int stringX = 242;
+    static constexpr int stringY[9] = { 246, 237, 229, 219, 208, 196, 181, 166, 152 };
+
+    juce::OwnedArray<VKString> strings;
+    juce::Image markers[numMarkers];
+    juce::Image harmonicOverlay;
+    std::unique_ptr<ArticulationComponent> indicatorLayer;
 
 private:
-    juce::Point<float> cellCentre (int column, int string) const;
-
     juce::Image background;
     KORParameterList& list;
+    const VKSharedValue<int32_t>& articulation;
 };

@@ -5,6 +5,7 @@
 #include "core/VKProperty.h"
 #include "gui/KORMainPanel.h"
 #include "gui/PendingPages.h"
+#include "gui/tab/VKTabPanelV1.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"

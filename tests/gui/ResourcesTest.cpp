@@ -11,6 +11,7 @@
 #include <BinaryDataAMP.h>
 #include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
+#include <BinaryDataTab.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +25,7 @@ const std::map<juce::String, NamedResource> artNamespaces {
     { "BinaryDataAMP", &BinaryDataAMP::getNamedResource },
     { "BinaryDataCommon", &BinaryDataCommon::getNamedResource },
     { "BinaryDataLocal", &BinaryDataLocal::getNamedResource },
+    { "BinaryDataTab", &BinaryDataTab::getNamedResource },
 };
 
 std::vector<GrwArt::ManifestEntry> manifest()

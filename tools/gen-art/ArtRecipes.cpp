@@ -5,6 +5,7 @@
 #include "ArtRecipesEditor.h"
 #include "ArtRecipesPresets.h"
 #include "ArtRecipesFx.h"
+#include "ArtRecipesTab.h"
 
 #include <cmath>
 #include <functional>
@@ -548,6 +549,8 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
             areaRecipe = findPresetRecipe (entry.recipe);
         if (areaRecipe == nullptr)
             areaRecipe = findFxRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findTabRecipe (entry.recipe);
         if (areaRecipe != nullptr)
         {
             areaRecipe (image, entry);

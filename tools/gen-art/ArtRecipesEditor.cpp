@@ -402,6 +402,20 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
         style.seed = seedOf (e) + (uint32_t) x0;
         plate (g, { x0, 20.0f, x1 - x0, e.optionFloat ("panelBottom", f.getHeight() - 8.0f) - 20.0f }, style);
     }
+    // A sheet of paper for a page that shows notation ("paper=x,y,w,h").
+    const auto paper = juce::StringArray::fromTokens (e.option ("paper"), ",", {});
+    if (paper.size() == 4)
+    {
+        const juce::Rectangle<float> sheet (paper[0].getFloatValue(), paper[1].getFloatValue(), paper[2].getFloatValue(),
+                                            paper[3].getFloatValue());
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRoundedRectangle (sheet.translated (2.0f, 3.0f), 6.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6f6f6), 0.0f, sheet.getY(), juce::Colour (0xffe6e4e0), 0.0f,
+                                                 sheet.getBottom(), false));
+        g.fillRoundedRectangle (sheet, 6.0f);
+        g.setColour (juce::Colour (0xffd2d2d2));
+        g.drawRoundedRectangle (sheet.reduced (0.5f), 6.0f, 1.0f);
+    }
     g.setColour (juce::Colours::black);
     g.drawRect (f, 1.0f);
 }

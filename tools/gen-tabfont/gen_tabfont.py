@@ -112,36 +112,58 @@ def translate(shapes, dx, dy, scale=1.0):
     return [[(x * scale + dx, y * scale + dy) for x, y in poly] for poly in shapes]
 
 
-# Seven-segment digits, centred on the baseline: 700 wide, from -450 to 450.
-SEGMENTS = {
-    "0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc",
-    "5": "afgcd", "6": "afgedc", "7": "abc", "8": "abcdefg", "9": "abcdfg",
-}
+# Serif numerals for time signatures, centred on the baseline: about 700 wide, from -450 to 450.
+# Each is a stroked outline (heavier on the curves' sides) with flat serifs where a stroke ends.
+
+def arc(cx, cy, rx, ry, a0, a1, steps=16):
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / steps)),
+             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / steps))) for i in range(steps + 1)]
 
 
-def digit(ch, x=60, y=-450, w=580, h=900, t=130):
-    m = y + h / 2
-    seg = {
-        "a": rect(x, y + h - t, x + w, y + h),
-        "b": rect(x + w - t, m, x + w, y + h),
-        "c": rect(x + w - t, y, x + w, m),
-        "d": rect(x, y, x + w, y + t),
-        "e": rect(x, y, x + t, m),
-        "f": rect(x, m, x + t, y + h),
-        "g": rect(x, m - t / 2, x + w, m + t / 2),
-    }
-    shapes = []
-    for s in SEGMENTS[ch]:
-        shapes += seg[s]
-    # Serifs on the vertical ends make them read as engraved numerals rather than a display.
+def serif(x, y, half=110, t=60):
+    return rect(x - half, y - t / 2, x + half, y + t / 2)
+
+
+def digit(ch):
+    heavy, light = 130, 80
+    if ch == "0":
+        return ring_shape(350, 0, 250, 430, heavy)
     if ch == "1":
-        shapes += rect(x + w - t - 120, y, x + w + 60, y + 70)
-    return shapes
+        return (rect(300, -450, 420, 450) + stroke([(300, 420), (160, 300)], light)
+                + rect(170, -450, 550, -390))
+    if ch == "2":
+        return (stroke(arc(350, 190, 230, 230, 160, -40), heavy) + stroke([(520, 40), (110, -400)], heavy)
+                + rect(110, -450, 610, -360) + serif(130, 260, 40, 120))
+    if ch == "3":
+        return (stroke(arc(340, 220, 210, 210, 150, -90), light + 20)
+                + stroke(arc(340, -200, 240, 240, 90, -150), heavy)
+                + rect(260, -10, 360, 40))
+    if ch == "4":
+        return (rect(420, -450, 530, 450) + stroke([(470, 440), (90, -160)], light)
+                + rect(90, -200, 640, -120) + rect(330, -450, 620, -390))
+    if ch == "5":
+        return (rect(170, 360, 590, 450) + rect(170, 40, 270, 450)
+                + stroke(arc(350, -170, 240, 250, 120, -150), heavy))
+    if ch == "6":
+        return (ring_shape(350, -190, 230, 250, heavy)
+                + stroke(arc(600, 0, 470, 430, 180, 105), heavy))
+    if ch == "7":
+        return (rect(110, 360, 620, 450) + stroke([(600, 400), (290, -450)], heavy)
+                + serif(130, 330, 40, 120))
+    if ch == "8":
+        return ring_shape(350, 230, 190, 200, light + 20) + ring_shape(350, -220, 235, 230, heavy)
+    # "9": the 6 turned over.
+    return [[(700 - x, -y) for x, y in poly] for poly in digit("6")]
+
+
+def ring_shape(cx, cy, rx, ry, width):
+    points = arc(cx, cy, rx, ry, 0, 360, 32)
+    return stroke(points, width)
 
 
 def fraction(top, bottom):
-    shapes = translate(digit(top), 0, 560, 0.45)
-    shapes += translate(digit(bottom), 420, 0, 0.45)
+    shapes = translate(digit(top), 40, 760, 0.45)
+    shapes += translate(digit(bottom), 460, 200, 0.45)
     shapes += stroke([(180, -260), (760, 760)], 70)
     return shapes
 
@@ -154,7 +176,12 @@ def flags(count):
     return shapes
 
 
-def wave(width=533, amplitude=110, y=300):
+# JUCE sizes a font by ascent + descent (2134 units), so at height 20 one pixel is 106.7 units:
+# chain glyphs advance 534 units, five pixels, and a chain drawn every five pixels joins up.
+CHAIN_ADVANCE = 534
+
+
+def wave(width=CHAIN_ADVANCE, amplitude=110, y=300):
     points = [(i * width / 16, y + amplitude * math.sin(2 * math.pi * i / 16)) for i in range(17)]
     return stroke(points, 70)
 
@@ -200,8 +227,8 @@ def glyph_shapes():
               + arrow_head(670, 80, -math.pi / 2, 220), 900)
     g["k"] = (stroke([(80, 100), (520, 700)], 70), 600)
     g["l"] = (stroke([(80, 700), (520, 100)], 70), 600)
-    g["m"] = (wave(), 533)
-    g["n"] = (stroke([(i * 533 / 4, 300 + (200 if i % 2 else -200)) for i in range(5)], 90), 533)
+    g["m"] = (wave(), CHAIN_ADVANCE)
+    g["n"] = (stroke([(i * CHAIN_ADVANCE / 4, 300 + (200 if i % 2 else -200)) for i in range(5)], 90), CHAIN_ADVANCE)
     # "tr": a t and an r from strokes.
     g["o"] = (stroke([(200, 0), (200, 1000)], 110) + stroke([(60, 700), (380, 700)], 90)
               + stroke([(200, 0), (380, 0)], 90) + stroke([(520, 0), (520, 700)], 110)

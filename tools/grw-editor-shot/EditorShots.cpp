@@ -4,6 +4,7 @@
 #include "KitPage.h"
 #include "SettingsShots.h"
 #include "PresetShots.h"
+#include "TabShots.h"
 
 #include "gui/PluginEditor.h"
 #include "gui/widgets/VKLabels.h"
@@ -203,6 +204,8 @@ const std::vector<Shot>& registry()
         { "page", "main", [] (GrwAudioProcessor& p) { return editorPage (p, "main", holdTuner); }, "tuner" },
         { "page", "main", [] (GrwAudioProcessor& p) { return editorPage (p, "main", [] (GrwAudioProcessorEditor& e) { e.loadingStarted(); }); }, "spinner" },
         { "page", "amp", [] (GrwAudioProcessor& p) { return editorPage (p, "amp"); } },
+        { "page", "tab", tabPage },
+        { "page", "tab", fretboardMarkers, "fretboard" },
         { "popup", "alert", [] (GrwAudioProcessor&) { return alertBox (2); } },
         { "popup", "message", [] (GrwAudioProcessor&) { return alertBox (1); } },
         { "popup", "window", [] (GrwAudioProcessor&) { return whiteWindow(); } },

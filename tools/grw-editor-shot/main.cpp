@@ -3,6 +3,7 @@
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
 //   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
+//   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
@@ -25,6 +26,7 @@
 #include "FxShots.h"
 #include "SettingsShots.h"
 #include "KitPage.h"
+#include "TabShots.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKSpinner.h"
 
@@ -139,6 +141,8 @@ public:
         GrwHeadless::waitUntilLoaded (processor);
         if (editorPage.isNotEmpty())
             processor.getParameters().currentPage = editorPage;
+        if (editorPage == "tab")
+            GrwShots::loadTabForMeasure (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
         editor.reset (processor.createEditorIfNeeded());
         juce::Component* shown = editor.get();
@@ -254,6 +258,11 @@ int run (const juce::StringArray& args)
     commandLine.addText ("--popup", "NAME", popup, "the pop-up to draw");
     commandLine.addText ("--gl", "on|off", glMode, "the effects page with its GL displays on (default) or off");
     commandLine.addFile ("--state", "FILE", state, "a saved state the effects page is shown with (default: every effect working)");
+    auto& tabOptions = GrwShots::tabShotOptions();
+    double tabTrack = -1.0;
+    commandLine.addText ("--tab", "FILE", tabOptions.file, "with --page tab: the tablature file to load");
+    commandLine.addNumber ("--track", "N", tabTrack, -1.0, 255.0, "with --tab: the track to show (0-based)");
+    commandLine.addText ("--beat", "M:B", tabOptions.beat, "with --tab: the beat to highlight (0-based measure and beat)");
     commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png)");
     commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
     commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
@@ -266,6 +275,7 @@ int run (const juce::StringArray& args)
     if (outcome != GrwTool::CommandLine::Outcome::run)
         return GrwTool::CommandLine::exitCodeFor (outcome);
 
+    tabOptions.track = (int) tabTrack;
     const juce::String kind = popup.isNotEmpty() ? "popup" : page.isNotEmpty() ? "page" : "";
     const auto name = popup.isNotEmpty() ? popup : page;
     if (page.isNotEmpty() && popup.isNotEmpty())
@@ -324,10 +334,10 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp")
+        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp" && shot->name != "tab")
         {
             return GrwTool::CommandLine::exitCodeFor (
-                commandLine.usageError ("--measure takes the editor on its main or amp page, or a view of the kit page"));
+                commandLine.usageError ("--measure takes the editor on its main, amp or tab page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
                                                      shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);

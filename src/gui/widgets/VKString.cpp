@@ -10,6 +10,13 @@ VKString::~VKString()
     stopTimer();
 }
 
+void VKString::setActive (bool shouldBeActive)
+{
+    isActive = shouldBeActive;
+    if (isActive && ! isTimerRunning())
+        startTimer (31);
+}
+
 void VKString::timerCallback()
 {
     const int next = isActive ? (frame + 1) % 3 : 0;
@@ -18,6 +25,8 @@ void VKString::timerCallback()
         frame = next;
         repaint();
     }
+    if (! isActive && frame == 0)
+        stopTimer();
 }
 
 void VKString::paint (juce::Graphics& g)

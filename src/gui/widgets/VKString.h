@@ -11,6 +11,9 @@ public:
     ~VKString() override;
 
     void paint (juce::Graphics&) override;
+    // Sets the active flag and wakes the timer; a resting string stops its timer once it is back
+    // on frame 0, so nine idle strings cost nothing.
+    void setActive (bool shouldBeActive);
     // One tick of the 31 ms timer (public for tests that drive it by hand).
     void tick() { timerCallback(); }
 

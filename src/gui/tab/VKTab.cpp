@@ -1,0 +1,148 @@
+#include "gui/tab/VKTab.h"
+
+#include "core/VKPluginController.h"
+#include "gui/tab/VKTabStaffDrawing.h"
+#include "tab/VKTabPlayer.h"
+
+#include <BinaryDataTab.h>
+
+VKTab::VKTab (VKTabPlayer* p, juce::Viewport* v, VKPluginController* c) : player (p), viewport (v), controller (c)
+{
+    tripletFeelEighthImage = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size);
+    tripletFeelSixteenthImage = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
+    post = [this] (const VKCtrlMsg& msg) {
+        if (controller != nullptr)
+            controller->addAudioMessage (msg);
+    };
+}
+
+VKTab::~VKTab() = default;
+
+void VKTab::setTrack (std::shared_ptr<const VKTabSong> newSong, int index)
+{
+    song = std::move (newSong);
+    trackIndex = index;
+    beatMeasure = beatIndex = -1;
+}
+
+const VKTabTrack* VKTab::getTrack() const
+{
+    if (song == nullptr || trackIndex < 0 || trackIndex >= (int) song->tracks.size())
+        return nullptr;
+    return &song->tracks[(size_t) trackIndex];
+}
+
+void VKTab::setCurrentBeat (int measure, int beat)
+{
+    beatMeasure = measure;
+    beatIndex = beat;
+}
+
+const VKTabBeat* VKTab::getCurrentBeat() const
+{
+    const auto* t = getTrack();
+    if (t == nullptr || beatMeasure < 0 || beatMeasure >= (int) t->measures.size())
+        return nullptr;
+    const auto& beats = t->measures[(size_t) beatMeasure].beats;
+    if (beatIndex < 0 || beatIndex >= (int) beats.size())
+        return nullptr;
+    return &beats[(size_t) beatIndex];
+}
+
+int VKTab::getCurrentBeatX() const
+{
+    const auto* b = getCurrentBeat();
+    return b != nullptr ? b->layoutX : -1;
+}
+
+void VKTab::takePlayerBeat()
+{
+    if (player == nullptr)
+        return;
+    int m = player->getCurrentBar(), b = player->getCurrentBeat();
+    if (! player->isRepositioned() && player->getPreviousBar() >= 0)
+    {
+        m = player->getPreviousBar();
+        b = player->getPreviousBeat();
+    }
+    setCurrentBeat (m, b);
+}
+
+void VKTab::paint (juce::Graphics& g)
+{
+    // Only the track the player has selected, of the song it holds now: between a load and the
+    // viewer's update the strip shows nothing rather than a stale song.
+    const auto* t = getTrack();
+    if (t == nullptr || player == nullptr || player->getSong() != song || player->getCurrentTrackIndex() != trackIndex)
+        return;
+    VKGraphicsPainter painter (g);
+    VKTabStaffDrawing drawing (painter, *t);
+    drawing.currentBeat = getCurrentBeat();
+    drawing.fourStrings = player->fourStrings;
+    const auto clip = g.getClipBounds();
+    drawing.clipLeft = clip.getX();
+    drawing.clipRight = clip.getRight();
+    drawing.feelEighths = tripletFeelEighthImage;
+    drawing.feelSixteenths = tripletFeelSixteenthImage;
+    drawing.drawStrip();
+}
+
+void VKTab::mouseDown (const juce::MouseEvent& e)
+{
+    // Nothing before a track is set: there is nothing drawn to click on.
+    const auto* t = getTrack();
+    if (player == nullptr || ! player->hasSong() || t == nullptr)
+        return;
+    const int x = e.getPosition().x;
+    for (int m = 0; m < (int) t->measures.size(); ++m)
+    {
+        const auto& beats = t->measures[(size_t) m].beats;
+        for (int b = 0; b < (int) beats.size(); ++b)
+            if (std::abs (x - beats[(size_t) b].layoutX) <= 7)
+            {
+                VKCtrlMsg msg;
+                msg.type = VKCtrlMsgType::TabJump;
+                msg.ext.tabBar = m;
+                msg.ext.tabBeat = b;
+                if (post)
+                    post (msg);
+                return;
+            }
+    }
+}
+
+void VKTab::repaintColumn (int x)
+{
+    if (x < 0)
+        return;
+    const int left = juce::jmax (x - 7, 0), right = juce::jmin (x + 8, getWidth());
+    if (right > left)
+        repaint (left, 0, right - left, getHeight());
+}
+
+int VKTab::followScroll (int v, int p, int x, int W)
+{
+    if (v - x + p <= 39)
+        return juce::jmax (0, W - x < v / 2 + 40 ? x - 40 : x - v / 2);
+    if (x - p <= 39)
+        return x < v / 2 + 40 ? 0 : x - v / 2;
+    return p;
+}
+
+void VKTab::followPlayback()
+{
+    // The old column by its remembered x: the beat it belonged to may be gone with its song.
+    repaintColumn (highlightX);
+    takePlayerBeat();
+    const int x = getCurrentBeatX();
+    highlightX = x;
+    repaintColumn (x);
+    const auto* t = getTrack();
+    if (viewport != nullptr && x >= 0 && t != nullptr)
+    {
+        const auto pos = viewport->getViewPosition();
+        const int target = followScroll (viewport->getViewWidth(), pos.x, x, t->layoutWidth);
+        if (target != pos.x)
+            viewport->setViewPosition (target, pos.y);
+    }
+}

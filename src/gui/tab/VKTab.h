@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/VKCtrlMsg.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VKPluginController;
+class VKTabPlayer;
+struct VKTabBeat;
+struct VKTabSong;
+struct VKTabTrack;
+
+// The tablature strip of the tab page: the selected track drawn at the readers' positions, the
+// beat being played highlighted, a click on a beat moving playback there.
+//
+// The strip holds the song it draws (shared with the player), so a song replaced by a load or a
+// state restore stays valid until the viewer hands the strip the new one; the track and the
+// highlighted beat are kept as indices into it and checked on every use.
+class VKTab : public juce::Component
+{
+public:
+    VKTab (VKTabPlayer* player, juce::Viewport* viewport, VKPluginController* controller);
+    ~VKTab() override;
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // The track to draw (of the song given) and the beat to highlight (-1: none).
+    void setTrack (std::shared_ptr<const VKTabSong> song, int trackIndex);
+    void setCurrentBeat (int measure, int beat);
+    // The player's position beat while a jump or start is pending, else the beat it sounded last.
+    void takePlayerBeat();
+
+    const VKTabTrack* getTrack() const;
+    const VKTabBeat* getCurrentBeat() const;
+    int getCurrentBeatX() const;
+    const std::shared_ptr<const VKTabSong>& getSong() const { return song; }
+
+    // The playback step of the GUI refresh: repaints the old and the new highlight column and
+    // scrolls the viewport when the new beat comes near an edge.
+    void followPlayback();
+    // Where the view goes for a beat at x: its new x, or `viewX` when it stays.
+    static int followScroll (int viewWidth, int viewX, int beatX, int trackWidth);
+
+    // Where jump messages go: the controller's audio-side queue unless replaced (tests).
+    std::function<void (const VKCtrlMsg&)> post;
+
+    juce::Image tripletFeelEighthImage, tripletFeelSixteenthImage;
+
+private:
+    void repaintColumn (int x);
+
+    VKTabPlayer* player;
+    juce::Viewport* viewport;
+    VKPluginController* controller;
+    std::shared_ptr<const VKTabSong> song;
+    int trackIndex = -1;
+    int beatMeasure = -1, beatIndex = -1;
+    // The x of the column last highlighted by playback, kept across a change of song.
+    int highlightX = -1;
+};

@@ -1,0 +1,152 @@
+#include "gui/tab/VKTabPainter.h"
+
+void VKTabPainter::dashedLine (float x1, float x2, float y, float dash, float gap, float width)
+{
+    if (x2 - x1 < 0.1f)
+        return;
+    for (float x = x1; x < x2; x += dash + gap)
+        line (x, y, juce::jmin (x + dash, x2), y, width);
+}
+
+//==============================================================================
+void VKGraphicsPainter::fillRect (int x, int y, int w, int h)
+{
+    if (w > 0 && h > 0)
+        g.fillRect (x, y, w, h);
+}
+
+void VKGraphicsPainter::outlineRect (int x, int y, int w, int h)
+{
+    g.drawRect (x, y, w, h, 1);
+}
+
+void VKGraphicsPainter::fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    juce::Path p;
+    p.addTriangle (x1, y1, x2, y2, x3, y3);
+    g.fillPath (p);
+}
+
+void VKGraphicsPainter::line (float x1, float y1, float x2, float y2, float width)
+{
+    g.drawLine (x1, y1, x2, y2, width);
+}
+
+void VKGraphicsPainter::text (const juce::String& s, int x, int y, int w, int h, juce::Justification j)
+{
+    g.drawText (s, x, y, w, h, j, false);
+}
+
+void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
+{
+    if (rx <= 0.0f || ry <= 0.0f)
+        return;
+    juce::Path p;
+    // Angles run clockwise from 12 o'clock: the upper half from 9 over 12 to 3 o'clock, the
+    // lower one from 3 under 6 to 9 o'clock.
+    const float half = juce::MathConstants<float>::halfPi;
+    if (upper)
+        p.addCentredArc (cx, cy, rx, ry, 0.0f, -half, half, true);
+    else
+        p.addCentredArc (cx, cy, rx, ry, 0.0f, half, 3.0f * half, true);
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void VKGraphicsPainter::image (const juce::Image& img, int x, int y)
+{
+    if (img.isValid())
+        g.drawImageAt (img, x, y);
+}
+
+//==============================================================================
+VKRecordingPainter::Op VKRecordingPainter::make (Kind kind) const
+{
+    Op op;
+    op.kind = kind;
+    op.colour = colour;
+    op.fontName = font.getTypefaceName();
+    op.fontHeight = font.getHeight();
+    return op;
+}
+
+void VKRecordingPainter::fillRect (int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    auto op = make (rect);
+    op.x = (float) x, op.y = (float) y, op.w = (float) w, op.h = (float) h;
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::outlineRect (int x, int y, int w, int h)
+{
+    auto op = make (outline);
+    op.x = (float) x, op.y = (float) y, op.w = (float) w, op.h = (float) h;
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    auto op = make (triangle);
+    op.x = x1, op.y = y1, op.w = x2, op.h = y2;
+    op.text = juce::String (x3) + "," + juce::String (y3);
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::line (float x1, float y1, float x2, float y2, float)
+{
+    auto op = make (segment);
+    op.x = x1, op.y = y1, op.w = x2, op.h = y2;
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::text (const juce::String& s, int x, int y, int w, int h, juce::Justification j)
+{
+    auto op = make (label);
+    op.x = (float) x, op.y = (float) y, op.w = (float) w, op.h = (float) h;
+    op.text = s;
+    op.justification = j;
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
+{
+    auto op = make (arc);
+    op.x = cx, op.y = cy, op.w = rx, op.h = ry;
+    op.text = upper ? "upper" : "lower";
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::image (const juce::Image& img, int x, int y)
+{
+    auto op = make (picture);
+    op.x = (float) x, op.y = (float) y, op.w = (float) img.getWidth(), op.h = (float) img.getHeight();
+    ops.push_back (op);
+}
+
+std::vector<VKRecordingPainter::Op> VKRecordingPainter::labels (const juce::String& s) const
+{
+    std::vector<Op> found;
+    for (const auto& op : ops)
+        if (op.kind == label && op.text == s)
+            found.push_back (op);
+    return found;
+}
+
+std::vector<VKRecordingPainter::Op> VKRecordingPainter::rects (int x, int y, int w, int h) const
+{
+    std::vector<Op> found;
+    for (const auto& op : ops)
+        if (op.kind == rect && (int) op.x == x && (int) op.y == y && (int) op.w == w && (int) op.h == h)
+            found.push_back (op);
+    return found;
+}
+
+std::vector<VKRecordingPainter::Op> VKRecordingPainter::ofKind (Kind kind) const
+{
+    std::vector<Op> found;
+    for (const auto& op : ops)
+        if (op.kind == kind)
+            found.push_back (op);
+    return found;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The handful of drawing operations the tablature strip and the fretboard indicators use, so the
+// same drawing code paints into a juce::Graphics or into a list of operations that tests read
+// back with exact coordinates.
+class VKTabPainter
+{
+public:
+    virtual ~VKTabPainter() = default;
+
+    virtual void setColour (juce::Colour) = 0;
+    virtual void setFont (const juce::Font&) = 0;
+    // A filled rectangle; nothing for an empty one.
+    virtual void fillRect (int x, int y, int w, int h) = 0;
+    // A one-pixel frame inside the rectangle.
+    virtual void outlineRect (int x, int y, int w, int h) = 0;
+    virtual void fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3) = 0;
+    // A straight segment of the given width.
+    virtual void line (float x1, float y1, float x2, float y2, float width) = 0;
+    // Text in a box with a justification, never abbreviated.
+    virtual void text (const juce::String&, int x, int y, int w, int h, juce::Justification) = 0;
+    // Half of the ellipse centred at (cx, cy): the upper half (over its top) or the lower one.
+    virtual void halfEllipse (float cx, float cy, float rx, float ry, bool upper) = 0;
+    virtual void image (const juce::Image&, int x, int y) = 0;
+
+    // Helpers in terms of the above.
+    // A one-pixel vertical line from y1 (inclusive) to y2 (exclusive).
+    void vline (int x, int y1, int y2) { fillRect (x, y1, 1, y2 - y1); }
+    // A horizontal dashed line at y from x1 to x2: dashes `dash` long, gaps `gap`, the last dash
+    // cut at x2; a line shorter than 0.1 pixel draws nothing.
+    void dashedLine (float x1, float x2, float y, float dash, float gap, float width);
+};
+
+// Paints into a juce::Graphics.
+class VKGraphicsPainter : public VKTabPainter
+{
+public:
+    explicit VKGraphicsPainter (juce::Graphics& graphics) : g (graphics) {}
+
+    void setColour (juce::Colour c) override { g.setColour (c); }
+    void setFont (const juce::Font& f) override { g.setFont (f); }
+    void fillRect (int x, int y, int w, int h) override;
+    void outlineRect (int x, int y, int w, int h) override;
+    void fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3) override;
+    void line (float x1, float y1, float x2, float y2, float width) override;
+    void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
+    void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
+    void image (const juce::Image&, int x, int y) override;
+
+private:
+    juce::Graphics& g;
+};
+
+// Keeps every operation, with the colour and font in force, for tests.
+class VKRecordingPainter : public VKTabPainter
+{
+public:
+    enum Kind
+    {
+        rect,
+        outline,
+        triangle,
+        segment,
+        label,
+        arc,
+        picture
+    };
+
+    struct Op
+    {
+        Kind kind = rect;
+        float x = 0, y = 0, w = 0, h = 0;   // segment: (x, y)-(w, h); arc: centre and radii
+        juce::String text;                  // label text; arc: "upper" or "lower"
+        juce::Justification justification { juce::Justification::left };
+        juce::Colour colour;
+        juce::String fontName;
+        float fontHeight = 0;
+    };
+
+    void setColour (juce::Colour c) override { colour = c; }
+    void setFont (const juce::Font& f) override { font = f; }
+    void fillRect (int x, int y, int w, int h) override;
+    void outlineRect (int x, int y, int w, int h) override;
+    void fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3) override;
+    void line (float x1, float y1, float x2, float y2, float width) override;
+    void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
+    void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
+    void image (const juce::Image&, int x, int y) override;
+
+    // The labels with this text, in drawing order.
+    std::vector<Op> labels (const juce::String& text) const;
+    // The filled rectangles exactly matching these bounds.
+    std::vector<Op> rects (int x, int y, int w, int h) const;
+    bool hasRect (int x, int y, int w, int h) const { return ! rects (x, y, w, h).empty(); }
+    std::vector<Op> ofKind (Kind kind) const;
+
+    std::vector<Op> ops;
+
+private:
+    Op make (Kind kind) const;
+
+    juce::Colour colour;
+    juce::Font font;
+};

@@ -1,0 +1,653 @@
+#include "gui/tab/VKTabStaffDrawing.h"
+
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+
+namespace VKTabStaffDrawingDetail
+{
+constexpr int stringTop = 43, stringBottom = 123;
+
+int stringY (int s) { return 33 + 10 * s; }
+
+bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
+} // namespace VKTabStaffDrawingDetail
+
+VKTabStaffDrawing::VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& t) : p (painter), track (t) {}
+
+juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", 8.5f, juce::Font::plain); }
+juce::Font VKTabStaffDrawing::arial (float height) { return juce::Font ("Arial", height, juce::Font::plain); }
+juce::Font VKTabStaffDrawing::glyphFont (float height) { return VKLookAndFeelV1::tabFontInfo_.getFont().withHeight (height); }
+
+juce::Colour VKTabStaffDrawing::velocityShade (int velocity)
+{
+    switch (velocity)
+    {
+        case 15: return juce::Colour (0xffc4c4c4);
+        case 31: return juce::Colour (0xffa8a8a8);
+        case 47: return juce::Colour (0xff8c8c8c);
+        case 63: return juce::Colour (0xff707070);
+        case 79: return juce::Colour (0xff545454);
+        case 95: return juce::Colour (0xff383838);
+        case 111: return juce::Colour (0xff1c1c1c);
+        case 127: return juce::Colour (0xff000000);
+        default: return juce::Colour (0x00000000);
+    }
+}
+
+int VKTabStaffDrawing::beamCount (int value)
+{
+    return value == 16 ? 2 : value == 32 ? 3 : value == 64 ? 4 : 1;
+}
+
+juce::String VKTabStaffDrawing::shownAscii (const juce::String& stored)
+{
+    const auto shown = VKTabShownText (stored);
+    const auto* utf8 = shown.toRawUTF8();
+    for (int i = 0; i < 500 && utf8[i] != 0; ++i)
+        if ((unsigned char) utf8[i] >= 128)
+            return {};
+    return shown;
+}
+
+int VKTabStaffDrawing::nextMeasureX (int index) const
+{
+    return index + 1 < (int) track.measures.size() ? track.measures[(size_t) index + 1].layoutX : track.layoutWidth;
+}
+
+//==============================================================================
+void VKTabStaffDrawing::drawStrip()
+{
+    const int W = track.layoutWidth;
+    const auto grey = juce::Colour (greyArgb);
+    if (! track.measures.empty())
+    {
+        const int x0 = track.measures.front().layoutX;
+        p.setColour (grey);
+        if (W - 8 > x0)
+            for (int y = VKTabStaffDrawingDetail::stringTop; y <= VKTabStaffDrawingDetail::stringBottom; y += 10)
+                p.fillRect (x0, y, W - 8 - x0, 1);
+    }
+
+    const VKTabBeat* previous = nullptr;
+    for (int i = 0; i < (int) track.measures.size(); ++i)
+    {
+        const auto& m = track.measures[(size_t) i];
+        // Signs reach about 24 pixels left of a measure (labels, the measure number) and a
+        // following measure's ties reach back into it.
+        const bool visible = m.layoutX - 40 < clipRight && nextMeasureX (i) + 40 > clipLeft;
+        if (visible)
+            drawMeasure (i, previous);
+        else
+            for (const auto& b : m.beats)
+                previous = &b;
+    }
+
+    p.setColour (grey);
+    for (int x : { W - 12, W - 10, W - 9 })
+        p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+
+    drawFeelSigns();
+}
+
+void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
+{
+    const auto& m = track.measures[(size_t) i];
+    const auto& h = m.header;
+    const int x = m.layoutX;
+    const bool last = i + 1 == (int) track.measures.size();
+    const int W = track.layoutWidth;
+    const auto grey = juce::Colour (greyArgb);
+
+    // 1. Marker.
+    if (h.markerName.isNotEmpty())
+    {
+        p.setColour (juce::Colours::red);
+        p.fillTriangle ((float) x, 4.0f, (float) x + 4.0f, 7.0f, (float) x, 10.0f);
+        const auto name = shownAscii (h.markerName);
+        if (name.isNotEmpty())
+        {
+            p.setFont (helvetica());
+            p.text (name, x + 6, 0, 200, 12, juce::Justification::centredLeft);
+        }
+        if (i != 0)
+        {
+            p.setColour (grey);
+            p.vline (x - 2, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+        }
+    }
+
+    // 2-3. Alternative endings.
+    p.setFont (arial (9.0f));
+    if (h.repeatAlternative != 0)
+    {
+        p.setColour (juce::Colours::black);
+        p.vline (x, 11, 20);
+        const int end = last ? W - 13 : nextMeasureX (i) - 3;
+        if (end > x)
+            p.fillRect (x, 11, end - x, 1);
+        int n = 0;
+        for (int k = 0; k < 8; ++k)
+            if ((h.repeatAlternative >> k) & 1)
+                p.text (juce::String (k + 1) + ".", x + 8 * n++ - 2, 9, 14, 14, juce::Justification::centred);
+    }
+
+    // 4. Measure number.
+    p.setColour (juce::Colours::red);
+    p.text (juce::String (h.number), x - 12, 32, 24, 12, juce::Justification::centred);
+
+    // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
+    p.setColour (grey);
+    p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+    int o = 0;
+    if (i == 0 || h.repeatOpen)
+    {
+        p.vline (x + 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+        p.vline (x + 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+        o = 3;
+    }
+
+    // 7. Repeat-open dots.
+    p.setColour (juce::Colours::black);
+    if (h.repeatOpen)
+    {
+        p.setFont (glyphFont (50.0f));
+        p.text ("s", x + o + 2, 46, 50, 50, juce::Justification::centredLeft);
+        p.text ("s", x + o + 2, 56, 50, 50, juce::Justification::centredLeft);
+        o += 5;
+    }
+
+    // 8. Repeat close.
+    if (h.repeatClose > 0)
+    {
+        const int E = last ? W - 9 : nextMeasureX (i);
+        if (! last)
+        {
+            p.setColour (grey);
+            p.vline (E - 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+            p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+            p.setColour (juce::Colours::black);
+        }
+        p.setFont (glyphFont (50.0f));
+        p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
+        p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
+        p.setFont (arial (12.0f));
+        if (h.repeatClose > 1)
+            p.text (juce::String (h.repeatClose) + "x", E - 12, 18, 24, 12, juce::Justification::centred);
+    }
+
+    // 9. Time signature.
+    const auto& ts = h.timeSignature;
+    bool newSignature = i == 0;
+    if (i > 0)
+    {
+        const auto& before = track.measures[(size_t) i - 1].header.timeSignature;
+        newSignature = before.numerator != ts.numerator || before.denominator.value != ts.denominator.value;
+    }
+    if (newSignature)
+    {
+        p.setColour (juce::Colours::black);
+        p.setFont (glyphFont (30.0f));
+        p.text (juce::String (ts.numerator), x + o, 66, 30, 15, juce::Justification::centredBottom);
+        p.text (juce::String (ts.denominator.value), x + o, 85, 30, 15, juce::Justification::centredBottom);
+    }
+
+    // 10. Beats.
+    for (const auto& b : m.beats)
+    {
+        drawBeat (b, previous);
+        previous = &b;
+    }
+
+    // 11-12. Spans, beams, tuplets.
+    drawSpans (m);
+    drawBeams (m);
+    drawTuplets (m);
+}
+
+void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
+{
+    struct Effect
+    {
+        const char* label;      // null: a glyph chain
+        const char* glyph;
+        bool (*carries) (const VKTabBeat&);
+    };
+    static const Effect effects[] = {
+        { "PM", nullptr, [] (const VKTabBeat& b) { return b.hasPalmMute; } },
+        { "NH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType == 0; } },
+        { "AH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType != 0; } },
+        { nullptr, "m", [] (const VKTabBeat& b) { return b.hasVibrato; } },
+        { nullptr, "n", [] (const VKTabBeat& b) { return VKTabStaffDrawingDetail::isWideVibrato (b); } },
+    };
+
+    p.setColour (juce::Colours::black);
+    bool glyphFontSet = false;
+    p.setFont (helvetica());
+    const int n = (int) m.beats.size();
+    for (const auto& e : effects)
+    {
+        if (e.label == nullptr && ! glyphFontSet)
+        {
+            p.setFont (glyphFont (20.0f));
+            glyphFontSet = true;
+        }
+        for (int a = 0; a < n;)
+        {
+            if (! e.carries (m.beats[(size_t) a]))
+            {
+                ++a;
+                continue;
+            }
+            int b = a;
+            while (b + 1 < n && (e.carries (m.beats[(size_t) b + 1]) || m.beats[(size_t) b + 1].hasTie != 0))
+                ++b;
+            const int xs = m.beats[(size_t) a].layoutX, xe = m.beats[(size_t) b].layoutX;
+            if (e.label != nullptr)
+            {
+                p.text (e.label, xs - 24, 22, 48, 12, juce::Justification::centred);
+                if (b > a)
+                {
+                    p.dashedLine ((float) xs + 13.0f, (float) xe, 28.0f, 5.0f, 3.0f, 0.25f);
+                    p.vline (xe, 25, 32);
+                }
+            }
+            else
+            {
+                for (int k = 0; k <= 10; k += 5)
+                    p.text (e.glyph, xs + k - 24, 9, 48, 12, juce::Justification::centred);
+                const int d = xe - xs;
+                if (b > a && d > 9)
+                {
+                    const int more = juce::jmax (d / 5, 2) - 1;
+                    for (int j = 0; j < more; ++j)
+                        p.text (e.glyph, xs + 15 + 5 * j - 24, 9, 48, 12, juce::Justification::centred);
+                }
+            }
+            a = b + 1;
+        }
+    }
+}
+
+void VKTabStaffDrawing::drawBeams (const VKTabMeasure& m)
+{
+    p.setColour (juce::Colours::black);
+    const int n = (int) m.beats.size();
+    for (int g = 0; g < (int) m.beams.size(); ++g)
+    {
+        const int a = m.beams[(size_t) g].firstBeat, b = m.beams[(size_t) g].lastBeat;
+        if (a < 0 || b < a || b >= n)
+            continue;
+        const auto& A = m.beats[(size_t) a];
+        const auto& B = m.beats[(size_t) b];
+        const int va = A.voices[0].duration.value, vb = B.voices[0].duration.value;
+        const int base = b - a >= 2 ? 8 : juce::jmin (va, vb);
+        const int full = base == 8 ? 1 : base == 16 ? 2 : base == 32 ? 3 : base == 64 ? 4 : 1;
+        const int xa = A.layoutX, xb = B.layoutX;
+        for (int k = 1; k <= full; ++k)
+        {
+            p.fillRect (xa, 152 - 3 * k, xb - xa + 1, 1);
+            p.fillRect (xa, 153 - 3 * k, xb - xa + 1, 1);
+        }
+        const auto stubs = [&] (const VKTabBeat& beat, int value, int from) {
+            if (value <= base || beat.beamIndex != g || (value != 16 && value != 32 && value != 64))
+                return;
+            for (int k = beamCount (value); k > full; --k)
+            {
+                p.fillRect (from, 152 - 3 * k, 6, 1);
+                p.fillRect (from, 153 - 3 * k, 6, 1);
+            }
+        };
+        stubs (A, va, xa);
+        stubs (B, vb, xb - 5);
+    }
+}
+
+void VKTabStaffDrawing::drawTuplets (const VKTabMeasure& m)
+{
+    const int n = (int) m.beats.size();
+    for (const auto& group : m.tupletGroups)
+    {
+        const int a = group.firstBeat, b = group.lastBeat;
+        if (a < 0 || b < a || b >= n)
+            continue;
+        const int xa = m.beats[(size_t) a].layoutX, xb = m.beats[(size_t) b].layoutX;
+        const int t = m.beats[(size_t) a].voices[0].duration.tupletEnters;
+        p.setColour (juce::Colours::black);
+        p.vline (xa, 153, 158);
+        p.vline (xb, 153, 158);
+        p.fillRect (xa, 158, xb - xa + 1, 1);
+        const int w = t > 9 ? 16 : 8;
+        const int mid = (xa + xb) / 2;
+        p.setColour (boxShade());
+        p.fillRect (mid - w / 2, 152, w, 12);
+        p.setColour (juce::Colours::black);
+        p.setFont (arial (12.0f));
+        p.text (juce::String (t), mid - 12, 152, 24, 12, juce::Justification::centred);
+    }
+}
+
+void VKTabStaffDrawing::drawFeelSigns()
+{
+    const int n = (int) track.measures.size();
+    for (int i = 0; i < n;)
+    {
+        const auto& m = track.measures[(size_t) i];
+        const int feel = m.header.tripletFeel;
+        if (feel == 0)
+        {
+            ++i;
+            continue;
+        }
+        p.image (feel == 1 ? feelEighths : feelSixteenths, m.layoutX, 17);
+        while (i < n && track.measures[(size_t) i].header.tripletFeel == feel)
+            ++i;
+    }
+}
+
+//==============================================================================
+void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previous)
+{
+    const int x = beat.layoutX;
+    const auto& voice = beat.voices[0];
+
+    // 1. Highlight.
+    if (&beat == currentBeat)
+    {
+        p.setColour (juce::Colour (highlightArgb));
+        p.fillRect (x - 7, 37, 15, 92);
+        p.setColour (juce::Colours::black);
+        p.outlineRect (x - 7, 37, 15, 92);
+    }
+
+    // 2. Strum arrow.
+    p.setColour (juce::Colours::black);
+    const int stroke = beat.effect.strokeDirection;
+    if (stroke != 0)
+    {
+        p.fillRect (x + 8, 45, 1, 47);
+        if (stroke == 2)
+        {
+            p.line ((float) x + 9, 45, (float) x + 6, 48, 1.0f);
+            p.line ((float) x + 8, 45, (float) x + 11, 48, 1.0f);
+        }
+        else
+        {
+            p.line ((float) x + 9, 92, (float) x + 6, 89, 1.0f);
+            p.line ((float) x + 8, 92, (float) x + 11, 89, 1.0f);
+        }
+    }
+
+    if (voice.notes.empty())
+    {
+        drawRest (beat, voice);
+    }
+    else
+    {
+        const int value = voice.duration.value;
+        const int nb = beamCount (value);
+        int sMax = 1;
+        for (const auto& note : voice.notes)
+            sMax = juce::jmax (sMax, juce::jlimit (1, 9, note.string));
+
+        // 5-7. Stem, flags, dot.
+        if (value >= 4)
+            p.vline (x, VKTabStaffDrawingDetail::stringY (sMax), 150);
+        else if (value == 2)
+            p.vline (x, 142, 150);
+        if (value >= 8 && ! beat.beamLeft && ! beat.beamRight)
+            for (int k = 1; k <= nb; ++k)
+            {
+                p.fillRect (x, 152 - 3 * k, 6, 1);
+                p.fillRect (x, 153 - 3 * k, 6, 1);
+            }
+        if (voice.duration.dotted)
+            p.fillRect (x + 4, 149 - 3 * nb, 2, 2);
+
+        // 8. Notes.
+        for (const auto& note : voice.notes)
+            drawNote (beat, note);
+
+        // 9. Tremolo picking.
+        p.setColour (juce::Colours::black);
+        if (beat.hasTremoloPicking)
+        {
+            const int tv = beat.tremoloPickingDuration.value;
+            const char* glyph = tv == 8 ? "p" : tv == 16 ? "q" : tv == 32 ? "r" : nullptr;
+            if (glyph != nullptr)
+            {
+                p.setFont (glyphFont (30.0f));
+                p.text (glyph, x - 15, 10 * sMax + 23, 30, 30, juce::Justification::centredTop);
+            }
+        }
+
+        // 10. Staccato, accent, fade-in.
+        p.setFont (arial (12.0f));
+        if (beat.hasStaccato)
+            p.fillRect (x - 1, 36, 2, 2);
+        else if (beat.hasAccent)
+            p.text (">", x - 12, 30, 24, 12, juce::Justification::centred);
+        else if (beat.effect.fadeIn)
+            p.text ("<", x - 12, 30, 24, 12, juce::Justification::centred);
+
+        // 11. Whammy bar.
+        if (beat.effect.tremoloBar)
+        {
+            const int type = beat.effect.tremoloBarType;
+            static const char* const glyphs[] = { "t", "u", "v", "w", "x", "y" };
+            if (type >= 6 && type <= 11)
+            {
+                p.setFont (glyphFont (10.0f));
+                p.text (glyphs[type - 6], type == 9 ? x - 28 : x - 27, 27, 48, 12, juce::Justification::centred);
+            }
+            drawAmount (beat.effect.tremoloBarValue, x - 20, x - 25, 19, false);
+        }
+
+        // 12. Chord name and text.
+        p.setFont (helvetica());
+        const auto chord = VKTabShownText (beat.effect.chord.name);
+        if (chord.isNotEmpty())
+            p.text (chord, x - 24, 7, 48, 12, juce::Justification::centred);
+        const auto words = shownAscii (beat.text);
+        if (words.isNotEmpty())
+            p.text (words, x, 0, 200, 12, juce::Justification::centredLeft);
+
+        // 13. Technique label.
+        const auto label = [&] (const juce::String& s) { p.text (s, x - 24, 22, 48, 12, juce::Justification::centred); };
+        if (beat.hasSlide)
+        {
+            if (beat.slideType == 4 || beat.slideType == 5)
+                label ("SI");
+            else if (beat.slideType == 2 || beat.slideType == 3)
+                label ("SO");
+        }
+        else if (beat.effect.slapping)
+            label (fourStrings && ! beat.hasDeadNote ? "S" : "FX");
+        else if (beat.effect.popping)
+            label (fourStrings && beat.hasDeadNote ? "FXS" : "Pop");
+        else if (beat.effect.tapping)
+            label ("T");
+        else if (beat.hasTrill)
+        {
+            p.setFont (glyphFont (20.0f));
+            p.text ("o", x - 24, 19, 48, 12, juce::Justification::centred);
+        }
+    }
+
+    // 14. Connections from the previous beat.
+    if (previous != nullptr)
+        drawConnections (beat, *previous);
+}
+
+void VKTabStaffDrawing::drawRest (const VKTabBeat& beat, const VKTabVoice& voice)
+{
+    const int x = beat.layoutX;
+    p.setColour (juce::Colours::black);
+    int dotX = 0, dotY = 0;
+    switch (voice.duration.value)
+    {
+        case 1: p.fillRect (x - 5, 53, 9, 5); dotX = x + 5; dotY = 56; break;
+        case 2: p.fillRect (x - 5, 59, 9, 5); dotX = x + 5; dotY = 62; break;
+        default:
+        {
+            struct Rest { int value; const char* glyph; int yFour, y, dx, dy; };
+            static const Rest rests[] = { { 4, "F", 31, 35, 3, 68 }, { 8, "G", 31, 32, 2, 63 }, { 16, "H", 28, 32, 3, 69 },
+                                          { 32, "I", 28, 32, 4, 75 }, { 64, "J", 22, 32, 5, 81 } };
+            for (const auto& r : rests)
+                if (r.value == voice.duration.value)
+                {
+                    p.setFont (glyphFont (26.0f));
+                    p.text (r.glyph, x - 13, fourStrings ? r.yFour : r.y, 26, 26, juce::Justification::centred);
+                    dotX = x + r.dx;
+                    dotY = r.dy;
+                }
+            if (dotX == 0 && dotY == 0)
+                return;
+        }
+    }
+    if (voice.duration.dotted)
+        p.fillRect (dotX, dotY, 2, 2);
+}
+
+void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
+{
+    const int x = beat.layoutX;
+    const int s = juce::jlimit (1, 9, note.string);
+    const int L = VKTabStaffDrawingDetail::stringY (s);
+    const auto& fx = note.effect;
+    const auto shade = velocityShade (note.velocity);
+
+    if (! note.tiedDestination)
+    {
+        p.setFont (arial (12.0f));
+        int w = (note.value < 10 || fx.deadNote) ? 8 : 13;
+        if (fx.ghost)
+            w += 6;
+        p.setColour (boxShade());
+        p.fillRect (x - w / 2, 10 * s + 28, w, 10);
+        juce::String t = fx.deadNote ? "x" : juce::String (note.value);
+        if (fx.ghost)
+            t = "(" + t + ")";
+        p.setColour (shade);
+        p.text (t, x - 12, 10 * s + 27, 24, 12, juce::Justification::centred);
+
+        if (fx.trill)
+        {
+            const int tw = fx.trillFret > 9 ? 19 : 14;
+            p.setColour (boxShade());
+            p.fillRect (x - tw / 2 + 15, 10 * s + 28, tw, 10);
+            p.setColour (shade);
+            p.text ("(" + juce::String (fx.trillFret) + ")", x + 3, 10 * s + 27, 24, 12, juce::Justification::centred);
+        }
+        if (fx.grace)
+        {
+            const int gw = (fx.graceFret < 10 || fx.graceDead) ? 6 : 9;
+            p.setColour (boxShade());
+            p.fillRect (x - gw / 2 - 9, 10 * s + 27, gw, 10);
+            p.setColour (shade);
+            p.setFont (arial (9.0f));
+            p.text (fx.graceDead ? "x" : juce::String (fx.graceFret), x - 21, 10 * s + 27, 24, 12, juce::Justification::centred);
+        }
+    }
+
+    p.setColour (juce::Colours::black);
+    if (fx.bend)
+    {
+        static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
+        const int type = fx.bendType;
+        p.setFont (glyphFont (12.0f));
+        p.text (type >= 1 && type <= 5 ? glyphs[type - 1] : "e", x + 5, 10 * s + 21, 12, 12, juce::Justification::centred);
+        drawAmount (fx.bendValue, x - 8, x - 12, 10 * s + 12, true);
+    }
+
+    if (fx.slide)
+    {
+        switch (fx.slideType)
+        {
+            case 2: p.line ((float) x + 4, (float) L - 3, (float) x + 12, (float) L + 4, 1.0f); break;
+            case 3: p.line ((float) x + 4, (float) L + 4, (float) x + 12, (float) L - 3, 1.0f); break;
+            case 4: p.line ((float) x - 12, (float) L + 4, (float) x - 4, (float) L - 3, 1.0f); break;
+            case 5: p.line ((float) x - 12, (float) L - 3, (float) x - 4, (float) L + 4, 1.0f); break;
+            default: break;
+        }
+    }
+
+    if (fx.letRing)
+    {
+        p.setColour (juce::Colour (greyArgb));
+        p.fillRect (x + 4, 10 * s + 35, 2, 2);
+        p.fillRect (x + 7, 10 * s + 35, 2, 2);
+        p.setColour (juce::Colours::black);
+    }
+
+    if (note.tiedDestination && note.tiedMeasure >= 0 && note.tiedMeasure < (int) track.measures.size())
+    {
+        const auto& beats = track.measures[(size_t) note.tiedMeasure].beats;
+        if (note.tiedBeat >= 0 && note.tiedBeat < (int) beats.size())
+        {
+            const int xt = beats[(size_t) note.tiedBeat].layoutX;
+            const float rx = (float) ((x - xt) / 2);
+            p.halfEllipse ((float) xt + rx, (float) L + 5, rx, 4.0f, false);
+        }
+    }
+}
+
+void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)
+{
+    const int r = v % 100;
+    const int o = v > 99 ? 3 : 0;
+    const char* fraction = r == 25 ? ":" : r == 50 ? ";" : r == 75 ? "<" : nullptr;
+    if (fraction != nullptr)
+    {
+        p.setFont (glyphFont (12.0f));
+        p.text (fraction, fractionX + o, y, 40, 10, juce::Justification::centred);
+    }
+    p.setFont (arial (9.0f));
+    if (isBend && v == 100)
+        p.text ("Full", fractionX, y, 40, 10, juce::Justification::centred);
+    else if (v >= 100)
+        p.text (juce::String (v / 100), wholeX + (r == 0 ? 5 : 0), y, 40, 10, juce::Justification::centred);
+}
+
+void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat& previous)
+{
+    const int x = beat.layoutX, xp = previous.layoutX;
+    bool hammerOn = false, pullOff = false, legatoSlide = false;
+    p.setColour (juce::Colours::black);
+    for (const auto& before : previous.voices[0].notes)
+        for (const auto& now : beat.voices[0].notes)
+        {
+            if (now.string != before.string || now.value == before.value)
+                continue;
+            const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
+            if (before.effect.hammer)
+            {
+                const float rx = (float) ((x - xp) / 2);
+                if (now.string <= 3)
+                    p.halfEllipse ((float) xp + rx, (float) L - 5, rx, 4.0f, true);
+                else
+                    p.halfEllipse ((float) xp + rx, (float) L + 5, rx, 4.0f, false);
+                if (before.value < now.value)
+                    hammerOn = true;
+                else
+                    pullOff = true;
+            }
+            if (before.effect.slide && (before.effect.slideType == 0 || before.effect.slideType == 1))
+            {
+                if (now.value > 0 && now.value < before.value)
+                {
+                    p.line ((float) xp + 4, (float) L - 3, (float) x - 4, (float) L + 3, 1.0f);
+                    legatoSlide = true;
+                }
+                else if (before.value > 0 && before.value < now.value)
+                {
+                    p.line ((float) xp + 4, (float) L + 3, (float) x - 4, (float) L - 3, 1.0f);
+                    legatoSlide = true;
+                }
+            }
+        }
+    const char* label = hammerOn ? "H" : pullOff ? "P" : legatoSlide ? "LS" : nullptr;
+    if (label != nullptr)
+    {
+        p.setFont (helvetica());
+        p.text (label, (x + xp) / 2 - 24, 22, 48, 12, juce::Justification::centred);
+    }
+}

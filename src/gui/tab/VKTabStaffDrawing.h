@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gui/tab/VKTabPainter.h"
+#include "tab/VKTabSong.h"
+
+#include <limits>
+
+// Draws one track of a song as a strip of tablature: string lines, bars, markers, repeats,
+// endings, measure numbers, time signatures, every beat with its fret numbers, rhythm and effect
+// signs, the effect spans, beams, tuplets and the triplet-feel signs. All positions come from the
+// readers' layout (measure and beat x, the track's width); nothing is laid out here.
+//
+// Every index the model holds (tie sources, beam and tuplet groups) is checked before use: a
+// damaged file draws less, never out of bounds.
+class VKTabStaffDrawing
+{
+public:
+    VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& track);
+
+    // The beat drawn highlighted, or none.
+    const VKTabBeat* currentBeat = nullptr;
+    // The player's four-string mode: other box shade, higher rests, "S" and "FXS" labels.
+    bool fourStrings = false;
+    // Only measures reaching into [clipLeft, clipRight) are walked (signs may stand a little
+    // outside their measure, so the test is generous).
+    int clipLeft = std::numeric_limits<int>::min() / 2;
+    int clipRight = std::numeric_limits<int>::max() / 2;
+    juce::Image feelEighths, feelSixteenths;
+
+    void drawStrip();
+    void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
+
+    // The fonts of the strip. The glyph font is the embedded tablature face at a height.
+    static juce::Font helvetica();
+    static juce::Font arial (float height);
+    static juce::Font glyphFont (float height);
+
+    static juce::Colour velocityShade (int velocity);
+    static int beamCount (int durationValue);
+
+    static constexpr juce::uint32 greyArgb = 0xff787878;
+    static constexpr juce::uint32 highlightArgb = 0xccfae6ba;
+
+    // A text shown from its second character when its first 500 bytes are plain 7-bit ASCII;
+    // otherwise empty.
+    static juce::String shownAscii (const juce::String& stored);
+
+private:
+    void drawMeasure (int index, const VKTabBeat*& previous);
+    void drawSpans (const VKTabMeasure& measure);
+    void drawBeams (const VKTabMeasure& measure);
+    void drawTuplets (const VKTabMeasure& measure);
+    void drawFeelSigns();
+    void drawRest (const VKTabBeat& beat, const VKTabVoice& voice);
+    void drawNote (const VKTabBeat& beat, const VKTabNote& note);
+    void drawAmount (int value, int fractionX, int wholeX, int y, bool isBend);
+    void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
+    int nextMeasureX (int index) const;
+    juce::Colour boxShade() const { return juce::Colour (fourStrings ? 0xe6d2d2c3u : 0xe6deded0u); }
+
+    VKTabPainter& p;
+    const VKTabTrack& track;
+};

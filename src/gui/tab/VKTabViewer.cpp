@@ -1,0 +1,113 @@
+#include "gui/tab/VKTabViewer.h"
+
+#include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/widgets/VKLabels.h"
+#include "params/KORParameterList.h"
+#include "tab/VKTabPlayer.h"
+
+VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORParameterList* l) : player (p), list (l)
+{
+    for (auto* line : { &titleLine, &authorLine, &tempoLine, &capoLine })
+    {
+        *line = std::make_unique<VKLabel> (juce::String(), juce::String(), nullptr, 0);
+        (*line)->setColour (juce::Label::textColourId, juce::Colours::black);
+        addAndMakeVisible (**line);
+    }
+    titleLine->setFont (juce::Font ("Helvetica", 20.0f, juce::Font::plain));
+    // The kit label's small default would be hard to read on the sheet.
+    for (auto* line : { authorLine.get(), tempoLine.get(), capoLine.get() })
+        line->setFont (juce::Font ("Helvetica", 12.0f, juce::Font::plain));
+    authorLine->setJustificationType (juce::Justification::right);
+    tempoLine->setJustificationType (juce::Justification::left);
+    capoLine->setJustificationType (juce::Justification::left);
+
+    viewport = std::make_unique<juce::Viewport>();
+    addAndMakeVisible (*viewport);
+    viewport->setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    viewport->getHorizontalScrollBar().setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
+    viewport->setScrollBarsShown (false, true);
+
+    setSize (1050, 201);
+
+    tab = new VKTab (player, viewport.get(), controller);
+    viewport->setViewedComponent (tab, true);
+
+    if (player != nullptr && player->hasSong())
+    {
+        songLoaded();
+        trackSelected();
+    }
+}
+
+VKTabViewer::~VKTabViewer()
+{
+    viewport->setLookAndFeel (nullptr);
+}
+
+void VKTabViewer::resized()
+{
+    titleLine->setBounds (325, 0, 400, 20);
+    authorLine->setBounds (787, 0, 150, 20);
+    tempoLine->setBounds (947, 0, 100, 20);
+    capoLine->setBounds (3, 0, 100, 20);
+    viewport->setBounds (0, 21, getWidth(), getHeight() - 21);
+}
+
+bool VKTabViewer::isTabFileName (const juce::String& path)
+{
+    for (const char* ext : { ".gpx", ".gp5", ".gp4", ".gp3" })
+        if (path.contains (ext))
+            return true;
+    return false;
+}
+
+bool VKTabViewer::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (player == nullptr || player->isPlaying() || files.isEmpty())
+        return false;
+    return isTabFileName (files[0]);
+}
+
+void VKTabViewer::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! isInterestedInFileDrag (files))
+        return;
+    if (! player->load (files[0]))
+        return;
+    if (list != nullptr)
+        list->tabPath = files[0];
+    sendChangeMessage();
+}
+
+void VKTabViewer::songLoaded()
+{
+    const auto song = player != nullptr ? player->getSong() : nullptr;
+    if (song == nullptr)
+        return;
+    const auto title = VKTabStaffDrawing::shownAscii (song->title);
+    titleLine->setText (title, juce::dontSendNotification);
+    const auto author = VKTabStaffDrawing::shownAscii (song->tabAuthor);
+    authorLine->setText (author.isEmpty() ? juce::String() : "Tab by " + author, juce::dontSendNotification);
+    tempoLine->setText ("Tempo = " + juce::String (song->tempo), juce::dontSendNotification);
+}
+
+void VKTabViewer::trackSelected()
+{
+    const auto song = player != nullptr ? player->getSong() : nullptr;
+    const int index = player != nullptr ? player->getCurrentTrackIndex() : -1;
+    if (song == nullptr || index < 0 || index >= (int) song->tracks.size())
+        return;
+    const auto& track = song->tracks[(size_t) index];
+    capoLine->setText (track.capo == 0 ? juce::String() : "Capo = " + juce::String (track.capo), juce::dontSendNotification);
+
+    tab->setTrack (song, index);
+    tab->takePlayerBeat();
+    tab->setSize (track.layoutWidth, viewport->getHeight() - viewport->getScrollBarThickness());
+
+    const int x = tab->getCurrentBeatX();
+    const auto pos = viewport->getViewPosition();
+    viewport->setViewPosition (juce::jmax (0, x - viewport->getViewWidth() / 2), pos.y);
+    tab->repaint();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class KORParameterList;
+class VKLabel;
+class VKPluginController;
+class VKTab;
+class VKTabPlayer;
+
+// The upper area of the tab page: title, tab author, tempo and capo lines over a horizontal
+// viewport holding the tablature strip. Guitar Pro files dropped on it are loaded.
+class VKTabViewer : public juce::Component, public juce::FileDragAndDropTarget, public juce::ChangeBroadcaster
+{
+public:
+    VKTabViewer (VKTabPlayer* player, VKPluginController* controller, KORParameterList* list);
+    ~VKTabViewer() override;
+
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // The song's title, tab author and tempo lines; needs a song.
+    void songLoaded();
+    // The capo line and the strip take the player's current track and beat; the view centres the
+    // beat.
+    void trackSelected();
+
+    // A path the drop accepts: one of the four extensions anywhere in it, letter case as written.
+    static bool isTabFileName (const juce::String& path);
+
+    std::unique_ptr<VKLabel> titleLine, authorLine, tempoLine, capoLine;
+    std::unique_ptr<juce::Viewport> viewport;
+    VKTab* tab = nullptr;
+
+private:
+    VKTabPlayer* player;
+    KORParameterList* list;
+};

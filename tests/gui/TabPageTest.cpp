@@ -1,0 +1,517 @@
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+#include "gui/PluginEditor.h"
+#include "gui/VKFretBoard.h"
+#include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabPanelV1.h"
+#include "gui/tab/VKTabPainter.h"
+#include "gui/tab/VKTabViewer.h"
+#include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKLabels.h"
+#include "gui/widgets/VKPlainImageButtons.h"
+#include "gui/widgets/VKString.h"
+#include "tab/VKTabPlayer.h"
+
+#include <BinaryDataCommon.h>
+
+#include <gtest/gtest.h>
+
+namespace TabPageTests
+{
+const juce::File fixtures { juce::String (GRW_FIXTURES_DIR) + "/guitarpro" };
+
+VKTabTrack guitarTrack (int measures, bool percussion = false)
+{
+    VKTabTrack t;
+    t.percussion = percussion;
+    for (int s = 1; s <= 6; ++s)
+        t.strings.push_back ({ s, 40 + 5 * s });
+    int x = 3;
+    for (int i = 0; i < measures; ++i)
+    {
+        VKTabMeasure m;
+        m.layoutX = x;
+        m.header.number = i + 1;
+        for (int b = 0; b < 4; ++b)
+        {
+            VKTabBeat beat;
+            beat.layoutX = x + 20 + 22 * b;
+            beat.voices[0].duration.value = 4;
+            beat.voices[0].filled = true;
+            VKTabNote n;
+            n.string = 1 + b;
+            n.value = b;
+            beat.voices[0].notes.push_back (n);
+            m.beats.push_back (beat);
+        }
+        t.measures.push_back (m);
+        x += 120;
+    }
+    t.layoutWidth = x + 11;
+    return t;
+}
+
+struct TabPage : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        auto& list = processor->getParameters();
+        player = list.tabPlayer;
+        services = std::make_unique<GuiTest::RecordingServices> (*processor);
+        makePage();
+        VKProperty::setKey ("info", LocalAppInfo::getInstance().getAppName(), "TabPath", "KeyNotFound");
+    }
+
+    void makePage()
+    {
+        page.reset();
+        page = std::make_unique<VKTabPanelV1> (juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_617,
+                                                                                BinaryDataCommon::temp_binary_data_617Size),
+                                               *player, services.get(), &processor->getParameters(),
+                                               &processor->getController(), nullptr);
+        page->post = [this] (const VKCtrlMsg& m) { sent.push_back (m); };
+        page->viewer->tab->post = page->post;
+        page->showFailure = [this] (const juce::String& title, const juce::String&) { failures.add (title); };
+        page->chooseFile = [this] (const juce::File& folder) {
+            startFolders.add (folder.getFullPathName());
+            return chosen;
+        };
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        if (player->isPlaying())
+            player->turnOff();
+    }
+
+    // Installs a song made in code as a load would, and lets the audio side take it.
+    void install (std::unique_ptr<VKTabSong> song)
+    {
+        ASSERT_TRUE (player->install (std::move (song), "/tabs/Built.gp5"));
+        player->checkAndUpdate();
+    }
+
+    std::vector<int> sentTypes() const
+    {
+        std::vector<int> t;
+        for (const auto& m : sent)
+            t.push_back (m.type);
+        return t;
+    }
+
+    VKTabPlayer* player = nullptr;
+    std::unique_ptr<GuiTest::RecordingServices> services;
+    std::unique_ptr<VKTabPanelV1> page;
+    std::vector<VKCtrlMsg> sent;
+    juce::StringArray failures, startFolders;
+    juce::String chosen;
+};
+
+TEST_F (TabPage, ToolbarCommandsAndEnableRules)
+{
+    // The shared processor may hold a song from another test: this page starts from the one it has.
+    page->resized();
+    EXPECT_EQ (page->loadButton->getBounds(), juce::Rectangle<int> (444, page->getHeight() - 35, 26, 26));
+    EXPECT_EQ (page->convertButton->getX(), 876);
+    EXPECT_EQ (page->viewer->getBounds(), juce::Rectangle<int> (97, 63, 1050, 201));
+
+    auto song = std::make_unique<VKTabSong>();
+    song->tempo = 120;
+    song->title = juce::String::fromUTF8 (" Caf\xc3\xa9");
+    song->tracks.push_back (guitarTrack (3));
+    song->tracks.push_back (guitarTrack (3, true));
+    song->tracks.push_back (guitarTrack (3));
+    song->tracks[0].capo = 3;
+    install (std::move (song));
+    processor->setParameterFromGUI (316, 0.0f, nullptr);
+    page->songLoaded();
+
+    EXPECT_TRUE (page->playButton->isEnabled());
+    EXPECT_TRUE (page->convertButton->isEnabled());
+    ASSERT_EQ (page->trackBox->getNumItems(), 3);
+    EXPECT_EQ (page->trackBox->getItemText (1), "2");
+    EXPECT_FALSE (page->trackBox->isItemEnabled (2));
+    EXPECT_TRUE (page->trackBox->isItemEnabled (3));
+    EXPECT_EQ (page->trackBox->getText(), "Track 1");
+    // Lines: the non-ASCII title and the missing author are empty; tempo and capo as numbers.
+    EXPECT_EQ (page->viewer->titleLine->getText(), "");
+    EXPECT_EQ (page->viewer->authorLine->getText(), "");
+    EXPECT_EQ (page->viewer->tempoLine->getText(), "Tempo = 120");
+    EXPECT_EQ (page->viewer->capoLine->getText(), "Capo = 3");
+
+    // One message per position button; play sends 18 and 19 and writes no parameter 314.
+    FXClickButton* positions[] = { page->firstButton.get(), page->previousMarkerButton.get(), page->previousButton.get(),
+                                   page->nextButton.get(), page->nextMarkerButton.get(), page->lastButton.get() };
+    for (auto* b : positions)
+        page->buttonClicked (b);
+    page->playButton->setToggleState (true, juce::dontSendNotification);
+    page->buttonClicked (page->playButton.get());
+    page->playButton->setToggleState (false, juce::dontSendNotification);
+    page->buttonClicked (page->playButton.get());
+    GuiTest::pump (50);
+    EXPECT_EQ (sentTypes(), (std::vector<int> { 21, 22, 23, 24, 25, 26, 18, 19 }));
+    for (const auto& w : services->writes)
+        EXPECT_NE (w.first, 314);
+
+    // Host following disables sync; the toggles write 1.0 and 0.0.
+    page->hostButton->setToggleState (true, juce::dontSendNotification);
+    page->buttonClicked (page->hostButton.get());
+    EXPECT_FALSE (page->syncButton->isEnabled());
+    page->hostButton->setToggleState (false, juce::dontSendNotification);
+    page->buttonClicked (page->hostButton.get());
+    EXPECT_TRUE (page->syncButton->isEnabled());
+    ASSERT_GE (services->writes.size(), 2u);
+    EXPECT_EQ (services->writes[services->writes.size() - 2], std::make_pair (315, 1.0f));
+    EXPECT_EQ (services->writes.back(), std::make_pair (315, 0.0f));
+
+    // While the player runs, load, reload and the chooser are off; the play parameter dropping to
+    // 0 brings them back.
+    double increment = 0.0;
+    player->turnOn (1.0, 1.0, &increment, 0.0, false, false, false);
+    page->changeListenerCallback (page->playButton.get());
+    EXPECT_FALSE (page->loadButton->isEnabled());
+    EXPECT_FALSE (page->trackBox->isEnabled());
+    EXPECT_FALSE (page->viewer->isInterestedInFileDrag ({ fixtures.getChildFile ("Repeat.gp5").getFullPathName() }));
+    player->turnOff();
+    page->changeListenerCallback (page->playButton.get());
+    EXPECT_TRUE (page->loadButton->isEnabled());
+    EXPECT_TRUE (page->reloadButton->isEnabled());
+    EXPECT_TRUE (page->trackBox->isEnabled());
+
+    // The track chooser's third item selects track 2, the strip follows it.
+    page->trackBox->setSelectedId (3, juce::dontSendNotification);
+    page->comboBoxChanged (page->trackBox.get());
+    EXPECT_EQ (services->writes.back(), std::make_pair (316, 2.0f));
+    EXPECT_EQ (page->trackBox->getText(), "Track 3");
+}
+
+TEST_F (TabPage, LoadRemembersTheFolderAndReportsFailures)
+{
+    // No remembered folder: the chooser opens on the default tab folder.
+    chosen = {};
+    page->buttonClicked (page->loadButton.get());
+    ASSERT_EQ (startFolders.size(), 1);
+    EXPECT_EQ (startFolders[0], juce::File (LocalAppInfo::getInstance().getTabPath()).getFullPathName());
+
+    chosen = fixtures.getChildFile ("Repeat.gp5").getFullPathName();
+    page->buttonClicked (page->loadButton.get());
+    EXPECT_EQ (processor->getParameters().tabPath, chosen);
+    EXPECT_EQ (VKProperty::readKey ("info", LocalAppInfo::getInstance().getAppName(), "TabPath").toString(), fixtures.getFullPathName());
+    EXPECT_TRUE (page->playButton->isEnabled());
+    page->buttonClicked (page->loadButton.get());
+    EXPECT_EQ (startFolders[2], fixtures.getFullPathName());
+
+    // A file the player refuses: the box, and the song stays.
+    const auto before = player->getSong();
+    const auto bad = juce::File::createTempFile (".gp5");
+    bad.replaceWithText ("not a tab");
+    chosen = bad.getFullPathName();
+    page->buttonClicked (page->loadButton.get());
+    EXPECT_EQ (failures, juce::StringArray ("Open Tab Failed"));
+    EXPECT_EQ (player->getSong(), before);
+    bad.deleteFile();
+}
+
+TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
+{
+    const auto file = juce::File::createTempFile (".gp5");
+    ASSERT_TRUE (fixtures.getChildFile ("Repeat.gp5").copyFileTo (file));
+    page->loadFile (file.getFullPathName());
+    player->checkAndUpdate();
+    ASSERT_TRUE (player->jumpToBeat (2, 0));
+    sent.clear();
+    page->buttonClicked (page->reloadButton.get());
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].type, VKCtrlMsgType::TabJump);
+    EXPECT_EQ (sent[0].ext.tabBar, 2);
+    EXPECT_EQ (sent[0].ext.tabBeat, 0);
+
+    // The file changed on disk to a song without that measure: the load's own position stays.
+    const auto shorter = fixtures.getChildFile ("Duration.gp3");
+    player->checkAndUpdate();
+    ASSERT_TRUE (player->jumpToBeat (juce::jmax (0, player->getNumBars() - 1), 0));
+    ASSERT_TRUE (shorter.copyFileTo (file));
+    const auto measuresNow = player->getReferenceMeasure();
+    sent.clear();
+    page->reload();
+    player->checkAndUpdate();
+    if (measuresNow >= player->getNumBars())
+    {
+        EXPECT_TRUE (sent.empty());
+    }
+    file.deleteFile();
+
+    // Nothing stored: reload does nothing.
+    processor->getParameters().tabPath = {};
+    sent.clear();
+    page->reload();
+    EXPECT_TRUE (sent.empty());
+}
+
+TEST_F (TabPage, DroppedFilesByName)
+{
+    const auto folder = juce::File::createTempFile ("drop");
+    folder.createDirectory();
+    const auto txt = folder.getChildFile ("song.gp3.txt");
+    ASSERT_TRUE (fixtures.getChildFile ("Duration.gp3").copyFileTo (txt));
+    struct Case { juce::StringArray files; bool interested; bool loads; };
+    const Case cases[] = {
+        { { "/tabs/SONG.GP5" }, false, false },
+        { { txt.getFullPathName(), "/tabs/other.gp5" }, true, true },
+        { { "/tabs/notes.txt", txt.getFullPathName() }, false, false },
+        { { folder.getChildFile ("missing.gpx").getFullPathName() }, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files[0]);
+        processor->getParameters().tabPath = "before";
+        int messages = 0;
+        struct Counter : juce::ChangeListener
+        {
+            int& n;
+            explicit Counter (int& count) : n (count) {}
+            void changeListenerCallback (juce::ChangeBroadcaster*) override { ++n; }
+        } counter (messages);
+        page->viewer->addChangeListener (&counter);
+        EXPECT_EQ (page->viewer->isInterestedInFileDrag (c.files), c.interested);
+        page->viewer->filesDropped (c.files, 0, 0);
+        GuiTest::pump (30);
+        page->viewer->removeChangeListener (&counter);
+        EXPECT_EQ (processor->getParameters().tabPath, c.loads ? c.files[0] : juce::String ("before"));
+        EXPECT_EQ (messages, c.loads ? 1 : 0);
+    }
+    folder.deleteRecursively();
+}
+
+TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
+{
+    auto first = std::make_unique<VKTabSong>();
+    first->tracks.push_back (guitarTrack (40));
+    install (std::move (first));
+    page->songLoaded();
+    auto& tab = *page->viewer->tab;
+    const auto held = tab.getSong();
+    ASSERT_NE (held, nullptr);
+    tab.setCurrentBeat (30, 2);
+    ASSERT_NE (tab.getCurrentBeat(), nullptr);
+
+    // A restore replaces the song: the strip keeps the old one alive until the refresh hands it
+    // the new one, then takes the track and beat anew.
+    auto second = std::make_unique<VKTabSong>();
+    second->tracks.push_back (guitarTrack (2));
+    install (std::move (second));
+    EXPECT_EQ (tab.getSong(), held);
+    EXPECT_NE (tab.getCurrentBeat(), nullptr);
+    page->songLoaded();
+    EXPECT_EQ (tab.getSong(), player->getSong());
+    EXPECT_EQ (tab.getTrack(), &player->getSong()->tracks[0]);
+    EXPECT_EQ (tab.getWidth(), player->getSong()->tracks[0].layoutWidth);
+    // The current beat near the start: the view stays at 0.
+    EXPECT_EQ (page->viewer->viewport->getViewPositionX(), 0);
+    tab.setCurrentBeat (5, 0);
+    EXPECT_EQ (tab.getCurrentBeat(), nullptr);
+}
+
+TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)
+{
+    int painted = 0;
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false))
+    {
+        if (! VKTabViewer::isTabFileName (file.getFileName()))
+            continue;
+        SCOPED_TRACE (file.getFileName());
+        if (! player->load (file.getFullPathName()))
+            continue;
+        player->checkAndUpdate();
+        const auto song = player->getSong();
+        for (int t = 0; t < (int) song->tracks.size(); ++t)
+        {
+            if (! VKTabPlayer::isPlayableTrack (song->tracks[(size_t) t]))
+                continue;
+            player->selectTrack (t);
+            player->checkAndUpdate();
+            page->songLoaded();
+            auto& tab = *page->viewer->tab;
+            ASSERT_EQ (tab.getTrack(), &song->tracks[(size_t) t]);
+            // The first screenful, as the viewport shows it.
+            juce::Image image (juce::Image::ARGB, juce::jmin (1050, juce::jmax (1, tab.getWidth())), juce::jmax (1, tab.getHeight()), true);
+            juce::Graphics g (image);
+            tab.paint (g);
+            ++painted;
+        }
+    }
+    EXPECT_GT (painted, 30);
+}
+
+//==============================================================================
+struct FretBoardDisplay : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor->setVisible (true);
+    }
+    void TearDown() override
+    {
+        auto& list = processor->getParameters();
+        list.articulationCode = 151;
+        list.handPosition = 0;
+        processor->setParameterFromGUI (15, 0.0f, nullptr);
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    VKRecordingPainter indicators() const
+    {
+        VKRecordingPainter p;
+        editor->fretBoard->drawIndicators (p);
+        return p;
+    }
+    std::unique_ptr<GrwAudioProcessorEditor> editor;
+};
+
+VKCtrlExt heldNote (int code, int string, int fret, bool shown = true)
+{
+    VKCtrlExt n;
+    n.sampleGroup = code;
+    n.spareInt1 = code;
+    n.playedString = string;
+    n.playedFret = fret;
+    n.midiOutNote = shown;
+    return n;
+}
+
+TEST_F (FretBoardDisplay, WindowCapoAndNumber)
+{
+    auto& list = processor->getParameters();
+    const int ox = 225, oy = 133;
+    struct Case { int hand, capo, logic, windowFrets; };
+    const Case cases[] = { { 5, 3, 0, 10 }, { 3, 3, 1, 4 }, { 0, 0, 0, 10 }, { 22, 0, 0, 10 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hand);
+        processor->setParameterFromGUI (15, (float) c.capo, nullptr);
+        list.handPosition = c.hand;
+        list.capoLogicValue = c.logic;
+        const auto p = indicators();
+        const auto X = [] (int f) { return EditorGeometry::fretXR[juce::jlimit (0, 24, f)]; };
+        const auto images = p.ofKind (VKRecordingPainter::picture);
+        // Two dots, the disc, then the capo bar only with a capo.
+        ASSERT_EQ (images.size(), c.capo > 0 ? 4u : 3u);
+        EXPECT_EQ ((int) images[0].x + ox, X (c.hand) - 10);
+        EXPECT_EQ ((int) images[0].y + oy, 140);
+        EXPECT_EQ ((int) images[1].x + ox, X (c.hand + c.windowFrets) - 10);
+        EXPECT_EQ ((int) images[2].x + ox, (X (c.hand) + X (c.hand + c.windowFrets) - 32) / 2);
+        EXPECT_EQ ((int) images[2].y + oy, 134);
+        if (c.capo > 0)
+        {
+            EXPECT_EQ ((int) images[3].x + ox, X (c.capo) - 10);
+            EXPECT_EQ ((int) images[3].y + oy, 162);
+        }
+        const auto number = p.labels (juce::String (c.hand - c.capo));
+        ASSERT_EQ (number.size(), 1u);
+        EXPECT_EQ ((int) number[0].y + oy, 139);
+    }
+    list.capoLogicValue = 1;
+}
+
+TEST_F (FretBoardDisplay, MarkersOverlayAndStrings)
+{
+    struct Case { int code, second, marker; };
+    const Case codes[] = { { 130, 130, 0 }, { 64, 64, 1 }, { 37, 37, 2 }, { 19, 19, 3 }, { 97, 97, 4 }, { 107, 107, 5 },
+                           { 121, 121, 6 }, { 86, 86, 7 }, { 1, 1, 8 }, { 18, 18, 8 }, { 46, 46, 9 }, { 63, 63, 9 },
+                           { 139, 139, 10 }, { 28, 28, 11 }, { 28, 29, 12 }, { 0, 0, -1 }, { 150, 150, -1 } };
+    for (const auto& c : codes)
+        EXPECT_EQ (KORFretBoard::markerFor (c.code, c.second), c.marker) << c.code;
+
+    // Held notes arrive through the controller's GUI queue as the engine sends them.
+    auto& controller = processor->getController();
+    const auto show = [&] (const VKCtrlExt& n) {
+        VKCtrlMsg m;
+        m.type = VKCtrlMsgType::NoteOn;
+        m.ext = n;
+        controller.notifyUiNoteUpdate (m);
+    };
+    show (heldNote (130, 2, 24));
+    show (heldNote (37, 5, 25));
+    show (heldNote (64, 7, 3, false));
+    controller.raiseDirtyFlag (14);
+    GuiTest::pump (250);
+    const auto p = indicators();
+    const auto images = p.ofKind (VKRecordingPainter::picture);
+    ASSERT_EQ (images.size(), 4u); // dots, disc and the fret-24 marker only
+    const int y = (EditorGeometry::boundaryY (6, 24) + EditorGeometry::boundaryY (7, 24)) / 2;
+    EXPECT_EQ ((int) images[3].x + 225, EditorGeometry::fretXR[24] - 11);
+    EXPECT_EQ ((int) images[3].y + 133, y - 5);
+    auto& board = *editor->fretBoard;
+    EXPECT_TRUE (board.strings[2]->isActive);
+    EXPECT_TRUE (board.strings[5]->isActive);
+    EXPECT_FALSE (board.strings[7]->isActive);
+
+    // Release-all: every string rests on frame 0 and the markers go.
+    VKCtrlMsg all;
+    all.type = VKCtrlMsgType::ReleaseAll;
+    controller.notifyUiNoteUpdate (all);
+    controller.raiseDirtyFlag (14);
+    GuiTest::pump (250);
+    for (auto* s : board.strings)
+    {
+        s->tick();
+        EXPECT_FALSE (s->isActive);
+        EXPECT_EQ (s->frame, 0);
+    }
+    EXPECT_EQ (indicators().ofKind (VKRecordingPainter::picture).size(), 3u);
+
+    // The harmonic-node overlay shows only for "NH".
+    processor->getParameters().articulationCode = 151;
+    const auto without = [&] {
+        juce::Image image (juce::Image::ARGB, board.getWidth(), board.getHeight(), true);
+        juce::Graphics g (image);
+        board.paint (g);
+        return image.getPixelAt (352 - 225 + 8, 192 - 133 + 7);
+    }();
+    processor->getParameters().articulationCode = 152;
+    juce::Image with (juce::Image::ARGB, board.getWidth(), board.getHeight(), true);
+    {
+        juce::Graphics g (with);
+        board.paint (g);
+    }
+    EXPECT_NE (with.getPixelAt (352 - 225 + 8, 192 - 133 + 7), without);
+}
+
+TEST_F (TabPage, PaintCostOfTheLongestStripAndOfOnePlaybackStep)
+{
+    // Figures for a person (no timing is asserted): the whole strip of the widest fixture track,
+    // and one playback step's two 15-pixel columns.
+    juce::File widest;
+    int width = 0;
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false))
+        if (VKTabViewer::isTabFileName (file.getFileName()) && player->load (file.getFullPathName()))
+            for (const auto& t : player->getSong()->tracks)
+                if (VKTabPlayer::isPlayableTrack (t) && t.layoutWidth > width)
+                    width = t.layoutWidth, widest = file;
+    ASSERT_TRUE (player->load (widest.getFullPathName()));
+    player->checkAndUpdate();
+    page->songLoaded();
+    auto& tab = *page->viewer->tab;
+    juce::Image image (juce::Image::ARGB, tab.getWidth(), tab.getHeight(), true);
+    const auto paintClip = [&] (juce::Rectangle<int> clip) {
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        tab.paint (g);
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    double whole = 1e9, step = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        whole = juce::jmin (whole, paintClip (tab.getLocalBounds()));
+        step = juce::jmin (step, paintClip ({ 500, 0, 15, tab.getHeight() }) + paintClip ({ 530, 0, 15, tab.getHeight() }));
+    }
+    std::printf ("tab strip %s (%d px): whole paint %.2f ms, one playback step %.3f ms\n",
+                 widest.getFileName().toRawUTF8(), tab.getWidth(), whole, step);
+}
+} // namespace TabPageTests

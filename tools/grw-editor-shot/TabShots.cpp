@@ -1,0 +1,96 @@
+#include "TabShots.h"
+
+#include "EditorShots.h"
+
+#include "gui/PluginEditor.h"
+#include "gui/VKFretBoard.h"
+#include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabPanelV1.h"
+#include "gui/tab/VKTabViewer.h"
+#include "tab/VKTabPlayer.h"
+
+namespace GrwShots
+{
+TabShotOptions& tabShotOptions()
+{
+    static TabShotOptions options;
+    return options;
+}
+
+void loadTabForMeasure (GrwAudioProcessor& processor)
+{
+    auto* player = processor.getParameters().tabPlayer;
+    if (player != nullptr && tabShotOptions().file.isNotEmpty() && player->load (tabShotOptions().file))
+        player->checkAndUpdate();
+}
+
+juce::Image tabPage (GrwAudioProcessor& processor)
+{
+    auto& list = processor.getParameters();
+    const auto& options = tabShotOptions();
+    auto* player = list.tabPlayer;
+    if (player == nullptr || (options.file.isNotEmpty() && ! player->load (options.file)))
+        return {};
+    if (options.track >= 0)
+        processor.setParameterFromGUI (316, (float) options.track, nullptr);
+    // The audio side takes the song and the track at its next block.
+    player->checkAndUpdate();
+
+    list.currentPage = "tab";
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
+    if (window != nullptr && window->tabPanel != nullptr)
+    {
+        auto& page = *window->tabPanel;
+        page.songLoaded();
+        const auto beat = juce::StringArray::fromTokens (options.beat, ":", {});
+        if (beat.size() == 2)
+        {
+            auto* tab = page.viewer->tab;
+            tab->setCurrentBeat (beat[0].getIntValue(), beat[1].getIntValue());
+            const int x = tab->getCurrentBeatX();
+            page.viewer->viewport->setViewPosition (juce::jmax (0, x - page.viewer->viewport->getViewWidth() / 2), 0);
+        }
+    }
+    pump (80);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    processor.editorBeingDeleted (editor.get());
+    list.currentPage = "main";
+    return image;
+}
+
+juce::Image fretboardMarkers (GrwAudioProcessor& processor)
+{
+    auto& list = processor.getParameters();
+    processor.setParameterFromGUI (15, 3.0f, nullptr);
+    list.handPosition = 6;
+    list.articulationCode = 152;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    // One note per marker kind: (group code, second code, string, fret).
+    const int notes[][4] = { { 130, 130, 0, 5 }, { 64, 64, 1, 7 }, { 37, 37, 2, 6 }, { 19, 19, 3, 8 },
+                             { 97, 97, 4, 9 }, { 107, 107, 5, 10 }, { 121, 121, 6, 12 }, { 86, 86, 7, 14 },
+                             { 1, 1, 8, 5 }, { 46, 46, 0, 15 }, { 139, 139, 2, 17 }, { 28, 28, 4, 19 },
+                             { 29, 30, 6, 24 } };
+    auto& controller = processor.getController();
+    for (const auto& n : notes)
+    {
+        VKCtrlMsg msg;
+        msg.type = VKCtrlMsgType::NoteOn;
+        msg.ext.sampleGroup = n[0];
+        msg.ext.spareInt1 = n[1];
+        msg.ext.playedString = n[2];
+        msg.ext.string = n[2];
+        msg.ext.playedFret = n[3];
+        msg.ext.midiOutNote = true;
+        msg.ext.note = 40 + n[3];
+        controller.notifyUiNoteUpdate (msg);
+    }
+    controller.raiseDirtyFlag (14);
+    pump (300);
+    auto image = editor->createComponentSnapshot ({ 0, 100, editor->getWidth(), 200 }, true, 1.0f);
+    processor.editorBeingDeleted (editor.get());
+    return image;
+}
+} // namespace GrwShots

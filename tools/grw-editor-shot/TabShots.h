@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Pictures of the tab page with a song loaded and of the header's fretboard with notes held.
+namespace GrwShots
+{
+struct TabShotOptions
+{
+    juce::String file;      // the tablature file to load
+    int track = -1;         // -1: the track the load chose
+    juce::String beat;      // "M:B": the beat to highlight and centre (0-based)
+};
+TabShotOptions& tabShotOptions();
+
+// Loads the options' file (if any) before the editor opens on the tab page.
+void loadTabForMeasure (GrwAudioProcessor&);
+
+// The editor on its tab page with the options' file loaded.
+juce::Image tabPage (GrwAudioProcessor&);
+// The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.
+juce::Image fretboardMarkers (GrwAudioProcessor&);
+} // namespace GrwShots
