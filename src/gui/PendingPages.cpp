@@ -41,8 +41,6 @@ void PendingPage::paint (juce::Graphics& g)
     g.drawText (title, getLocalBounds().removeFromTop (getHeight() - 30), juce::Justification::centred);
 }
 
-VKRiffPanelV3::VKRiffPanelV3() : PendingPage ("Riffer", 320) {}
-
 VKTabPanelV1::VKTabPanelV1 (juce::Image bg) : PendingPage ("Tab", 320, std::move (bg)) {}
 
 FXPanelWrapped::FXPanelWrapped (juce::Image frame) : PendingPage ("FX", 290, std::move (frame)) {}

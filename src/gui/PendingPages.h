@@ -32,24 +32,6 @@ private:
     juce::Image background;
 };
 
-class VKRiffPanelV3 : public PendingPage
-{
-public:
-    VKRiffPanelV3();
-
-    // Calls the window makes; counted so the window's side can be checked.
-    void showTempo (int bpm) { shownTempo = bpm; }
-    void refreshPlayingPosition() { ++playingPositionRefreshes; }
-    void riffChanged() { ++riffChanges; }
-    void refreshSecondPopup() { ++popupRefreshes; }
-    void checkMapStatus() { ++mapStatusChecks; }
-    void setPopupsOnTop (bool onTop) { popupsOnTop = onTop; }
-
-    int shownTempo = 0;
-    int playingPositionRefreshes = 0, riffChanges = 0, popupRefreshes = 0, mapStatusChecks = 0;
-    bool popupsOnTop = true;
-};
-
 class VKTabPanelV1 : public PendingPage
 {
 public:

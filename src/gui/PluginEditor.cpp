@@ -7,6 +7,7 @@
 #include "gui/PendingPages.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
@@ -277,7 +278,7 @@ void GrwAudioProcessorEditor::initRiffPanel()
 {
     if (riffPanel != nullptr)
         return;
-    riffPanel = std::make_unique<VKRiffPanelV3>();
+    riffPanel = std::make_unique<VKRiffPanelV3> (*parameterList.riffer, &processor, &parameterList, &processor.getController(), this);
     riffPanel->setTopLeftPosition (0, Geo::windowHeight - riffPanel->getHeight());
     addChildComponent (*riffPanel);
 }

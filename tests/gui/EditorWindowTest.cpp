@@ -8,6 +8,7 @@
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKSliders.h"
@@ -284,14 +285,17 @@ TEST_F (EditorWindow, TunerReadout)
 
     // A host change: texts follow, hidden, and the riff page is refreshed.
     editor.press (*editor->rifferButton);
-    const int checks = editor->riffPanel->mapStatusChecks;
+    auto& riff = processor.getParameters().currentRiff;
+    const auto riffName = riff.name;
+    riff.name = "Tuned Riff";
     processor.setParameterFromGUI (287, -2.0f, nullptr);
     processor.getController().processGuiUpdate();
     GuiTest::pump (50);
     EXPECT_EQ (editor->tunerStringLabel->getText(), "String: 5A Tuner: -2");
     EXPECT_EQ (editor->tunerPitchLabel->getText(), "Pitch: G1(43)");
     EXPECT_FALSE (editor->tunerStringLabel->isVisible());
-    EXPECT_GT (editor->riffPanel->mapStatusChecks, checks);
+    EXPECT_EQ (editor->riffPanel->riffNameLabel->getText(), "Tuned Riff"); // the page's status check ran
+    riff.name = riffName;
 
     // A tuner the window does not know changes no text but still refreshes the riff page.
     editor->updateTunerText (-1);

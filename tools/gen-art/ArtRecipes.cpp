@@ -2,6 +2,7 @@
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
+#include "ArtRecipesRiff.h"
 
 #include <cmath>
 #include <functional>
@@ -541,6 +542,11 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
         if (auto* editorRecipe = findEditorRecipe (entry.recipe))
         {
             editorRecipe (image, entry);
+            return true;
+        }
+        if (auto* riffRecipe = findRiffRecipe (entry.recipe))
+        {
+            riffRecipe (image, entry);
             return true;
         }
         error = "manifest line " + juce::String (entry.lineNumber) + ": unknown recipe \"" + entry.recipe + "\"";
