@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "core/Headless.h"
+#include "core/KRLocalPluginController.h"
 #include "core/PluginProcessor.h"
 #include "gui/riff/VKBendMap.h"
 #include "gui/riff/VKRiffDicePanelV3.h"
@@ -15,6 +16,8 @@
 #include "performance/VKRiffer.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace
 {
@@ -483,6 +486,105 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     EXPECT_FALSE (map().isInterestedInFileDrag ({ "/tmp/song.wav" }));
     map().fileDragMove ({ "/tmp/song.mid" }, 34 * 16 * 2 + 5, 60);
     EXPECT_EQ (map().dropMeasure, -1) << "beyond the riff's one measure";
+}
+
+namespace
+{
+// Every field of a note description, in record order.
+auto riffFieldsOf (const VKCtrlExt& e)
+{
+    return std::make_tuple (e.sampleGroup, e.spareInt1, e.note, e.inputKey, e.velocity, e.forcedVelocity, e.pitchOffset,
+                            e.string, e.fret, e.playedString, e.playedFret, e.midiOutNote, e.midiOutExtra, e.followsBend,
+                            e.vibrato, e.spareBool2, e.spareBool3, e.noteFlagA, e.noteFlagA2, e.startOffset, e.releasable,
+                            e.tabBar, e.tabBeat, e.spareInt2, e.spareInt3, e.spareFloat1, e.spareBool1, e.spareFloat2,
+                            e.spareFloat3, e.spareFloat4, e.noteFlagB);
+}
+
+// A controller whose audio-side queues the test reads instead of an audio block.
+struct QueueProbe : KRLocalPluginController
+{
+    explicit QueueProbe (GrwAudioProcessor& p) : KRLocalPluginController (p) { stopTimer(); }
+    std::vector<VKCtrlMsg> messages()
+    {
+        std::vector<VKCtrlMsg> taken;
+        for (VKCtrlMsg m; audioMessages.pop (m);)
+            taken.push_back (m);
+        return taken;
+    }
+    std::vector<VKMidiEvent> events()
+    {
+        std::vector<VKMidiEvent> taken;
+        for (VKMidiEvent e; midiEvents.pop (e);)
+            taken.push_back (e);
+        return taken;
+    }
+};
+} // namespace
+
+TEST_F (RiffPage, AuditionFollowsTheFeedbackParameter)
+{
+    QueueProbe probe (processor());
+    GuiTest::DesktopHost side (1200, 200);
+    VKRiffViewerV2 viewer (nullptr, riffer(), &probe, list(), {});
+    side.addAndMakeVisible (viewer);
+    auto& grid = *viewer.getMap();
+    put (2, 2, 4, 7, 90).offVelocity = 40;
+    put (6, 6, VKRiff::fxRow, 0, 70).articulation = 1;
+    settle();
+    GuiTest::Mouse mouse (grid);
+
+    // Off: a click sends nothing, a value drag still lets the old fret go.
+    mouse.click (cell (2, 4));
+    EXPECT_TRUE (probe.messages().empty());
+    EXPECT_TRUE (probe.events().empty());
+    mouse.press (cell (2, 4));
+    mouse.moveTo (cell (2, 4) + juce::Point<float> (0, -20));
+    mouse.release (cell (2, 4) + juce::Point<float> (0, -20));
+    auto off = probe.messages();
+    ASSERT_EQ (off.size(), 1u);
+    EXPECT_EQ (off[0].type, VKCtrlMsgType::NoteOff);
+    EXPECT_EQ (off[0].ext.velocity, 40);
+    EXPECT_EQ (off[0].ext.string, 4);
+    EXPECT_EQ (off[0].ext.fret, 7);
+
+    // On: key-switch tap and the note, then "stop all" at the release; whole records.
+    processor().setParameterFromGUI (18, 1.0f, nullptr);
+    mouse.click (cell (2, 4));
+    const auto events = probe.events();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].status, 0x90);
+    EXPECT_EQ (events[1].status, 0x80);
+    EXPECT_EQ (events[0].data1, riffer().getArticulationKeyswitch (0, false, false));
+    EXPECT_EQ (events[0].data2, 80);
+    EXPECT_EQ (events[0].channel, 0);
+    EXPECT_EQ (events[0].byteCount, 3);
+    const auto on = probe.messages();
+    ASSERT_EQ (on.size(), 2u);
+    VKCtrlMsg expected;
+    expected.type = VKCtrlMsgType::NoteOn;
+    expected.ext.velocity = 90;
+    expected.ext.string = 4;
+    expected.ext.fret = 8;
+    EXPECT_EQ (riffFieldsOf (on[0].ext), riffFieldsOf (expected.ext));
+    EXPECT_EQ (on[0].type, expected.type);
+    EXPECT_FALSE (on[0].skipControlModule);
+    EXPECT_EQ (on[1].type, VKCtrlMsgType::StopAll);
+    EXPECT_EQ (on[1].ext.string, -1);
+
+    // An FX note: its key off then on at its velocity, off again at the release.
+    mouse.click (cell (6, VKRiff::fxRow) + juce::Point<float> (0, 0));
+    const auto fx = probe.events();
+    ASSERT_EQ (fx.size(), 3u);
+    const int key = riffer().getFxNote (1);
+    EXPECT_EQ (fx[0].status, 0x80);
+    EXPECT_EQ (fx[1].status, 0x90);
+    EXPECT_EQ (fx[2].status, 0x80);
+    for (const auto& e : fx)
+    {
+        EXPECT_EQ (e.data1, key);
+        EXPECT_EQ (e.data2, 70);
+    }
+    processor().setParameterFromGUI (18, 0.0f, nullptr);
 }
 
 //==============================================================================
