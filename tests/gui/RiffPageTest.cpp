@@ -13,6 +13,7 @@
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KRTRiffer.h"
 #include "performance/VKRiffer.h"
 
 #include <gtest/gtest.h>
@@ -481,11 +482,28 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 'N')));
     EXPECT_EQ (riff().name, "Untitled Riff");
 
-    // Files: .MID accepted while stopped.
+    // Files: .MID accepted while stopped; the measure under the pointer is the drop's.
     EXPECT_TRUE (map().isInterestedInFileDrag ({ "/tmp/song.MID" }));
     EXPECT_FALSE (map().isInterestedInFileDrag ({ "/tmp/song.wav" }));
     map().fileDragMove ({ "/tmp/song.mid" }, 34 * 16 * 2 + 5, 60);
     EXPECT_EQ (map().dropMeasure, -1) << "beyond the riff's one measure";
+    riff().measures = 4;
+    riffer().setupGridFromRiff();
+    page->riffChanged();
+    map().fileDragMove ({ "/tmp/song.mid" }, 34 * 16 * 2 + 5, 60);
+    EXPECT_EQ (map().dropMeasure, 2);
+    map().fileDragMove ({ "/tmp/song.mid" }, 34 * 16 * 2 + 5, 30);
+    EXPECT_EQ (map().dropTarget, -1) << "above the rows";
+    map().fileDragExit ({});
+
+    // Articulations keep to their tables: string notes to the page's list, FX notes to 0..10.
+    put (2, 2, 4);
+    put (5, 5, VKRiff::fxRow);
+    map().selectAll (0);
+    map().setAttribute (VKRiffNote::attrArticulation, 99, false);
+    ASSERT_NE (map().noteAt (2, 4), nullptr);
+    EXPECT_EQ (map().noteAt (2, 4)->articulation, KRTRiffer::articulationNames_.size() - 1);
+    EXPECT_EQ (map().noteAt (5, VKRiff::fxRow)->articulation, 10);
 }
 
 namespace
@@ -716,11 +734,18 @@ TEST_F (RiffPage, MeasureButtonsAndPlayState)
     page->riffChanged();
     EXPECT_FALSE (page->measureButtons[0]->isVisible());
 
-    // Playing: editors disabled, the grid refuses edits.
+    // Playing: editors disabled, the grid refuses edits, and a status check (the window's tuner
+    // update) does not enable the selection's commands again.
+    put (0, 0, 1);
+    map().selectAll (0);
     page->updateControlsStatus (true);
     EXPECT_FALSE (map().editable);
     EXPECT_FALSE (page->notePitchBox->isEnabled());
     EXPECT_FALSE (page->noteVelocitySlider->isActive());
+    page->checkMapStatus();
+    EXPECT_FALSE (page->fixVelocityButton->isEnabled());
+    map().editOperation (Grid::Delete);
+    EXPECT_EQ (notesOf (1).size(), 1u);
     page->updateControlsStatus (false);
     EXPECT_TRUE (map().editable);
 }
@@ -736,6 +761,13 @@ TEST_F (RiffPage, DiceRingKeyAndUserTemplate)
     EXPECT_EQ (ring.segmentAt (74, 74), 3);
     EXPECT_EQ (ring.segmentAt (84, 84), 5);
     EXPECT_EQ (ring.segmentAt (84, 64), 2);
+
+    // A time signature change is one undoable step that undo takes back with its grid.
+    page->timeSignatureBox->setSelectedId (1, juce::sendNotificationSync); // 2/4
+    EXPECT_EQ (riffer().getStepsPerMeasure(), 8);
+    map().editOperation (Grid::Undo);
+    EXPECT_EQ (riffer().getStepsPerMeasure(), 16);
+    EXPECT_EQ (page->timeSignatureBox->getSelectedId(), 3);
 
     // Major scale on C, then key D: the lit classes rotate.
     processor().setParameterFromGUI (33, 0.0f, nullptr);

@@ -489,8 +489,9 @@ void VKRiffPanelV3::checkMapStatus()
                         openBendEditorButton.get(), durationIcon.get(), noteDurationSlider.get() })
         comp->setVisible (str);
 
+    // Selection-dependent commands stay off while the riff plays, whoever refreshes the page.
     for (auto* bt : { fixVelocityButton.get(), legatoButton.get(), restrictButton.get() })
-        bt->setEnabled (! none);
+        bt->setEnabled (! none && map->editable);
 
     int lit = 0;
     switch (map->currentTool)
