@@ -52,6 +52,7 @@ protected:
         riffer().setupGridFromRiff();
         riffer().riffInital (false);
         processor().setParameterFromGUI (18, 0.0f, nullptr); // no audition unless a test asks
+        list().riffNoteDisp = 1;
 
         host = std::make_unique<GuiTest::DesktopHost> (1250, 320);
         page = std::make_unique<VKRiffPanelV3> (riffer(), &processor(), &list(), &processor().getController(), nullptr);
@@ -161,18 +162,29 @@ TEST_F (RiffPage, HoverTheNoteTextsAndTheScrollRule)
     strum.chordType = 0;
     settle();
     list().riffNoteDisp = 2;
-    // Texts are drawn, not stored: compare the note's text area with the same note drawn alone.
-    const auto text = [this] (const VKRiffNote& note, int width) {
-        return GuiTest::render (60, 12, juce::Colours::black, [&] (juce::Graphics& g) { map().drawNote (g, note, 0, 0, width, note.row, 0); });
-    };
+    // Note texts: "Pitch & Fret" adds the fret to longer notes; a strum names its chord, or "X"
+    // over no string note.
     auto twoSteps = n;
     twoSteps.end = 1;
-    const auto one = text (n, 34), two = text (twoSteps, 68);
-    bool differs = false;
-    for (int x = 25; x < 60 && ! differs; ++x)
-        for (int y = 0; y < 12 && ! differs; ++y)
-            differs = one.getPixelAt (x, y) != two.getPixelAt (x, y);
-    EXPECT_TRUE (differs) << "a longer note adds \",0\" after C#0";
+    EXPECT_EQ (map().noteLabel (n, 0), "C#0");
+    EXPECT_EQ (map().noteLabel (twoSteps, 0), "C#0,0");
+    EXPECT_EQ (map().noteLabel (strum, -1), "X");
+    put (8, 8, 3);
+    EXPECT_EQ (map().noteLabel (*map().noteAt (8, VKRiff::chordRow), -1), "C");
+    // Beat labels: 4/4 beats of four steps, triplet beats of three.
+    struct Beat
+    {
+        int step, length, perMeasure;
+        const char* text;
+    };
+    for (const auto& b : { Beat { 0, 4, 4, "1-1" }, Beat { 4, 4, 4, "1-2" }, Beat { 16, 4, 4, "2-1" }, Beat { 3, 3, 4, "1-2" },
+                           Beat { 9, 3, 4, "1-4" } })
+        EXPECT_EQ (Grid::beatLabel (b.step, b.length, b.perMeasure), b.text) << b.step;
+
+    // The viewer's string labels: dots at (35, 49) .. (35, 145).
+    const auto frame = page->viewer->createComponentSnapshot (page->viewer->getLocalBounds(), true, 1.0f);
+    for (int y : { 49, 61, 145 })
+        EXPECT_GT (frame.getPixelAt (36, y + 1).getBrightness(), 0.5f) << y;
 
     // The scroll rule: 40 pixels from either edge.
     riff().measures = 8;
@@ -652,6 +664,10 @@ TEST_F (RiffPage, EditorsFollowTheSelectionClass)
         }
         EXPECT_EQ (page->fixVelocityButton->isEnabled(), c.step >= 0);
     }
+    // The chain of editors after the legato box lands at fixed places.
+    EXPECT_EQ (page->expressionIcon->getX(), 770);
+    EXPECT_EQ (page->vibratoIcon->getX(), 867);
+    EXPECT_EQ (page->openBendEditorButton->getX(), 1117);
     // The FX box shows the kind; the fret box the string's note names.
     map().clearSelection();
     map().select (*map().noteAt (8, VKRiff::fxRow));

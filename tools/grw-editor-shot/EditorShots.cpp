@@ -169,7 +169,12 @@ juce::Image captureMenu()
     menu.addSeparator();
     menu.addItem (3, "kbMode");
     menu.addItem (4, "Inactive item", false);
+    return captureMenu (menu);
+}
 
+juce::Image captureMenu (const juce::PopupMenu& shown)
+{
+    juce::PopupMenu menu (shown);
     // The menu's own window (the framework names it "menu"), captured as soon as it exists: a
     // menu without the keyboard focus may close itself a moment later.
     const auto findMenuWindow = [] () -> juce::Component* {
@@ -215,6 +220,7 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
+        addRiffShots (list);
         return list;
     }();
     return all;

@@ -15,8 +15,6 @@
 
 namespace VKRiffMapV2Detail
 {
-constexpr int numStrings = VKRiff::numStrings;
-constexpr int ghostColour = 0x7fffffff;
 
 // The upper frame of a two-frame menu picture.
 juce::Image upperFrame (const juce::Image& strip)
@@ -42,7 +40,6 @@ juce::String cutAtBracket (const juce::String& name)
 }
 } // namespace VKRiffMapV2Detail
 
-using namespace VKRiffMapV2Detail;
 
 const juce::StringArray VKRiffMapV2::editToolItems_ { "Select (1)",  "Move (2)(Shift)", "Draw (6)(Alt)", "Erase (5)",
                                                       "Copy Move",   "Length Drag",     juce::String ("Split (3)") + cmdName + "Alt)",
@@ -50,7 +47,7 @@ const juce::StringArray VKRiffMapV2::editToolItems_ { "Select (1)",  "Move (2)(S
 
 VKRiffMapV2::VKRiffMapV2 (juce::Viewport* vp, juce::ChangeListener* listener, std::function<void (VKRiffNote*)> strum,
                           KORParameterList& params, VKRiffer& r, VKPluginController* ctrl)
-    : onStrumClicked (std::move (strum)), rowHeight (108 / numStrings), parameters (params), riffer (r), viewport (vp),
+    : onStrumClicked (std::move (strum)), rowHeight (108 / VKRiff::numStrings), parameters (params), riffer (r), viewport (vp),
       controller (ctrl)
 {
     if (listener != nullptr)
@@ -172,8 +169,8 @@ int VKRiffMapV2::boxY (int row) const
         return 153;
     if (row == VKRiff::chordRow)
         return 153 + rowHeight;
-    const int t = numStrings > 5 ? 3 : 0;
-    return (rowHeight - 12) / 2 + (numStrings - 1 - row) * rowHeight + 42 + t;
+    const int t = VKRiff::numStrings > 5 ? 3 : 0;
+    return (rowHeight - 12) / 2 + (VKRiff::numStrings - 1 - row) * rowHeight + 42 + t;
 }
 
 int VKRiffMapV2::rowFromY (int y) const
@@ -181,8 +178,8 @@ int VKRiffMapV2::rowFromY (int y) const
     if (y >= 153)
         return VKRiff::fxRow;
     if (y < 45)
-        return numStrings - 1;
-    return juce::jlimit (0, numStrings - 1, numStrings - 1 - (y - 45) / rowHeight);
+        return VKRiff::numStrings - 1;
+    return juce::jlimit (0, VKRiff::numStrings - 1, VKRiff::numStrings - 1 - (y - 45) / rowHeight);
 }
 
 bool VKRiffMapV2::feedbackOn() const
@@ -264,7 +261,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     const int perMeasure = getStepsPerMeasure();
     const int measures = juce::jmax (1, steps / perMeasure);
     const int H = rowHeight;
-    const auto guideY = [H] (int r) { return (numStrings - 1 - r) * H + H / 2 + 41 + (numStrings > 5 ? 3 : 0); };
+    const auto guideY = [H] (int r) { return (VKRiff::numStrings - 1 - r) * H + H / 2 + 41 + (VKRiff::numStrings > 5 ? 3 : 0); };
 
     // 1. Ground lines per measure tile.
     for (int i = 0; i < measures; ++i)
@@ -273,7 +270,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         if (fxLineImage.isValid())
             g.drawImage (fxLineImage, x0, 158, 1088, 1, 0, 0, 1088, 1);
         g.setColour (juce::Colour (0xff606060));
-        for (int r = 0; r < numStrings; ++r)
+        for (int r = 0; r < VKRiff::numStrings; ++r)
             g.fillRect (x0, guideY (r), 1088, 1);
     }
 
@@ -292,9 +289,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         else if (k % beatLength == 0)
         {
             g.setColour (juce::Colour (0xffd2d2d2));
-            const int b = k / beatLength;
-            g.drawText (juce::String (b / beatsPerMeasure + 1) + "-" + juce::String (b % beatsPerMeasure + 1),
-                        stepWidth * k, 30, 20, 12, juce::Justification::topLeft, true);
+            g.drawText (beatLabel (k, beatLength, beatsPerMeasure), stepWidth * k, 30, 20, 12, juce::Justification::topLeft, true);
         }
         else
         {
@@ -303,7 +298,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         }
         g.setColour (juce::Colour (0xff606060));
         if (k > 0 && k % perMeasure == 0)
-            g.fillRect (stepWidth * k - 1, guideY (numStrings - 1), 1, guideY (0) - guideY (numStrings - 1));
+            g.fillRect (stepWidth * k - 1, guideY (VKRiff::numStrings - 1), 1, guideY (0) - guideY (VKRiff::numStrings - 1));
     }
 
     // 4. Per-step scratch tables, fixed size: painting allocates nothing per step.
@@ -331,13 +326,13 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         if (n.legato != 0)
             legato[n.begin] = n.legato;
         if (! n.strumDown)
-            for (int r = 0; r < numStrings; ++r)
+            for (int r = 0; r < VKRiff::numStrings; ++r)
                 if (noteAt (n.begin, r) != nullptr)
                     ++strumIndex[n.begin];
     }
 
     // 6. String rows.
-    for (int r = 0; r < numStrings; ++r)
+    for (int r = 0; r < VKRiff::numStrings; ++r)
         for (const auto& n : riff->rows[(size_t) r])
         {
             if (n.begin >= steps || n.begin < 0)
@@ -424,8 +419,8 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     // 10. Hover ghost.
     if (hoverStep >= 0 && hoverStep < steps && hoverRow >= 0 && noteAt (hoverStep, hoverRow) == nullptr && ! pressedNote.valid)
     {
-        const int y = hoverRow == VKRiff::fxRow ? 153 : (H - 12) / 2 + (numStrings - 1 - hoverRow) * H + 42 + (numStrings > 5 ? 2 : 0);
-        g.setColour (juce::Colour ((juce::uint32) ghostColour));
+        const int y = hoverRow == VKRiff::fxRow ? 153 : (H - 12) / 2 + (VKRiff::numStrings - 1 - hoverRow) * H + 42 + (VKRiff::numStrings > 5 ? 2 : 0);
+        g.setColour (juce::Colour (0x7fffffff));
         g.fillRoundedRectangle ((float) (stepWidth * hoverStep), (float) y, 33.0f, 11.0f, 7.0f);
     }
 
@@ -478,37 +473,39 @@ void VKRiffMapV2::drawNote (juce::Graphics& g, const VKRiffNote& note, int x, in
     }
 
     g.setColour (text);
-    juce::String label;
-    if (note.kind == VKRiffNote::stringNote)
+    const int textX = note.kind == VKRiffNote::stringNote ? x + strumIdx + 4 : x + 4;
+    const int textW = note.kind == VKRiffNote::chordNote ? width : 34;
+    g.drawText (noteLabel (note, row), textX, y, textW, 12, juce::Justification::centredLeft, true);
+}
+
+juce::String VKRiffMapV2::beatLabel (int step, int beatLength, int beatsPerMeasure)
+{
+    const int b = step / juce::jmax (1, beatLength);
+    return juce::String (b / juce::jmax (1, beatsPerMeasure) + 1) + "-" + juce::String (b % juce::jmax (1, beatsPerMeasure) + 1);
+}
+
+juce::String VKRiffMapV2::noteLabel (const VKRiffNote& note, int row) const
+{
+    if (note.kind == VKRiffNote::fxNote)
+        return KRTRiffer::fxAcronyms_[note.articulation];
+    if (note.kind == VKRiffNote::chordNote)
     {
-        const int pitch = riffer.getOpenString (row >= 0 ? row : note.row) + note.fret;
-        switch (parameters.riffNoteDisp)
-        {
-            case 0: label = juce::String (note.fret); break;
-            case 1: label = cutAtBracket (VKUtility::getNoteName (pitch)); break;
-            case 2:
-                label = cutAtBracket (VKUtility::getNoteName (pitch));
-                if (note.getLengthInSteps() > 1)
-                    label << "," << note.fret;
-                break;
-            case 3: label = juce::String (note.velocity); break;
-            case 4: label = juce::String (note.duration) + "%"; break;
-            case 5: label = juce::String (note.offVelocity); break;
-            default: break;
-        }
-        g.drawText (label, x + strumIdx + 4, y, 34, 12, juce::Justification::centredLeft, true);
+        for (int s = 0; s < VKRiff::numStrings; ++s)
+            if (noteAt (note.begin, s) != nullptr)
+                return VKRiffMapV2Detail::strumName (note.chordRoot, note.chordType);
+        return "X";
     }
-    else if (note.kind == VKRiffNote::fxNote)
+    const int pitch = riffer.getOpenString (row >= 0 ? row : note.row) + note.fret;
+    switch (parameters.riffNoteDisp)
     {
-        g.drawText (KRTRiffer::fxAcronyms_[note.articulation], x + 4, y, 34, 12, juce::Justification::centredLeft, true);
-    }
-    else
-    {
-        bool anyString = false;
-        for (int s = 0; s < numStrings && ! anyString; ++s)
-            anyString = noteAt (note.begin, s) != nullptr;
-        label = anyString ? strumName (note.chordRoot, note.chordType) : juce::String ("X");
-        g.drawText (label, x + 4, y, width, 12, juce::Justification::centredLeft, true);
+        case 0: return juce::String (note.fret);
+        case 1: return VKRiffMapV2Detail::cutAtBracket (VKUtility::getNoteName (pitch));
+        case 2:
+            return VKRiffMapV2Detail::cutAtBracket (VKUtility::getNoteName (pitch)) + (note.getLengthInSteps() > 1 ? "," + juce::String (note.fret) : juce::String());
+        case 3: return juce::String (note.velocity);
+        case 4: return juce::String (note.duration) + "%";
+        case 5: return juce::String (note.offVelocity);
+        default: return {};
     }
 }
 
@@ -613,7 +610,7 @@ void VKRiffMapV2::mouseExit (const juce::MouseEvent& e)
 
 void VKRiffMapV2::addNoteAtHover (bool ctrlHeld)
 {
-    const int fret = hoverRow < numStrings ? lastFret[(size_t) hoverRow] : -1;
+    const int fret = hoverRow < VKRiff::numStrings ? lastFret[(size_t) hoverRow] : -1;
     const int velocity = riffer.insertVelocity.load (std::memory_order_relaxed);
     if (auto* n = riffer.addNote (hoverStep, hoverRow, fret, velocity, false))
     {
@@ -738,7 +735,7 @@ void VKRiffMapV2::mouseDownOnNote (const juce::MouseEvent& e, VKRiffNote& note)
 
     pressedNote = { true, key };
     pressedNoteOriginal = std::make_unique<VKRiffNote> (note);
-    if (note.kind == VKRiffNote::stringNote && hoverRow >= 0 && hoverRow < numStrings)
+    if (note.kind == VKRiffNote::stringNote && hoverRow >= 0 && hoverRow < VKRiff::numStrings)
         lastFret[(size_t) hoverRow] = note.fret;
     lastDragX = e.x;
     lastDragY = e.y;
@@ -774,7 +771,7 @@ void VKRiffMapV2::splitAt (int step)
             continue;
         targets.push_back (k);
         if (n->kind == VKRiffNote::chordNote)
-            for (int r = 0; r < numStrings; ++r)
+            for (int r = 0; r < VKRiff::numStrings; ++r)
                 if (auto* s = noteAt (n->begin, r); s != nullptr && s->begin < step && step <= s->end)
                     if (std::find (targets.begin(), targets.end(), NoteKey { s->begin, r }) == targets.end())
                         targets.push_back ({ s->begin, r });
@@ -809,7 +806,7 @@ void VKRiffMapV2::splitAt (int step)
 
 void VKRiffMapV2::glueSelection()
 {
-    for (int r = 0; r < numStrings; ++r)
+    for (int r = 0; r < VKRiff::numStrings; ++r)
     {
         std::vector<NoteKey> ofRow;
         for (const auto& k : selection)
@@ -1025,9 +1022,9 @@ void VKRiffMapV2::moveDrag (const juce::MouseEvent& e)
         if (q.kind == VKRiffNote::stringNote)
         {
             const int newRow = q.row + rowOffset;
-            if (newRow < 0 || newRow >= numStrings)
+            if (newRow < 0 || newRow >= VKRiff::numStrings)
             {
-                rowOffset = juce::jlimit (0, numStrings - 1, newRow) - q.row;
+                rowOffset = juce::jlimit (0, VKRiff::numStrings - 1, newRow) - q.row;
                 i = (size_t) -1;
                 continue;
             }
@@ -1207,7 +1204,7 @@ void VKRiffMapV2::setAttribute (VKRiffNote::AttributeEnum attribute, int value, 
         {
             case VKRiffNote::attrFret:
                 n->fret = juce::jlimit (0, 24, n->fret + delta);
-                if (n->row >= 0 && n->row < numStrings)
+                if (n->row >= 0 && n->row < VKRiff::numStrings)
                     lastFret[(size_t) n->row] = n->fret;
                 break;
             case VKRiffNote::attrVelocity: n->velocity = absolute ? value : juce::jlimit (0, 127, n->velocity + delta); break;
@@ -1251,7 +1248,7 @@ void VKRiffMapV2::setAttribute (VKRiffNote::AttributeEnum attribute, int value, 
 
         if (n->kind == VKRiffNote::chordNote
             && (attribute == VKRiffNote::attrVelocity || attribute == VKRiffNote::attrArticulation || attribute == VKRiffNote::attrLegato))
-            for (int r = 0; r < numStrings; ++r)
+            for (int r = 0; r < VKRiff::numStrings; ++r)
                 if (auto* s = noteAt (n->begin, r); s != nullptr && s->begin == n->begin)
                 {
                     if (attribute == VKRiffNote::attrVelocity)
@@ -1271,7 +1268,7 @@ void VKRiffMapV2::enlargeSelectedNotesWithChordNotes()
         if (k.row == VKRiff::chordRow)
             strumBegins.push_back (k.begin);
     for (int b : strumBegins)
-        for (int r = 0; r < numStrings; ++r)
+        for (int r = 0; r < VKRiff::numStrings; ++r)
             if (auto* n = noteAt (b, r); n != nullptr && n->begin == b)
                 selection.insert ({ b, r });
 }
@@ -1380,7 +1377,7 @@ void VKRiffMapV2::applyRestrict()
         for (int s = n->begin + 1; s <= n->end; ++s)
         {
             bool begins = false;
-            for (int r = 0; r < numStrings && ! begins; ++r)
+            for (int r = 0; r < VKRiff::numStrings && ! begins; ++r)
                 if (auto* other = noteAt (s, r))
                     begins = other->begin == s;
             if (begins)
@@ -1485,7 +1482,7 @@ void VKRiffMapV2::updatePopupMenu()
         it.itemID = id;
         it.isEnabled = enabled;
         if (editIcons[(size_t) id].isValid())
-            it.image = std::make_unique<juce::DrawableImage> (upperFrame (editIcons[(size_t) id]));
+            it.image = std::make_unique<juce::DrawableImage> (VKRiffMapV2Detail::upperFrame (editIcons[(size_t) id]));
         contextMenu->addItem (std::move (it));
     };
     item (Undo, juce::String ("Undo ") + cmdName + "Z)", true);
@@ -1510,7 +1507,7 @@ void VKRiffMapV2::updatePopupMenu()
         it.itemID = 100 + tool;
         it.isTicked = currentTool == tool;
         if (toolIcons[(size_t) tool].isValid())
-            it.image = std::make_unique<juce::DrawableImage> (upperFrame (toolIcons[(size_t) tool]));
+            it.image = std::make_unique<juce::DrawableImage> (VKRiffMapV2Detail::upperFrame (toolIcons[(size_t) tool]));
         contextMenu->addItem (std::move (it));
     }
 }

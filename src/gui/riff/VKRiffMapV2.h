@@ -81,6 +81,9 @@ public:
     void paint (juce::Graphics&) override;
     void drawNote (juce::Graphics&, const VKRiffNote& note, int x, int y, int width, int row, int strumIndex);
     juce::MouseCursor getMouseCursor() override;
+    // The text inside a note's box, and the header's label of a beat's first step.
+    juce::String noteLabel (const VKRiffNote& note, int row) const;
+    static juce::String beatLabel (int step, int beatLength, int beatsPerMeasure);
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;

@@ -49,7 +49,6 @@ juce::String cutAtBracket (const juce::String& name)
 }
 } // namespace VKRiffPanelV3Detail
 
-using namespace VKRiffPanelV3Detail;
 
 const juce::StringArray VKRiffPanelV3::fileMenuItem_ { "",
                                                        juce::String ("New ") + VKRiffMapV2::cmdName + "Shift + N)",
@@ -110,7 +109,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         return s;
     };
 
-    pitchIcon = makeIcon (GRW_RIFFPAGE_IMAGE (59));
+    pitchIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (59));
     addHidden (*pitchIcon);
     notePitchBox = combo (GRW_RIFFPAGE_DATA (41));
     notePitchBox->setTooltip ("Note Pitch\n*Can also be adjusted by dragging the note vertically.");
@@ -119,15 +118,15 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     strumDirectionBox->addItem ("Down", 1);
     strumDirectionBox->addItem ("Up", 2);
     addHidden (*strumDirectionBox);
-    velocityIcon = makeIcon (GRW_RIFFPAGE_IMAGE (62));
+    velocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (62));
     addHidden (*velocityIcon);
     noteVelocitySlider = slider (0, 127, 0, "Note Velocity");
     addHidden (*noteVelocitySlider);
-    offVelocityIcon = makeIcon (GRW_RIFFPAGE_IMAGE (64));
+    offVelocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (64));
     addHidden (*offVelocityIcon);
     noteOffVelocitySlider = slider (0, 127, 0, "Note Off Velocity");
     addHidden (*noteOffVelocitySlider);
-    strumTimeIcon = makeIcon (GRW_RIFFPAGE_IMAGE (66));
+    strumTimeIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (66));
     addHidden (*strumTimeIcon);
     strumTimeSlider = slider (1, 1000, 0, {});
     strumTimeSlider->setValueSuffix ("ms");
@@ -147,7 +146,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         noteLegatoBox->addItem (VKRiffNote::legatoNames_[i].replace ("Hammer-On/Pull-Off", "HO/PO"), i + 1);
     noteLegatoBox->setTooltip ("Note Legato");
     addHidden (*noteLegatoBox);
-    expressionIcon = makeIcon (GRW_RIFFPAGE_IMAGE (99));
+    expressionIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (99));
     addHidden (*expressionIcon);
     expressionPositionSlider = slider (1, 99, 1, "Expression Position");
     addHidden (*expressionPositionSlider);
@@ -165,11 +164,11 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         chordPosBox->addItem (CHORD_POS_NAMES[i], i + 1);
     chordPosBox->setItemEnabled (4, false);
     addHidden (*chordPosBox);
-    vibratoIcon = makeIcon (GRW_RIFFPAGE_IMAGE (65));
+    vibratoIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (65));
     addHidden (*vibratoIcon);
     noteVibratoRangeSlider = slider (0, 100, 0, "Note Vibrato Range");
     addHidden (*noteVibratoRangeSlider);
-    bendIcon = makeIcon (GRW_RIFFPAGE_IMAGE (55));
+    bendIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (55));
     addHidden (*bendIcon);
     noteBendTypeBox = combo (GRW_RIFFPAGE_DATA (615));
     for (int i = 0; i < VKRiffNote::bendTypeNames_.size(); ++i)
@@ -179,7 +178,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     openBendEditorButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (80), true);
     openBendEditorButton->setTooltip ("Open Bend Editor");
     addHidden (*openBendEditorButton);
-    durationIcon = makeIcon (GRW_RIFFPAGE_IMAGE (57));
+    durationIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (57));
     addHidden (*durationIcon);
     noteDurationSlider = slider (1, 100, 0, "Note Duration\n*Can also be adjusted by ctrl-dragging the note horizontally.");
     noteDurationSlider->setValueSuffix ("%");
@@ -248,7 +247,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     addAndMakeVisible (*feedbackButton);
     metronomeButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (90), params, 19);
     addAndMakeVisible (*metronomeButton);
-    insertVelocityIcon = makeIcon (GRW_RIFFPAGE_IMAGE (58));
+    insertVelocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (58));
     addAndMakeVisible (*insertVelocityIcon);
     insertVelocitySlider = std::make_unique<VKTextSlider> (this, 1.0, GRW_RIFFPAGE_DATA (38), params, 23, juce::String(), false);
     addAndMakeVisible (*insertVelocitySlider);
@@ -270,7 +269,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     syncButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (98), params, 25);
     syncButton->addChangeListener (this);
     addAndMakeVisible (*syncButton);
-    bpmIcon = makeIcon (GRW_RIFFPAGE_IMAGE (60));
+    bpmIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (60));
     addAndMakeVisible (*bpmIcon);
 
     hostBpmLabel = std::make_unique<VKLabel> ("", juce::String ((int) parameterList->bpm), nullptr, -1);
@@ -514,30 +513,30 @@ void VKRiffPanelV3::checkMapStatus()
     if (n->kind == VKRiffNote::stringNote)
     {
         noteOffVelocitySlider->setValue (n->offVelocity, juce::dontSendNotification);
-        selectIndex (*noteArticulationBox, n->articulation);
-        selectIndex (*noteLegatoBox, n->legato);
+        VKRiffPanelV3Detail::selectIndex (*noteArticulationBox, n->articulation);
+        VKRiffPanelV3Detail::selectIndex (*noteLegatoBox, n->legato);
         noteVibratoRangeSlider->setValue (n->vibrato, juce::dontSendNotification);
         expressionPositionSlider->setValue (n->expressionPosition, juce::dontSendNotification);
-        selectIndex (*noteBendTypeBox, n->bendType);
+        VKRiffPanelV3Detail::selectIndex (*noteBendTypeBox, n->bendType);
         noteDurationSlider->setValue (n->duration, juce::dontSendNotification);
         if (bendEditor != nullptr)
             bendEditor->setNoteSource (noteSourceFor (*n));
         if (n->row >= 0 && n->row < VKRiff::numStrings)
         {
             for (int f = 0; f <= 24; ++f)
-                notePitchBox->changeItemText (f + 1, cutAtBracket (VKUtility::getNoteName (riffer.getOpenString (n->row) + f)));
-            selectIndex (*notePitchBox, n->fret);
+                notePitchBox->changeItemText (f + 1, VKRiffPanelV3Detail::cutAtBracket (VKUtility::getNoteName (riffer.getOpenString (n->row) + f)));
+            VKRiffPanelV3Detail::selectIndex (*notePitchBox, n->fret);
         }
     }
     else if (n->kind == VKRiffNote::chordNote)
     {
-        selectIndex (*strumDirectionBox, n->strumDown ? 0 : 1);
+        VKRiffPanelV3Detail::selectIndex (*strumDirectionBox, n->strumDown ? 0 : 1);
         strumTimeSlider->setValue (n->strumTime, juce::dontSendNotification);
-        selectIndex (*noteArticulationBox, n->articulation);
-        selectIndex (*noteLegatoBox, n->legato);
-        selectIndex (*chordRootBox, n->chordRoot);
-        selectIndex (*chordTypeBox, n->chordType);
-        selectIndex (*chordPosBox, n->chordPosition);
+        VKRiffPanelV3Detail::selectIndex (*noteArticulationBox, n->articulation);
+        VKRiffPanelV3Detail::selectIndex (*noteLegatoBox, n->legato);
+        VKRiffPanelV3Detail::selectIndex (*chordRootBox, n->chordRoot);
+        VKRiffPanelV3Detail::selectIndex (*chordTypeBox, n->chordType);
+        VKRiffPanelV3Detail::selectIndex (*chordPosBox, n->chordPosition);
     }
     else
     {
@@ -600,7 +599,7 @@ void VKRiffPanelV3::onNumMeasuresChanged()
         auto& mb = *measureButtons[(size_t) i];
         if (i < n)
         {
-            mb.setBounds (87 + i * spacing, getHeight() > 0 ? getHeight() - 70 : pageHeight - 70, 29, 15);
+            mb.setBounds (87 + i * spacing, getHeight() > 0 ? getHeight() - 70 : VKRiffPanelV3Detail::pageHeight - 70, 29, 15);
             mb.setVisible (true);
         }
         else
