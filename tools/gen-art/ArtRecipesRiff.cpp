@@ -373,8 +373,10 @@ void glyphButton (juce::Image& image, const ManifestEntry& e)
 void glyphIcon (juce::Image& image, const ManifestEntry& e)
 {
     const auto name = e.option ("glyph", "pitch");
+    // Menu pictures sit on the light menu skin: dark ink there.
+    const auto idle = e.option ("tone", "light") == "ink" ? Palette::ink : glyphIdle;
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
-        const auto colour = k == 1 ? Palette::accent : glyphIdle;
+        const auto colour = k == 1 ? Palette::accent : idle;
         const float inset = juce::jmin (f.getWidth(), f.getHeight()) * 0.27f;
         drawGlyph (g, name, f.reduced (inset), colour, 1.3f);
     });
