@@ -279,7 +279,12 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     const int ts = riffer.getTimeSignature();
     const int beatLength = juce::String (TIME_SIGNATURES[juce::jlimit (0, numTimeSignatures - 1, ts)]).contains ("Tri") ? 3 : 4;
     const int beatsPerMeasure = juce::jmax (1, perMeasure / beatLength);
-    for (int k = 0; k <= steps; ++k)
+    // Only the steps the viewport shows are drawn; a long riff is mostly off screen.
+    const auto clip = g.getClipBounds();
+    const int firstVisible = juce::jmax (0, clip.getX() / stepWidth - 1);
+    const int lastVisible = juce::jmin (steps, clip.getRight() / stepWidth + 1);
+    const auto visible = [firstVisible, lastVisible] (const VKRiffNote& n) { return n.end >= firstVisible && n.begin <= lastVisible; };
+    for (int k = firstVisible; k <= lastVisible; ++k)
     {
         if (k == steps)
         {
@@ -320,7 +325,8 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     {
         if (n.begin >= steps || n.begin < 0)
             continue;
-        drawNote (g, n, stepWidth * n.begin, 153 + H, widthOf (n), -1, 0);
+        if (visible (n))
+            drawNote (g, n, stepWidth * n.begin, 153 + H, widthOf (n), -1, 0);
         if (n.articulation != 0)
             articulation[n.begin] = n.articulation;
         if (n.legato != 0)
@@ -337,7 +343,8 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         {
             if (n.begin >= steps || n.begin < 0)
                 continue;
-            drawNote (g, n, stepWidth * n.begin, boxY (r), widthOf (n), r, strumIndex[n.begin]);
+            if (visible (n))
+                drawNote (g, n, stepWidth * n.begin, boxY (r), widthOf (n), r, strumIndex[n.begin]);
             stringBegins[n.begin] = true;
             if (n.articulation != 0)
                 articulation[n.begin] = n.articulation;
@@ -357,7 +364,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
 
     // 7. FX row.
     for (const auto& n : riff->rows[(size_t) VKRiff::fxRow])
-        if (n.begin >= 0 && n.begin < steps)
+        if (n.begin >= 0 && n.begin < steps && visible (n))
             drawNote (g, n, stepWidth * n.begin, 153, widthOf (n), -1, 0);
 
     // 8. Articulation marks, one icon per run of equal articulations.
@@ -405,7 +412,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     }
 
     // 9. Legato, bend and vibrato marks.
-    for (int s = 0; s < steps; ++s)
+    for (int s = firstVisible; s < juce::jmin (steps, lastVisible + 1); ++s)
     {
         const int x = stepWidth * s;
         if (legato[s] != 0)
