@@ -4,10 +4,11 @@
 #include "core/VKProperty.h"
 #include "core/VKUpdateChecker.h"
 #include "gui/KORMainPanel.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
 #include "gui/fx/VKFXPanelV2.h"
+#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKAutomationWindow.h"
@@ -284,7 +285,7 @@ void GrwAudioProcessorEditor::initRiffPanel()
 {
     if (riffPanel != nullptr)
         return;
-    riffPanel = std::make_unique<VKRiffPanelV3>();
+    riffPanel = std::make_unique<VKRiffPanelV3> (*parameterList.riffer, &processor, &parameterList, &processor.getController(), this);
     riffPanel->setTopLeftPosition (0, Geo::windowHeight - riffPanel->getHeight());
     addChildComponent (*riffPanel);
 }

@@ -167,6 +167,7 @@ void VKRiffer::turnOff()
     raiseGuiFlag (riffPageFlag);
     running = false;
     playing.store (false, std::memory_order_relaxed);
+    playedStep.store (-1, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -207,6 +208,7 @@ bool VKRiffer::onHit()
     const long long s = (long long) nextHit;
     const int length = playGrid.riffLength;
     const int current = (int) (s % length);
+    playedStep.store (current, std::memory_order_relaxed);
     const int previous = (int) ((s - 1) % length); // -1 at the very first step
 
     // A note reaching past the riff's end stops when the loop wraps; the first step of playback
@@ -475,6 +477,17 @@ bool VKRiffer::setupGridFromRiff (double newInterval)
         return false;
     pendingInterval.store (newInterval, std::memory_order_relaxed);
     pendingIntervalSerial.fetch_add (1, std::memory_order_release);
+    return true;
+}
+
+bool VKRiffer::requestInterval (double newInterval)
+{
+    if (! (newInterval > 0.0) || ! std::isfinite (newInterval))
+        return false;
+    pendingInterval.store (newInterval, std::memory_order_relaxed);
+    pendingIntervalSerial.fetch_add (1, std::memory_order_release);
+    // The clock starts over on the step grid, as after a grid change.
+    setQuantize (getQuantize());
     return true;
 }
 

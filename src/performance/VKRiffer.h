@@ -178,6 +178,16 @@ public:
     void requestPlay (bool on, double newInterval);
     // Whether the riffer is on the clock list; any thread.
     bool isPlaying() const { return playing.load (std::memory_order_relaxed); }
+    // The step sounding now, -1 while stopped; any thread (the riff page's play cursor).
+    int getPlayedStep() const { return playedStep.load (std::memory_order_relaxed); }
+    // The open-string MIDI pitch of a string row, 0 for a row that is none.
+    int getOpenString (int row) const
+    {
+        return row >= 0 && row < numStrings && openStrings != nullptr ? openStrings[row].load (std::memory_order_relaxed) : 0;
+    }
+    // The riff page's tempo change: a new step interval for the audio thread, with the clock
+    // restarted as a grid change does. False for a value that is not a positive number.
+    bool requestInterval (double newInterval);
 
     // Audio thread, at the start of every engine chunk: installs the newest published riff, then
     // applies a pending grid set-up, interval and play toggle, in that order.
@@ -196,6 +206,13 @@ public:
     VKScale getDiceScale() const;
     // The template selector: installs a template's notes in the current dice key.
     void setDiceScale (const VKScale& templateRelativeToC);
+    // The dice pop-up's key ring edits the scale in place, in the key asked for last; message
+    // thread.
+    VKScale& editDiceScale()
+    {
+        syncDiceKey();
+        return diceScale;
+    }
 
     //==============================================================================
     // Settings the parameter dispatch writes from any thread.
@@ -309,6 +326,7 @@ private:
     AtomicGrid editGrid;
     Grid playGrid;
     std::atomic<bool> playing { false };
+    std::atomic<int> playedStep { -1 };
 
     bool strumming = false;
     std::array<bool, numStrings> legatoFlags {};

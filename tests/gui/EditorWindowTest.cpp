@@ -4,12 +4,13 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "gui/KORMainPanel.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
 #include "gui/fx/VKFXPanelV2.h"
+#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKPlainImageButtons.h"
@@ -290,14 +291,17 @@ TEST_F (EditorWindow, TunerReadout)
 
     // A host change: texts follow, hidden, and the riff page is refreshed.
     editor.press (*editor->rifferButton);
-    const int checks = editor->riffPanel->mapStatusChecks;
+    auto& riff = processor.getParameters().currentRiff;
+    const auto riffName = riff.name;
+    riff.name = "Tuned Riff";
     processor.setParameterFromGUI (287, -2.0f, nullptr);
     processor.getController().processGuiUpdate();
     GuiTest::pump (50);
     EXPECT_EQ (editor->tunerStringLabel->getText(), "String: 5A Tuner: -2");
     EXPECT_EQ (editor->tunerPitchLabel->getText(), "Pitch: G1(43)");
     EXPECT_FALSE (editor->tunerStringLabel->isVisible());
-    EXPECT_GT (editor->riffPanel->mapStatusChecks, checks);
+    EXPECT_EQ (editor->riffPanel->riffNameLabel->getText(), "Tuned Riff"); // the page's status check ran
+    riff.name = riffName;
 
     // A tuner the window does not know changes no text but still refreshes the riff page.
     editor->updateTunerText (-1);

@@ -6,6 +6,7 @@
 #include "ArtRecipesPresets.h"
 #include "ArtRecipesFx.h"
 #include "ArtRecipesTab.h"
+#include "ArtRecipesRiff.h"
 
 #include <cmath>
 #include <functional>
@@ -551,6 +552,8 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
             areaRecipe = findFxRecipe (entry.recipe);
         if (areaRecipe == nullptr)
             areaRecipe = findTabRecipe (entry.recipe);
+        if (areaRecipe == nullptr)
+            areaRecipe = findRiffRecipe (entry.recipe);
         if (areaRecipe != nullptr)
         {
             areaRecipe (image, entry);

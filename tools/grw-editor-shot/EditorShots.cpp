@@ -173,7 +173,12 @@ juce::Image captureMenu()
     menu.addSeparator();
     menu.addItem (3, "kbMode");
     menu.addItem (4, "Inactive item", false);
+    return captureMenu (menu);
+}
 
+juce::Image captureMenu (const juce::PopupMenu& shown)
+{
+    juce::PopupMenu menu (shown);
     // The menu's own window (the framework names it "menu"), captured as soon as it exists: a
     // menu without the keyboard focus may close itself a moment later.
     const auto findMenuWindow = [] () -> juce::Component* {
@@ -228,6 +233,7 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
         addSettingsShots (list);
         addPresetShots (list);
+        addRiffShots (list);
         return list;
     }();
     return all;

@@ -37,4 +37,9 @@ juce::Image captureTooltip (juce::Point<int> screenPos, const juce::String& text
 // The picture of a popup menu on the main skin with a ticked item, a sub-menu, a separator, a
 // mode item and an inactive item.
 juce::Image captureMenu();
+// The picture of `menu` as it pops up.
+juce::Image captureMenu (const juce::PopupMenu& menu);
+
+// The riff page's pictures: the page with a demo riff and a selection, its pop-ups and menus.
+void addRiffShots (std::vector<Shot>& shots);
 } // namespace GrwShots

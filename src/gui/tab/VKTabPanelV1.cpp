@@ -5,7 +5,7 @@
 #include "core/VKPluginController.h"
 #include "core/VKPluginExtAPI.h"
 #include "core/VKProperty.h"
-#include "gui/PendingPages.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/tab/VKTab.h"
