@@ -84,15 +84,33 @@ include(GrwBinaryData)
 # The large targets of ours can compile as unity sources of a few files each: most of a file's
 # compile time goes to the framework's and the test framework's headers, parsed once per batch
 # instead of once per file. tools/run-tests.sh (what CI runs) builds this way; a working build
-# keeps one object per file, so that an edit recompiles only its own file. Names local to a file
-# (anonymous namespaces, file statics) share a batch with its neighbours', so they must not repeat
-# within a target: a clash stops the unity build.
+# keeps one object per file, so that an edit recompiles only its own file.
+#
+# Files are batched in name order, so a new file shifts every later batch: a name local to a file
+# (anonymous namespace, file static, file-scope constant or type) must not repeat anywhere in its
+# target, and a header's names must not be pulled into the global namespace (`using namespace` in
+# a header, or at the top of a file, reaches the files after it in the batch). Give such names a
+# prefix of the file's subject, or keep them inside a namespace named after the file.
+# A file that cannot share a unit at all (one that defines macros the framework reads, say) goes
+# into GRW_UNITY_SKIP, by its path from the top of the project, and compiles on its own.
 option(GRW_UNITY_BUILD "Compile the engine, GUI and test programs in batches of files" OFF)
 set(GRW_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(GRW_UNITY_SKIP
+)
 function(grw_unity target)
-    if(GRW_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    if(NOT GRW_UNITY_BUILD)
+        return()
     endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+        if(relative IN_LIST GRW_UNITY_SKIP)
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
 endfunction()
 
 function(grw_warnings target)
