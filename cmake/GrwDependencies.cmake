@@ -102,6 +102,11 @@ function(grw_unity target)
         return()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    # To GCC the files of a batch are headers of the generated unit, so it warns of every class
+    # that uses a type of its own file's anonymous namespace; within one file that is no fault.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(target_dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
