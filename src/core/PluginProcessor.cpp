@@ -3,6 +3,7 @@
 #include "core/GrwLog.h"
 #include "core/Installation.h"
 #include "core/KRControllerView.h"
+#include "params/RelaxedAccess.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
@@ -232,7 +233,7 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     auto& midiOut = instrument.getMidiOutput();
     if (! midiOut.isEmpty())
     {
-        if (parameters.midiOutEnabled && &midiOut != &midiMessages)
+        if (relaxedLoad (parameters.midiOutEnabled) && &midiOut != &midiMessages)
             midiMessages.addEvents (midiOut, 0, -1, 0);
         midiOut.clear();
     }
@@ -428,6 +429,16 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
         return;
 
     holdAudioForLoad();
+    // The sample editor points into the samples about to go: it closes before they do (at once on
+    // the message thread, else at the next GUI pass, as after a state load).
+    instrument.lastTunableSample.store (nullptr, std::memory_order_relaxed);
+    if (getActiveEditor() != nullptr)
+    {
+        controller.raiseDirtyFlag (20);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            if (auto* view = dynamic_cast<KRControllerView*> (getActiveEditor()))
+                view->closeSampleEditor();
+    }
     {
         // No refill may run on the voices being cut or on samples being freed; the files the cut
         // voices let go are closed before their database can go.

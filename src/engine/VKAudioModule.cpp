@@ -220,6 +220,8 @@ VKSample* VKAudioModule::noteOnHelper (VKCtrlExt& ext, int side, int bus, VKSamp
                                            mainSample, -1);
     if (sample == nullptr || group == nullptr)
         return nullptr;
+    if (side == 0 && sample->sampleInfo.tuningEnabled)
+        instrument->lastTunableSample.store (sample, std::memory_order_relaxed);
 
     VKVoice* voice = nullptr;
     if ((int) activeVoices.size() < instrument->polyphony)

@@ -105,6 +105,8 @@ public:
     float velocityTable[128] {};
     VKVelocityLayers velocityLayers;
     int cycleMode = 0;
+    // The tunable sample the last note started with; the sample editor selects its row.
+    std::atomic<VKSample*> lastTunableSample { nullptr };
     juce::String currentDBName { "unnamed" };
 
     VKControlModule* controlModule = nullptr;

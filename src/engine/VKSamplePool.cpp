@@ -8,6 +8,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKLibraryDescriptor.h"
 #include "engine/VKUtility.h"
+#include "params/RelaxedAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -823,23 +824,25 @@ VKSample* standardPick (VKCycleGroup& cycleGroup)
 {
     auto& s = cycleGroup.samples;
     const int n = (int) s.size();
-    int position = cycleGroup.position;
+    // Other instances' voices and Cycle Reset touch the same counters: relaxed atomic accesses.
+    int position = relaxedLoad (cycleGroup.position);
     if (position < 0 || position >= n)
         position = 0;
 
     if (n <= 2)
     {
-        cycleGroup.position = (position + 1) % n;
+        relaxedStore (cycleGroup.position, (int32_t) ((position + 1) % n));
         return s[(size_t) position].get();
     }
 
-    int rotation = cycleGroup.rotation;
+    int rotation = relaxedLoad (cycleGroup.rotation);
     if (rotation < 0 || rotation >= n)
         rotation = 0;
     auto* picked = s[(size_t) ((position + rotation) % n)].get();
-    cycleGroup.position = (position + 1) % n;
-    if (cycleGroup.position == 0)
-        cycleGroup.rotation = (rotation + 1) % n;
+    const int next = (position + 1) % n;
+    relaxedStore (cycleGroup.position, (int32_t) next);
+    if (next == 0)
+        relaxedStore (cycleGroup.rotation, (int32_t) ((rotation + 1) % n));
     return picked;
 }
 } // namespace
@@ -917,7 +920,8 @@ VKSample* VKSamplePool::findSample (const juce::String& dbName, int groupID, int
             const int index = ((previous->sampleInfo.cycleIndex + 2) % n + n) % n;
             return s[(size_t) index].get();
         }
-        const int position = cycleGroup->position >= 0 && cycleGroup->position < n ? cycleGroup->position : 0;
+        const int current = relaxedLoad (cycleGroup->position);
+        const int position = current >= 0 && current < n ? current : 0;
         return s[(size_t) position].get();
     }
 
@@ -925,20 +929,21 @@ VKSample* VKSamplePool::findSample (const juce::String& dbName, int groupID, int
     {
         if (! s.front()->sampleInfo.tuningEnabled)
             return standardPick (*cycleGroup);
-        const int k = sharedCounter;
+        const int k = relaxedLoad (sharedCounter);
         auto* picked = (k >= 0 && k < n) ? s[(size_t) k].get() : s.front().get();
-        sharedCounter = ((k + 1) % n + n) % n;
+        relaxedStore (sharedCounter, ((k + 1) % n + n) % n);
         return picked;
     }
 
     if (n == 1)
     {
-        cycleGroup->position = 0;
+        relaxedStore (cycleGroup->position, (int32_t) 0);
         return s.front().get();
     }
     int index = (int) (VKUtility::random() % (uint64_t) n);
-    while (index == cycleGroup->position)
+    const int last = relaxedLoad (cycleGroup->position);
+    while (index == last)
         index = (int) (VKUtility::random() % (uint64_t) n);
-    cycleGroup->position = index;
+    relaxedStore (cycleGroup->position, (int32_t) index);
     return s[(size_t) index].get();
 }

@@ -1,6 +1,7 @@
 #include "engine/VKTuneFile.h"
 
 #include "core/XmlFiles.h"
+#include "params/RelaxedAccess.h"
 
 #include <algorithm>
 
@@ -146,8 +147,8 @@ void VKSamplePool::resetCycle()
         for (auto* g : list->groups)
             for (auto& cg : g->cycleGroups)
             {
-                cg->position = 0;
-                cg->rotation = 0;
+                relaxedStore (cg->position, (int32_t) 0);
+                relaxedStore (cg->rotation, (int32_t) 0);
             }
     readers.fetch_sub (1, std::memory_order_seq_cst);
 }

@@ -4,6 +4,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
 #include "engine/VKUtility.h"
+#include "params/RelaxedAccess.h"
 #include "engine/VKVoiceSpan.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ bool VKVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeCo
     const float rate = instrument->sampleRate;
     position = newConfig.startPosition;
     rateRatio = (double) (sample->wavFile.sampleRate / rate);
-    notePitch = VKUtility::pitchRatio ((float) sample->sampleInfo.tune / 100.0f);
+    notePitch = VKUtility::pitchRatio ((float) relaxedLoad (sample->sampleInfo.tune) / 100.0f);
 
     config = newConfig;
     envelope = newEnvelope;
@@ -147,7 +148,7 @@ bool VKVoice::processFrame (float* left, float* right)
         return false;
     }
 
-    const float g = e * config.velocity * sample->sampleInfo.gain;
+    const float g = e * config.velocity * relaxedLoad (sample->sampleInfo.gain);
     *left = l * g;
     *right = r * g;
 

@@ -7,6 +7,7 @@
 #include "engine/VKPackedWavFile.h"
 #include "engine/VKSample.h"
 #include "engine/VKVoice.h"
+#include "params/RelaxedAccess.h"
 
 #include <cmath>
 #include <limits>
@@ -51,7 +52,7 @@ int VKVoice::renderFramesAs (const Sample* data, uint64_t base, uint64_t firstFr
     const float ratioReciprocal = 1.0f / gains.pickRatio;
     const double stepAfterFirst = setup.step;
     const float velocity = config.velocity;
-    const float sampleGain = sample->sampleInfo.gain;
+    const float sampleGain = relaxedLoad (sample->sampleInfo.gain);
     // A looping sample is never ended by its end position.
     const double end = sample->sampleInfo.loopMode != 0 ? std::numeric_limits<double>::infinity()
                                                          : (double) config.endPosition;

@@ -73,33 +73,3 @@ public:
     int glEnables = 0, glDisables = 0;
     bool glOn = false;
 };
-
-// The settings panel: a white card on the desktop that says when its own close control closes it.
-class VKSettingsPanelV1 : public juce::Component, public juce::ChangeBroadcaster
-{
-public:
-    VKSettingsPanelV1();
-    void paint (juce::Graphics&) override;
-    void resized() override;
-
-    juce::TextButton closeButton { "Close" };
-};
-
-// The sample editor's window: a white window that says when it closes itself.
-class VKSampleEditorWindowV1 : public juce::DocumentWindow, public juce::ChangeBroadcaster
-{
-public:
-    VKSampleEditorWindowV1();
-    ~VKSampleEditorWindowV1() override;
-
-    // Nothing can be left unsaved yet, so closing always goes ahead.
-    void closeButtonPressed() override;
-    bool keepsOpen() const { return false; }
-
-    // The row of the sample played last is selected once the sample table exists.
-    void selectLastPlayedSample() { ++lastSampleSelections; }
-    int lastSampleSelections = 0;
-
-private:
-    std::unique_ptr<juce::Component> content;
-};

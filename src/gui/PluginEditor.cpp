@@ -7,6 +7,9 @@
 #include "gui/PendingPages.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/settings/VKSampleEditor.h"
+#include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKAutomationWindow.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
@@ -239,6 +242,8 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
 GrwAudioProcessorEditor::~GrwAudioProcessorEditor()
 {
     stopTimer();
+    // An assignment window keeps no pointer into the editor, but belongs with it.
+    closeAutomationWindows (&parameterList);
     if (sampleEditorWindow != nullptr)
         sampleEditorWindow->removeFromDesktop();
     if (settingsPanel != nullptr)
@@ -485,9 +490,9 @@ void GrwAudioProcessorEditor::buttonClicked (juce::Button* button)
     {
         if (sampleEditorWindow != nullptr)
         {
+            // The window may ask first; it stays open (and the button lit) when the answer is no.
+            editorButton->setToggleState (true, juce::dontSendNotification);
             sampleEditorWindow->closeButtonPressed();
-            if (sampleEditorWindow != nullptr && sampleEditorWindow->keepsOpen())
-                editorButton->setToggleState (true, juce::dontSendNotification);
         }
         else
             openSampleEditor();
@@ -496,9 +501,9 @@ void GrwAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void GrwAudioProcessorEditor::openSettingsPanel()
 {
-    settingsPanel = std::make_unique<VKSettingsPanelV1>();
+    settingsPanel = std::make_unique<VKSettingsPanelV1> (&processor, &parameterList, &processor.getInstrument(), &processor.getController());
     settingsPanel->setCentreRelative (0.5f, 0.5f);
-    settingsPanel->addToDesktop (juce::ComponentPeer::windowHasCloseButton, nullptr);
+    settingsPanel->addToDesktop (0, nullptr);
     settingsPanel->toFront (true);
     settingsPanel->setAlwaysOnTop (parameterList.alwaysOnTop);
     settingsPanel->addChangeListener (this);
@@ -524,7 +529,14 @@ void GrwAudioProcessorEditor::closeSettingsPanel (bool fade)
 
 void GrwAudioProcessorEditor::openSampleEditor()
 {
-    sampleEditorWindow = std::make_unique<VKSampleEditorWindowV1>();
+    sampleEditorWindow = std::make_unique<VKSampleEditorWindowV1> ("Edit", &parameterList);
+    sampleEditorWindow->content = std::make_unique<VKSampleEditor> (sampleEditorWindow.get(), &parameterList, &processor.getInstrument());
+    sampleEditorWindow->setContentNonOwned (sampleEditorWindow->content.get(), true);
+    juce::Component::SafePointer<juce::Component> safeButton (editorButton.get());
+    sampleEditorWindow->onKeptOpen = [safeButton] {
+        if (auto* b = dynamic_cast<juce::Button*> (safeButton.getComponent()))
+            b->setToggleState (true, juce::dontSendNotification);
+    };
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto limit = area != nullptr ? area->userArea : juce::Rectangle<int> (1920, 1080);
     sampleEditorWindow->setResizeLimits (550, 300, limit.getWidth(), limit.getHeight());

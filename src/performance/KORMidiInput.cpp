@@ -2,6 +2,7 @@
 
 #include "core/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
+#include "params/RelaxedAccess.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"
 #include "performance/KORParameterIndices.h"
@@ -276,9 +277,9 @@ void KORLocalCtrlModule::playKey (VKMidiEvent& event, VKCtrlMsg& msg)
 
     // A MIDI guitar sends each string on its own channel: the channel forces the string. Keys the
     // editor queues come from no guitar and keep the hand's choice.
-    if (parameters->midiGuitarMode && event.fromHost)
+    if (relaxedLoad (parameters->midiGuitarMode) && event.fromHost)
         for (int s = 0; s < numStrings; ++s)
-            if ((int) event.channel == parameters->midiOutChannels[s])
+            if ((int) event.channel == relaxedLoad (parameters->midiOutChannels[s]))
             {
                 VKMidiEvent force = syntheticNoteOn (3 + s, forcedKeyVelocity);
                 VKCtrlMsg none;
@@ -395,13 +396,13 @@ void KORLocalCtrlModule::releasePlayedKey (VKMidiEvent& event)
     }
 
     // 3. The ringing notes of this key.
-    const bool guitarChannels = parameters->midiGuitarMode && event.fromHost;
+    const bool guitarChannels = relaxedLoad (parameters->midiGuitarMode) && event.fromHost;
     const bool onlyNote = sounding.size() == 1;
     for (int i = 0; i < sounding.size();)
     {
         const VKCtrlExt note = sounding[i];
         const bool sameChannel = ! guitarChannels || note.playedString < 0 || note.playedString >= numStrings
-                                 || (int) event.channel == parameters->midiOutChannels[note.playedString];
+                                 || (int) event.channel == relaxedLoad (parameters->midiOutChannels[note.playedString]);
         const bool matches = note.inputKey == n || (sameChannel && note.note + note.pitchOffset == n);
         if (! matches)
         {
@@ -528,14 +529,16 @@ void KORLocalCtrlModule::dispatchController (const VKMidiEvent& event)
         return;
 
     auto& list = *parameters;
-    if (list.learnParameter >= 0)
+    // The learn window writes these on the message thread.
+    const int learning = relaxedLoad (list.learnParameter);
+    if (learning >= 0)
     {
-        list.midiControllerMap[source] = list.learnParameter;
-        list.learnParameter = -1;
+        relaxedStore (list.midiControllerMap[source], (int32_t) learning);
+        relaxedStore (list.learnParameter, (int32_t) -1);
         return;
     }
 
-    const int index = list.midiControllerMap[source];
+    const int index = relaxedLoad (list.midiControllerMap[source]);
     if (index < 0 || index >= list.numParamEntries || list.params[(size_t) index] == nullptr || services == nullptr)
         return;
     const float normalised = (float) value / (float) fullScale;

@@ -70,7 +70,7 @@ TEST_F (TranslationFixture, LookupsThroughTheInstalledTable)
         { "NeedUpdate", "A new version is available" },
         { "Success", "Loaded" },
         { "needupdate", "needupdate" }, // keys keep their case
-        { "AlreadyUpdate", "AlreadyUpdate" },
+        { "NoSuchKeyInAnyTable", "NoSuchKeyInAnyTable" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (TRANS (c.text), c.expected) << c.text;

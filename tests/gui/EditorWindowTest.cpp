@@ -8,6 +8,9 @@
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/VKFretBoard.h"
+#include "gui/settings/VKSampleEditor.h"
+#include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKSliders.h"
@@ -225,7 +228,7 @@ TEST_F (EditorWindow, ForcedStringMarkerAndPopUps)
     // The settings panel: its own close control turns the button off; the button closes it too.
     editor.press (*editor->settingsButton);
     ASSERT_NE (editor->settingsPanel, nullptr);
-    editor->settingsPanel->closeButton.triggerClick();
+    editor->settingsPanel->closeButton->triggerClick();
     GuiTest::pump (100);
     EXPECT_EQ (editor->settingsPanel, nullptr);
     EXPECT_FALSE (editor->settingsButton->getToggleState());

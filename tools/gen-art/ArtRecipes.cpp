@@ -1,4 +1,5 @@
 #include "ArtRecipes.h"
+#include "ArtRecipesSettings.h"
 
 #include "ArtPrimitives.h"
 #include "ArtRecipesEditor.h"
@@ -538,7 +539,10 @@ bool drawEntry (juce::Image& image, const ManifestEntry& entry, juce::String& er
     const auto found = recipes().find (entry.recipe);
     if (found == recipes().end())
     {
-        if (auto* editorRecipe = findEditorRecipe (entry.recipe))
+        auto* editorRecipe = findEditorRecipe (entry.recipe);
+        if (editorRecipe == nullptr)
+            editorRecipe = findSettingsRecipe (entry.recipe);
+        if (editorRecipe != nullptr)
         {
             editorRecipe (image, entry);
             return true;

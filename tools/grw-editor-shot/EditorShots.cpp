@@ -1,6 +1,7 @@
 #include "EditorShots.h"
 
 #include "KitPage.h"
+#include "SettingsShots.h"
 
 #include "gui/PluginEditor.h"
 #include "gui/widgets/VKLabels.h"
@@ -215,6 +216,7 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         for (const auto& view : GrwKit::KitPage::views())
             list.push_back ({ "page", "kit", [view] (GrwAudioProcessor& p) { return kitView (p, view); }, view });
+        addSettingsShots (list);
         return list;
     }();
     return all;

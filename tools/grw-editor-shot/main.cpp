@@ -4,7 +4,9 @@
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
-//   grw-editor-shot --measure [--page main|amp] [--notes] [--seconds 10]
+//   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
+//   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
+//   grw-editor-shot --measure [--page main|amp] [--notes] [--popups] [--seconds 10]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
@@ -17,6 +19,7 @@
 
 #include "CommandLine.h"
 #include "EditorShots.h"
+#include "SettingsShots.h"
 #include "KitPage.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKSpinner.h"
@@ -158,6 +161,8 @@ public:
             if (page->spinner != nullptr)
                 page->spinner->setVisible (withSpinner);
         }
+        if (openPopups)
+            GrwShots::openSettingsPopups (editor.get());
         if (notes)
         {
             audio = std::make_unique<RealtimeAudio> (processor);
@@ -214,6 +219,10 @@ private:
         juce::JUCEApplicationBase::quit();
     }
 
+public:
+    static inline bool openPopups = false;
+
+private:
     GrwAudioProcessor processor;
     PaintWatcher host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -243,6 +252,7 @@ int run (const juce::StringArray& args)
     commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
     commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
     commandLine.addFlag ("--spinner", spinner, "with --measure: keep the kit's busy spinner running");
+    commandLine.addFlag ("--popups", Measurement::openPopups, "with --measure: open the settings window and the sample editor too");
     commandLine.addNumber ("--seconds", "SECONDS", seconds, 1.0, 3600.0, "how long --measure watches the idle window (default 10)");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);

@@ -1,0 +1,432 @@
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+
+#include "core/LocalAppInfo.h"
+#include "core/VKProperty.h"
+#include "core/VKUpdateChecker.h"
+#include "engine/VKAudioModule.h"
+#include "engine/VKInstrument.h"
+#include "gui/PluginEditor.h"
+#include "gui/lookandfeel/GrwText.h"
+#include "gui/settings/SettingsPages.h"
+#include "gui/settings/SettingsSeams.h"
+#include "gui/settings/VKEnvelopeCurves.h"
+#include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKImageStripButtons.h"
+#include "gui/widgets/VKIndexButtons.h"
+#include "gui/widgets/VKPlainImageButtons.h"
+#include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKTextSlider.h"
+#include "params/KORParameterList.h"
+#include "performance/VKRiffer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Clicks and lets the click arrive (the framework posts it).
+void clickSettingsControl (juce::Button& b)
+{
+    b.triggerClick();
+    GuiTest::pump (10);
+}
+
+juce::String readInfo (const juce::String& key)
+{
+    return VKProperty::readKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), key).toString();
+}
+
+void writeInfo (const juce::String& key, const juce::String& value)
+{
+    VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), key, value);
+}
+
+// A settings window on the shared processor, its parameter writes recorded.
+struct SettingsWindow : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        services = std::make_unique<GuiTest::RecordingServices> (*processor);
+        list().readSettings();
+        panel = std::make_unique<VKSettingsPanelV1> (services.get(), &list(), &processor->getInstrument(), &processor->getController());
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        SettingsSeams::folderChooser = {};
+        SettingsSeams::documentOpener = {};
+    }
+    KORParameterList& list() { return processor->getParameters(); }
+    void show (VKStateButton& b)
+    {
+        b.setToggleState (true, juce::sendNotificationSync);
+    }
+    std::unique_ptr<GuiTest::RecordingServices> services;
+    std::unique_ptr<VKSettingsPanelV1> panel;
+};
+} // namespace
+
+TEST_F (SettingsWindow, OpensOnSystemSwitchesPagesAndHidesOnClose)
+{
+    auto& p = *panel;
+    EXPECT_EQ (p.getWidth(), 620);
+    EXPECT_EQ (p.getHeight(), 605);
+    EXPECT_EQ (p.currentPage, p.systemPage.get());
+    EXPECT_TRUE (p.systemPage->isVisible());
+    EXPECT_EQ (p.systemPage->getBounds(), juce::Rectangle<int> (11, 60, 598, 523));
+    EXPECT_EQ (p.aboutPage->getBounds(), juce::Rectangle<int> (11, 60, 598, 493));
+
+    const std::pair<VKStateButton*, juce::Component*> pages[] = {
+        { p.midiButton.get(), p.midiPage.get() },       { p.sampleButton.get(), p.samplePage.get() },
+        { p.rifferButton.get(), p.rifferPage.get() },   { p.displayButton.get(), p.displayPage.get() },
+        { p.aboutButton.get(), p.aboutPage.get() },     { p.aboutButton.get(), p.aboutPage.get() }, // the lit one again
+        { p.systemButton.get(), p.systemPage.get() },
+    };
+    for (const auto& [button, page] : pages)
+    {
+        clickSettingsControl (*button);
+        GuiTest::pump (5);
+        EXPECT_TRUE (button->getToggleState());
+        EXPECT_EQ (p.currentPage, page);
+        int lit = 0, shown = 0;
+        for (auto* b : { p.systemButton.get(), p.midiButton.get(), p.sampleButton.get(), p.rifferButton.get(), p.displayButton.get(), p.aboutButton.get() })
+            lit += b->getToggleState();
+        for (auto* c : p.getChildren())
+            shown += dynamic_cast<DraggableComponent*> (c) != nullptr && c->isVisible();
+        EXPECT_EQ (lit, 1);
+        EXPECT_EQ (shown, 1);
+    }
+
+    // Nobody listens: the close button only hides.
+    p.setVisible (true);
+    clickSettingsControl (*p.closeButton);
+    GuiTest::pump (20);
+    EXPECT_FALSE (p.isVisible());
+}
+
+TEST_F (SettingsWindow, DragOnAPageMovesTheWindowAndOnTopFollowsTheSetting)
+{
+    panel->setTopLeftPosition (100, 100);
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    GuiTest::Mouse mouse (*panel->midiPage);
+    clickSettingsControl (*panel->midiButton);
+    mouse.press ({ 300.0f, 450.0f });
+    mouse.moveTo ({ 340.0f, 470.0f });
+    mouse.release ({ 340.0f, 470.0f });
+    EXPECT_EQ (panel->getPosition(), juce::Point<int> (140, 120));
+    panel.reset();
+
+    for (const auto& [stored, onTop] : { std::pair<const char*, bool> { "KeyNotFound", true }, { "false", false }, { "TRUE", true } })
+    {
+        writeInfo ("DlgAlwaysOnTop", stored);
+        list().readSettings();
+        VKSettingsPanelV1 window (services.get(), &list(), &processor->getInstrument(), &processor->getController());
+        EXPECT_EQ (window.isAlwaysOnTop(), onTop) << stored;
+    }
+    writeInfo ("DlgAlwaysOnTop", "true");
+    list().readSettings();
+}
+
+TEST_F (SettingsWindow, SystemPage)
+{
+    auto& page = *panel->systemPage;
+    // Toggles send +1 and -1; the mod time has no tooltip without a translation, the poly
+    // bender the translation of its key.
+    services->writes.clear();
+    clickSettingsControl (*page.polyBenderToggle);
+    clickSettingsControl (*page.polyBenderToggle);
+    ASSERT_EQ (services->writes.size(), 2u);
+    EXPECT_EQ (services->writes[0], std::make_pair (298, 1.0f));
+    EXPECT_EQ (services->writes[1], std::make_pair (298, -1.0f));
+    EXPECT_EQ (page.modTimeNumber->getTooltip(), GrwText::translate ("ModTimeC", {}));
+    EXPECT_EQ (page.polyBenderToggle->getTooltip(), GrwText::translate ("PolyBendC"));
+    EXPECT_TRUE (page.masterTuneBar->getTooltip().isEmpty());
+
+    // Max Voices locks while voices sound and frees at the next tick after they stop.
+    auto& instrument = processor->getInstrument();
+    const int voices = instrument.activeVoiceCount;
+    instrument.activeVoiceCount = 3;
+    page.timerCallback();
+    EXPECT_FALSE (page.maxVoicesBar->isEnabled());
+    EXPECT_FALSE (page.maxVoicesNumber->isActive());
+    EXPECT_EQ (page.voicesLabel->getText(), "3");
+    instrument.activeVoiceCount = 0;
+    page.timerCallback();
+    EXPECT_TRUE (page.maxVoicesBar->isEnabled());
+    EXPECT_TRUE (page.maxVoicesNumber->isActive());
+    instrument.activeVoiceCount = voices;
+    EXPECT_TRUE (page.memoryLabel->getText().matchesWildcard ("*.??MB", false)) << page.memoryLabel->getText();
+
+    // The chooser starts at the folder when the label names one, at home otherwise; a refused or
+    // cancelled choice changes nothing.
+    juce::File started;
+    juce::File answer;
+    SettingsSeams::folderChooser = [&] (const juce::String&, const juce::File& start, std::function<void (juce::File)> done) {
+        started = start;
+        done (answer);
+    };
+    const auto shown = page.folderLabel->getText();
+    for (const auto& choice : { juce::File(), juce::File ("/tmp/elsewhere") })
+    {
+        answer = choice;
+        clickSettingsControl (*page.browseButton);
+        GuiTest::pump (5);
+        EXPECT_EQ (page.folderLabel->getText(), shown);
+    }
+    EXPECT_EQ (started, juce::File (shown));
+    page.folderLabel->setText ("KeyNotFound", juce::dontSendNotification);
+    clickSettingsControl (*page.browseButton);
+    GuiTest::pump (5);
+    EXPECT_EQ (started, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+TEST_F (SettingsWindow, MidiPageChannelTable)
+{
+    for (int n = 1; n <= 9; ++n)
+        writeInfo ("midiGuitarChannel" + juce::String (n), juce::String (n));
+    writeInfo ("midiExportMode", "strman");
+    list().readSettings();
+    panel = std::make_unique<VKSettingsPanelV1> (services.get(), &list(), &processor->getInstrument(), &processor->getController());
+    auto& page = *panel->midiPage;
+    const auto shown = [&] {
+        juce::StringArray texts;
+        for (auto* box : page.channelSelectors)
+            texts.add (box->getText());
+        return texts.joinIntoString (" ");
+    };
+    EXPECT_EQ (shown(), "9 8 7 6 5 4 3 2 1");
+    EXPECT_TRUE (page.exportModeButtons[1]->getToggleState());
+    EXPECT_FALSE (page.exportModeButtons[0]->getToggleState());
+
+    // Invert writes the table and the settings at once; twice gives the table back.
+    clickSettingsControl (*page.invertButton);
+    EXPECT_EQ (shown(), "1 2 3 4 5 6 7 8 9");
+    EXPECT_EQ (list().midiOutChannels[0], 0);
+    EXPECT_EQ (list().midiOutChannels[8], 8);
+    EXPECT_EQ (readInfo ("midiGuitarChannel9"), "1");
+    clickSettingsControl (*page.invertButton);
+    EXPECT_EQ (shown(), "9 8 7 6 5 4 3 2 1");
+    EXPECT_EQ (readInfo ("midiGuitarChannel9"), "9");
+
+    // A mirrored table stores nothing.
+    writeInfo ("midiGuitarChannel1", "marker");
+    for (int i = 0; i < 9; ++i)
+        page.channelSelectors[i]->setSelectedId (5, juce::dontSendNotification);
+    clickSettingsControl (*page.invertButton);
+    EXPECT_EQ (readInfo ("midiGuitarChannel1"), "marker");
+
+    // Channel 16 on the first selector: string 9's key and table entry 0.
+    page.channelSelectors[0]->setSelectedId (16, juce::sendNotificationSync);
+    EXPECT_EQ (readInfo ("midiGuitarChannel9"), "16");
+    EXPECT_EQ (list().midiOutChannels[0], 15);
+
+    // Export mode: the lit button stays lit and stores its mode again; the riffer follows.
+    clickSettingsControl (*page.exportModeButtons[0]);
+    EXPECT_TRUE (page.exportModeButtons[0]->getToggleState());
+    EXPECT_FALSE (page.exportModeButtons[1]->getToggleState());
+    EXPECT_EQ (readInfo ("midiExportMode"), "channel");
+    EXPECT_EQ (list().midiExportMode, 0);
+    EXPECT_TRUE (list().midiExportByChannel);
+    ASSERT_NE (list().riffer, nullptr);
+    EXPECT_EQ (list().riffer->exportMode, 0);
+    clickSettingsControl (*page.exportModeButtons[0]);
+    EXPECT_TRUE (page.exportModeButtons[0]->getToggleState());
+    clickSettingsControl (*page.exportModeButtons[1]);
+    EXPECT_EQ (readInfo ("midiExportMode"), "strman");
+    EXPECT_EQ (list().riffer->exportMode, 1);
+
+    // Auto Off Velocity sends -1 off and +1 on.
+    services->writes.clear();
+    const bool wasOn = page.autoOffVelocityToggle->getToggleState();
+    clickSettingsControl (*page.autoOffVelocityToggle);
+    clickSettingsControl (*page.autoOffVelocityToggle);
+    ASSERT_EQ (services->writes.size(), 2u);
+    EXPECT_EQ (services->writes[0], std::make_pair (321, wasOn ? -1.0f : 1.0f));
+    EXPECT_EQ (services->writes[1], std::make_pair (321, wasOn ? 1.0f : -1.0f));
+
+    for (int n = 1; n <= 9; ++n)
+        writeInfo ("midiGuitarChannel" + juce::String (n), juce::String (n));
+    list().readSettings();
+}
+
+TEST_F (SettingsWindow, StartValuesOfTheSettingsMirrors)
+{
+    auto& list = this->list();
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        { "midiGuitarChannel3", "0", [&] { return list.midiOutChannels[6] == 2; } },
+        { "midiGuitarChannel3", "17", [&] { return list.midiOutChannels[6] == 2; } },
+        { "midiGuitarChannel3", "", [&] { return list.midiOutChannels[6] == 2; } },
+        { "midiGuitarChannel3", "KeyNotFound", [&] { return list.midiOutChannels[6] == 2; } },
+        { "midiGuitarChannel3", "5abc", [&] { return list.midiOutChannels[6] == 4; } },
+        { "midiExportMode", "CHANNEL", [&] { return list.midiExportMode == 0 && list.midiExportByChannel; } },
+        { "midiExportMode", "strman", [&] { return list.midiExportMode == 1 && ! list.midiExportByChannel; } },
+        { "riffNoteDisp", "", [&] { return list.riffNoteDisp == 1; } },
+        { "riffNoteDisp", "unknown", [&] { return list.riffNoteDisp == 1; } },
+        { "riffNoteDisp", "velocity", [&] { return list.riffNoteDisp == 3; } },
+        { "KBSkin", "control keys", [&] { return list.keyboardSkin == 1; } },
+        { "KBSkin", "Nothing", [&] { return list.keyboardSkin == 3; } },
+        { "riffDoesExportHum", "False", [&] { return ! list.riffDoesExportHum; } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = readInfo (c.key);
+        writeInfo (c.key, c.stored);
+        list.readSettings();
+        EXPECT_TRUE (c.holds()) << c.key << " = \"" << c.stored << "\"";
+        writeInfo (c.key, before.contains ("NotFound") ? juce::String() : before);
+    }
+    list.readSettings();
+}
+
+TEST_F (SettingsWindow, SampleRifferAndDisplayPages)
+{
+    // A preset's cycle mode lights its button; a click on the lit one sends it again.
+    auto& sample = *panel->samplePage;
+    list().setParameter (303, 2.0f);
+    for (auto* b : sample.cycleModeButtons)
+        b->isDirty = true;
+    list().refreshBoundControls();
+    for (auto* b : sample.cycleModeButtons)
+        b->update();
+    EXPECT_TRUE (sample.cycleModeButtons[2]->getToggleState());
+    EXPECT_FALSE (sample.cycleModeButtons[0]->getToggleState());
+    services->writes.clear();
+    clickSettingsControl (*sample.cycleModeButtons[2]);
+    ASSERT_EQ (services->writes.size(), 1u);
+    EXPECT_EQ (services->writes[0], std::make_pair (303, 2.0f));
+    list().setParameter (303, 0.0f);
+
+    // Cycle Reset clears the instrument's counter (the pool's counters with it).
+    auto& module = processor->getInstrument().getAudioModule();
+    module.cycleCounter = 7;
+    clickSettingsControl (*sample.cycleResetButton);
+    EXPECT_EQ (module.cycleCounter, 0);
+
+    // Riffer: the toggles store their settings and reach the riffer; a note display change
+    // stores the name and raises the riff page's repaint.
+    auto& riffer = *panel->rifferPage;
+    EXPECT_EQ (riffer.noteDisplaySelector->getText(), "Pitch");
+    clickSettingsControl (*riffer.exportHumToggle);
+    EXPECT_EQ (readInfo ("riffDoesExportHum"), "false");
+    EXPECT_FALSE (list().riffer->exportHumanize);
+    clickSettingsControl (*riffer.exportHumToggle);
+    EXPECT_TRUE (list().riffer->exportHumanize);
+    riffer.noteDisplaySelector->setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (readInfo ("riffNoteDisp"), "Velocity");
+    EXPECT_EQ (list().riffNoteDisp, 3);
+    EXPECT_TRUE (processor->getController().isDirtyFlagRaised (24));
+    riffer.noteDisplaySelector->setSelectedId (2, juce::sendNotificationSync);
+
+    // Display: On Top off stops the window floating at once; GL only stores its key; the skin
+    // name is stored and raises the keyboard's repaint.
+    auto& display = *panel->displayPage;
+    EXPECT_EQ (display.keyboardSkinSelector->getText(), list().keyboardSkin == 3 ? "Dark Keys" : display.keyboardSkinSelector->getText());
+    display.onTopToggle->setToggleState (true, juce::dontSendNotification);
+    clickSettingsControl (*display.onTopToggle);
+    EXPECT_FALSE (panel->isAlwaysOnTop());
+    EXPECT_EQ (readInfo ("DlgAlwaysOnTop"), "false");
+    EXPECT_TRUE (processor->getController().isDirtyFlagRaised (12));
+    clickSettingsControl (*display.onTopToggle);
+    EXPECT_TRUE (panel->isAlwaysOnTop());
+    const bool animation = list().animationDisabled, tooltips = list().tooltipsDisabled;
+    clickSettingsControl (*display.disableGLToggle);
+    EXPECT_EQ (readInfo ("GLEnable"), display.disableGLToggle->getToggleState() ? "false" : "true");
+    EXPECT_EQ (list().animationDisabled, animation);
+    EXPECT_EQ (list().tooltipsDisabled, tooltips);
+    clickSettingsControl (*display.disableGLToggle);
+    display.keyboardSkinSelector->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (list().keyboardSkin, 1);
+    EXPECT_EQ (readInfo ("KBSkin"), "Control Keys");
+    EXPECT_TRUE (processor->getController().isDirtyFlagRaised (1));
+    display.keyboardSkinSelector->setSelectedId (3, juce::sendNotificationSync);
+    processor->getController().processGuiUpdate();
+}
+
+TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
+{
+    juce::StringArray opened;
+    SettingsSeams::documentOpener = [&] (const juce::String& address) { opened.add (address); };
+    for (const bool answer : { false, true })
+    {
+        int queries = 0;
+        VKUpdateChecker::resetCache();
+        VKUpdateChecker::setFetcher ([&] (const VKUpdateChecker::Request&) {
+            ++queries;
+            return std::optional<juce::String> (answer ? "3.6.0" : "3.5.0");
+        });
+        AboutPage first (nullptr, services.get());
+        EXPECT_EQ (first.newVersionButton->getButtonText(), "AlreadyUpdate");
+        for (int i = 0; i < 200 && first.updateAvailable != answer; ++i)
+            GuiTest::pump (10);
+        GuiTest::pump (30);
+        AboutPage second (nullptr, services.get());
+        for (int i = 0; i < 50 && second.updateAvailable != answer; ++i)
+            GuiTest::pump (10);
+        EXPECT_EQ (queries, 1) << answer;
+        EXPECT_EQ (first.newVersionButton->getButtonText(), answer ? "NeedUpdate" : "AlreadyUpdate");
+        opened.clear();
+        clickSettingsControl (*first.newVersionButton);
+        GuiTest::pump (5);
+        EXPECT_EQ (opened.size(), answer ? 1 : 0);
+        clickSettingsControl (*first.linkButtons[0]);
+        GuiTest::pump (5);
+        EXPECT_TRUE (opened.contains (AboutPage::linkAddresses[0]));
+    }
+    VKUpdateChecker::resetCache();
+    VKUpdateChecker::setFetcher ([] (const VKUpdateChecker::Request&) { return std::optional<juce::String>(); });
+
+    // The new-version text: cyan, dimmed to 75 % under the pointer.
+    AboutPage page (nullptr, services.get());
+    page.newVersionButton->setSize (150, 16);
+    page.newVersionButton->setButtonText ("NeedUpdate");
+    int strongest[2] = {};
+    for (const bool over : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 150, 16, true);
+        juce::Graphics g (image);
+        page.newVersionButton->paintButton (g, over, false);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 150; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                strongest[over] = juce::jmax (strongest[over], (int) c.getAlpha());
+                if (c.getAlpha() > 0)
+                    EXPECT_GT (c.getBlue(), c.getRed()) << over;
+            }
+    }
+    ASSERT_GT (strongest[0], 150);
+    EXPECT_NEAR ((double) strongest[1] / strongest[0], 191.0 / 255.0, 0.02);
+}
+
+TEST_F (SettingsWindow, HeaderButtonOpensWithOrWithoutFadeAndCloses)
+{
+    panel.reset();
+    std::unique_ptr<GrwAudioProcessorEditor> editor (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    const bool animation = list().animationDisabled;
+    for (const bool disabled : { true, false })
+    {
+        list().animationDisabled = disabled;
+        editor->settingsButton->setToggleState (true, juce::dontSendNotification);
+        editor->buttonClicked (editor->settingsButton.get());
+        ASSERT_NE (editor->settingsPanel, nullptr);
+        EXPECT_TRUE (editor->settingsPanel->isOnDesktop());
+        EXPECT_EQ (editor->settingsPanel->currentPage, editor->settingsPanel->systemPage.get());
+        if (disabled)
+            EXPECT_EQ (editor->settingsPanel->getAlpha(), 1.0f);
+        else
+            EXPECT_LT (editor->settingsPanel->getAlpha(), 1.0f) << "fading in";
+        editor->settingsButton->setToggleState (false, juce::dontSendNotification);
+        editor->buttonClicked (editor->settingsButton.get());
+        EXPECT_EQ (editor->settingsPanel, nullptr);
+    }
+    list().animationDisabled = animation;
+    processor->editorBeingDeleted (editor.get());
+}
