@@ -48,7 +48,7 @@ void benchChain (benchmark::State& state, int model, bool tail)
 }
 
 // Registered at load time, before the chain's own name table is sure to exist.
-const bool registered = []
+const bool chainBenchmarksRegistered = []
 {
     const char* const models[] = { "57_Tweed", "65_Twang", "Jazz_120", "Lead_800", "Metal_Treble", "Mesa_Double" };
     for (int model = 0; model < 6; ++model)

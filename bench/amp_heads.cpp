@@ -82,7 +82,7 @@ std::unique_ptr<AmpProcessor> pedal (int type)
     return p;
 }
 
-const bool registered = []
+const bool headBenchmarksRegistered = []
 {
     std::vector<std::pair<std::string, std::function<std::unique_ptr<AmpProcessor>()>>> heads = {
         { "Jazz_120", [] { auto h = std::make_unique<VKGuitarAmpJC120>(); h->setDistortion (5.0f); h->chorusSwitch.setEnabled (true); return std::unique_ptr<AmpProcessor> (std::move (h)); } },

@@ -84,15 +84,38 @@ include(GrwBinaryData)
 # The large targets of ours can compile as unity sources of a few files each: most of a file's
 # compile time goes to the framework's and the test framework's headers, parsed once per batch
 # instead of once per file. tools/run-tests.sh (what CI runs) builds this way; a working build
-# keeps one object per file, so that an edit recompiles only its own file. Names local to a file
-# (anonymous namespaces, file statics) share a batch with its neighbours', so they must not repeat
-# within a target: a clash stops the unity build.
+# keeps one object per file, so that an edit recompiles only its own file.
+#
+# Files are batched in name order, so a new file shifts every later batch: a name local to a file
+# (anonymous namespace, file static, file-scope constant or type) must not repeat anywhere in its
+# target, and a header's names must not be pulled into the global namespace (`using namespace` in
+# a header, or at the top of a file, reaches the files after it in the batch). Give such names a
+# prefix of the file's subject, or keep them inside a namespace named after the file.
+# A file that cannot share a unit at all (one that defines macros the framework reads, say) goes
+# into GRW_UNITY_SKIP, by its path from the top of the project, and compiles on its own.
 option(GRW_UNITY_BUILD "Compile the engine, GUI and test programs in batches of files" OFF)
 set(GRW_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(GRW_UNITY_SKIP
+)
 function(grw_unity target)
-    if(GRW_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    if(NOT GRW_UNITY_BUILD)
+        return()
     endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GRW_UNITY_BATCH_SIZE})
+    # To GCC the files of a batch are headers of the generated unit, so it warns of every class
+    # that uses a type of its own file's anonymous namespace; within one file that is no fault.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+        if(relative IN_LIST GRW_UNITY_SKIP)
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
 endfunction()
 
 function(grw_warnings target)
@@ -177,6 +200,118 @@ function(grw_fix_lv2_wrapper target)
     set_source_files_properties("${original_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources(${target} PRIVATE "${patched}")
 endfunction()
+
+# Compiles a module's unit from a copy that includes patched copies of some of its files instead
+# of the installed ones: grw_fix_module_unit(target module FILE fixed_file ...), each FILE relative
+# to the modules folder and each fixed_file made by grw_write_fixed_source.
+function(grw_fix_module_unit target module)
+    set(unit "${module}/${module}.cpp")
+    grw_read_juce_source("${unit}" text)
+    set(module_dir "${JUCE_MODULES_DIR}/${module}")
+    if(NOT EXISTS "${module_dir}/${module}.cpp")
+        set(module_dir "/usr/share/juce/modules/${module}")
+    endif()
+    # The copy lives elsewhere: its own includes name the installed files by their full path.
+    string(REPLACE "#include \"" "#include \"${module_dir}/" text "${text}")
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs relative fixed)
+        string(REPLACE "${module}/" "" inside "${relative}")
+        grw_replace_or_fail(text "\"${module_dir}/${inside}\"" "\"${fixed}\"")
+    endwhile()
+    grw_write_fixed_source("${unit}" "${text}" fixed_unit)
+    set_source_files_properties("${module_dir}/${module}.cpp" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target} PRIVATE "${fixed_unit}")
+endfunction()
+
+# Two framework threads wake many times a second with nothing to do, a few per cent of a core for
+# an idle editor (and the convolution threads for every instance, editor or not):
+# - JUCE 7.0.5's Linux windows run a refresh timer for as long as they are open, at the display's
+#   rate or, where the display reports none (Xvfb, some VNC servers), at 100 Hz, to look for
+#   repaints even when nothing changed. In the copy the timer starts with a repaint (or a
+#   refresh-rate listener) and stops once nothing is pending: no region to paint, no paint in
+#   flight, no listener, and the back buffer given back (3 s after the last paint, as before).
+# - The convolution's background loader polls its queue every 10 ms. In the copy it sleeps on a
+#   semaphore that every push posts (and stopping the thread), so it wakes only for work.
+function(grw_fix_idle_wakeups target)
+    set(windowing "juce_gui_basics/native/juce_linux_Windowing.cpp")
+    grw_read_juce_source("${windowing}" text)
+    grw_replace_or_fail(text
+        "        void repaint (Rectangle<int> area)\n"
+        "        bool isIdle() const
+        {
+            return regionsNeedingRepaint.isEmpty() && image.isNull()
+                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;
+        }
+
+        void repaint (Rectangle<int> area)\n")
+    grw_replace_or_fail(text
+        "            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));\n"
+        "            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+
+        if (! vBlankManager.isTimerRunning())
+            updateVBlankTimer();\n")
+    grw_replace_or_fail(text
+        "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n    }\n"
+        "        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+
+        if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isIdle()))
+            vBlankManager.stopTimer();
+    }\n")
+    grw_write_fixed_source("${windowing}" "${text}" fixed_windowing)
+    # A refresh-rate listener added while the timer rests starts it with an empty repaint.
+    set(attachment "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
+    grw_read_juce_source("${attachment}" text)
+    grw_replace_or_fail(text "            peer->addVBlankListener (this);\n"
+        "            peer->addVBlankListener (this);\n            peer->repaint ({});\n")
+    grw_write_fixed_source("${attachment}" "${text}" fixed_attachment)
+    grw_fix_module_unit(${target} juce_gui_basics
+        "${windowing}" "${fixed_windowing}" "${attachment}" "${fixed_attachment}")
+
+    set(convolution "juce_dsp/frequency/juce_Convolution.cpp")
+    grw_read_juce_source("${convolution}" text)
+    # The audio thread pushes too (engine hand-overs, retried loads): a semaphore post neither
+    # blocks nor allocates, where the thread's own wake-up event would take a lock.
+    grw_replace_or_fail(text "namespace juce\n{\nnamespace dsp\n{\n"
+        "#include <semaphore.h>\n\nnamespace juce\n{\nnamespace dsp\n{\n")
+    grw_replace_or_fail(text
+        "        : Thread (\"Convolution background loader\"), queue (entries)\n    {}\n"
+        "        : Thread (\"Convolution background loader\"), queue (entries)
+    {
+        sem_init (&wakeUp, 0, 0);
+    }
+
+    ~BackgroundMessageQueue() override
+    {
+        stopThread (-1);
+        sem_destroy (&wakeUp);
+    }\n")
+    grw_replace_or_fail(text
+        "    bool push (IncomingCommand& command) { return queue.push (command); }"
+        "    bool push (IncomingCommand& command)
+    {
+        if (! queue.push (command))
+            return false;
+        sem_post (&wakeUp);
+        return true;
+    }")
+    grw_replace_or_fail(text "    using Thread::stopThread;\n"
+        "    bool stopThread (int timeOutMilliseconds)
+    {
+        signalThreadShouldExit();
+        sem_post (&wakeUp);
+        return Thread::stopThread (timeOutMilliseconds);
+    }\n")
+    grw_replace_or_fail(text "            if (! tryPop())\n                sleep (10);\n"
+        "            if (! tryPop())\n                sem_wait (&wakeUp);\n")
+    grw_replace_or_fail(text "    CriticalSection popMutex;\n" "    CriticalSection popMutex;\n    sem_t wakeUp;\n")
+    grw_write_fixed_source("${convolution}" "${text}" fixed_convolution)
+    grw_fix_module_unit(${target} juce_dsp "${convolution}" "${fixed_convolution}")
+endfunction()
+if(NOT GRW_PREBUILT_JUCE_DIR)
+    grw_fix_idle_wakeups(grw_juce)
+endif()
 
 # JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping (a std::vector) by value at the
 # top of every process call, before it checks whether the bus is active: one heap allocation per

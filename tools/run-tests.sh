@@ -28,9 +28,11 @@ run_tests() {
     return $status
 }
 
-# GRW_UNITY_BUILD=ON compiles unity sources (cmake/GrwDependencies.cmake): about a third of the
-# compile time of one object per file, once no two sources of a target share a file-local name.
-unity="${GRW_UNITY_BUILD:-OFF}"
+# Our large targets compile as unity sources (cmake/GrwDependencies.cmake), here and in the fuzz
+# build: CI starts with an empty compiler cache, and batches parse the framework's headers once
+# instead of once per file. GRW_UNITY_BUILD=OFF builds one object per file.
+export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
+unity="$GRW_UNITY_BUILD"
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity"
 phase "release build"
 run_tests build
@@ -40,6 +42,7 @@ phase "release tests"
 # replayed every input they ever found a fault with.
 if [ "${GRW_SKIP_FUZZ:-0}" != "1" ]; then
     bash tools/fuzz.sh all "${GRW_FUZZ_SECONDS:-5}"
+    phase "fuzz"
 fi
 
 # The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the

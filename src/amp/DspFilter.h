@@ -251,4 +251,9 @@ private:
     int transitionLength;
     int remaining = -1;
 };
+
+// The sixth-order stereo Butterworth filters of the amp and the equaliser.
+using LowPass6 = SmoothedFilterDesign<Butterworth::Design::LowPass<6>, 2, DirectFormII>;
+using HighPass6 = SmoothedFilterDesign<Butterworth::Design::HighPass<6>, 2, DirectFormII>;
+using BandPass6 = SmoothedFilterDesign<Butterworth::Design::BandPass<6>, 2, DirectFormII>;
 } // namespace Dsp

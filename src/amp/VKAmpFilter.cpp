@@ -4,10 +4,6 @@
 
 namespace
 {
-using LowPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
-using HighPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
-using BandPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
-
 constexpr int transitionSamples = 2048;
 
 // Starts from every default and overwrites the parameters the design has, by id.
@@ -38,10 +34,10 @@ void VKAmpLHPFilter::setup (float sampleRate, float frequency, float q, int orde
                           { Dsp::idOrder, order } });
 }
 
-VKAmpLPF::VKAmpLPF() : VKAmpLHPFilter (std::make_unique<LowPass6> (transitionSamples)) {}
-VKAmpHPF::VKAmpHPF() : VKAmpLHPFilter (std::make_unique<HighPass6> (transitionSamples)) {}
+VKAmpLPF::VKAmpLPF() : VKAmpLHPFilter (std::make_unique<Dsp::LowPass6> (transitionSamples)) {}
+VKAmpHPF::VKAmpHPF() : VKAmpLHPFilter (std::make_unique<Dsp::HighPass6> (transitionSamples)) {}
 
-VKAmpBPF::VKAmpBPF() : VKAmpDesignedFilter (std::make_unique<BandPass6> (transitionSamples)) {}
+VKAmpBPF::VKAmpBPF() : VKAmpDesignedFilter (std::make_unique<Dsp::BandPass6> (transitionSamples)) {}
 
 void VKAmpBPF::setup (float sampleRate, float lowFrequency, float highFrequency, int order)
 {

@@ -8,9 +8,6 @@ const std::vector<int> EQParamsRange::lhpfilterGains_ { 6, 12, 18, 24, 30, 36 };
 
 namespace
 {
-using LowPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
-using HighPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
-using BandPass6 = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
 constexpr int transition = 2048;
 } // namespace
 
@@ -60,7 +57,7 @@ void prepareFresh (Dsp::Filter& d, std::initializer_list<std::pair<int, double>>
 }
 } // namespace
 
-LowPassFilter::LowPassFilter() : LHPassFilter (std::make_unique<LowPass6> (transition)) {}
+LowPassFilter::LowPassFilter() : LHPassFilter (std::make_unique<Dsp::LowPass6> (transition)) {}
 
 void LowPassFilter::prepare (float sampleRate, float frequency, int order, float q)
 {
@@ -69,7 +66,7 @@ void LowPassFilter::prepare (float sampleRate, float frequency, int order, float
                              { Dsp::idOrder, (double) order } });
 }
 
-HighPassFilter::HighPassFilter() : LHPassFilter (std::make_unique<HighPass6> (transition)) {}
+HighPassFilter::HighPassFilter() : LHPassFilter (std::make_unique<Dsp::HighPass6> (transition)) {}
 
 void HighPassFilter::prepare (float sampleRate, float frequency, int order, float q)
 {
@@ -79,7 +76,7 @@ void HighPassFilter::prepare (float sampleRate, float frequency, int order, floa
                              { Dsp::idOrder, (double) order } });
 }
 
-BandPassFilter::BandPassFilter() : MITFilter (std::make_unique<BandPass6> (transition)) {}
+BandPassFilter::BandPassFilter() : MITFilter (std::make_unique<Dsp::BandPass6> (transition)) {}
 
 void BandPassFilter::prepare (float sampleRate, float centre, float bandwidth, int order)
 {

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr double doubleEpsilon = 2.220446e-16;
-
 // The disk thread reads a block here first and copies it into the voice's buffer under the
 // voice's lock, so the audio thread never waits for a disk read.
 std::vector<float>& readScratch (size_t floats)
@@ -383,7 +381,7 @@ void VKDSVoice::processFrameHelper (double pos, float* left, float* right)
     const auto i = (uint64_t) pos;
     const double f = pos - (double) i;
     const auto c = columnOf (i);
-    if (f == 0.0 || std::abs (f) < doubleEpsilon)
+    if (f == 0.0 || std::abs (f) < positionEpsilon)
         getAudioSamples (c, left, right);
     else
         resample (c, (float) f, left, right);

@@ -338,18 +338,13 @@ int VKVoice::getCloseQueueSize() const
 }
 
 //==============================================================================
-namespace
-{
-constexpr double doubleEpsilon = 2.220446e-16;
-}
-
 void VKMemoryVoice::processFrameHelper (double pos, float* left, float* right)
 {
     if (! (pos >= 0.0))
         return;
     const auto i = (uint64_t) pos;
     const double f = pos - (double) i;
-    if (f == 0.0 || std::abs (f) < doubleEpsilon)
+    if (f == 0.0 || std::abs (f) < positionEpsilon)
         getAudioSamples (i, left, right);
     else
         resample (i, (float) f, left, right);

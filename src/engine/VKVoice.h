@@ -154,6 +154,9 @@ public:
     int getSlot() const noexcept { return slot; }
 
 protected:
+    // A fractional position closer than this to a frame reads that frame without interpolating.
+    static constexpr double positionEpsilon = 2.220446e-16;
+
     // What stays the same over the frames of one renderRun.
     struct RunSetup
     {

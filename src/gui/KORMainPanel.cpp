@@ -42,13 +42,6 @@ juce::Font boxFont()
 {
     return VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (14.0f);
 }
-
-int indexOf (juce::Component* c)
-{
-    if (auto* control = dynamic_cast<VKAutomationControl*> (c))
-        return control->index;
-    return -1;
-}
 } // namespace
 
 const std::array<const char*, VKMidiKeyboard::numKeys> KORMainPanel::soloTips_ = [] {
@@ -370,7 +363,7 @@ void KORMainPanel::moveFretboardCapo (double value)
 
 void KORMainPanel::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = indexOf (slider);
+    const int index = VKGestures::parameterIndexOf (slider);
     services->setParameterFromGUI (index, (float) slider->getValue(), dynamic_cast<VKAutomationControl*> (slider));
     if (slider == capoKnob.get() || slider == capoBox.get())
         moveFretboardCapo (slider->getValue());
@@ -378,12 +371,12 @@ void KORMainPanel::sliderValueChanged (juce::Slider* slider)
 
 void KORMainPanel::sliderDragStarted (juce::Slider* slider)
 {
-    parameterList->beginParameterChangeGesture (indexOf (slider));
+    parameterList->beginParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void KORMainPanel::sliderDragEnded (juce::Slider* slider)
 {
-    parameterList->endParameterChangeGesture (indexOf (slider));
+    parameterList->endParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void KORMainPanel::comboBoxChanged (juce::ComboBox* box)
@@ -391,7 +384,7 @@ void KORMainPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != soundModeBox.get() && box != playModeBox.get())
         return;
     const int item = box->getSelectedItemIndex();
-    services->setParameterFromGUI (indexOf (box), (float) item, dynamic_cast<VKAutomationControl*> (box));
+    services->setParameterFromGUI (VKGestures::parameterIndexOf (box), (float) item, dynamic_cast<VKAutomationControl*> (box));
     if (box == soundModeBox.get())
         applyMic2Rule (item);
 }

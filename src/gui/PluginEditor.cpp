@@ -75,13 +75,6 @@ std::vector<const int*> boundaryRows()
         rows.push_back (Geo::fretY + r * Geo::numFretColumns);
     return rows;
 }
-
-int parameterIndexOf (juce::Component* c)
-{
-    if (auto* control = dynamic_cast<VKAutomationControl*> (c))
-        return control->index;
-    return -1;
-}
 } // namespace
 
 GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
@@ -602,7 +595,7 @@ void GrwAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* s
 
 void GrwAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = parameterIndexOf (slider);
+    const int index = VKGestures::parameterIndexOf (slider);
     processor.setParameterFromGUI (index, (float) slider->getValue(), dynamic_cast<VKAutomationControl*> (slider));
     if (auto* tuner = dynamic_cast<VKTuner*> (slider))
         updateTunerText (tuners.indexOf (tuner));
@@ -610,12 +603,12 @@ void GrwAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
 void GrwAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
-    parameterList.beginParameterChangeGesture (parameterIndexOf (slider));
+    parameterList.beginParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void GrwAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
-    parameterList.endParameterChangeGesture (parameterIndexOf (slider));
+    parameterList.endParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void GrwAudioProcessorEditor::updateTunerText (int i)

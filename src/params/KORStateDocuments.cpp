@@ -112,8 +112,6 @@ bool writeDocument (const juce::XmlElement& element, const juce::File& file)
     // Written whole or not at all: a failed write must not leave half a preset behind.
     return file.replaceWithText (fileText (element), false, false, "\r\n");
 }
-
-constexpr int ticksPerQuarter = 480;
 } // namespace
 
 //==============================================================================
@@ -408,7 +406,7 @@ std::unique_ptr<juce::XmlElement> KORParameterList::createRiffXml (const VKRiff&
 
     // Notes sit on the grid by step; files count 480 ticks per quarter note.
     const int stepTicks = VKRiffGrid::isValidTimeSignature (riff.timeSignature) && VKRiffGrid::isValidQuantize (riff.quantize)
-                              ? VKRiffGrid::stepTicks (riff.timeSignature, riff.quantize) : ticksPerQuarter / 4;
+                              ? VKRiffGrid::stepTicks (riff.timeSignature, riff.quantize) : VKRiffGrid::ticksPerQuarter / 4;
     auto begin = [stepTicks] (const VKRiffNote& n) { return n.begin * stepTicks + 1; };
     auto end = [stepTicks] (const VKRiffNote& n) { return n.end * stepTicks + 1; };
 
@@ -509,7 +507,7 @@ void KORParameterList::loadRiffFromXml (const juce::XmlElement& riffElement)
 
     // A riff the engine cannot play keeps its notes but never reaches playback (isPlayable).
     const int stepTicks = VKRiffGrid::isValidTimeSignature (riff.timeSignature) && VKRiffGrid::isValidQuantize (riff.quantize)
-                              ? VKRiffGrid::stepTicks (riff.timeSignature, riff.quantize) : ticksPerQuarter / 4;
+                              ? VKRiffGrid::stepTicks (riff.timeSignature, riff.quantize) : VKRiffGrid::ticksPerQuarter / 4;
     auto toStep = [stepTicks] (const juce::XmlElement& e, const char* name)
     {
         const int tick = leadingInt (e.getStringAttribute (name)) - 1;

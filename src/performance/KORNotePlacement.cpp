@@ -14,7 +14,6 @@ namespace
 {
 constexpr int accentModeParameter = 4;
 constexpr int firstOpenStringSwitch = 322;
-constexpr int playModeParameter = 294;
 constexpr int strokeNoiseParameter = 296;
 constexpr int polyBenderParameter = 298;
 constexpr int cyclePlusParameter = 304;

@@ -5,6 +5,7 @@ inline constexpr int fretSoundParameter = 13;
 inline constexpr int tabSyncParameter = 37;
 inline constexpr int openStringFirstParameter = 292;
 inline constexpr int holdPedalParameter = 293;
+inline constexpr int playModeParameter = 294;
 inline constexpr int autoLegatoParameter = 295;
 inline constexpr int capoLogicParameter = 306;
 inline constexpr int riffPlayParameter = 313;

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int ticksPerQuarter = VKRiffGrid::ticksPerQuarter;
 constexpr int switchVelocity = 30;
 constexpr int silentPressKey = 91;
 constexpr int firstStrumNoiseKey = 93;
@@ -83,7 +82,7 @@ juce::String VKRiffer::generateFile()
     }
 
     juce::MidiFile file;
-    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.setTicksPerQuarterNote (VKRiffGrid::ticksPerQuarter);
     file.addTrack (track);
 
     const auto folder = getExportFolder();
@@ -244,7 +243,7 @@ juce::MidiMessageSequence VKRiffer::buildExportSequence()
             strumNoise = (strumNoise + 1) % 4;
 
             const auto count = (double) (groupA.size() + groupB.size());
-            spacing = count > 0.0 ? C->strumTime / count / 1000.0 / (60.0 / riff.tempo / ticksPerQuarter) : 2.0;
+            spacing = count > 0.0 ? C->strumTime / count / 1000.0 / (60.0 / riff.tempo / VKRiffGrid::ticksPerQuarter) : 2.0;
             spacing = std::max (2.0, spacing);
             ks = getArticulationKeyswitch (C->articulation, false, true);
             hasKeySwitch = true;

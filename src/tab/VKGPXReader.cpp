@@ -255,7 +255,7 @@ juce::String textOf (const juce::XmlElement* element)
 
 // The integer at the start of a text (blanks, a sign, digits), 0 when there is none; numbers
 // beyond 32 bits are held at its limits.
-int32_t leadingInt (const juce::String& text)
+int32_t gpxLeadingInt (const juce::String& text)
 {
     auto p = text.getCharPointer();
     while (juce::CharacterFunctions::isWhitespace (*p))
@@ -283,14 +283,14 @@ std::vector<int32_t> numberList (const juce::String& text)
         const auto pieceStart = p;
         while (! p.isEmpty() && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
             ++p;
-        numbers.push_back (leadingInt (juce::String (pieceStart, p)));
+        numbers.push_back (gpxLeadingInt (juce::String (pieceStart, p)));
     }
     return numbers;
 }
 
 int32_t attributeInt (const juce::XmlElement& element, const char* name)
 {
-    return leadingInt (element.getStringAttribute (name));
+    return gpxLeadingInt (element.getStringAttribute (name));
 }
 
 bool attributeIsTrue (const juce::XmlElement& element, const char* name)
@@ -320,7 +320,7 @@ struct BendShape
         if (valueElement == nullptr)
             return true;
 
-        const int32_t number = leadingInt (textOf (valueElement));
+        const int32_t number = gpxLeadingInt (textOf (valueElement));
         if (rest == "OriginValue")            origin.value = number / 25;
         else if (rest == "OriginOffset")      origin.position = position (number);
         else if (rest == "MiddleValue")       middle1.value = middle2.value = number / 25;
@@ -531,7 +531,7 @@ void VKGPXReader::readMasterTrack (Document& doc, const juce::XmlElement& part)
         if (automation->isTextElement() || textOf (childNamed (*automation, "Type")) != "Tempo")
             continue;
         if (const auto* value = childNamed (*automation, "Value"))
-            doc.song.tempo = leadingInt (textOf (value).upToFirstOccurrenceOf (" ", false, false));
+            doc.song.tempo = gpxLeadingInt (textOf (value).upToFirstOccurrenceOf (" ", false, false));
     }
 }
 
@@ -567,7 +567,7 @@ void VKGPXReader::readTracks (Document& doc, const juce::XmlElement& part)
                 else if (name == "CapoFret")
                 {
                     if (const auto* fret = childNamed (*property, "Fret"))
-                        track.capo = juce::jlimit (0, 24, leadingInt (textOf (fret)));
+                        track.capo = juce::jlimit (0, 24, gpxLeadingInt (textOf (fret)));
                 }
             }
         }
@@ -596,8 +596,8 @@ void VKGPXReader::readMasterBars (Document& doc, const juce::XmlElement& part)
             {
                 const auto text = textOf (child);
                 const bool split = text.containsChar ('/');
-                const int numerator = leadingInt (split ? text.upToFirstOccurrenceOf ("/", false, false) : text);
-                const int denominator = leadingInt (split ? text.fromLastOccurrenceOf ("/", false, false) : text);
+                const int numerator = gpxLeadingInt (split ? text.upToFirstOccurrenceOf ("/", false, false) : text);
+                const int denominator = gpxLeadingInt (split ? text.fromLastOccurrenceOf ("/", false, false) : text);
                 // A signature without beats or without a beat unit has no length: it is passed over.
                 if (numerator > 0 && denominator > 0)
                 {
@@ -769,7 +769,7 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
             const auto* property = x != nullptr ? childNamed (*x, "XProperty") : nullptr;
             if (const auto* value = property != nullptr ? childNamed (*property, "Int") : nullptr)
             {
-                const int32_t d = leadingInt (textOf (value));
+                const int32_t d = gpxLeadingInt (textOf (value));
                 effect.strokeValue = d < 31 ? 64 : 1920 / d;
             }
         }
@@ -806,12 +806,12 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                     if (name == "String")
                     {
                         if (const auto* v = valueOf ("String"))
-                            note.string = leadingInt (textOf (v));
+                            note.string = gpxLeadingInt (textOf (v));
                     }
                     else if (name == "Fret")
                     {
                         if (const auto* v = valueOf ("Fret"))
-                            note.value = leadingInt (textOf (v));
+                            note.value = gpxLeadingInt (textOf (v));
                     }
                     else if (name == "Tapped")
                         note.tapped = true;
@@ -826,7 +826,7 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                     else if (name == "HarmonicFret")
                     {
                         if (const auto* v = valueOf ("HFret"))
-                            effect.harmonicData = leadingInt (textOf (v));
+                            effect.harmonicData = gpxLeadingInt (textOf (v));
                     }
                     else if (name == "PalmMuted")
                     {
@@ -849,7 +849,7 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                     {
                         if (const auto* v = valueOf ("Flags"))
                         {
-                            const int flags = leadingInt (textOf (v));
+                            const int flags = gpxLeadingInt (textOf (v));
                             effect.slide = true;
                             if ((flags & 0x3F) != 0)
                             {
@@ -883,11 +883,11 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
             {
                 effect.trill = true;
                 effect.trillDuration.value = 32;
-                effect.trillFret = leadingInt (textOf (child));
+                effect.trillFret = gpxLeadingInt (textOf (child));
             }
             else if (tag == "Accent")
             {
-                const int accent = leadingInt (textOf (child));
+                const int accent = gpxLeadingInt (textOf (child));
                 if ((accent & 1) != 0) effect.staccato = true;
                 if ((accent & 4) != 0) effect.heavyAccentuated = true;
                 if ((accent & 8) != 0) effect.accentuated = true;

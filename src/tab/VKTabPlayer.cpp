@@ -21,7 +21,6 @@ constexpr int velocityProportionParameter = 39;
 constexpr int velocityHumaniseParameter = 40;
 constexpr int swingParameter = 41;
 constexpr int firstTunerParameter = 292;    // 292 - j tunes tab string j
-constexpr int playModeParameter = 294;
 constexpr int bendRangeParameter = 297;
 constexpr int autoModParameter = 302;
 constexpr int tabBeatFlag = 10;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr int chainBlockSize = 512;
 
 struct Note { double seconds; int note; int velocity; bool on; };
 
@@ -42,10 +42,10 @@ std::vector<float> render (GrwAudioProcessor& p, double rate, double seconds,
 {
     const auto notes = phrase (seconds);
     std::vector<float> out;
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, chainBlockSize);
     juce::MidiBuffer midi;
     const auto total = (juce::int64) (rate * seconds);
-    for (juce::int64 start = 0; start < total; start += blockSize)
+    for (juce::int64 start = 0; start < total; start += chainBlockSize)
     {
         if (beforeBlock)
             beforeBlock ((double) start / rate);
@@ -53,13 +53,13 @@ std::vector<float> render (GrwAudioProcessor& p, double rate, double seconds,
         for (const auto& n : notes)
         {
             const auto frame = (juce::int64) (n.seconds * rate);
-            if (frame >= start && frame < start + blockSize)
+            if (frame >= start && frame < start + chainBlockSize)
                 midi.addEvent (n.on ? juce::MidiMessage::noteOn (1, n.note, (juce::uint8) n.velocity)
                                     : juce::MidiMessage::noteOff (1, n.note), (int) (frame - start));
         }
         buffer.clear();
         p.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + chainBlockSize);
     }
     return out;
 }
@@ -123,7 +123,7 @@ TEST (AmpChain, AsBuiltItPassesItsInputWithModelZeroWaiting)
 
 TEST (AmpChain, TheDefaultsSwitchItOnWithMicrophoneOne)
 {
-    auto processor = GrwHeadless::createProcessor (48000.0, blockSize);
+    auto processor = GrwHeadless::createProcessor (48000.0, chainBlockSize);
     auto& chain = processor->getAmpModule();
     auto& params = processor->getParameters();
 
@@ -149,7 +149,7 @@ TEST (AmpChain, TheDefaultsSwitchItOnWithMicrophoneOne)
 
 TEST (AmpChain, EachParameterReachesItsObject)
 {
-    auto processor = GrwHeadless::createProcessor (48000.0, blockSize);
+    auto processor = GrwHeadless::createProcessor (48000.0, chainBlockSize);
     auto& chain = processor->getAmpModule();
     auto& params = processor->getParameters();
 
@@ -207,10 +207,10 @@ TEST (AmpChain, EachParameterReachesItsObject)
 TEST (AmpChain, ShapesTheGuitarLikeAMikedCabinet)
 {
     constexpr double rate = 44100.0;
-    auto amp = GrwHeadless::createProcessor (rate, blockSize);
-    auto direct = GrwHeadless::createProcessor (rate, blockSize);
+    auto amp = GrwHeadless::createProcessor (rate, chainBlockSize);
+    auto direct = GrwHeadless::createProcessor (rate, chainBlockSize);
     direct->getParameters().setParameter (188, 0.0f);
-    direct->prepareToPlay (rate, blockSize); // ends the switch-off fade at once
+    direct->prepareToPlay (rate, chainBlockSize); // ends the switch-off fade at once
 
     const auto withAmp = render (*amp, rate, 3.0);
     const auto without = render (*direct, rate, 3.0);
@@ -235,7 +235,7 @@ TEST (AmpChain, EveryModelPlaysAndSwitchesWithoutNaNOrOverload)
 {
     for (double rate : { 44100.0, 48000.0 })
     {
-        auto processor = GrwHeadless::createProcessor (rate, blockSize);
+        auto processor = GrwHeadless::createProcessor (rate, chainBlockSize);
         auto& params = processor->getParameters();
         // One second per model, switched while the chord still rings.
         const auto out = render (*processor, rate, 6.0, [&] (double t) {
@@ -263,7 +263,7 @@ TEST (AmpChain, EveryModelPlaysAndSwitchesWithoutNaNOrOverload)
 TEST (AmpChain, ChangesWhilePlayingNeverAllocateOnTheAudioThread)
 {
     constexpr double rate = 48000.0;
-    auto processor = GrwHeadless::createProcessor (rate, blockSize);
+    auto processor = GrwHeadless::createProcessor (rate, chainBlockSize);
     processor->setNonRealtime (false);
     auto& params = processor->getParameters();
 
@@ -275,17 +275,17 @@ TEST (AmpChain, ChangesWhilePlayingNeverAllocateOnTheAudioThread)
                                { 264, 0 }, { 334, 1 }, { 271, -40 }, { 189, 3 } };
 
     const auto notes = phrase (4.0);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, chainBlockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
     long allocations = 0;
-    for (int block = 0; block < (int) (4.0 * rate) / blockSize; ++block)
+    for (int block = 0; block < (int) (4.0 * rate) / chainBlockSize; ++block)
     {
         {
             const AllocationCounter::Pause pause;
             midi.clear();
             for (const auto& n : notes)
-                if (const auto frame = (int) (n.seconds * rate) - block * blockSize; frame >= 0 && frame < blockSize)
+                if (const auto frame = (int) (n.seconds * rate) - block * chainBlockSize; frame >= 0 && frame < chainBlockSize)
                     midi.addEvent (n.on ? juce::MidiMessage::noteOn (1, n.note, (juce::uint8) n.velocity)
                                         : juce::MidiMessage::noteOff (1, n.note), frame);
             if (block >= 20 && block % 8 == 0)
@@ -300,6 +300,6 @@ TEST (AmpChain, ChangesWhilePlayingNeverAllocateOnTheAudioThread)
             allocations += scope.stop().allocations + AllocationCounter::lastCounts().deallocations;
     }
     EXPECT_EQ (allocations, 0);
-    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, chainBlockSize)));
 }
 } // namespace

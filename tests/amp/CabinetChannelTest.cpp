@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -45,6 +46,26 @@ void settle (Channel& channel)
     runChannel (channel, std::vector<float> (6000, 0.0f));
 }
 
+// The threads of this process.
+std::set<int> threadIdsOfProcess()
+{
+    std::set<int> ids;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ids.insert (task.getFileName().getIntValue());
+    return ids;
+}
+
+// How often a thread of this process has gone to sleep by itself.
+long voluntarySwitchesOf (int thread)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith ("voluntary_ctxt_switches:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return -1;
+}
+
 struct ChannelFixture : testing::Test
 {
     amptest::DiracResponses diracs;
@@ -71,6 +92,29 @@ TEST_F (CabinetChannels, MicrophonePlaysItsEntryAtTheEntrysLevel)
         EXPECT_NEAR (right[(size_t) (10 + entry)], expected, 0.002f) << "a mono response feeds both sides";
         EXPECT_NEAR (left[(size_t) (9 + entry)], 0.0f, 1e-5f);
     }
+}
+
+// The queue's loader thread sleeps while nothing is queued (it used to wake every 10 ms, three
+// threads per instance, editor open or not) and still wakes for a load.
+TEST_F (CabinetChannels, LoaderThreadSleepsUntilALoadArrives)
+{
+    const auto before = threadIdsOfProcess();
+    juce::dsp::ConvolutionMessageQueue ownQueue;
+    std::vector<int> started;
+    for (int id : threadIdsOfProcess())
+        if (before.count (id) == 0)
+            started.push_back (id);
+    ASSERT_EQ (started.size(), 1u) << "the queue starts its loader thread";
+
+    juce::Thread::sleep (50);
+    const long switches = voluntarySwitchesOf (started[0]);
+    juce::Thread::sleep (300);
+    EXPECT_LE (voluntarySwitchesOf (started[0]) - switches, 3) << "woke with nothing queued";
+
+    VKMicCab mic (0, 1, ownQueue, diracs.table);
+    settle (mic);
+    const auto out = runChannel (mic, impulseAt (512, 10));
+    EXPECT_NEAR (out[10 + 1], 0.125f * 2.818f * builtVolume, 0.002f);
 }
 
 TEST_F (CabinetChannels, SelectionsClampAndReachTheEngineAtItsNextBlock)
@@ -239,7 +283,7 @@ TEST (EmbeddedResponses, AreTheFilesTheResourceTableDescribes)
 }
 
 // Power spectrum (8192 bins at 44.1 kHz) of an embedded response's first channel.
-std::vector<double> powerSpectrum (const ImpulseResponse& r)
+std::vector<double> cabinetSpectrum (const ImpulseResponse& r)
 {
     constexpr int order = 13, size = 1 << order;
     auto reader = readerFor (r);
@@ -272,7 +316,7 @@ TEST (EmbeddedResponses, SoundLikeDistinctMikedCabinets)
     std::vector<std::vector<double>> spectraDb;
     for (size_t e = 0; e < table.size(); ++e)
     {
-        const auto p = powerSpectrum (table[e]);
+        const auto p = cabinetSpectrum (table[e]);
         const double body = bandEnergy (p, 500.0, 2000.0);
         // Band-limited like a guitar speaker: little below 40 Hz, little above 8 kHz.
         EXPECT_LT (10.0 * std::log10 (bandEnergy (p, 8000.0, 22050.0) / body), -20.0) << "entry " << e;

@@ -12,7 +12,7 @@
 namespace
 {
 using Dsp::complex_t;
-constexpr double pi = 3.141592653589793;
+constexpr double designPi = 3.141592653589793;
 
 double responseDb (const Dsp::Cascade& c, double hz, double rate)
 {
@@ -82,7 +82,7 @@ TEST (Butterworth, HighAndBandPassAreUnityAtTheirNormalisationFrequency)
         Dsp::Butterworth::Design::BandPass<6> bp;
         bp.setup (order, 44100.0, 2000.0, 1000.0);
         const double w = bp.getDigitalLayout().normalW;
-        EXPECT_NEAR (std::abs (bp.response (w / (2.0 * pi))), 1.0, 1e-9) << order;
+        EXPECT_NEAR (std::abs (bp.response (w / (2.0 * designPi))), 1.0, 1e-9) << order;
         EXPECT_EQ (bp.getNumStages(), order);
         EXPECT_EQ (bp.getDigitalLayout().getNumPoles(), 2 * order);
     }
@@ -204,7 +204,7 @@ TEST (BiquadFilter, DesignsMeasureAsExpected)
     {
         BiquadFilter f (2);
         f.prepare (c.type, (float) c.rate, c.freq, c.q, c.gainDb);
-        const double w = 2.0 * pi * c.probeHz / c.rate;
+        const double w = 2.0 * designPi * c.probeHz / c.rate;
         EXPECT_NEAR (f.magnitudeResponse ((float) w), c.expectedDb, 0.05) << c.type << " at " << c.probeHz;
 
         // The same on a running sine.

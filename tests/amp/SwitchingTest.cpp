@@ -10,9 +10,9 @@
 
 namespace
 {
-struct Gain : AmpProcessor
+struct SwitchedGain : AmpProcessor
 {
-    explicit Gain (float g_) : g (g_) {}
+    explicit SwitchedGain (float g_) : g (g_) {}
     float g;
     int resets = 0;
     std::vector<int> blocks;
@@ -24,7 +24,7 @@ struct Gain : AmpProcessor
 TEST (SwitchableAmpProcessor, ChunksAndBitExactBypass)
 {
     SwitchableAmpProcessor sw;
-    Gain child (2.0f);
+    SwitchedGain child (2.0f);
     sw.addSubProcessor (&child);
 
     auto x = amptest::sine (440.0, 44100.0, 1300);
@@ -42,7 +42,7 @@ TEST (SwitchableAmpProcessor, ChunksAndBitExactBypass)
 TEST (SwitchableAmpProcessor, SwitchOnBlendsLinearlyThenSwitchOffResetsOnce)
 {
     SwitchableAmpProcessor sw;
-    Gain child (0.0f);
+    SwitchedGain child (0.0f);
     sw.addSubProcessor (&child);
     sw.setSampleRate (48000.0f);
     sw.setSampleRate (44100.0f);
@@ -73,7 +73,7 @@ TEST (SwitchableAmpProcessor, SwitchOnBlendsLinearlyThenSwitchOffResetsOnce)
 
 TEST (SwitchableNodes, SelectorTimeline)
 {
-    Gain zero (1.0f), one (-1.0f), two (0.5f);
+    SwitchedGain zero (1.0f), one (-1.0f), two (0.5f);
     SwitchableNodes sel ({ &zero, &one, &two });
     sel.setSampleRate (44100.0f);
 

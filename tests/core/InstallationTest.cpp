@@ -4,50 +4,16 @@
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "support/ScratchHome.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace
 {
-// Points GRW_HOME at a fresh, not yet existing folder for one test and puts everything back.
-class ScratchHome
-{
-public:
-    ScratchHome()
-    {
-        if (const char* old = std::getenv ("GRW_HOME"))
-            saved = old;
-
-        const auto base = saved ? juce::File (juce::String::fromUTF8 (saved->c_str()))
-                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getNonexistentChildFile ("install-test-" + juce::String ((int) ::getpid()), {}, false);
-        ::setenv ("GRW_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchHome()
-    {
-        folder.deleteRecursively();
-
-        if (saved)
-            ::setenv ("GRW_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv ("GRW_HOME");
-    }
-
-    juce::File folder;
-
-private:
-    std::optional<std::string> saved;
-};
-
 class InstallationTest : public ::testing::Test
 {
 protected:
-    ScratchHome home;
+    ScratchHome home { "install-test-", ScratchHome::Folder::missing };
     juce::String errorText;
 };
 

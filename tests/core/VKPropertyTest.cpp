@@ -1,46 +1,11 @@
 #include "core/VKProperty.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "support/ScratchHome.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace
 {
-// Points GRW_HOME at a fresh folder for one test and puts everything back afterwards.
-class ScratchHome
-{
-public:
-    ScratchHome()
-    {
-        if (const char* old = std::getenv ("GRW_HOME"))
-            saved = old;
-
-        const auto base = saved ? juce::File (juce::String::fromUTF8 (saved->c_str()))
-                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getNonexistentChildFile ("settings-test-" + juce::String ((int) ::getpid()), {}, false);
-        folder.createDirectory();
-        ::setenv ("GRW_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchHome()
-    {
-        folder.deleteRecursively();
-
-        if (saved)
-            ::setenv ("GRW_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv ("GRW_HOME");
-    }
-
-    juce::File folder;
-
-private:
-    std::optional<std::string> saved;
-};
-
 juce::String plist (const juce::String& dictContent)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -55,7 +20,7 @@ const juce::String standardDict = "<key>InstDir</key><string>/lib/grw</string>"
 class VKPropertyTest : public ::testing::Test
 {
 protected:
-    ScratchHome home;
+    ScratchHome home { "settings-test-" };
 
     juce::File settingsFile (const juce::String& section = "info", const juce::String& product = "GRW") const
     {

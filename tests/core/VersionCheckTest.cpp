@@ -11,7 +11,7 @@
 
 namespace
 {
-const juce::String product ("GRW");
+const juce::String checkedProduct ("GRW");
 
 // Stands in for the network: answers per host, records every request and the thread it ran on.
 struct FakeServers
@@ -44,7 +44,7 @@ struct VersionCheckFixture : ::testing::Test
     {
         VKUpdateChecker::setFetcher ({});
         VKUpdateChecker::resetCache();
-        VKProperty::setKey ("info", product, VKUpdateChecker::primaryHostKey, VKUpdateChecker::defaultPrimaryHost);
+        VKProperty::setKey ("info", checkedProduct, VKUpdateChecker::primaryHostKey, VKUpdateChecker::defaultPrimaryHost);
     }
 
     FakeServers servers;
@@ -98,7 +98,7 @@ TEST_F (VersionCheckFixture, RequestsAreHttpsGetsOfCheckversionWithTheProductNam
     for (size_t i = 0; i < 2; ++i)
     {
         const auto& r = servers.requests[i];
-        EXPECT_EQ (r.url.toString (true), "https://" + hosts[i] + "/checkversion.php?zizadize=" + product);
+        EXPECT_EQ (r.url.toString (true), "https://" + hosts[i] + "/checkversion.php?zizadize=" + checkedProduct);
         EXPECT_EQ (r.url.getParameterNames(), juce::StringArray ("zizadize"));
         EXPECT_FALSE (r.url.isLocalFile());
         EXPECT_TRUE (r.url.getPostData().isEmpty());
@@ -126,7 +126,7 @@ TEST_F (VersionCheckFixture, ServerNamesComeFromTheSettings)
 
     for (const auto& c : cases)
     {
-        VKProperty::setKey ("info", product, VKUpdateChecker::primaryHostKey, c.setting);
+        VKProperty::setKey ("info", checkedProduct, VKUpdateChecker::primaryHostKey, c.setting);
         EXPECT_EQ (VKUpdateChecker::getHost (VKUpdateChecker::primaryHostKey, VKUpdateChecker::defaultPrimaryHost),
                    c.expectedHost) << c.setting;
     }
@@ -134,7 +134,7 @@ TEST_F (VersionCheckFixture, ServerNamesComeFromTheSettings)
     EXPECT_EQ (VKUpdateChecker::getHost ("NoSuchHostKey", VKUpdateChecker::defaultFallbackHost),
                VKUpdateChecker::defaultFallbackHost);
 
-    VKProperty::setKey ("info", product, VKUpdateChecker::primaryHostKey, "versions.example.org");
+    VKProperty::setKey ("info", checkedProduct, VKUpdateChecker::primaryHostKey, "versions.example.org");
     servers.primaryReply.reset();
     VKUpdateChecker::checkNeedUpdate();
     ASSERT_FALSE (servers.requests.empty());

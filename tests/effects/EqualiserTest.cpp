@@ -9,10 +9,10 @@
 
 namespace
 {
-constexpr float rate = 44100.0f;
-constexpr float twoPi = 6.2831853f;
+constexpr float eqRate = 44100.0f;
+constexpr float eqTwoPi = 6.2831853f;
 
-float omegaOf (float hz) { return twoPi * hz / rate; }
+float omegaOf (float hz) { return eqTwoPi * hz / eqRate; }
 
 // Band 0 set to one kind with every transition finished.
 struct EqRig
@@ -43,7 +43,7 @@ struct EqRig
             if (done == at && change)
                 change();
             for (int i = 0; i < 512; ++i)
-                l[(size_t) i] = r[(size_t) i] = 0.5f * std::sin (twoPi * hz * (float) (phase++) / rate);
+                l[(size_t) i] = r[(size_t) i] = 0.5f * std::sin (eqTwoPi * hz * (float) (phase++) / eqRate);
             float* ch[2] = { l.data(), r.data() };
             // As the rack runs it: while switched on or fading out.
             if (eq.eqOn.load() || eq.fadingOut.load())
@@ -57,7 +57,7 @@ struct EqRig
     long phase = 0;
 };
 
-float peakOf (const std::vector<float>& x, size_t from, size_t to)
+float eqPeakOf (const std::vector<float>& x, size_t from, size_t to)
 {
     float p = 0.0f;
     for (size_t i = from; i < to && i < x.size(); ++i)
@@ -108,7 +108,7 @@ TEST (EqualiserBands, KindsAndResponses)
     rig.eq.setParam (0, Gain, 6.0f);
     rig.settle();
     const auto out = rig.sine (1000.0f, 16384);
-    EXPECT_NEAR (20.0f * std::log10 (peakOf (out, 8192, out.size()) / 0.5f), 6.0f, 0.05f);
+    EXPECT_NEAR (20.0f * std::log10 (eqPeakOf (out, 8192, out.size()) / 0.5f), 6.0f, 0.05f);
 
     // Clamps: the frequency range, the cut filters' limits.
     rig.eq.setParam (1, Freq, 5.0f);
@@ -206,7 +206,7 @@ TEST (EqualiserAnalysis, SinePeaksAtTheNearestPoint)
     for (int block = 0; block < 40; ++block)
     {
         for (int i = 0; i < 512; ++i)
-            l[(size_t) i] = r[(size_t) i] = 0.5f * std::sin (twoPi * 1000.0f * (float) (block * 512 + i) / rate);
+            l[(size_t) i] = r[(size_t) i] = 0.5f * std::sin (eqTwoPi * 1000.0f * (float) (block * 512 + i) / eqRate);
         float* ptrs[2] = { l.data(), r.data() };
         juce::dsp::AudioBlock<float> b (ptrs, 2, 512);
         rig.eq.updateHistory (b, true);

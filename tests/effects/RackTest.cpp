@@ -62,7 +62,7 @@ struct RackRig
     VKFxModuleV1 fx;
 };
 
-std::vector<float> testSignal (int frames)
+std::vector<float> rackSignal (int frames)
 {
     std::vector<float> x ((size_t) frames);
     for (int i = 0; i < frames; ++i)
@@ -80,26 +80,26 @@ TEST (EffectsRack, RegistersAndRoutes)
     EXPECT_EQ (rig.fx.delayWetBuffer.getNumSamples(), 512);
 
     // Every unit off: the chunk passes unchanged; a block of 0 frames is left alone.
-    const auto x = testSignal (1000);
+    const auto x = rackSignal (1000);
     EXPECT_EQ (rig.run (x, 1000), x);
     rig.run ({}, 0);
 
     // Only the delay: input + the delay's wet return; the reverb's input buffer is not touched.
     rig.delayOn();
     rig.fx.reverbInputBuffer.clear();
-    const auto out = rig.run (testSignal (12000), 1000);
+    const auto out = rig.run (rackSignal (12000), 1000);
     const int echo = rig.fx.delay.getTap (0).lengthSamples;
     ASSERT_EQ (echo, 5512);
     for (int i = 0; i < echo; ++i)
-        ASSERT_EQ (out[(size_t) i], x[(size_t) std::min (i, 999)] * 0.0f + testSignal (12000)[(size_t) i]) << i;
-    EXPECT_NEAR (out[(size_t) echo] - testSignal (12000)[(size_t) echo], 0.5f, 1e-5f);
+        ASSERT_EQ (out[(size_t) i], x[(size_t) std::min (i, 999)] * 0.0f + rackSignal (12000)[(size_t) i]) << i;
+    EXPECT_NEAR (out[(size_t) echo] - rackSignal (12000)[(size_t) echo], 0.5f, 1e-5f);
     EXPECT_EQ (rig.fx.reverbInputBuffer.getMagnitude (0, 512), 0.0f);
 
     // Blocks of 1000 frames run as chunks of 512 and 488: the same as host blocks of 512.
     RackRig a, b;
     a.delayOn();
     b.delayOn();
-    EXPECT_EQ (a.run (testSignal (8000), 1000), b.run (testSignal (8000), 512));
+    EXPECT_EQ (a.run (rackSignal (8000), 1000), b.run (rackSignal (8000), 512));
 }
 
 TEST (EffectsRack, DelayFeedsTheReverb)
@@ -136,10 +136,10 @@ TEST (EffectsRack, MasterSwitchAndFades)
     EXPECT_TRUE (rig.fx.isActive());
     EXPECT_TRUE (rig.fx.reverb.isFadingOut());
     EXPECT_TRUE (rig.fx.eq.fadingOut.load());
-    rig.run (testSignal (4608), 512);
+    rig.run (rackSignal (4608), 512);
     EXPECT_FALSE (rig.fx.reverb.isFadingOut());
     EXPECT_TRUE (rig.fx.isActive()); // the equaliser's switch takes 2205 + 4410 frames
-    rig.run (testSignal (4096), 512);
+    rig.run (rackSignal (4096), 512);
     EXPECT_FALSE (rig.fx.isActive());
 
     // Master on again: the equaliser fades in, the reverb starts without its old tail.
@@ -149,11 +149,11 @@ TEST (EffectsRack, MasterSwitchAndFades)
 
     // The reverb switched off while the master is off makes the rack run for its fade.
     rig.set (43, 0.0f);
-    rig.run (testSignal (16384), 512);
+    rig.run (rackSignal (16384), 512);
     ASSERT_FALSE (rig.fx.isActive());
     rig.set (178, 0.0f);
     EXPECT_TRUE (rig.fx.isActive());
-    rig.run (testSignal (4608), 512);
+    rig.run (rackSignal (4608), 512);
     EXPECT_FALSE (rig.fx.isActive());
 }
 

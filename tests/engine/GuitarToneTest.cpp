@@ -22,8 +22,8 @@ using namespace signaltest;
 
 namespace
 {
-constexpr int openNotes[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
-constexpr int blockSize = 512;
+constexpr int toneOpenNotes[9] = { 25, 30, 35, 40, 45, 50, 55, 59, 64 };
+constexpr int toneBlockSize = 512;
 
 double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
@@ -85,13 +85,13 @@ struct GuitarTone : ::testing::Test
 
     void SetUp() override
     {
-        processor = GrwHeadless::createProcessor (rate, blockSize);
+        processor = GrwHeadless::createProcessor (rate, toneBlockSize);
         ASSERT_NE (processor, nullptr);
         // Straight into the desk, as through a DI: no amp, cabinet or reverb. Preparing again
         // ends the amp's switch-off fade at once.
         processor->getParameters().setParameter (188, 0.0f);
         processor->getParameters().setParameter (178, 0.0f);
-        processor->prepareToPlay (rate, blockSize);
+        processor->prepareToPlay (rate, toneBlockSize);
         processor->getInstrument().getAudioModule().voiceLog = &log;
     }
 
@@ -111,24 +111,24 @@ struct GuitarTone : ::testing::Test
     // Plays the hits and returns the left channel of `seconds` of output.
     std::vector<float> play (const std::vector<Hit>& hits, double seconds)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, toneBlockSize);
         juce::MidiBuffer midi;
         std::vector<float> out;
         const auto total = frames (seconds);
-        for (size_t start = 0; start < total; start += blockSize)
+        for (size_t start = 0; start < total; start += toneBlockSize)
         {
             midi.clear();
             for (const auto& h : hits)
             {
                 const auto at = frames (h.at);
-                if (at >= start && at < start + blockSize)
+                if (at >= start && at < start + toneBlockSize)
                     midi.addEvent (h.velocity > 0 ? juce::MidiMessage::noteOn (1, h.key, (juce::uint8) h.velocity)
                                                   : juce::MidiMessage::noteOff (1, h.key),
                                    (int) (at - start));
             }
             buffer.clear();
             processor->processBlock (buffer, midi);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + toneBlockSize);
         }
         out.resize (total);
         return out;
@@ -195,7 +195,7 @@ TEST_F (GuitarTone, EveryStringRingsInTuneLongAndDarkerTheLower)
     for (int s = 0; s < 9; ++s)
     {
         SCOPED_TRACE ("string " + std::to_string (s + 1));
-        const int n = openNotes[s];
+        const int n = toneOpenNotes[s];
         const double f0 = noteFrequency (n);
         // The palm mute first: nothing of the long open note is left under it.
         const auto muted = note (s, n, 100, 0.5, true);

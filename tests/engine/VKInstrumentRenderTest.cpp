@@ -28,7 +28,7 @@ namespace
 {
 constexpr int bufferFrames = 1024;
 constexpr double twoPi = 6.283185307179586;
-const juce::String dbName ("RenderDB");
+const juce::String renderDbName ("RenderDB");
 
 // Little-endian PCM of `frames` frames; value (i, c) in -1..1.
 std::vector<uint8_t> pcm (int frames, int channels, int bytes, const std::function<double (int, int)>& value)
@@ -110,7 +110,7 @@ struct RenderLibrary
                     }
                 }
         }
-        descriptor = packedtest::descriptor (dbName, "r.pack", groups, cycles, samples);
+        descriptor = packedtest::descriptor (renderDbName, "r.pack", groups, cycles, samples);
     }
 
     ~RenderLibrary() { folder.deleteRecursively(); }
@@ -306,7 +306,7 @@ struct SceneRig
     {
         services.offline = true;
         instrument.setSampleRate (rate);
-        instrument.currentDBName = dbName;
+        instrument.currentDBName = renderDbName;
         instrument.velocityLayers = { 95, 63, 31 };
         control.modControl = list.modControl;
         list.modControl->instrument = &instrument;
@@ -316,7 +316,7 @@ struct SceneRig
             VKSamplePool::getInstance(); // the streaming thread
             VKDSHelper::addInst (&instrument);
         }
-        loaded = pool.addDBFromText (library.descriptor, dbName, bufferFrames, &instrument, library.folder.getFullPathName())
+        loaded = pool.addDBFromText (library.descriptor, renderDbName, bufferFrames, &instrument, library.folder.getFullPathName())
                  == VKSamplePool::addOk;
         // Explicit values rather than the table's defaults, so that the scene stays what it is.
         const std::pair<int, float> settings[] = { { 0, 0.6f },   { 1, 0.3f },   { 2, 0.9f },    { 3, 0.0f },   { 5, 1.7f },
@@ -324,7 +324,7 @@ struct SceneRig
                                                    { 307, 20.0f }, { 308, 2.0f }, { 309, 600.0f }, { 310, -6.0f }, { 311, 80.0f } };
         for (const auto& [index, value] : settings)
             list.setParameter (index, value);
-        if (auto* pick = pool.getSample (dbName, "g19", 63, 0, 0))
+        if (auto* pick = pool.getSample (renderDbName, "g19", 63, 0, 0))
             pick->sampleInfo.pickAttackPosition = 640;
     }
 

@@ -31,7 +31,7 @@ struct SelectorPage : juce::Button::Listener, juce::ChangeListener
     std::vector<int> sent;
 };
 
-std::vector<Declaration> table()
+std::vector<Declaration> selectorTable()
 {
     return {
         { VKParam::kindInt, 0.0f, 2.0f, 1.0f, true },  // 0: three positions, exposed
@@ -107,7 +107,7 @@ struct CountingExporter : VKFileExporter
 
 TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
 {
-    TableList list (table());
+    TableList list (selectorTable());
     const Strip strip3 (20, 20, 3), strip2 (20, 20, 2);
     GuiTest::DesktopHost host;
     SelectorPage page;

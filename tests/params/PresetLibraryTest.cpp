@@ -6,43 +6,26 @@
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 
+#include "support/ScratchHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 #include <functional>
-#include <optional>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
-const juce::String product ("GRW");
+const juce::String libraryProduct ("GRW");
 
 // A product home of its own per test, so settings and folders start empty.
 struct PresetLibraryTest : ::testing::Test, juce::ActionListener
 {
     void SetUp() override
     {
-        if (const char* old = std::getenv ("GRW_HOME"))
-            saved = old;
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("preset-library-" + juce::String ((int) ::getpid()), {}, false);
-        home.createDirectory();
-        ::setenv ("GRW_HOME", home.getFullPathName().toRawUTF8(), 1);
         juce::String error;
         ASSERT_TRUE (GrwInstall::ensureUserFolders (error)) << error;
         library = home.getChildFile ("Library");
         library.createDirectory();
-    }
-
-    void TearDown() override
-    {
-        home.deleteRecursively();
-        if (saved)
-            ::setenv ("GRW_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv ("GRW_HOME");
     }
 
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }
@@ -65,7 +48,7 @@ struct PresetLibraryTest : ::testing::Test, juce::ActionListener
 
     std::unique_ptr<VKPresetManager> makeRiffs()
     {
-        VKProperty::setKey ("info", product, "RiffPath", library.getFullPathName());
+        VKProperty::setKey ("info", libraryProduct, "RiffPath", library.getFullPathName());
         auto m = std::make_unique<VKPresetManager> (nullptr, "me", "Riffer", "*.griff", presetRiff);
         m->addActionListener (this);
         return m;
@@ -79,9 +62,10 @@ struct PresetLibraryTest : ::testing::Test, juce::ActionListener
         return result;
     }
 
-    juce::File home, library;
+    ScratchHome scratch { "preset-library-" };
+    const juce::File home = scratch.folder;
+    juce::File library;
     juce::StringArray messages;
-    std::optional<std::string> saved;
 };
 } // namespace
 
@@ -91,17 +75,17 @@ TEST_F (PresetLibraryTest, FolderComesFromTheSettingsOrTheDefault)
     {
         VKPresetManager m (nullptr, {}, "Riffer", "*.griff", presetRiff);
         EXPECT_EQ (m.root.path, riffDefault);
-        EXPECT_EQ (VKProperty::readKey ("info", product, "RiffPath").toString(), riffDefault);
+        EXPECT_EQ (VKProperty::readKey ("info", libraryProduct, "RiffPath").toString(), riffDefault);
     }
 
     struct Case { const char* stored; bool useDefault; };
     const Case cases[] = { { "keynotfound", true }, { "", true }, { "/nowhere/Lost Folder", false } };
     for (const auto& c : cases)
     {
-        VKProperty::setKey ("info", product, "RiffPath", c.stored);
+        VKProperty::setKey ("info", libraryProduct, "RiffPath", c.stored);
         VKPresetManager m (nullptr, {}, "Riffer", "*.griff", presetRiff);
         EXPECT_EQ (m.root.path, c.useDefault ? riffDefault : juce::String (c.stored)) << c.stored;
-        EXPECT_EQ (VKProperty::readKey ("info", product, "RiffPath").toString(),
+        EXPECT_EQ (VKProperty::readKey ("info", libraryProduct, "RiffPath").toString(),
                    c.useDefault ? riffDefault : juce::String (c.stored));
         if (! c.useDefault)
         {
@@ -112,7 +96,7 @@ TEST_F (PresetLibraryTest, FolderComesFromTheSettingsOrTheDefault)
     }
 
     // Defaults of a new preset.
-    VKProperty::setKey ("info", product, "RiffPath", "");
+    VKProperty::setKey ("info", libraryProduct, "RiffPath", "");
     VKPresetManager m (nullptr, "me", "Riffer", "*.griff;;*.x;", presetRiff);
     EXPECT_EQ (m.extensions, juce::StringArray ({ "griff", "", "x" }));
     EXPECT_EQ (m.currentIndex, -1);
@@ -250,7 +234,7 @@ TEST_F (PresetLibraryTest, CurrentPresetAndStepping)
     EXPECT_EQ (m->getNextPreset().first, 0);
     EXPECT_TRUE (drain().isEmpty());
 
-    VKProperty::setKey ("info", product, "ChordPath", home.getChildFile ("none").getFullPathName());
+    VKProperty::setKey ("info", libraryProduct, "ChordPath", home.getChildFile ("none").getFullPathName());
     VKPresetManager empty (nullptr, {}, "Chords", "*.mchords", presetChord);
     EXPECT_EQ (empty.getNextPreset(), std::make_pair (-1, juce::String()));
     EXPECT_EQ (empty.getPrevPreset(), std::make_pair (-1, juce::String()));
@@ -392,11 +376,11 @@ TEST_F (PresetLibraryTest, SettingsReadByTheParameterList)
     for (const auto& c : cases)
     {
         if (c.key != nullptr)
-            VKProperty::setKey ("info", product, c.key, c.value);
+            VKProperty::setKey ("info", libraryProduct, c.key, c.value);
         KORParameterList list (nullptr, nullptr, nullptr);
         EXPECT_TRUE (c.holds (list)) << (c.key != nullptr ? c.key : "no settings") << " = " << (c.value != nullptr ? c.value : "");
         if (c.key != nullptr)
-            VKProperty::setKey ("info", product, c.key, "KeyNotFound");
+            VKProperty::setKey ("info", libraryProduct, c.key, "KeyNotFound");
     }
 
     KORParameterList list (nullptr, nullptr, nullptr);

@@ -25,14 +25,6 @@ juce::String fileText (const juce::XmlElement& e) { return e.toString (juce::Xml
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text) { return GrwXml::parseComplete (text); }
 
-juce::XmlElement* parameterElement (juce::XmlElement& state, const juce::String& name)
-{
-    for (auto* p : state.getChildWithTagNameIterator ("Parameter"))
-        if (p->getStringAttribute ("Name") == name)
-            return p;
-    return nullptr;
-}
-
 // A riff with string notes (one bent), an FX note and metadata off every default.
 void fillRiff (VKRiff& riff)
 {

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double exportRate = 44100.0;
+constexpr int exportBlockSize = 512;
 // Just short of one "4/4" measure at 120 bpm (two seconds), where the riff would start over.
 constexpr int measureBlocks = 170;
 constexpr int tailBlocks = 40;
@@ -35,7 +35,7 @@ std::vector<Started> startedVoices (const VKVoiceLog& log)
 
 struct Instance
 {
-    Instance() : processor (GrwHeadless::createProcessor (rate, blockSize)), log (4096)
+    Instance() : processor (GrwHeadless::createProcessor (exportRate, exportBlockSize)), log (4096)
     {
         head.playing = true;
         head.bpm = 120.0;
@@ -52,21 +52,21 @@ struct Instance
     // Renders, handing each event of the sequence (timestamps in seconds) to the block it falls in.
     void render (int count, const juce::MidiMessageSequence* sequence = nullptr)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, exportBlockSize);
         juce::MidiBuffer midi;
         int next = 0;
         for (int b = 0; b < count; ++b)
         {
             midi.clear();
-            const double start = (double) b * blockSize;
+            const double start = (double) b * exportBlockSize;
             while (sequence != nullptr && next < sequence->getNumEvents())
             {
                 const auto& m = sequence->getEventPointer (next)->message;
-                const double frame = m.getTimeStamp() * rate;
-                if (frame >= start + blockSize)
+                const double frame = m.getTimeStamp() * exportRate;
+                if (frame >= start + exportBlockSize)
                     break;
                 if (! m.isMetaEvent())
-                    midi.addEvent (m, juce::jlimit (0, blockSize - 1, (int) (frame - start)));
+                    midi.addEvent (m, juce::jlimit (0, exportBlockSize - 1, (int) (frame - start)));
                 ++next;
             }
             processor->processBlock (buffer, midi);

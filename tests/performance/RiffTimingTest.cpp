@@ -5,8 +5,8 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double timingRate = 44100.0;
+constexpr int timingBlockSize = 512;
 
 struct NoteOnAt
 {
@@ -19,7 +19,7 @@ struct NoteOnAt
 // steps follow the host's tempo, with it off the riff's own tempo whatever the host plays.
 TEST (RiffTiming, StepsFollowTheHostInSyncAndTheRiffOtherwise)
 {
-    auto processor = GrwHeadless::createProcessor (rate, blockSize);
+    auto processor = GrwHeadless::createProcessor (timingRate, timingBlockSize);
     ASSERT_NE (processor, nullptr);
     auto& params = processor->getParameters();
     params.midiOutEnabled = true;
@@ -27,7 +27,7 @@ TEST (RiffTiming, StepsFollowTheHostInSyncAndTheRiffOtherwise)
     head.playing = true;
     processor->setPlayHead (&head);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, timingBlockSize);
     juce::MidiBuffer midi;
 
     // "4/4" at "1/32": 60 ticks a step; notes at steps 0, 3 and 7, fret 2 on strings 1, 3 and 5.
@@ -59,10 +59,10 @@ TEST (RiffTiming, StepsFollowTheHostInSyncAndTheRiffOtherwise)
         processor->setParameterFromGUI (25, c.sync ? 1.0f : 0.0f, nullptr);
         processor->setParameterFromGUI (313, 1.0f, nullptr);
 
-        const double framesPerStep = 60.0 / 480.0 * 60.0 / (c.sync ? c.hostBpm : riffTempo) * rate;
+        const double framesPerStep = 60.0 / 480.0 * 60.0 / (c.sync ? c.hostBpm : riffTempo) * timingRate;
         const long until = 10 + (long) (8 * framesPerStep);
         std::vector<NoteOnAt> heard;
-        for (long done = 0; done < until; done += blockSize)
+        for (long done = 0; done < until; done += timingBlockSize)
         {
             midi.clear();
             processor->processBlock (buffer, midi);
@@ -93,12 +93,12 @@ TEST (RiffTiming, StepsFollowTheHostInSyncAndTheRiffOtherwise)
 // sends a broken one) leaves the last good tempo in place, so nothing divides by it.
 TEST (RiffTiming, AMissingOrBrokenHostTempoKeepsTheLastGoodOne)
 {
-    auto processor = GrwHeadless::createProcessor (rate, blockSize);
+    auto processor = GrwHeadless::createProcessor (timingRate, timingBlockSize);
     ASSERT_NE (processor, nullptr);
     auto& params = processor->getParameters();
     TestPlayHead head;
     processor->setPlayHead (&head);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, timingBlockSize);
     juce::MidiBuffer midi;
 
     head.bpm = 97.0;

@@ -18,10 +18,10 @@ juce::String run (const juce::StringArray& command, int& exitCode)
     return output;
 }
 
-struct TempFolder
+struct ArtTempFolder
 {
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
+    ArtTempFolder() { folder.createDirectory(); }
+    ~ArtTempFolder() { folder.deleteRecursively(); }
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("grw-art-test", {}, false);
 };
@@ -42,7 +42,7 @@ TEST (ArtGenerator, TwoRunsGiveTheEmbeddedBytes)
 {
     const auto namespaces = namespacesOfManifest();
     ASSERT_FALSE (namespaces.isEmpty());
-    TempFolder first, second;
+    ArtTempFolder first, second;
     for (const auto& ns : namespaces)
     {
         for (const auto* out : { &first.folder, &second.folder })
@@ -67,7 +67,7 @@ TEST (ArtGenerator, TwoRunsGiveTheEmbeddedBytes)
 
 TEST (ArtGenerator, RefusesWhatItCannotDraw)
 {
-    TempFolder temp;
+    ArtTempFolder temp;
     struct Case
     {
         juce::StringArray arguments;
@@ -93,7 +93,7 @@ TEST (ArtGenerator, RefusesWhatItCannotDraw)
 
 TEST (TabFontGenerator, TwoRunsGiveIdenticalBytes)
 {
-    TempFolder temp;
+    ArtTempFolder temp;
     const auto a = temp.folder.getChildFile ("a.ttf"), b = temp.folder.getChildFile ("b.ttf");
     for (const auto& file : { a, b })
     {

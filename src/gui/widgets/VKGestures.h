@@ -1,9 +1,22 @@
 #pragma once
 
+#include "params/VKAutomationControl.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace VKGestures
 {
+// The parameter a bound control shows, or -1 for any other component.
+inline int parameterIndexOf (juce::Component* c)
+{
+    if (auto* control = dynamic_cast<VKAutomationControl*> (c))
+        return control->index;
+    return -1;
+}
+
+// What the typed-value editors of numeric controls accept.
+inline constexpr const char* numberCharacters = "-0123456789.";
+
 // The modifier tests of bound controls: alt or the right button asks for the MIDI-controller
 // window, ctrl (not command) for the parameter's default.
 inline bool wantsLearn (const juce::ModifierKeys& mods) { return (mods.getRawFlags() & 0x24) != 0; }

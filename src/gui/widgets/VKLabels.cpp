@@ -2,12 +2,8 @@
 
 #include "gui/lookandfeel/VKLookAndFeel.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
+#include "gui/widgets/VKGestures.h"
 #include "gui/widgets/VKSliders.h"
-
-namespace
-{
-const char* const numberCharacters = "-0123456789.";
-}
 
 VKLabel::VKLabel (juce::String suffixText, const juce::String& text, const char* imageData, int imageSize)
     : juce::Label ({}, text), VKImageControl (imageData, imageSize), suffix (std::move (suffixText))
@@ -47,7 +43,7 @@ void VKLabel::editorShown (juce::TextEditor* editor)
                        onStrip ? juce::Colours::transparentWhite : juce::Colour (0xff00b0ec));
     // The bare number, without prefix and suffix, all of it selected so typing replaces it.
     editor->setText (rawText, false);
-    editor->setInputRestrictions (0, numberCharacters);
+    editor->setInputRestrictions (0, VKGestures::numberCharacters);
     editor->setWantsKeyboardFocus (true);
     editor->grabKeyboardFocus();
     editor->setHighlightedRegion ({ 0, rawText.length() });
@@ -89,7 +85,7 @@ void VKSliderAndKnobLabel::setOwner (VKSliderAndKnob* slider)
 
 bool VKSliderAndKnobLabel::isWellFormedNumber (const juce::String& t)
 {
-    if (t.isEmpty() || ! t.containsOnly (numberCharacters))
+    if (t.isEmpty() || ! t.containsOnly (VKGestures::numberCharacters))
         return false;
     int minus = 0, points = 0;
     for (auto c : t)

@@ -126,11 +126,19 @@ void VKPeakMeterV1::levels (float& left, float& right) const
     right = instrument->levelRight.envelope.load (std::memory_order_relaxed);
 }
 
+bool VKPeakMeterV1::isInShownWindow() const
+{
+    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return getPeer() != nullptr;
+}
+
 void VKPeakMeterV1::timerCallback()
 {
     // Nothing to do off screen, and nothing to repaint while the lit rows stay the same (in
     // silence both bars stay empty).
-    if (! isShowing())
+    if (! isInShownWindow())
         return;
     float left, right;
     levels (left, right);

@@ -86,6 +86,9 @@ public:
 private:
     void timerCallback() override;
     void levels (float& left, float& right) const;
+    // Visible up to a window on the desktop. Unlike isShowing() it does not ask the window system
+    // whether that window is minimised, a round trip to the X server at every tick.
+    bool isInShownWindow() const;
 
     int shownLeft = -1, shownRight = -1;
     int repaints = 0;

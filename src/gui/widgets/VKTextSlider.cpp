@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace
-{
-const char* const numberCharacters = "-0123456789.";
-}
-
 juce::Font VKTextSliderBase::getShownFont()
 {
     if (useOwnFont)
@@ -39,7 +34,7 @@ VLabel::VLabel (VKTextSliderBase* ownerSlider) : juce::Label ({}, {}), owner (ow
 void VLabel::editorShown (juce::TextEditor* editor)
 {
     editor->setText (suffix.isNotEmpty() ? getText() + " " + suffix : getText(), false);
-    editor->setInputRestrictions (0, numberCharacters);
+    editor->setInputRestrictions (0, VKGestures::numberCharacters);
     editor->setWantsKeyboardFocus (true);
     editor->setJustification (juce::Justification::centred);
 

@@ -15,7 +15,7 @@
 namespace
 {
 using namespace GAMP_MESATRIPLE;
-constexpr float rate = 48000.0f;
+constexpr float headRate = 48000.0f;
 
 // One head set to one channel and mode, and how to reach its knobs.
 struct Voicing
@@ -76,8 +76,8 @@ std::vector<Voicing> voicings()
 // the selectors' hand-over and the ramps).
 double levelDb (AmpProcessor& head, double dbfs)
 {
-    const int n = (int) rate / 2;
-    auto x = amptest::sine (1000.0, rate, n, std::pow (10.0, dbfs / 20.0));
+    const int n = (int) headRate / 2;
+    auto x = amptest::sine (1000.0, headRate, n, std::pow (10.0, dbfs / 20.0));
     for (int pos = 0; pos < n; pos += 512)
         head.process (std::min (512, n - pos), x.data() + pos);
     double peak = 0.0;
@@ -95,7 +95,7 @@ double levelDb (AmpProcessor& head, double dbfs)
 // The designed response in dB.
 double filterDbAt (VKAmpFilter& f, double hz)
 {
-    return f.getFilter()->magnitudeResponse ((float) (amptest::twoPi * hz / rate));
+    return f.getFilter()->magnitudeResponse ((float) (amptest::twoPi * hz / headRate));
 }
 
 TEST (HeadLevels, MidMovesTheOutputByItsFiltersAndMasterByItsMap)
@@ -105,7 +105,7 @@ TEST (HeadLevels, MidMovesTheOutputByItsFiltersAndMasterByItsMap)
         auto low = v.make(), high = v.make(), quiet = v.make();
         for (auto* h : { low.get(), high.get(), quiet.get() })
         {
-            h->setSampleRate (rate);
+            h->setSampleRate (headRate);
             v.gain (*h, 0.0f);
         }
         v.mid (*low, 0.0f);
@@ -121,7 +121,7 @@ TEST (HeadLevels, MidMovesTheOutputByItsFiltersAndMasterByItsMap)
         EXPECT_GT (std::abs (expected), 1.0) << v.name << ": the middle knob must reach 1 kHz";
 
         auto reference = v.make();
-        reference->setSampleRate (rate);
+        reference->setSampleRate (headRate);
         v.gain (*reference, 0.0f);
         EXPECT_NEAR (levelDb (*quiet, -40.0) - levelDb (*reference, -40.0), -18.0, 0.1) << v.name << " master 0";
     }
@@ -136,7 +136,7 @@ TEST (HeadLevels, LevelSweepGrowsOneForOneAtTheBottomAndStaysBounded)
             for (double in : { -60.0, -50.0, -20.0, 0.0, 6.0 })
             {
                 auto head = v.make();
-                head->setSampleRate (rate);
+                head->setSampleRate (headRate);
                 v.gain (*head, gain);
                 out.push_back (levelDb (*head, in));
                 ASSERT_LT (out.back(), 20.0) << v.name << " gain " << gain << " at " << in << " dBFS: not finite or above 8";
@@ -154,7 +154,7 @@ TEST (HeadLevels, LevelSweepGrowsOneForOneAtTheBottomAndStaysBounded)
 TEST (HeadLevels, TripleChannel3ModLowBandStaysBelowMinus24dBFS)
 {
     VKGuitarAmpTriple head;
-    head.setSampleRate (rate);
+    head.setSampleRate (headRate);
     auto& model = head.ch3.mod_.gain->model (1);
     std::vector<float> x (9600, 0.0f);
     for (auto* g : { &model.getInputGain(), &model.getOutputGain() })

@@ -17,7 +17,7 @@ namespace
 {
 using namespace GAMP_MESATRIPLE;
 
-std::vector<float> noise (int n, unsigned seed, float amplitude = 0.3f)
+std::vector<float> headNoise (int n, unsigned seed, float amplitude = 0.3f)
 {
     std::vector<float> x ((size_t) n);
     uint32_t s = seed;
@@ -52,8 +52,8 @@ TEST (Chorus, MatchesTheLibraryChorusFedTheLeftInputAtItsOwnRate)
         reference.setModDepth (VKChorus::depthFromKnob (r.depth));
         reference.setModFrequency (VKChorus::speedToFrequency (r.speed));
 
-        auto left = noise (20000, 7);
-        auto right = noise (20000, 8);
+        auto left = headNoise (20000, 7);
+        auto right = headNoise (20000, 8);
         const auto inLeft = left, inRight = right;
         for (size_t pos = 0; pos < left.size(); pos += 500)
         {
@@ -89,7 +89,7 @@ TEST (HeadsWithParallelPaths, AnyBlockLengthEqualsTheSameSignalIn512SampleCalls)
         once->setSampleRate (48000.0f);
         pieces->setSampleRate (48000.0f);
         // Past the selectors' hand-over, in the same steps for both.
-        auto warm = noise (9600, 3);
+        auto warm = headNoise (9600, 3);
         for (auto* p : { once.get(), pieces.get() })
         {
             auto w = warm, w2 = warm;
@@ -100,8 +100,8 @@ TEST (HeadsWithParallelPaths, AnyBlockLengthEqualsTheSameSignalIn512SampleCalls)
             }
         }
 
-        auto a = noise (4096, 5), b = a;
-        auto ar = noise (4096, 6), br = ar;
+        auto a = headNoise (4096, 5), b = a;
+        auto ar = headNoise (4096, 6), br = ar;
         float* big[] = { a.data(), ar.data() };
         once->process (4096, big);
         for (int pos = 0; pos < 4096; pos += 512)
@@ -113,7 +113,7 @@ TEST (HeadsWithParallelPaths, AnyBlockLengthEqualsTheSameSignalIn512SampleCalls)
         EXPECT_EQ (ar, br) << h.name;
 
         // Mono as well.
-        auto m = noise (4096, 9), n = m;
+        auto m = headNoise (4096, 9), n = m;
         once->process (4096, m.data());
         for (int pos = 0; pos < 4096; pos += 512)
             pieces->process (512, n.data() + pos);
@@ -210,7 +210,7 @@ TEST (TripleSwitching, ChannelChangesWarmUpThenCrossFade)
 {
     constexpr float r = 44100.0f;
     constexpr int before = 4800, warm = 4410, total = 4800 + 3 * 4410;
-    const auto input = noise (total, 11, 0.2f);
+    const auto input = headNoise (total, 11, 0.2f);
 
     VKGuitarAmpTriple head;
     Ch3Module oldAlone;
