@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -18,6 +19,11 @@ struct CheckerState
     bool answer = false;
     std::vector<std::function<void (bool)>> waiting;
     VKUpdateChecker::Fetcher fetcher;
+    // The running (or finished, not yet joined) query. Joined rather than detached: a detached
+    // query could still be posting its answer while the framework shuts down or the library is
+    // unloaded.
+    std::thread worker;
+    bool joinerRegistered = false;
 };
 
 // Never destroyed: a query still running when the process ends must not find it gone.
@@ -43,6 +49,32 @@ bool isPlainHostName (const juce::String& host)
            && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
            && ! host.startsWithChar ('.') && ! host.startsWithChar ('-') && ! host.contains ("..");
 }
+
+void joinWorker()
+{
+    std::thread worker;
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        worker = std::move (state().worker);
+    }
+    if (! worker.joinable())
+        return;
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach(); // only reached if a callback ran on the query's own thread
+    else
+        worker.join();
+}
+
+// Waits for a running query when the framework shuts down, before the message queue goes.
+struct WorkerJoiner : juce::DeletedAtShutdown
+{
+    ~WorkerJoiner() override
+    {
+        joinWorker();
+        const std::lock_guard<std::mutex> sl (state().lock);
+        state().joinerRegistered = false;
+    }
+};
 
 void deliver (bool answer, std::vector<std::function<void (bool)>> callbacks)
 {
@@ -128,7 +160,16 @@ void VKUpdateChecker::checkNeedUpdateAsync (std::function<void (bool)> onAnswer)
             return; // the running query answers every waiting caller
     }
 
-    std::thread ([] { checkNeedUpdate(); }).detach();
+    joinWorker(); // a query that ended before resetCache() (tests)
+    std::thread worker ([] { checkNeedUpdate(); });
+    bool registerJoiner = false;
+    {
+        const std::lock_guard<std::mutex> sl (state().lock);
+        state().worker = std::move (worker);
+        registerJoiner = ! std::exchange (state().joinerRegistered, true);
+    }
+    if (registerJoiner)
+        new WorkerJoiner();
 }
 
 void VKUpdateChecker::setFetcher (Fetcher fetcher)
@@ -139,6 +180,7 @@ void VKUpdateChecker::setFetcher (Fetcher fetcher)
 
 void VKUpdateChecker::resetCache()
 {
+    joinWorker();
     const std::lock_guard<std::mutex> sl (state().lock);
     state().asked = false;
     state().answered = false;

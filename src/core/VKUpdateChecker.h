@@ -45,7 +45,7 @@ public:
 
     // Replaces the network access (tests); an empty function restores it.
     static void setFetcher (Fetcher fetcher);
-    // Forgets the cached answer (tests).
+    // Waits for a running query, then forgets the cached answer (tests).
     static void resetCache();
 
 private:
