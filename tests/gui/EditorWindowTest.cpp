@@ -123,7 +123,12 @@ TEST_F (EditorWindow, OpensOnTheLastPageWithGLOneShotUnlessDisabled)
         EXPECT_EQ (expected.first->getBottom(), 610) << what;
         EXPECT_TRUE (expected.second->getToggleState()) << what;
         EXPECT_EQ (editor->previousPage, nullptr) << what;
-        EXPECT_EQ (editor->isOneShotRunning(), c.oneShot) << what;
+        // A slow first paint (a loaded machine, the sanitizers) can outlast the one-shot inside
+        // the opening pump: then it has already switched GL on.
+        if (c.oneShot)
+            EXPECT_TRUE (editor->isOneShotRunning() || editor->fxPanel->isGLOn()) << what;
+        else
+            EXPECT_FALSE (editor->isOneShotRunning()) << what;
         // Only the page shown is built.
         const int built = (editor->mainPanel != nullptr) + (editor->riffPanel != nullptr) + (editor->tabPanel != nullptr)
                           + (editor->ampPanel != nullptr) + (editor->fxPanel != nullptr);

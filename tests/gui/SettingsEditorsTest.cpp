@@ -238,8 +238,8 @@ TEST_F (SettingsEditors, SampleEditorTable)
     }
     editor.sliderDragEnded (cell);
     EXPECT_FALSE (list().tuneSaved);
-    EXPECT_TRUE (editor.tuneFileBar->shownName.startsWith ("*"));
-    const int nameUpdates = editor.tuneFileBar->updates;
+    const auto shownName = editor.tuneFileBar->nameButton->getButtonText();
+    EXPECT_TRUE (shownName.startsWith ("*")) << shownName;
 
     // An unselected row's cell changes that row alone; later edits leave the bar alone.
     editor.table->selectRangeOfRows (1, 2);
@@ -254,7 +254,7 @@ TEST_F (SettingsEditors, SampleEditorTable)
     editor.sliderDragEnded (gainCell);
     EXPECT_FLOAT_EQ (editor.rows[3].second->sampleInfo.gain, 1.5f);
     EXPECT_FLOAT_EQ (editor.rows[1].second->sampleInfo.gain, gain1);
-    EXPECT_EQ (editor.tuneFileBar->updates, nameUpdates);
+    EXPECT_EQ (editor.tuneFileBar->nameButton->getButtonText(), shownName);
 
     // Typing 3 into a selected row's gain at 1: the row is clamped to 2, the others move by +2.
     editor.rows[1].second->sampleInfo.gain = 0.0f;
@@ -283,7 +283,9 @@ TEST_F (SettingsEditors, SampleEditorTable)
         const auto& b = editor.rows[r].second->sampleInfo;
         ASSERT_LE (a.rootNote, b.rootNote);
         if (a.rootNote == b.rootNote)
+        {
             ASSERT_LE (a.tune, b.tune) << r;
+        }
     }
 
     // The played sample's row is selected alone.

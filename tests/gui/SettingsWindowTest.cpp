@@ -399,7 +399,9 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
                 const auto c = image.getPixelAt (x, y);
                 strongest[over] = juce::jmax (strongest[over], (int) c.getAlpha());
                 if (c.getAlpha() > 0)
+                {
                     EXPECT_GT (c.getBlue(), c.getRed()) << over;
+                }
             }
     }
     ASSERT_GT (strongest[0], 150);

@@ -6,6 +6,7 @@
 #include "core/VKPluginExtAPI.h"
 #include "core/VKProperty.h"
 #include "gui/presets/PresetBar.h"
+#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/tab/VKTab.h"
