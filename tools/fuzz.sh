@@ -29,8 +29,7 @@ fixtures="${GRW_FIXTURES_DIR:-$here/../shared/fixtures}/guitarpro"
 if [ ! -d "$fixtures" ]; then echo "fuzz.sh: no Guitar Pro fixtures next to the project (set GRW_FIXTURES_DIR)" >&2; exit 1; fi
 
 build="${GRW_FUZZ_BUILD:-$here/build-fuzz}"
-CC=clang-14 CXX=clang++-14 cmake -S "$here/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGRW_UNITY_BUILD="${GRW_UNITY_BUILD:-OFF}" > /dev/null
+CC=clang-14 CXX=clang++-14 cmake -S "$here/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" --parallel "${GRW_JOBS:-$(nproc)}"
 
 seed() {
