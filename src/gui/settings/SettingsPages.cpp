@@ -1,5 +1,7 @@
 #include "gui/settings/SettingsPages.h"
 
+#include "gui/widgets/VKGestures.h"
+
 #include "core/KRLocalPluginController.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
@@ -63,14 +65,6 @@ void store (const juce::String& key, const juce::String& value)
 const char* boolText (bool on)
 {
     return on ? "true" : "false";
-}
-
-// The parameter index of a bound widget, or -1.
-int indexOf (juce::Component* c)
-{
-    if (auto* control = dynamic_cast<VKAutomationControl*> (c))
-        return control->index;
-    return -1;
 }
 
 void sendToggle (VKPluginExtAPI* api, juce::Button* button)
@@ -295,12 +289,12 @@ void SystemPage::sliderValueChanged (juce::Slider* slider)
 
 void SystemPage::sliderDragStarted (juce::Slider* slider)
 {
-    list->beginParameterChangeGesture (Draw::indexOf (slider));
+    list->beginParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void SystemPage::sliderDragEnded (juce::Slider* slider)
 {
-    list->endParameterChangeGesture (Draw::indexOf (slider));
+    list->endParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 //==============================================================================
@@ -463,12 +457,12 @@ void MidiPage::sliderValueChanged (juce::Slider* slider)
 
 void MidiPage::sliderDragStarted (juce::Slider* slider)
 {
-    list->beginParameterChangeGesture (Draw::indexOf (slider));
+    list->beginParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void MidiPage::sliderDragEnded (juce::Slider* slider)
 {
-    list->endParameterChangeGesture (Draw::indexOf (slider));
+    list->endParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 //==============================================================================
@@ -669,14 +663,14 @@ void RifferPage::sliderValueChanged (juce::Slider* slider)
 
 void RifferPage::sliderDragStarted (juce::Slider* slider)
 {
-    if (Draw::indexOf (slider) >= 0)
-        list->beginParameterChangeGesture (Draw::indexOf (slider));
+    if (VKGestures::parameterIndexOf (slider) >= 0)
+        list->beginParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 void RifferPage::sliderDragEnded (juce::Slider* slider)
 {
-    if (Draw::indexOf (slider) >= 0)
-        list->endParameterChangeGesture (Draw::indexOf (slider));
+    if (VKGestures::parameterIndexOf (slider) >= 0)
+        list->endParameterChangeGesture (VKGestures::parameterIndexOf (slider));
 }
 
 //==============================================================================
