@@ -3,6 +3,7 @@
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKGestures.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"
 
@@ -15,6 +16,17 @@ namespace FxPage
 VKFxModuleV1* rackOf (KORParameterList* list)
 {
     return list != nullptr ? list->fxModule : nullptr;
+}
+
+void controlGesture (KORParameterList* list, juce::Component* control, bool begin)
+{
+    const int index = VKGestures::parameterIndexOf (control);
+    if (list == nullptr || index < 0)
+        return;
+    if (begin)
+        list->beginParameterChangeGesture (index);
+    else
+        list->endParameterChangeGesture (index);
 }
 
 Header::Header (juce::Button::Listener* listener, KORParameterList* list, int onOff, int presetKind, Index shown)

@@ -25,6 +25,9 @@ enum Index
 
 // The rack the pages edit, or null when the list has none.
 VKFxModuleV1* rackOf (KORParameterList* list);
+// Opens (begin) or closes a host gesture on the parameter a bound control edits; unbound
+// controls and a missing list do nothing.
+void controlGesture (KORParameterList* list, juce::Component* control, bool begin);
 
 // The header every effect page carries: the four page buttons, the rack bypass and the unit's
 // on/off toggles and the unit's preset bar.

@@ -584,14 +584,12 @@ void VKCompUIV1::sliderValueChanged (juce::Slider* slider)
 
 void VKCompUIV1::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->beginParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, true);
 }
 
 void VKCompUIV1::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->endParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, false);
 }
 
 void VKCompUIV1::buttonClicked (juce::Button* button)

@@ -633,14 +633,12 @@ void VKDelayUIV1::sliderValueChanged (juce::Slider* slider)
 
 void VKDelayUIV1::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->beginParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, true);
 }
 
 void VKDelayUIV1::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->endParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, false);
 }
 
 void VKDelayUIV1::comboBoxChanged (juce::ComboBox* box)

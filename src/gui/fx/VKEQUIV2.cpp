@@ -495,14 +495,12 @@ void VKEQUIV1::sliderValueChanged (juce::Slider* slider)
 
 void VKEQUIV1::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->beginParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, true);
 }
 
 void VKEQUIV1::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->endParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, false);
 }
 
 void VKEQUIV1::buttonClicked (juce::Button* button)

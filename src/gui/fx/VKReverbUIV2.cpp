@@ -393,8 +393,7 @@ void VKReverbUIV1::sliderValueChanged (juce::Slider* slider)
 
 void VKReverbUIV1::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* control = dynamic_cast<VKAutomationControl*> (slider); control != nullptr && list != nullptr && control->index >= 0)
-        list->beginParameterChangeGesture (control->index);
+    FxPage::controlGesture (list, slider, true);
 }
 
 void VKReverbUIV1::sliderDragEnded (juce::Slider* slider)
