@@ -140,7 +140,7 @@ void VKFXPanelV1::actionListenerCallback (const juce::String& text)
 void VKFXPanelV1::renderOpenGL()
 {
     const int width = hostWidth.load(), height = hostHeight.load();
-    if (width <= 0)
+    if (width <= 0 || ! isContextUp())
         return;
 
     GLint viewport[4] = {};
@@ -225,11 +225,6 @@ void VKFXPanelV1::enableOpenGL()
     eqPage->finishGLInitialization();
     compPage->finishGLInitialization();
     delayPage->finishGLInitialization();
-    if (! openGLContext.isAttached())
-    {
-        const std::lock_guard<std::mutex> lock (closingMutex);
-        contextClosed.store (false);
-    }
     OpenGLComponent::enableOpenGL();
 }
 
