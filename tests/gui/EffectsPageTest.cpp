@@ -213,8 +213,12 @@ TEST_F (EffectsPage, EveryPageMetersOnlyWhileShownAndSwitchedOn)
         ASSERT_TRUE (page.metering()) << page.text;
         EXPECT_TRUE (page.history()) << page.text;
         for (const auto& other : pages)
+        {
             if (&other != &page)
+            {
                 EXPECT_FALSE (other.history()) << page.text << " shown, " << other.text << " history on";
+            }
+        }
 
         for (const auto& step : steps)
         {
@@ -225,7 +229,9 @@ TEST_F (EffectsPage, EveryPageMetersOnlyWhileShownAndSwitchedOn)
             EXPECT_EQ (page.metering(), step.metering) << where;
             EXPECT_EQ (page.history(), step.metering) << where;
             if (! step.metering)
+            {
                 EXPECT_TRUE (page.emptied()) << where;
+            }
         }
     }
 }

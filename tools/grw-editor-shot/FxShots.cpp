@@ -239,6 +239,8 @@ bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs)
         frames += frame.panel->framesDrawn[page].load();
     std::printf ("%d page switches, %d unit toggles, %d GL off/on cycles, %d GL frames in %.0f s\n", switches, toggles,
                  glCycles, frames, seconds);
+    // The race checker ends a process with reports by _exit, which would lose a buffered line.
+    std::fflush (stdout);
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     audio.stopThread (2000);

@@ -188,14 +188,20 @@ void VKFXPanelV1::readBackFrame()
                 data.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
             }
     }
-    lastFrame = frame;
+    {
+        const std::lock_guard<std::mutex> lock (lastFrameLock);
+        lastFrame = frame;
+    }
     frameRead.signal();
 }
 
 juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
 {
     frameRead.reset();
-    lastFrame = {};
+    {
+        const std::lock_guard<std::mutex> lock (lastFrameLock);
+        lastFrame = {};
+    }
     readBackWanted = true;
     openGLContext.triggerRepaint();
     const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
@@ -204,7 +210,10 @@ juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
         // The render thread may need the message thread for its component pass.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         if (frameRead.wait (0))
+        {
+            const std::lock_guard<std::mutex> lock (lastFrameLock);
             return lastFrame;
+        }
     }
     readBackWanted = false;
     return {};
