@@ -147,7 +147,8 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
 
     // Sync off: the riff's own tempo; the name without the unsaved mark.
     page->syncButton->setToggleState (false, juce::dontSendNotification);
-    page->fileOperation (VKRiffPanelV3::SaveFileAs);
+    const juce::ModifierKeys ctrlShift (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (page->keyPressed (juce::KeyPress ('s', ctrlShift, 'S')));
     ASSERT_NE (page->riffSaveWindow, nullptr);
     auto* window = page->riffSaveWindow.get();
     EXPECT_EQ (window->bpmLabel->getText(), "140");
@@ -236,8 +237,11 @@ TEST_F (RiffPage, LoadWindowRoundTripsAndParsesBeforeRenaming)
     riff().folder = library.folder.getFullPathName();
     settle();
 
-    // A saved riff asks nothing; the window shows the library's riffs.
-    page->fileOperation (VKRiffPanelV3::LoadFile);
+    // Ctrl + N alone is not the page's; Ctrl + O opens the window without a question for a
+    // saved riff, and it shows the library's riffs.
+    EXPECT_FALSE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys::commandModifier, 'n')));
+    EXPECT_EQ (notesOf (2).size(), 1u);
+    EXPECT_TRUE (page->keyPressed (juce::KeyPress ('o', juce::ModifierKeys::commandModifier, 'o')));
     GuiTest::pump (50);
     EXPECT_TRUE (questions.isEmpty());
     auto& window = *page->riffLoadWindow;
