@@ -328,6 +328,16 @@ TEST_F (RiffPage, WhilePlayingTheCurrentNoteIsWhiteAndFilesWait)
     auto& content = *probed.riffLoadWindow->riffContent;
     ASSERT_EQ (content.getNumRows(), 1);
 
+    // Space toggles play through the controller: on, then off.
+    EXPECT_TRUE (probed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    GuiTest::pump (20);
+    EXPECT_TRUE (probed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    GuiTest::pump (20);
+    const auto toggles = probe.messages();
+    ASSERT_EQ (toggles.size(), 2u);
+    EXPECT_EQ (toggles[0].type, VKCtrlMsgType::RiffPlayOn);
+    EXPECT_EQ (toggles[1].type, VKCtrlMsgType::RiffPlayOff);
+
     // Stopped: a load sends no play message.
     content.onRowDoubleClicked (0);
     GuiTest::pump (50);

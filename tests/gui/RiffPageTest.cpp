@@ -419,6 +419,13 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     EXPECT_FALSE (map().keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a')));
     EXPECT_EQ (map().selectedNotes().size(), 1u);
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('q')));
+    // Shift + V gives the selected notes the insert velocity.
+    map().selectAll (0);
+    page->checkMapStatus();
+    page->insertVelocitySlider->setValue (33, juce::sendNotificationSync);
+    EXPECT_TRUE (page->keyPressed (juce::KeyPress ('V', juce::ModifierKeys::shiftModifier, 'V')));
+    GuiTest::pump (20);
+    EXPECT_EQ (map().noteAt (2, 4)->velocity, 33);
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 'N')));
     EXPECT_EQ (riff().name, "Untitled Riff");
 
