@@ -70,14 +70,15 @@ struct RiffLibrary
     juce::File folder;
 };
 
-// What the save window's boxes asked, with scripted answers.
+// What the save window's boxes said.
 struct RiffPrompts
 {
     RiffPrompts()
     {
-        PresetPrompts::alert() = [this] (const juce::String&, const juce::String& message, bool question) {
+        // Every question (replace the file?) is answered yes.
+        PresetPrompts::alert() = [this] (const juce::String&, const juce::String& message, bool) {
             alerts.add (message);
-            return question ? 1 : 1;
+            return 1;
         };
         PresetPrompts::nativeMessage() = [this] (const juce::String& message) { alerts.add (message); };
     }
