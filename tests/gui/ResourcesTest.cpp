@@ -5,6 +5,7 @@
 #include "core/Headless.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
+#include "gui/EditorGeometry.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 
@@ -167,6 +168,23 @@ TEST (ArtResources, PicturesWhoseContentTheControlsRelyOn)
             inRun = gold;
         }
         EXPECT_EQ (runs, k) << "frame " << k;
+    }
+
+    // The headstock lies over the nine tuning pegs (they take the clicks through it), so it must be
+    // see-through over each peg's knob, or the pegs vanish under the picture.
+    namespace Geo = EditorGeometry;
+    const auto head = juce::ImageCache::getFromMemory (BinaryDataLocal::temp_binary_data_0, BinaryDataLocal::temp_binary_data_0Size);
+    for (int i = 0; i < Geo::numStringRows; ++i)
+    {
+        const juce::Point<int> centre (Geo::tunerX[i] - Geo::headstockX + Geo::tunerSize / 2,
+                                       Geo::tunerY[i] - Geo::headstockY + Geo::tunerSize / 2);
+        int covered = 0;
+        for (int y = centre.y - 10; y <= centre.y + 10; ++y)
+            for (int x = centre.x - 10; x <= centre.x + 10; ++x)
+                if (head.getBounds().contains (x, y) && centre.getDistanceFrom ({ x, y }) <= 10
+                    && head.getPixelAt (x, y).getAlpha() > 40)
+                    ++covered;
+        EXPECT_EQ (covered, 0) << "tuner " << i;
     }
 }
 

@@ -187,14 +187,34 @@ void headstock (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
     const float w = (float) e.width, h = (float) e.height;
-    // A reversed six-plus-three head: wide at the tuners, narrowing into the nut at the right.
-    juce::Path head;
-    head.startNewSubPath (w - 6.0f, 22.0f);
-    head.lineTo (w - 6.0f, h - 20.0f);
-    head.cubicTo (w - 50.0f, h - 6.0f, 110.0f, h - 2.0f, 40.0f, h - 14.0f);
-    head.cubicTo (8.0f, h - 20.0f, 4.0f, 40.0f, 24.0f, 14.0f);
-    head.cubicTo (70.0f, -2.0f, 170.0f, 6.0f, w - 6.0f, 22.0f);
-    head.closeSubPath();
+    // A reversed six-plus-three head narrowing away from the nut. The picture lies over the pegs
+    // (they stay clickable through it), so its outline runs just inside them and every peg shows whole.
+    const float pegClear = Geo::tunerSize * 0.5f + 3.0f;
+    auto pegCentre = [&] (int i) {
+        return juce::Point<float> ((float) (Geo::tunerX[i] - Geo::headstockX) + Geo::tunerSize * 0.5f,
+                                   (float) (Geo::tunerY[i] - Geo::headstockY) + Geo::tunerSize * 0.5f);
+    };
+    juce::Path outline;
+    outline.startNewSubPath (w - 4.0f, 10.0f);
+    for (int i = Geo::numStringRows - 1; i >= 4; --i) // upper pegs, nut to tip
+        outline.lineTo (pegCentre (i).x, juce::jmax (6.0f, pegCentre (i).y + pegClear));
+    outline.lineTo (10.0f, h * 0.5f - 18.0f); // a blunt tip
+    outline.lineTo (10.0f, h * 0.5f + 18.0f);
+    for (int i = 3; i >= 0; --i) // lower pegs, tip to nut
+        outline.lineTo (pegCentre (i).x, juce::jmin (h - 6.0f, pegCentre (i).y - pegClear));
+    outline.lineTo (w - 4.0f, h - 10.0f);
+    outline.closeSubPath();
+    const juce::Path head = outline.createPathWithRoundedCorners (10.0f);
+    // Peg shafts: a short metal stub from the edge towards each peg, under the body's shadow.
+    for (int i = 0; i < Geo::numStringRows; ++i)
+    {
+        const auto c = pegCentre (i);
+        const float towardsBody = i < 4 ? -1.0f : 1.0f; // lower pegs sit below the body
+        const float tip = c.y + towardsBody * Geo::tunerSize * 0.5f;
+        const float inside = c.y + towardsBody * (pegClear + 4.0f);
+        g.setColour (juce::Colour (0xff8e8a84));
+        g.fillRect (juce::Rectangle<float> (c.x - 3.0f, juce::jmin (tip, inside), 6.0f, std::abs (inside - tip)));
+    }
     juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 6, { 2, 3 }).drawForPath (g, head);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3434), 0.0f, 0.0f, juce::Colour (0xff151111), w, h, false));
     g.fillPath (head);
@@ -582,7 +602,7 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
     // Grille cloth on the side of the panel away from the controls.
     const bool grilleBelow = e.option ("grille", "above") == "below";
     auto grille = grilleBelow ? juce::Rectangle<float> (30.0f, y1 + 24.0f, f.getWidth() - 60.0f, f.getHeight() - y1 - 54.0f)
-                              : juce::Rectangle<float> (30.0f, 30.0f, f.getWidth() - 60.0f, y0 - 54.0f);
+                              : juce::Rectangle<float> (30.0f, 30.0f, f.getWidth() - 60.0f, y0 - 82.0f);
     if (grille.getHeight() > 20.0f)
     {
         g.setColour (juce::Colour (0xff2b2622));
@@ -606,8 +626,8 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
     g.setColour (juce::Colour (0xff141010));
     g.setFont (labelFont (26.0f).withExtraKerningFactor (0.08f));
     const auto name = e.option ("name", "AMP").replaceCharacter ('_', ' ');
-    // The name sits above the control panel: on the tolex when the grille is below, on the
-    // grille's lower edge otherwise (below the panel the amp page's bottom bar would cover it).
+    // The name sits on the tolex just above the control panel, clear of the grille (below the
+    // panel the amp page's bottom bar would cover it).
     g.drawText (name, juce::Rectangle<float> (32.0f, y0 - 44.0f, 400.0f, 32.0f), juce::Justification::centredLeft);
     g.setColour (Palette::text.withAlpha (0.85f));
     g.drawText (name, juce::Rectangle<float> (31.0f, y0 - 45.0f, 400.0f, 32.0f), juce::Justification::centredLeft);

@@ -582,8 +582,8 @@ void KitPage::buildWhite()
     cancel->customTextColour = juce::Colour (0xff3c3c3c);
 
     caption ("Folder", { 600, 130, 280, 24 });
-    auto* folder = add<VKSimpleComboBox> ({ 600, 158, 200, 26 }, nullptr, (const char*) demoStrip ("combo-strip", 200, 78, 3).getData(),
-                                          (int) demoStrip ("combo-strip", 200, 78, 3).getSize());
+    auto* folder = add<VKSimpleComboBox> ({ 600, 158, 200, 26 }, nullptr, (const char*) demoStrip ("white-dropdown", 200, 78, 3).getData(),
+                                          (int) demoStrip ("white-dropdown", 200, 78, 3).getSize());
     folder->addItem ("Rhythm", 1);
     folder->addItem ("Lead", 2);
     folder->setSelectedId (1, juce::dontSendNotification);
