@@ -137,6 +137,9 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 
     parameters.sampleRate = engineRate;
     parameters.secondsPerFrame = 1.0 / engineRate;
+    // The tempo update only runs when the tempo changes: at an unchanged tempo the riff and tab
+    // clocks would go on stepping by the old rate's quarter notes per frame.
+    parameters.beatsPerFrame = parameters.bpm / 60.0 * parameters.secondsPerFrame;
 
     fxModule.reInit (false);
 

@@ -137,7 +137,8 @@ float VKTabPlayer::parameterAt (int index, float normalised) const
     return 0.0f;
 }
 
-void VKTabPlayer::sendMessage (int type, int stringIndex, int fret, int velocity, int sampleGroup, float attackOffset)
+void VKTabPlayer::sendMessage (int type, int stringIndex, int fret, int velocity, int sampleGroup, float attackOffset,
+                               bool followsBend, bool vibrato)
 {
     if (instrument == nullptr || silent)
         return;
@@ -160,6 +161,8 @@ void VKTabPlayer::sendMessage (int type, int stringIndex, int fret, int velocity
         if (sampleGroup >= 0)
             msg.ext.sampleGroup = sampleGroup;
         msg.ext.startOffset = attackOffset;
+        msg.ext.followsBend = followsBend;
+        msg.ext.vibrato = vibrato;
     }
     deliverControlMessage (*instrument, msg);
 }
@@ -582,7 +585,11 @@ void VKTabPlayer::simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat
         else
             velocity = 127;
     }
-    sendMessage (VKCtrlMsgType::NoteOn, numStrings - s, fret, velocity, group, attack);
+    // The control module marks only keyboard notes for the bender and the vibrato; a tab note
+    // follows them when its own bend or vibrato, or its beat's tremolo bar or vibrato, drives them.
+    const bool bends = (note.bendPoints != nullptr && ! note.bendPoints->empty()) || (beat != nullptr && beat->effect.tremoloBar);
+    const bool vibrates = note.vibrato || (beat != nullptr && beat->effect.vibrato);
+    sendMessage (VKCtrlMsgType::NoteOn, numStrings - s, fret, velocity, group, attack, bends, vibrates);
 }
 
 VKTabModule* VKTabPlayer::takeModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double clockInterval)

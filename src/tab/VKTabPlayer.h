@@ -142,8 +142,10 @@ public:
 
     // Message road: a control message through the control module, MIDI output and the voices;
     // key road: a note event the control module reads as a key.
+    // A note-on's voice follows the pitch bend or the vibrato only when asked: the tab's bends and
+    // vibrato are the note's own, and the other strings of the beat stay where they are.
     void sendMessage (int type, int stringIndex = -1, int fret = -1, int velocity = -1, int sampleGroup = -1,
-                      float attackOffset = 0.0f);
+                      float attackOffset = 0.0f, bool followsBend = false, bool vibrato = false);
     void sendKey (bool on, int key, int velocity);
     void setParameterFromAudio (int index, float value);
     float parameter (int index) const;

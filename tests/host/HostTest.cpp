@@ -411,10 +411,13 @@ public:
                 juce::Thread::sleep (5);
         }
 
-        for (int block = 0; sounding && block < 1000; ++block)
+        // The last of a tail can sit below the output's resolution for a block and show again in
+        // the next (some -160 dB): silence counts once it lasts a few blocks.
+        for (int block = 0, silent = 0; sounding && block < 1000; ++block)
         {
             render();
-            if (peak() == 0.0f)
+            silent = peak() == 0.0f ? silent + 1 : 0;
+            if (silent == 8)
                 return true;
         }
         return false;

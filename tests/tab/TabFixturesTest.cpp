@@ -5,6 +5,7 @@
 #include "TabDump.h"
 #include "TabTestSupport.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -334,4 +335,35 @@ TEST (TabFixtures, FormatsOfOneSongAgreeFeatureByFeature)
         }
     for (const auto& d : differences)
         EXPECT_TRUE (used.count (&d) != 0) << "no longer differs: " << d.song << " " << d.feature << " " << d.pattern;
+}
+
+// Bend values are quarter tones in every format: a "full" bend (100 in the files) is 4, a whole
+// tone, whether Guitar Pro 3 to 5 or the GPX score document wrote it.
+TEST (TabFixtures, AFullBendIsFourQuarterTonesInEveryFormat)
+{
+    const auto bentPeaks = [] (const juce::String& name)
+    {
+        std::vector<int> peaks;
+        const auto r = readFixture (name);
+        EXPECT_TRUE (r) << name.toStdString();
+        if (! r)
+            return peaks;
+        for (const auto& measure : r.song->tracks.at (0).measures)
+            for (const auto& beat : measure.beats)
+                for (const auto& note : beat.voices[0].notes)
+                    if (note.effect.bend && ! note.effect.bendPoints.empty())
+                        peaks.push_back (std::max_element (note.effect.bendPoints.begin(), note.effect.bendPoints.end(),
+                                                           [] (const auto& a, const auto& b) { return a.value < b.value; })
+                                             ->value);
+        return peaks;
+    };
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        { "Effects.gp3", { 4 } },
+        { "Effects.gp4", { 4 } },
+        { "Effects.gp5", { 4 } },
+        // Full, full again, then three tones released to one and a half.
+        { "bends.gpx", { 4, 4, 12 } },
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (bentPeaks (name), expected) << name;
 }

@@ -88,7 +88,9 @@ TEST (TabHostFollowing, MovesToTheBeatTheHostLiesOn)
 
 TEST (TabHostFollowing, QuarterNotesSoundOnTheHostsBeats)
 {
-    for (double bpm : { 90.0, 140.0 })
+    // 120 is the tempo the instrument starts with, so the host's tempo changes nothing there and
+    // only the rate sets the clocks' step.
+    for (double bpm : { 90.0, 120.0, 140.0 })
     {
         SCOPED_TRACE (bpm);
         auto processor = GrwHeadless::createProcessor (48000.0, 256);

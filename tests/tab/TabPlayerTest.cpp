@@ -555,3 +555,48 @@ TEST (TabPlayerStepping, BeatsWithoutAFirstVoiceArePassedOver)
     EXPECT_EQ (ons[1].frame, beatFrame (1));
     EXPECT_EQ (ons[1].fret, 3);
 }
+
+TEST (TabEffectModules, OnlyTheNotesABendOrVibratoDrivesFollowThem)
+{
+    // The voices bend with parameter 16 and vibrate with 17 only when their note-on says so:
+    // without it a tab's bends and vibrato were silent, with it for every note a bend would
+    // pull the other strings of the chord along.
+    SongBuilder s;
+    auto& m = s.measure();
+    auto& chord = SongBuilder::beat (m);
+    auto& bent = SongBuilder::note (chord, 3, 7);
+    bent.effect.bend = true;
+    bent.effect.bendPoints = { { 0, 0, false }, { 1200, 4, false } };
+    SongBuilder::note (chord, 2, 8);
+    SongBuilder::note (SongBuilder::beat (m), 1, 5).effect.vibrato = true;
+    auto& whammy = SongBuilder::beat (m);
+    whammy.effect.tremoloBar = true;
+    whammy.effect.tremoloBarPoints = { { 0, 0, false }, { 600, -4, false }, { 1200, 0, false } };
+    SongBuilder::note (whammy, 4, 6);
+    auto& shaken = SongBuilder::beat (m);
+    shaken.effect.vibrato = true;
+    SongBuilder::note (shaken, 4, 9);
+    SongBuilder::note (SongBuilder::beat (s.measure()), 4, 3);
+
+    PlayerRig rig;
+    rig.install (s);
+    rig.start();
+    rig.renderQuarters (5.5);
+
+    struct Expected
+    {
+        int fret;
+        bool bend, vibrato;
+    };
+    const Expected expected[] = { { 7, true, false }, { 8, false, false }, { 5, false, true },
+                                  { 6, true, false }, { 9, false, true },  { 3, false, false } };
+    const auto ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), std::size (expected));
+    for (const auto& e : expected)
+    {
+        const auto it = std::find_if (ons.begin(), ons.end(), [&] (const auto& h) { return h.fret == e.fret; });
+        ASSERT_NE (it, ons.end()) << "fret " << e.fret;
+        EXPECT_EQ (it->bend, e.bend) << "fret " << e.fret;
+        EXPECT_EQ (it->vibrato, e.vibrato) << "fret " << e.fret;
+    }
+}
