@@ -15,12 +15,34 @@
 #       [DEPENDS <targets or files the command needs>])
 #
 # The target is a static library linked into grw_resources, which every binary of ours links.
+#
+# A build may link the embedded resources of another build folder instead of making its own
+# (GRW_PREBUILT_RESOURCES_DIR): the sanitizer build takes the release build's. The bytes are the
+# same, and a generator built with the sanitizers spends minutes drawing them again, the compiler
+# as long again instrumenting arrays that are only ever read, and every test process of that build
+# most of a second registering those arrays with the sanitizer at start. The generators are still
+# built there: their own tests run them.
 set(GRW_BINARY_DATA_RENAME "${CMAKE_CURRENT_LIST_DIR}/GrwBinaryDataRename.cmake")
+set(GRW_PREBUILT_RESOURCES_DIR "" CACHE PATH "Build folder whose embedded resource libraries this build links instead of generating them")
 
 function(grw_add_binary_data target)
     cmake_parse_arguments(ARG "" "NAMESPACE;HEADER_NAME" "FILES;COMMAND;DEPENDS" ${ARGN})
     if(NOT ARG_NAMESPACE OR NOT ARG_HEADER_NAME OR NOT ARG_FILES)
         message(FATAL_ERROR "grw_add_binary_data(${target}) needs NAMESPACE, HEADER_NAME and FILES")
+    endif()
+
+    if(GRW_PREBUILT_RESOURCES_DIR)
+        file(RELATIVE_PATH library_dir "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+        set(library "${GRW_PREBUILT_RESOURCES_DIR}/${library_dir}/lib${target}.a")
+        set(prebuilt_folder "${GRW_PREBUILT_RESOURCES_DIR}/binarydata/${target}")
+        if(NOT EXISTS "${library}" OR NOT EXISTS "${prebuilt_folder}/${ARG_HEADER_NAME}")
+            message(FATAL_ERROR "GRW_PREBUILT_RESOURCES_DIR: ${library} is not built; build that folder first")
+        endif()
+        add_library(${target} STATIC IMPORTED GLOBAL)
+        set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${library}")
+        target_include_directories(${target} INTERFACE "${prebuilt_folder}")
+        target_link_libraries(grw_resources INTERFACE ${target})
+        return()
     endif()
 
     set(folder "${CMAKE_BINARY_DIR}/binarydata/${target}")

@@ -47,12 +47,14 @@ fi
 
 # The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
 # framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.
-# It links the release build's framework library and plays its sample libraries: neither is ours
-# to check, and both would cost more to build again with the sanitizers than our own code.
+# It links the release build's framework library and embedded resources and plays its sample
+# libraries: none of them is ours to check (the generators that make them are built and tested
+# here too), and all would cost more to build again with the sanitizers than our own code.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     GRW_TARGETS="grw_tests grw_gui_tests grw_aax_tests grw_aax_bundle_tests grw-aax-test-host" bash tools/build.sh build-asan \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
-        -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build"
+        -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build" \
+        -DGRW_PREBUILT_RESOURCES_DIR="$here/build"
     phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

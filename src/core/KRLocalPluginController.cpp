@@ -131,6 +131,9 @@ void KRLocalPluginController::handleTabNavigation (const VKCtrlMsg& msg)
 
 void KRLocalPluginController::processGuiUpdate()
 {
+    // Engine work that automation on the audio thread left behind.
+    owner.getParameters().applyDeferredWork();
+
     // Played notes become the held-note list, with or without an editor.
     for (;;)
     {

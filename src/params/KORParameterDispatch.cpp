@@ -111,7 +111,7 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
 
 void KORParameterList::applyDeferredWork()
 {
-    if (! deferredAny.exchange (false, std::memory_order_acq_rel))
+    if (deferredStopped || ! deferredAny.exchange (false, std::memory_order_acq_rel))
         return;
     for (int i = 0; i < numParams; ++i)
         if (deferred[(size_t) i].exchange (false, std::memory_order_acq_rel))

@@ -246,10 +246,6 @@ void KORParameterList::initParams (juce::AudioProcessor& processor)
 
     prepareAmpForEngineRate();
     registerParameters (processor, numHostParams);
-
-    // Engine work that automation on the audio thread leaves behind runs here.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (50);
 }
 
 void KORParameterList::initParamsThatNeedSR()

@@ -27,7 +27,7 @@ class VKTabPlayer;
 // in doSetParameter, which keeps the host in step, stores the value and applies it to the engine
 // object it drives. It also reads and writes the instrument's documents: the whole state, riffs,
 // effect presets and amp presets.
-class KORParameterList : public VKParameterList, private juce::Timer
+class KORParameterList : public VKParameterList
 {
 public:
     static constexpr int numParams = 373;
@@ -54,12 +54,13 @@ public:
     // the message thread.
     void noteAudioThread() noexcept { audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed); }
     bool isOnRealtimeAudioThread() const noexcept;
-    // Runs the engine work that changes on the audio thread left behind; message thread (a timer
-    // calls it; tests may call it directly).
+    // Runs the engine work that changes on the audio thread left behind; message thread (the
+    // controller's pass calls it, so that an idle instance wakes for one timer, not two; tests may
+    // call it directly).
     void applyDeferredWork();
     bool hasDeferredWork() const noexcept { return deferredAny.load (std::memory_order_acquire); }
     // Before the engine objects go: no deferred work may reach them afterwards.
-    void stopDeferredWork() { stopTimer(); }
+    void stopDeferredWork() { deferredStopped = true; }
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -191,7 +192,6 @@ public:
 private:
     void declareParams();
     void prepareAmpForEngineRate();
-    void timerCallback() override { applyDeferredWork(); }
 
     // The common frame: host push unless the change came from there, then the store.
     void frame (int index, float value) { params[(size_t) index]->storeAndPublish (value); }
@@ -220,4 +220,5 @@ private:
     std::atomic<std::thread::id> audioThread {};
     std::array<std::atomic<bool>, numParams> deferred {};
     std::atomic<bool> deferredAny { false };
+    bool deferredStopped = false;
 };

@@ -102,7 +102,13 @@ TEST (ArtResources, EveryEmbeddedImageMatchesTheManifest)
         const juce::Rectangle<int> box (at.x + 10, at.y + 10, (int) ((float) e.width * scale), (int) ((float) e.height * scale));
         g.fillCheckerBoard (box.toFloat(), 6.0f, 6.0f, juce::Colour (0xff555555), juce::Colour (0xff777777));
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImage (images[i], box.toFloat());
+        {
+            // A scaled picture is clipped through an edge table of the whole clip region: the
+            // cell's, not the sheet's, which is tens of thousands of rows.
+            const juce::Graphics::ScopedSaveState cellOnly (g);
+            g.reduceClipRegion (box);
+            g.drawImage (images[i], box.toFloat());
+        }
         g.setColour (juce::Colour (0xffe8e8e8));
         g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
         g.drawText (e.symbol + "  " + juce::String (e.width) + "x" + juce::String (e.height) + "  " + juce::String (e.frames)

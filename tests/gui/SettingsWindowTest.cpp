@@ -158,6 +158,10 @@ TEST_F (SettingsWindow, SystemPage)
     EXPECT_TRUE (page.maxVoicesNumber->isActive());
     instrument.activeVoiceCount = voices;
     EXPECT_TRUE (page.memoryLabel->getText().matchesWildcard ("*.??MB", false)) << page.memoryLabel->getText();
+    // The Voices and Memory captions are right-aligned up to x 92 and 183: the values start a
+    // gap after them, not touching them.
+    for (const auto& [label, captionRight] : { std::pair { page.voicesLabel.get(), 92 }, std::pair { page.memoryLabel.get(), 183 } })
+        EXPECT_GE (label->getX() + label->getBorderSize().getLeft(), captionRight + 4) << label->getText();
 
     // The chooser starts at the folder when the label names one, at home otherwise; a refused or
     // cancelled choice changes nothing.

@@ -29,6 +29,26 @@ void line (juce::Path& p, juce::Rectangle<float> a, float u0, float v0, float u1
     p.lineTo (at (a, u1, v1));
 }
 
+// Straight segments through points of the unit square `a`; a polygon closes back to its first.
+void polyline (juce::Path& p, juce::Rectangle<float> a, std::initializer_list<juce::Point<float>> points)
+{
+    bool first = true;
+    for (const auto& q : points)
+    {
+        if (first)
+            p.startNewSubPath (at (a, q.x, q.y));
+        else
+            p.lineTo (at (a, q.x, q.y));
+        first = false;
+    }
+}
+
+void polygon (juce::Path& p, juce::Rectangle<float> a, std::initializer_list<juce::Point<float>> points)
+{
+    polyline (p, a, points);
+    p.closeSubPath();
+}
+
 void arrowHead (juce::Path& p, juce::Rectangle<float> a, float u, float v, float du, float dv)
 {
     // Two short strokes back from the tip, 40 degrees to either side of the direction.
@@ -51,14 +71,8 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
 
     if (name == "select")
     {
-        filled.startNewSubPath (at (a, 0.25f, 0.05f));
-        filled.lineTo (at (a, 0.25f, 0.85f));
-        filled.lineTo (at (a, 0.45f, 0.65f));
-        filled.lineTo (at (a, 0.62f, 0.98f));
-        filled.lineTo (at (a, 0.74f, 0.92f));
-        filled.lineTo (at (a, 0.57f, 0.6f));
-        filled.lineTo (at (a, 0.85f, 0.6f));
-        filled.closeSubPath();
+        polygon (filled, a, { { 0.25f, 0.05f }, { 0.25f, 0.85f }, { 0.45f, 0.65f }, { 0.62f, 0.98f },
+                              { 0.74f, 0.92f }, { 0.57f, 0.6f }, { 0.85f, 0.6f } });
     }
     else if (name == "move")
     {
@@ -71,23 +85,13 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     }
     else if (name == "draw" || name == "edit")
     {
-        filled.startNewSubPath (at (a, 0.0f, 1.0f));
-        filled.lineTo (at (a, 0.08f, 0.7f));
-        filled.lineTo (at (a, 0.72f, 0.06f));
-        filled.lineTo (at (a, 0.94f, 0.28f));
-        filled.lineTo (at (a, 0.3f, 0.92f));
-        filled.closeSubPath();
+        polygon (filled, a, { { 0.0f, 1.0f }, { 0.08f, 0.7f }, { 0.72f, 0.06f }, { 0.94f, 0.28f }, { 0.3f, 0.92f } });
         if (name == "edit")
             line (p, a, 0.45f, 1.0f, 1.0f, 1.0f);
     }
     else if (name == "erase")
     {
-        filled.startNewSubPath (at (a, 0.05f, 0.7f));
-        filled.lineTo (at (a, 0.6f, 0.1f));
-        filled.lineTo (at (a, 0.95f, 0.42f));
-        filled.lineTo (at (a, 0.45f, 0.98f));
-        filled.lineTo (at (a, 0.3f, 0.98f));
-        filled.closeSubPath();
+        polygon (filled, a, { { 0.05f, 0.7f }, { 0.6f, 0.1f }, { 0.95f, 0.42f }, { 0.45f, 0.98f }, { 0.3f, 0.98f } });
         line (p, a, 0.3f, 0.98f, 1.0f, 0.98f);
     }
     else if (name == "split")
@@ -161,12 +165,7 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     }
     else if (name == "new" || name == "file")
     {
-        p.startNewSubPath (at (a, 0.15f, 0.0f));
-        p.lineTo (at (a, 0.6f, 0.0f));
-        p.lineTo (at (a, 0.85f, 0.25f));
-        p.lineTo (at (a, 0.85f, 1.0f));
-        p.lineTo (at (a, 0.15f, 1.0f));
-        p.closeSubPath();
+        polygon (p, a, { { 0.15f, 0.0f }, { 0.6f, 0.0f }, { 0.85f, 0.25f }, { 0.85f, 1.0f }, { 0.15f, 1.0f } });
         if (name == "new")
         {
             line (p, a, 0.5f, 0.4f, 0.5f, 0.8f);
@@ -181,26 +180,12 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     }
     else if (name == "load")
     {
-        p.startNewSubPath (at (a, 0.0f, 1.0f));
-        p.lineTo (at (a, 0.0f, 0.1f));
-        p.lineTo (at (a, 0.35f, 0.1f));
-        p.lineTo (at (a, 0.45f, 0.25f));
-        p.lineTo (at (a, 0.9f, 0.25f));
-        p.lineTo (at (a, 0.9f, 0.4f));
-        p.startNewSubPath (at (a, 0.0f, 1.0f));
-        p.lineTo (at (a, 0.2f, 0.45f));
-        p.lineTo (at (a, 1.0f, 0.45f));
-        p.lineTo (at (a, 0.8f, 1.0f));
-        p.closeSubPath();
+        polyline (p, a, { { 0.0f, 1.0f }, { 0.0f, 0.1f }, { 0.35f, 0.1f }, { 0.45f, 0.25f }, { 0.9f, 0.25f }, { 0.9f, 0.4f } });
+        polygon (p, a, { { 0.0f, 1.0f }, { 0.2f, 0.45f }, { 1.0f, 0.45f }, { 0.8f, 1.0f } });
     }
     else if (name == "save" || name == "saveas")
     {
-        p.startNewSubPath (at (a, 0.0f, 0.0f));
-        p.lineTo (at (a, 0.8f, 0.0f));
-        p.lineTo (at (a, 1.0f, 0.2f));
-        p.lineTo (at (a, 1.0f, 1.0f));
-        p.lineTo (at (a, 0.0f, 1.0f));
-        p.closeSubPath();
+        polygon (p, a, { { 0.0f, 0.0f }, { 0.8f, 0.0f }, { 1.0f, 0.2f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } });
         p.addRectangle (juce::Rectangle<float> (at (a, 0.22f, 0.0f), at (a, 0.7f, 0.32f)));
         p.addRectangle (juce::Rectangle<float> (at (a, 0.2f, 0.55f), at (a, 0.8f, 1.0f)));
         if (name == "saveas")
@@ -209,10 +194,7 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     else if (name == "import" || name == "exportmidi")
     {
         const bool in = name == "import";
-        p.startNewSubPath (at (a, 0.0f, 0.55f));
-        p.lineTo (at (a, 0.0f, 1.0f));
-        p.lineTo (at (a, 1.0f, 1.0f));
-        p.lineTo (at (a, 1.0f, 0.55f));
+        polyline (p, a, { { 0.0f, 0.55f }, { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.55f } });
         line (p, a, 0.5f, 0.0f, 0.5f, 0.72f);
         if (in)
             arrowHead (p, a, 0.5f, 0.72f, 0.0f, 1.0f);
@@ -221,23 +203,13 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     }
     else if (name == "feedback")
     {
-        filled.startNewSubPath (at (a, 0.0f, 0.35f));
-        filled.lineTo (at (a, 0.25f, 0.35f));
-        filled.lineTo (at (a, 0.55f, 0.05f));
-        filled.lineTo (at (a, 0.55f, 0.95f));
-        filled.lineTo (at (a, 0.25f, 0.65f));
-        filled.lineTo (at (a, 0.0f, 0.65f));
-        filled.closeSubPath();
+        polygon (filled, a, { { 0.0f, 0.35f }, { 0.25f, 0.35f }, { 0.55f, 0.05f }, { 0.55f, 0.95f }, { 0.25f, 0.65f }, { 0.0f, 0.65f } });
         p.addCentredArc (at (a, 0.55f, 0.5f).x, c.y, r * 0.45f, r * 0.45f, 0.0f, 0.6f, 2.5f, true);
         p.addCentredArc (at (a, 0.55f, 0.5f).x, c.y, r * 0.8f, r * 0.8f, 0.0f, 0.6f, 2.5f, true);
     }
     else if (name == "metronome" || name == "bpm")
     {
-        p.startNewSubPath (at (a, 0.35f, 0.0f));
-        p.lineTo (at (a, 0.65f, 0.0f));
-        p.lineTo (at (a, 0.9f, 1.0f));
-        p.lineTo (at (a, 0.1f, 1.0f));
-        p.closeSubPath();
+        polygon (p, a, { { 0.35f, 0.0f }, { 0.65f, 0.0f }, { 0.9f, 1.0f }, { 0.1f, 1.0f } });
         line (p, a, 0.5f, 0.8f, 0.85f, 0.15f);
         line (p, a, 0.2f, 0.8f, 0.8f, 0.8f);
     }
@@ -275,10 +247,7 @@ void drawGlyph (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
     }
     else if (name == "play")
     {
-        filled.startNewSubPath (at (a, 0.15f, 0.0f));
-        filled.lineTo (at (a, 0.95f, 0.5f));
-        filled.lineTo (at (a, 0.15f, 1.0f));
-        filled.closeSubPath();
+        polygon (filled, a, { { 0.15f, 0.0f }, { 0.95f, 0.5f }, { 0.15f, 1.0f } });
     }
     else if (name == "sync")
     {
@@ -479,7 +448,6 @@ void gridLine (juce::Image& image, const ManifestEntry& e)
             g.fillRect (x, 0.0f, 6.0f, f.getHeight());
         return;
     }
-    g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), 0.0f, 0.0f, colour.withAlpha (0.0f), 0.0f, f.getHeight(), false));
     g.setGradientFill ([&] {
         juce::ColourGradient grad (colour.withAlpha (0.0f), 0.0f, 0.0f, colour.withAlpha (0.0f), 0.0f, f.getHeight(), false);
         grad.addColour (0.5, colour);

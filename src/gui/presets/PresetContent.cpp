@@ -222,7 +222,8 @@ juce::Component* PresetContent::refreshComponentForCell (int rowNumber, int colu
         delete existing;
         stars = new VKStarsV1 (this);
     }
-    const float stored = rowNumber >= 0 && rowNumber < (int) rows.size() ? rows[(size_t) rowNumber].rating : 0.0f;
+    const auto* row = rowAt (rowNumber);
+    const float stored = row != nullptr ? row->rating : 0.0f;
     const int rating = juce::jlimit (0, 5, (int) stored);
     if (stars->rating != rating)
     {
@@ -248,6 +249,22 @@ void PresetContent::sortOrderChanged (int newSortColumnId, bool isForwards)
             lastRow = i;
         }
     table->repaint();
+}
+
+void PresetContent::doSort()
+{
+    if (sortColumnId > 0)
+        std::stable_sort (rows.begin(), rows.end(), [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
+}
+
+void PresetContent::loadPreset (const PresetInfo& info)
+{
+    manager.loadPreset (info.path);
+}
+
+const PresetInfo* PresetContent::rowAt (int rowNumber) const
+{
+    return rowNumber >= 0 && rowNumber < (int) rows.size() ? &rows[(size_t) rowNumber] : nullptr;
 }
 
 void PresetContent::onRowDoubleClicked (int row)
@@ -545,22 +562,12 @@ FXPresetContent::FXPresetContent (juce::Component* owner, KORParameterList* list
     setSize (820, 420);
 }
 
-void FXPresetContent::doSort()
-{
-    if (sortColumnId > 0)
-        std::stable_sort (rows.begin(), rows.end(), [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
-
-void FXPresetContent::loadPreset (const PresetInfo& info)
-{
-    manager.loadPreset (info.path);
-}
-
 juce::String FXPresetContent::getColumnString (int rowNumber, int columnId)
 {
-    if (rowNumber < 0 || rowNumber >= (int) rows.size())
+    const auto* row = rowAt (rowNumber);
+    if (row == nullptr)
         return {};
-    const auto& p = rows[(size_t) rowNumber];
+    const auto& p = *row;
     switch (columnId)
     {
         case 1: return p.name;
@@ -664,22 +671,12 @@ void GlobalPresetContent::comboBoxChanged (juce::ComboBox* box)
         doFiltering();
 }
 
-void GlobalPresetContent::doSort()
-{
-    if (sortColumnId > 0)
-        std::stable_sort (rows.begin(), rows.end(), [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
-
-void GlobalPresetContent::loadPreset (const PresetInfo& info)
-{
-    manager.loadPreset (info.path);
-}
-
 juce::String GlobalPresetContent::getColumnString (int rowNumber, int columnId)
 {
-    if (rowNumber < 0 || rowNumber >= (int) rows.size())
+    const auto* row = rowAt (rowNumber);
+    if (row == nullptr)
         return {};
-    const auto& p = rows[(size_t) rowNumber];
+    const auto& p = *row;
     switch (columnId)
     {
         case 1: return p.name;

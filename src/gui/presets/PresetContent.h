@@ -50,9 +50,10 @@ public:
     void resized() override;
     void childBoundsChanged (juce::Component*) override;
 
-    // Kind hooks.
-    virtual void doSort() = 0;
-    virtual void loadPreset (const PresetInfo& info) = 0;
+    // Kind hooks. Both kinds sort stably by their own column order and load a row by its path.
+    virtual void doSort();
+    virtual void loadPreset (const PresetInfo& info);
+    virtual bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const = 0;
     virtual int getRatingColumnID() const = 0;
     virtual juce::String getColumnString (int rowNumber, int columnId) = 0;
     virtual void filterList (const std::vector<PresetInfo>& presets) = 0;
@@ -111,6 +112,8 @@ protected:
     // Whether a record passes the category filter and the search text (`extraFields` are tried
     // after author and name, before the time).
     bool passesCommonFilters (const PresetInfo&, const juce::StringArray& extraFields) const;
+    // The record shown in table row `rowNumber`, or null outside the rows.
+    const PresetInfo* rowAt (int rowNumber) const;
     // A filter box of the bottom row with the key of its caption.
     struct Filter
     {
@@ -133,12 +136,10 @@ class FXPresetContent : public PresetContent
 public:
     FXPresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& manager);
 
-    void doSort() override;
-    void loadPreset (const PresetInfo& info) override;
     int getRatingColumnID() const override { return 4; }
     juce::String getColumnString (int rowNumber, int columnId) override;
     void filterList (const std::vector<PresetInfo>& presets) override;
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 };
 
 // The browser of whole-instrument presets, with Type and Dist filters.
@@ -151,12 +152,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void doSort() override;
-    void loadPreset (const PresetInfo& info) override;
     int getRatingColumnID() const override { return 7; }
     juce::String getColumnString (int rowNumber, int columnId) override;
     void filterList (const std::vector<PresetInfo>& presets) override;
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 
     std::unique_ptr<VKSimpleComboBox> typeBox;
     std::unique_ptr<VKSimpleComboBox> distBox;

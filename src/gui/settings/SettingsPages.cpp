@@ -153,7 +153,9 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
         (*label)->setFont (VKLookAndFeelWhite::textENFontInfo_.getFont());
         (*label)->setJustificationType (juce::Justification::centredLeft);
         (*label)->setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
-        (*label)->setBorderSize ({});
+        // The captions end right where the labels begin: the text keeps the framework's usual
+        // left inset, the one the folder label has, and gives up the right one to fit three digits.
+        (*label)->setBorderSize ({ 0, 5, 0, 0 });
         addAndMakeVisible (**label);
     }
 

@@ -137,18 +137,30 @@ bool VKPeakMeterV1::isInShownWindow() const
 void VKPeakMeterV1::timerCallback()
 {
     // Nothing to do off screen, and nothing to repaint while the lit rows stay the same (in
-    // silence both bars stay empty).
+    // silence both bars stay empty). An idle editor should hardly wake the process: off screen
+    // the meter looks every 100 ms, in silence every 50 ms (a note's first level still shows
+    // within a few frames), and every 20 ms while a bar is lit.
     if (! isInShownWindow())
+    {
+        pollEvery (100);
         return;
+    }
     float left, right;
     levels (left, right);
     const int l = litRowsFor (left, imageHeight), r = litRowsFor (right, imageHeight);
+    pollEvery (l == 0 && r == 0 ? 50 : 20);
     if (l == shownLeft && r == shownRight)
         return;
     shownLeft = l;
     shownRight = r;
     ++repaints;
     repaint();
+}
+
+void VKPeakMeterV1::pollEvery (int milliseconds)
+{
+    if (getTimerInterval() != milliseconds)
+        startTimer (milliseconds);
 }
 
 void VKPeakMeterV1::paint (juce::Graphics& g)

@@ -85,6 +85,7 @@ public:
 
 private:
     void timerCallback() override;
+    void pollEvery (int milliseconds);
     void levels (float& left, float& right) const;
     // Visible up to a window on the desktop. Unlike isShowing() it does not ask the window system
     // whether that window is minimised, a round trip to the X server at every tick.

@@ -84,27 +84,36 @@ AAX_Result AAX_CEffectParameters::GetMasterBypassParameter (AAX_IString* id) con
     return AAX_SUCCESS;
 }
 
-#define GRW_FIND_PARAMETER                                     \
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID (id); \
-    if (parameter == nullptr)                                  \
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+namespace AAXEffectParametersLookup
+{
+// Runs `use` on the parameter `id` names, or answers that no such parameter exists.
+template <typename Manager, typename Use>
+AAX_Result withParameter (Manager& manager, AAX_CParamID id, Use&& use)
+{
+    auto* parameter = manager.GetParameterByID (id);
+    return parameter != nullptr ? use (*parameter) : AAX_Result (AAX_ERROR_INVALID_PARAMETER_ID);
+}
+} // namespace AAXEffectParametersLookup
+using AAXEffectParametersLookup::withParameter;
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable (AAX_CParamID id, uint8_t* automatable) const
 {
     *automatable = 0;
-    GRW_FIND_PARAMETER
-    *automatable = parameter->Automatable() ? 1 : 0;
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        *automatable = parameter.Automatable() ? 1 : 0;
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps (AAX_CParamID id, int32_t* steps) const
 {
-    GRW_FIND_PARAMETER
-    const uint32_t count = parameter->GetNumberOfSteps();
-    if (count > (uint32_t) std::numeric_limits<int32_t>::max())
-        return AAX_ERROR_SIGNED_INT_OVERFLOW;
-    *steps = (int32_t) count;
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        const uint32_t count = parameter.GetNumberOfSteps();
+        if (count > (uint32_t) std::numeric_limits<int32_t>::max())
+            return AAX_ERROR_SIGNED_INT_OVERFLOW;
+        *steps = (int32_t) count;
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterName (AAX_CParamID id, AAX_IString* name) const
@@ -151,32 +160,34 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength (AAX_CParamID id, AAX
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue (AAX_CParamID id, double* value) const
 {
-    GRW_FIND_PARAMETER
-    *value = parameter->GetNormalizedDefaultValue();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        *value = parameter.GetNormalizedDefaultValue();
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue (AAX_CParamID id, double value)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID (id);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->SetNormalizedDefaultValue (value);
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        parameter.SetNormalizedDefaultValue (value);
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType (AAX_CParamID id, AAX_EParameterType* type) const
 {
-    GRW_FIND_PARAMETER
-    *type = parameter->GetType();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        *type = parameter.GetType();
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterOrientation (AAX_CParamID id, int32_t* orientation) const
 {
-    GRW_FIND_PARAMETER
-    *orientation = parameter->GetOrientation();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        *orientation = parameter.GetOrientation();
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameter (AAX_CParamID id, AAX_IParameter** parameter)
@@ -211,48 +222,50 @@ AAX_Result AAX_CEffectParameters::GetParameterValueInfo (AAX_CParamID, int32_t, 
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString (AAX_CParamID id, double* value, const AAX_IString& text) const
 {
-    GRW_FIND_PARAMETER
-    double normalized = 0.0;
-    if (! parameter->GetNormalizedValueFromString (AAX_CString (text), &normalized))
-        return AAX_ERROR_INVALID_STRING_CONVERSION;
-    *value = normalized;
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        double normalized = 0.0;
+        if (! parameter.GetNormalizedValueFromString (AAX_CString (text), &normalized))
+            return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *value = normalized;
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue (AAX_CParamID id, double value, AAX_IString* text, int32_t maxLength) const
 {
-    GRW_FIND_PARAMETER
-    AAX_CString result;
-    if (! parameter->GetStringFromNormalizedValue (value, maxLength, result))
-        return AAX_ERROR_INVALID_STRING_CONVERSION;
-    *text = result;
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        AAX_CString result;
+        if (! parameter.GetStringFromNormalizedValue (value, maxLength, result))
+            return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *text = result;
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueString (AAX_CParamID id, AAX_IString* text, int32_t maxLength) const
 {
-    GRW_FIND_PARAMETER
-    AAX_CString result;
-    parameter->GetValueString (maxLength, &result);
-    *text = result;
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        AAX_CString result;
+        parameter.GetValueString (maxLength, &result);
+        *text = result;
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue (AAX_CParamID id, double* value) const
 {
-    GRW_FIND_PARAMETER
-    *value = parameter->GetNormalizedValue();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        *value = parameter.GetNormalizedValue();
+        return AAX_SUCCESS;
+    });
 }
-#undef GRW_FIND_PARAMETER
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID id, double value)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID (id);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->SetNormalizedValue (value);
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        parameter.SetNormalizedValue (value);
+        return AAX_SUCCESS;
+    });
 }
 
 namespace
@@ -274,33 +287,30 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID i
 
 AAX_Result AAX_CEffectParameters::TouchParameter (AAX_CParamID id)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID (id);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->Touch();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        parameter.Touch();
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::ReleaseParameter (AAX_CParamID id)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID (id);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    parameter->Release();
-    return AAX_SUCCESS;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        parameter.Release();
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID id, double value, AAX_EUpdateSource)
 {
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID (id);
-    if (parameter == nullptr)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    const double previous = parameter->GetNormalizedValue();
-    parameter->UpdateNormalizedValue (value);
-    const AAX_Result result = mPacketDispatcher.SetDirty (id, true);
-    if (! (previous == value)) // a NaN on either side counts as a change
-        ++mNumPlugInChanges;
-    return result;
+    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
+        const double previous = parameter.GetNormalizedValue();
+        parameter.UpdateNormalizedValue (value);
+        const AAX_Result result = mPacketDispatcher.SetDirty (id, true);
+        if (! (previous == value)) // a NaN on either side counts as a change
+            ++mNumPlugInChanges;
+        return result;
+    });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative (AAX_CParamID id, double delta)
