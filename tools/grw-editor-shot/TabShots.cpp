@@ -67,8 +67,11 @@ juce::Image tabPagePlaying (GrwAudioProcessor& processor)
 {
     auto& list = processor.getParameters();
     const auto& options = tabShotOptions();
+    // Without a file there is nothing to play: the page as it stands (the GUI tests take this).
+    if (options.file.isEmpty())
+        return tabPage (processor);
     auto* player = list.tabPlayer;
-    if (player == nullptr || options.file.isEmpty() || ! player->load (options.file))
+    if (player == nullptr || ! player->load (options.file))
         return {};
     if (options.track >= 0)
         processor.setParameterFromGUI (316, (float) options.track, nullptr);

@@ -21,7 +21,8 @@ void loadTabForMeasure (GrwAudioProcessor&);
 
 // The editor on its tab page with the options' file loaded.
 juce::Image tabPage (GrwAudioProcessor&);
-// The editor on its tab page after the options' file has played for a while from its start.
+// The editor on its tab page after the options' file has played for a while from its start;
+// without a file, the page as `tabPage` draws it.
 juce::Image tabPagePlaying (GrwAudioProcessor&);
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.
 juce::Image fretboardMarkers (GrwAudioProcessor&);
