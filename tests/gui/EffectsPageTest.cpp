@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
+#include "effects/VKEQHistory.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/fx/VKCompUIV2.h"
 #include "gui/fx/VKDelayUIV2.h"
@@ -20,6 +21,25 @@
 
 namespace
 {
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto pos = p.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), clicks, false);
+}
+
+// A drag event: pressed at `down`, now at `at`.
+juce::MouseEvent dragEvent (juce::Component& c, juce::Point<int> down, juce::Point<int> at)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                             &c, juce::Time::getCurrentTime(), down.toFloat(), juce::Time::getCurrentTime(), 1, true);
+}
+
+int countWrites (const GuiTest::RecordingServices& s, int index)
+{
+    return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
+}
+
 struct EffectsPage : GuiTest::SharedProcessorSuite
 {
     void SetUp() override
@@ -81,6 +101,23 @@ TEST_F (EffectsPage, SwitchesByActionTextsAndKeepsThePageInTheRack)
     frame = makeFrame();
     EXPECT_TRUE (frame->panel->compPage->isVisible());
     EXPECT_FALSE (frame->panel->eqPage->isVisible());
+
+    // A rebuilt editor opens on the shown page, not the pending one; an unknown text then
+    // completes the switch, and once none is pending, changes nothing.
+    rack().fxPageRequested = 2;
+    frame.reset();
+    frame = makeFrame();
+    auto& rebuilt = *frame->panel;
+    EXPECT_EQ (rebuilt.getShownPageIndex(), 0);
+    EXPECT_TRUE (rebuilt.compPage->isVisible());
+    for (int round = 0; round < 2; ++round)
+    {
+        rebuilt.actionListenerCallback ("EnableNothing");
+        EXPECT_EQ (rack().fxPageShown.load(), 2) << "round " << round;
+        EXPECT_EQ (rack().fxPageRequested.load(), 2) << "round " << round;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (rebuilt.pageAt (i)->isVisible(), i == 2) << "round " << round << " page " << i;
+    }
 }
 
 TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
@@ -128,6 +165,77 @@ TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
     EXPECT_FALSE (rack().reverb.historyEnabled.load());
 }
 
+TEST_F (EffectsPage, EveryPageMetersOnlyWhileShownAndSwitchedOn)
+{
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+    auto& fx = rack();
+
+    struct Page
+    {
+        const char* text;
+        int onOff;
+        std::function<void()> update;
+        std::function<bool()> metering, history;
+        // Points in the page's rings (filled by hand, as the audio thread would) and its display reset.
+        std::function<void()> fill;
+        std::function<bool()> emptied;
+    };
+    const Page pages[] = {
+        { "EnableComp", 44, [&] { host.compPage->updateMetering(); }, [&] { return host.compPage->isMetering(); },
+          [&] { return fx.compressor.historyEnabled.load(); }, [&] { fx.compressor.grRing.insert(); },
+          [&] {
+              return fx.compressor.grRing.getSize() == 0 && host.compPage->isCleared() && host.compPage->inMeter->value1 == -60.0f
+                     && host.compPage->outMeter->value2 == -60.0f && host.compPage->gainMeter->value1 == 0.0f;
+          } },
+        { "EnableEq", 56, [&] { host.eqPage->onEQStatusChanged(); }, [&] { return host.eqPage->isMetering(); },
+          [&] { return fx.eq.analysisEnabled.load(); }, [&] { host.eqPage->setSpectra ({ { 0.0f, 2048.0f } }, {}); },
+          [&] { return host.eqPage->isAtFloor() && host.eqPage->outMeter->value1 == -60.0f; } },
+        { "EnableDelay", 114, [&] { host.delayPage->updateMetering(); }, [&] { return host.delayPage->isMetering(); },
+          [&] { return fx.delay.historyEnabled.load(); }, [&] { fx.delay.history.inLeft.insert(); },
+          [&] { return fx.delay.history.inLeft.getSize() == 0 && host.delayPage->inMeter->value1 == -60.0f; } },
+        { "EnableReverb", 178, [&] { host.reverbPage->updateMetering(); }, [&] { return host.reverbPage->isMetering(); },
+          [&] { return fx.reverb.historyEnabled.load(); }, [&] { fx.reverb.history[0].insert(); },
+          [&] { return fx.reverb.history[0].getSize() == 0 && host.reverbPage->outMeter->value2 == -60.0f; } },
+    };
+
+    struct Step
+    {
+        int which; // 0: the page's own switch, 1: the rack's switch 43
+        float value;
+        bool metering;
+    };
+    const Step steps[] = { { 0, -1.0f, false }, { 0, 1.0f, true }, { 1, -1.0f, false }, { 1, 1.0f, true } };
+
+    for (const auto& page : pages)
+    {
+        host.actionListenerCallback (page.text);
+        ASSERT_TRUE (page.metering()) << page.text;
+        EXPECT_TRUE (page.history()) << page.text;
+        for (const auto& other : pages)
+        {
+            if (&other != &page)
+            {
+                EXPECT_FALSE (other.history()) << page.text << " shown, " << other.text << " history on";
+            }
+        }
+
+        for (const auto& step : steps)
+        {
+            page.fill();
+            processor->setParameterFromGUI (step.which == 0 ? page.onOff : 43, step.value, nullptr);
+            page.update();
+            const auto where = juce::String (page.text) + (step.which == 0 ? " own switch " : " rack switch ") + juce::String (step.value);
+            EXPECT_EQ (page.metering(), step.metering) << where;
+            EXPECT_EQ (page.history(), step.metering) << where;
+            if (! step.metering)
+            {
+                EXPECT_TRUE (page.emptied()) << where;
+            }
+        }
+    }
+}
+
 TEST_F (EffectsPage, CompressorCurvePointsAndScopeGeometry)
 {
     auto frame = makeFrame();
@@ -136,6 +244,18 @@ TEST_F (EffectsPage, CompressorCurvePointsAndScopeGeometry)
     EXPECT_EQ (curve.thresholdPos, juce::Point<int> (139, 64));
     EXPECT_EQ (curve.ratioPos, juce::Point<int> (195, 36));
     EXPECT_TRUE (curve.thresholdHandle.getTooltip().endsWith ("-18.0dB"));
+
+    // Dragging the ratio point: level with the threshold gives the cap 8, the top (0 dB) gives 1.
+    services->writes.clear();
+    curve.mouseDown (dragEvent (curve, curve.ratioPos, curve.ratioPos));
+    const int topY = juce::roundToInt (curve.toPixels (0.0f, 0.0f).y);
+    for (int y : { curve.thresholdPos.y, topY })
+        curve.mouseDrag (dragEvent (curve, curve.ratioPos, { curve.ratioPos.x, y }));
+    curve.mouseUp (dragEvent (curve, curve.ratioPos, { curve.ratioPos.x, topY }));
+    const std::vector<std::pair<int, float>> ratios { { 49, 8.0f }, { 49, 1.0f } };
+    EXPECT_EQ (services->writes, ratios);
+    processor->setParameterFromGUI (49, 2.0f, nullptr);
+    curve.onThresChanged();
 
     // Pixel and decibel mappings are exact inverses along the square.
     for (float db : { 0.0f, -18.0f, -60.0f })
@@ -220,22 +340,25 @@ TEST_F (EffectsPage, DelayGridAndDefaultTaps)
     EXPECT_EQ (delay.pointsPanel->selected, 0);
     processor->setParameterFromGUI (118 + 1, 1.0f, nullptr);
     delay.update();
+
+    // A double click straight above the centre, 100 px out: ring 3, centred. The tap is the first
+    // free one, written time, pan, enabled, activated, in this order.
+    auto& points = *delay.pointsPanel;
+    int free = 0;
+    while (free < 6 && processor->getParameters().getParameter (118 + free) > 0.5f)
+        ++free;
+    ASSERT_LT (free, 6);
+    services->writes.clear();
+    const juce::Point<int> click (200 + points.halfSize, 100 + points.halfSize);
+    points.mouseDoubleClick (mouseAt (points, click, {}, 2));
+    const std::vector<std::pair<int, float>> added { { 130 + free, 4.0f }, { 142 + free, 0.0f }, { 124 + free, 1.0f }, { 118 + free, 1.0f } };
+    EXPECT_EQ (services->writes, added);
+    EXPECT_EQ (points.selected, free);
+    EXPECT_TRUE (rack().delay.getTap (free).activated) << "the activated write switches the tap on";
+    processor->setParameterFromGUI (118 + free, -1.0f, nullptr);
+    delay.update();
 }
 
-namespace
-{
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {}, int clicks = 1)
-{
-    const auto pos = p.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), clicks, false);
-}
-
-int countWrites (const GuiTest::RecordingServices& s, int index)
-{
-    return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
-}
-} // namespace
 
 TEST_F (EffectsPage, EqualiserBandEditor)
 {
@@ -474,6 +597,24 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     EXPECT_GT (fan (26 + 170), fan (26 + 185) + 10);
     EXPECT_GT (fan (26 + 100), fan (26 + 185) + 10);
 
+    // The spectra at amplitude 2048 (0 dB of the 2048-point transform) reach the area's top edge
+    // (y 48) and, from 20 Hz, its left edge (x 129); nothing is drawn beyond either.
+    host.actionListenerCallback ("EnableEq");
+    processor->setParameterFromGUI (56, -1.0f, nullptr);
+    host.eqPage->onEQStatusChanged();
+    const auto floorFrame = host.readNextFrame (10000);
+    ASSERT_TRUE (floorFrame.isValid());
+    const std::vector<EQHistoryData> loud ((size_t) EQGLCore::numPoints, EQHistoryData { 0.0f, 2048.0f });
+    host.eqPage->setSpectra (loud, loud);
+    image = host.readNextFrame (10000);
+    ASSERT_TRUE (image.isValid());
+    const auto lift = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() - floorFrame.getPixelAt (x, y).getBrightness(); };
+    EXPECT_GT (lift (600, 49), 0.05f);
+    EXPECT_LT (std::abs (lift (600, 45)), 0.01f);
+    EXPECT_GT (lift (130, 150), 0.02f);
+    EXPECT_LT (std::abs (lift (126, 150)), 0.01f);
+    host.eqPage->dropToFloor();
+
     // Off and on again: the programs are built anew on the next context.
     host.disableOpenGL();
     EXPECT_FALSE (host.getContext().isAttached());
@@ -487,4 +628,59 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     processor->setParameterFromGUI (114, 1.0f, nullptr);
     window.removeChildComponent (frame.get());
     frame.reset();
+}
+
+TEST_F (EffectsPage, ContextFallsBackWhenAFormatCannotBeHad)
+{
+    struct Case
+    {
+        const char* what;
+        bool refuseAll;
+    };
+    // The driver refusing the multisampled format only: the context comes up with a plain one.
+    // Refusing every format: the page goes back to painting in software.
+    const Case cases[] = { { "no multisampling", false }, { "no context at all", true } };
+    for (const auto& c : cases)
+    {
+        auto frame = makeFrame();
+        juce::Component window;
+        window.setSize (1250, 290);
+        window.addAndMakeVisible (*frame);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        auto& host = *frame->panel;
+        ASSERT_TRUE (host.isAskingForMultisampling()) << c.what;
+
+        std::vector<int> asked;
+        std::mutex askedLock;
+        host.formatRefused = [&] (const juce::OpenGLPixelFormat& format) {
+            const std::lock_guard<std::mutex> lock (askedLock);
+            asked.push_back (format.multisamplingLevel);
+            return c.refuseAll || format.multisamplingLevel > 0;
+        };
+        host.enableOpenGL();
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 15000.0;
+        while (! host.isContextUp() && host.isGLEnabled() && juce::Time::getMillisecondCounterHiRes() < until)
+            GuiTest::pump (10);
+        {
+            const std::lock_guard<std::mutex> lock (askedLock);
+            EXPECT_EQ (asked, (std::vector<int> { 4, 0 })) << c.what;
+        }
+        EXPECT_FALSE (host.isAskingForMultisampling()) << c.what;
+
+        if (c.refuseAll)
+        {
+            EXPECT_FALSE (host.isGLEnabled()) << c.what;
+            EXPECT_FALSE (host.getContext().isAttached()) << c.what;
+            EXPECT_FALSE (host.eqPage->isGLInitialised()) << "the page paints its own picture again";
+        }
+        else
+        {
+            ASSERT_TRUE (host.isContextUp()) << c.what;
+            EXPECT_EQ (host.getFramebufferSamples(), 0) << c.what;
+            EXPECT_TRUE (host.readNextFrame (10000).isValid()) << c.what;
+        }
+        window.removeChildComponent (frame.get());
+        frame.reset();
+    }
 }

@@ -88,8 +88,20 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
             frame.disableOpenGL();
         else if (gl && ! frame.isGLOn())
             frame.enableOpenGL();
-        // Long enough for the scope to fill and the spectra to settle.
+        // Long enough for the scope to fill and the spectra to settle. The render time is taken
+        // over this stretch only, after the context and its programs were built.
+        const int shown = frame.panel->getShownPageIndex();
+        const bool counted = shown >= 0 && shown < 4;
+        const int frames0 = counted ? frame.panel->framesDrawn[shown].load() : 0;
+        const auto micros0 = counted ? frame.panel->renderMicros[shown].load() : 0;
+        const double playStart = juce::Time::getMillisecondCounterHiRes();
         GrwShots::pump (2500);
+        const int frames = counted ? frame.panel->framesDrawn[shown].load() - frames0 : 0;
+        const auto micros = counted ? frame.panel->renderMicros[shown].load() - micros0 : 0;
+        const double played = (juce::Time::getMillisecondCounterHiRes() - playStart) / 1000.0;
+        if (gl && frames > 0)
+            std::printf ("%s page: %d frames in %.1f s, %.0f us of render-thread time per frame (playing)\n", view.toRawUTF8(),
+                         frames, played, (double) micros / frames);
         image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         if (gl)
         {
@@ -116,31 +128,90 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
                 g.drawImageAt (composed, origin.x, origin.y);
             }
         }
-        if (gl)
-        {
-            const int shown = frame.panel->getShownPageIndex();
-            if (shown >= 0 && shown < 4 && frame.panel->framesDrawn[shown].load() > 0)
-                std::printf ("%s page: %d frames, %.0f us of render-thread time per frame (playing)\n", view.toRawUTF8(),
-                             frame.panel->framesDrawn[shown].load(),
-                             (double) frame.panel->renderMicros[shown].load() / frame.panel->framesDrawn[shown].load());
-            // Idle: the audio stops, the window stays open on the page with GL on.
-            audio.stopThread (2000);
-            GrwShots::pump (500);
-            const auto cpuSeconds = [] {
-                rusage usage {};
-                getrusage (RUSAGE_SELF, &usage);
-                return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
-            };
-            const double cpu0 = cpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
-            GrwShots::pump (3000);
-            const double cpu = cpuSeconds() - cpu0, wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
-            std::printf ("%s page idle with GL on: %.2f %% of one core\n", view.toRawUTF8(), 100.0 * cpu / wall);
-        }
+        // Idle: the audio stops, the window stays open on the page.
+        audio.stopThread (2000);
+        GrwShots::pump (500);
+        const auto cpuSeconds = [] {
+            rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+        };
+        const int idleFrames0 = counted ? frame.panel->framesDrawn[shown].load() : 0;
+        const double cpu0 = cpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
+        GrwShots::pump (3000);
+        const double cpu = cpuSeconds() - cpu0, wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+        std::printf ("%s page idle with GL %s: %.2f %% of one core, %d GL frames\n", view.toRawUTF8(), gl ? "on" : "off",
+                     100.0 * cpu / wall, counted ? frame.panel->framesDrawn[shown].load() - idleFrames0 : 0);
         frame.disableOpenGL();
     }
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     audio.stopThread (2000);
     return image;
+}
+
+bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs)
+{
+    auto& list = processor.getParameters();
+    setUpEffects (processor);
+    PlayingAudio audio (processor);
+    audio.startThread();
+    audio.prepared.wait (5000);
+
+    const auto pageBefore = list.currentPage;
+    list.currentPage = "fx";
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    list.currentPage = pageBefore;
+    auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    GrwShots::pump (600);
+    if (window == nullptr || window->fxPanel == nullptr)
+    {
+        processor.editorBeingDeleted (editor.get());
+        return false;
+    }
+
+    auto& frame = *window->fxPanel;
+    frame.enableOpenGL();
+    static const char* const texts[] = { "EnableComp", "EnableEq", "EnableDelay", "EnableReverb" };
+    static const int unitSwitches[] = { 44, 56, 114, 178, 43 };
+    const double until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    int switches = 0, toggles = 0, glCycles = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        frame.panel->actionListenerCallback (texts[switches % 4]);
+        ++switches;
+        // Every few switches a unit goes off and on again (metering stops, histories clear).
+        if (switches % 7 == 0)
+        {
+            const int index = unitSwitches[(switches / 7) % 5];
+            processor.setParameterFromGUI (index, -1.0f, nullptr);
+            GrwShots::pump (switchMs / 2);
+            processor.setParameterFromGUI (index, 1.0f, nullptr);
+            ++toggles;
+        }
+        // Now and then the layer goes off and on again: the context and its programs are rebuilt.
+        if (switches % 50 == 0)
+        {
+            frame.disableOpenGL();
+            GrwShots::pump (switchMs);
+            frame.enableOpenGL();
+            ++glCycles;
+        }
+        GrwShots::pump (switchMs);
+    }
+
+    int frames = 0;
+    for (int page = 0; page < 4; ++page)
+        frames += frame.panel->framesDrawn[page].load();
+    std::printf ("%d page switches, %d unit toggles, %d GL off/on cycles, %d GL frames in %.0f s\n", switches, toggles,
+                 glCycles, frames, seconds);
+    // The race checker ends a process with reports by _exit, which would lose a buffered line.
+    std::fflush (stdout);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    audio.stopThread (2000);
+    return true;
 }
 } // namespace GrwFxShots

@@ -14,4 +14,9 @@ inline juce::File stateFile;
 
 // view: "comp", "delay", "eq" or "reverb".
 juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl);
+
+// The cross-thread workout for the race checker: the editor on the effects page with GL on, an
+// audio thread playing, the pages switched every `switchMs` for `seconds`, the units' switches
+// and the GL layer toggled now and then. Prints what it did; false if the editor had no page.
+bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs);
 } // namespace GrwFxShots

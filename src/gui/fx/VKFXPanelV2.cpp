@@ -140,7 +140,7 @@ void VKFXPanelV1::actionListenerCallback (const juce::String& text)
 void VKFXPanelV1::renderOpenGL()
 {
     const int width = hostWidth.load(), height = hostHeight.load();
-    if (width <= 0)
+    if (width <= 0 || ! isContextUp())
         return;
 
     GLint viewport[4] = {};
@@ -188,14 +188,20 @@ void VKFXPanelV1::readBackFrame()
                 data.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
             }
     }
-    lastFrame = frame;
+    {
+        const std::lock_guard<std::mutex> lock (lastFrameLock);
+        lastFrame = frame;
+    }
     frameRead.signal();
 }
 
 juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
 {
     frameRead.reset();
-    lastFrame = {};
+    {
+        const std::lock_guard<std::mutex> lock (lastFrameLock);
+        lastFrame = {};
+    }
     readBackWanted = true;
     openGLContext.triggerRepaint();
     const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
@@ -204,7 +210,10 @@ juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
         // The render thread may need the message thread for its component pass.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         if (frameRead.wait (0))
+        {
+            const std::lock_guard<std::mutex> lock (lastFrameLock);
             return lastFrame;
+        }
     }
     readBackWanted = false;
     return {};
@@ -225,11 +234,6 @@ void VKFXPanelV1::enableOpenGL()
     eqPage->finishGLInitialization();
     compPage->finishGLInitialization();
     delayPage->finishGLInitialization();
-    if (! openGLContext.isAttached())
-    {
-        const std::lock_guard<std::mutex> lock (closingMutex);
-        contextClosed.store (false);
-    }
     OpenGLComponent::enableOpenGL();
 }
 

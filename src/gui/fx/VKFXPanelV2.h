@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class KORParameterList;
 class VKCompUIV1;
@@ -69,6 +70,8 @@ private:
     VKPluginExtAPI* api;
     KORParameterList* list;
     std::atomic<bool> readBackWanted { false };
+    // A read-back the message thread gave up on may still be written by the render thread.
+    std::mutex lastFrameLock;
     juce::Image lastFrame;
     juce::WaitableEvent frameRead;
     std::atomic<int> hostWidth { 0 }, hostHeight { 0 };

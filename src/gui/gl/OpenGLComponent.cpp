@@ -232,11 +232,8 @@ void GLSubComponent::resetGLInitialization()
 OpenGLComponent::OpenGLComponent (juce::Image backgroundImage) : GLTexturePool (openGLContext, backgroundImage)
 {
     openGLContext.setRenderer (this);
-    openGLContext.setMultisamplingEnabled (true);
     openGLContext.setContinuousRepainting (true);
-    juce::OpenGLPixelFormat format (8, 8, 0, 0);
-    format.multisamplingLevel = 4;
-    openGLContext.setPixelFormat (format);
+    usePixelFormat (true);
 }
 
 OpenGLComponent::~OpenGLComponent()
@@ -245,8 +242,72 @@ OpenGLComponent::~OpenGLComponent()
     closeOpenGL();
 }
 
+void OpenGLComponent::usePixelFormat (bool multisampled)
+{
+    askingForMultisampling = multisampled;
+    pixelFormat = juce::OpenGLPixelFormat (8, 8, 0, 0);
+    pixelFormat.multisamplingLevel = multisampled ? 4 : 0;
+    openGLContext.setMultisamplingEnabled (multisampled);
+    openGLContext.setPixelFormat (pixelFormat);
+}
+
+void OpenGLComponent::attachContext()
+{
+    {
+        const std::lock_guard<std::mutex> lock (closingMutex);
+        contextClosed.store (false);
+    }
+    contextState.store (contextComingUp);
+    framebufferSamples.store (0);
+    openGLContext.attachTo (*this);
+
+    struct Watch : juce::Timer
+    {
+        explicit Watch (OpenGLComponent& c) : owner (c) {}
+        void timerCallback() override { owner.watchBringUp(); }
+        OpenGLComponent& owner;
+    };
+    if (bringUpWatch == nullptr)
+        bringUpWatch = std::make_unique<Watch> (*this);
+    bringUpWaitedMs = 0;
+    bringUpWatch->startTimer (50);
+}
+
+void OpenGLComponent::watchBringUp()
+{
+    const int state = contextState.load();
+    if (state == contextIsUp || ! openGLContext.isAttached())
+    {
+        bringUpWatch->stopTimer();
+        return;
+    }
+    // A context only comes up while its component is on screen: a hidden page does not count.
+    if (state == contextComingUp)
+    {
+        if (isShowing() && getWidth() > 0 && getHeight() > 0)
+            bringUpWaitedMs += bringUpWatch->getTimerInterval();
+        if (bringUpWaitedMs < bringUpTimeoutMs)
+            return;
+    }
+
+    bringUpWatch->stopTimer();
+    closeOpenGL();
+    if (askingForMultisampling)
+    {
+        usePixelFormat (false);
+        attachContext();
+    }
+    else
+    {
+        // Not even a plain context: the pictures are painted in software as with GL off.
+        disableOpenGL();
+    }
+}
+
 void OpenGLComponent::closeOpenGL()
 {
+    if (bringUpWatch != nullptr)
+        bringUpWatch->stopTimer();
     if (openGLContext.isAttached())
         openGLContext.detach();
 }
@@ -277,7 +338,7 @@ void OpenGLComponent::enableOpenGL()
     for (auto* sub : subComponents)
         sub->finishGLInitialization();
     if (! openGLContext.isAttached())
-        openGLContext.attachTo (*this);
+        attachContext();
 }
 
 void OpenGLComponent::disableOpenGL()
@@ -291,10 +352,20 @@ void OpenGLComponent::disableOpenGL()
 
 void OpenGLComponent::newOpenGLContextCreated()
 {
+    if (formatRefused && formatRefused (pixelFormat))
+    {
+        contextState.store (contextRefused);
+        return;
+    }
+    GLint samples = 0;
+    glGetIntegerv (GL_SAMPLES, &samples);
+    framebufferSamples.store ((int) samples);
+
     loadTextureToGL();
     loadExTextureToGL();
     for (auto* sub : subComponents)
         sub->newOpenGLContextCreated();
+    contextState.store (contextIsUp);
 }
 
 void OpenGLComponent::openGLContextClosing()
@@ -310,6 +381,8 @@ void OpenGLComponent::openGLContextClosing()
 
 void OpenGLComponent::renderOpenGL()
 {
+    if (! isContextUp())
+        return;
     const int width = shownWidth.load(), height = shownHeight.load();
     // No width, no scale: nothing sensible to draw this frame.
     if (width <= 0)

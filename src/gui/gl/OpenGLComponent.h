@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -117,6 +118,19 @@ public:
     juce::OpenGLContext& getContext() { return openGLContext; }
     bool hasContextClosed() const { return contextClosed.load(); }
 
+    // The context asks for 4x multisampling first. A driver that cannot give that format leaves
+    // the context without a first frame (or refuses it through `formatRefused`); the layer then
+    // attaches again with a plain RGBA8 format, and paints in software if that fails as well.
+    bool isAskingForMultisampling() const { return askingForMultisampling; }
+    bool isContextUp() const { return contextState.load() == contextIsUp; }
+    // Samples per pixel of the framebuffer the context came up with (render thread writes).
+    int getFramebufferSamples() const { return framebufferSamples.load(); }
+    // Consulted on the render thread as a context comes up: true treats the format as one the
+    // driver cannot give. Set on the message thread while no context is attached.
+    std::function<bool (const juce::OpenGLPixelFormat&)> formatRefused;
+    // How long a shown component waits for its context's first frame before giving up a format.
+    int bringUpTimeoutMs = 4000;
+
 protected:
     bool glEnabled = false;
     double renderScale = 0.0;
@@ -128,6 +142,18 @@ protected:
     std::atomic<bool> contextClosed { false };
 
 private:
+    static constexpr int contextComingUp = 0, contextIsUp = 1, contextRefused = -1;
+
+    void usePixelFormat (bool multisampled);
+    void attachContext();
+    void watchBringUp();
+
     // The component size as the render thread reads it.
     std::atomic<int> shownWidth { 0 }, shownHeight { 0 };
+    juce::OpenGLPixelFormat pixelFormat;
+    bool askingForMultisampling = true;
+    std::atomic<int> contextState { contextComingUp };
+    std::atomic<int> framebufferSamples { 0 };
+    int bringUpWaitedMs = 0;
+    std::unique_ptr<juce::Timer> bringUpWatch;
 };
