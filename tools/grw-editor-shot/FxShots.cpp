@@ -154,7 +154,8 @@ bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs)
 {
     auto& list = processor.getParameters();
     setUpEffects (processor);
-    PlayingAudio audio (processor);
+    GrwShots::RealtimeAudio audio (processor);
+    audio.onBlock = strikePowerChord;
     audio.startThread();
     audio.prepared.wait (5000);
 
