@@ -85,9 +85,10 @@ public:
     // The most channels a sample of the loaded databases has; 0 when none is loaded. Lock-free.
     int getWidestChannels() const noexcept { return widestChannels.load (std::memory_order_acquire); }
 
-    // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples;
+    // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples and
+    // says whether the file was written;
     // loadTuning applies a file to the matching samples and is false only for an unusable document.
-    void saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
+    bool saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
     bool loadTuning (const juce::String& path);
 
     // The tunable samples of the named databases, in VKSortTuneSampleGroup order.

@@ -18,11 +18,11 @@ bool VKSortTuneSampleGroup (const VKSample* a, const VKSample* b)
     return x.cycleIndex < y.cycleIndex;
 }
 
-void VKSamplePool::saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author)
+bool VKSamplePool::saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author)
 {
     // A relative path would land wherever the host's working folder happens to be.
     if (! juce::File::isAbsolutePath (path))
-        return;
+        return false;
 
     auto sampleInfo = std::make_unique<juce::XmlElement> ("SampleInfo");
     {
@@ -58,7 +58,7 @@ void VKSamplePool::saveTuning (std::vector<VKSample*> samples, juce::String path
     juce::XmlElement infos ("Infos");
     infos.createNewChildElement ("AuthorInfo")->setAttribute ("Name", author);
     infos.addChildElement (sampleInfo.release());
-    infos.writeTo (juce::File (path));
+    return infos.writeTo (juce::File (path));
 }
 
 bool VKSamplePool::loadTuning (const juce::String& path)

@@ -92,7 +92,7 @@ TEST (VKTuneFile, SaveAndLoadRestoresTuneAndGainOnly)
     }
 
     const auto file = tempFile ("roundtrip.Lib");
-    pool.saveTuning (samples, file.getFullPathName(), "Someone");
+    ASSERT_TRUE (pool.saveTuning (samples, file.getFullPathName(), "Someone"));
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
@@ -183,6 +183,9 @@ TEST (VKTuneFile, LoadingDocuments)
     VKSamplePool pool;
     EXPECT_FALSE (pool.loadTuning (tempFile ("missing.Lib").getFullPathName()));
     EXPECT_FALSE (pool.loadTuning ("relative.Lib"));
+    // A file that cannot be written is reported, so the caller keeps its edits marked unsaved.
+    EXPECT_FALSE (pool.saveTuning ({}, "relative.Lib", {}));
+    EXPECT_FALSE (pool.saveTuning ({}, tempFile ("no such folder").getChildFile ("x.Lib").getFullPathName(), {}));
 }
 
 TEST (VKTuneFile, AlsoTunesTheCommonDatabase)

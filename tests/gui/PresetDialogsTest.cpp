@@ -398,10 +398,20 @@ TEST_F (TuneBarOnDemoLibrary, SavesLoadsAndAsksBeforeDroppingEdits)
     EXPECT_EQ (GrwXml::parseComplete (file)->getTagName(), "Infos");
     EXPECT_EQ (bar.nameButton->getButtonText(), "Mine");
 
-    // Edits pending: No changes nothing, Yes with a cancelled chooser keeps the mark.
+    // Edits pending: a save that cannot write its file says so and keeps the mark and the name.
     list.tuneSaved = false;
     bar.updateDisplayedPresetName();
     EXPECT_EQ (bar.nameButton->getButtonText(), "*Mine");
+    const int alertsBefore = (int) prompts.alerts.size();
+    prompts.chosen = file.getParentDirectory().getChildFile ("missing folder").getChildFile ("Lost." + instrument.currentDBName);
+    bar.buttonClicked (bar.saveButton.get());
+    EXPECT_FALSE (list.tuneSaved);
+    EXPECT_EQ (list.tunePath, file.getFullPathName());
+    EXPECT_EQ (bar.nameButton->getButtonText(), "*Mine");
+    ASSERT_EQ ((int) prompts.alerts.size(), alertsBefore + 1);
+    prompts.requests.pop_back();
+
+    // No changes nothing, Yes with a cancelled chooser keeps the mark.
     prompts.answer = 0;
     bar.buttonClicked (bar.nameButton.get());
     EXPECT_EQ (prompts.requests.size(), 1u);

@@ -168,19 +168,31 @@ TEST_F (TabPage, ToolbarCommandsAndEnableRules)
     EXPECT_EQ (services->writes[services->writes.size() - 2], std::make_pair (315, 1.0f));
     EXPECT_EQ (services->writes.back(), std::make_pair (315, 0.0f));
 
-    // While the player runs, load, reload and the chooser are off; the play parameter dropping to
-    // 0 brings them back.
+    // While the song runs, load, reload and the chooser are off. Pressing play turns them off at
+    // once, before the audio side has started the player's clock; pressing it again (or the
+    // play parameter dropping to 0) brings them back.
+    const auto enabled = [&] {
+        return std::vector<bool> { page->loadButton->isEnabled(), page->reloadButton->isEnabled(), page->trackBox->isEnabled() };
+    };
+    const std::vector<bool> off { false, false, false }, on { true, true, true };
+    page->playButton->setToggleState (true, juce::dontSendNotification);
+    page->buttonClicked (page->playButton.get());
+    EXPECT_FALSE (player->isPlaying());
+    EXPECT_EQ (enabled(), off);
+    page->playButton->setToggleState (false, juce::dontSendNotification);
+    page->changeListenerCallback (page->playButton.get());
+    EXPECT_EQ (enabled(), on);
+
+    // A clock that runs with the toggle off (a stop on its way, the host's transport driving the
+    // song) keeps them off until it has stopped, without a further message.
     double increment = 0.0;
     player->turnOn (1.0, 1.0, &increment, 0.0, false, false, false);
     page->changeListenerCallback (page->playButton.get());
-    EXPECT_FALSE (page->loadButton->isEnabled());
-    EXPECT_FALSE (page->trackBox->isEnabled());
+    EXPECT_EQ (enabled(), off);
     EXPECT_FALSE (page->viewer->isInterestedInFileDrag ({ fixtures.getChildFile ("Repeat.gp5").getFullPathName() }));
     player->turnOff();
-    page->changeListenerCallback (page->playButton.get());
-    EXPECT_TRUE (page->loadButton->isEnabled());
-    EXPECT_TRUE (page->reloadButton->isEnabled());
-    EXPECT_TRUE (page->trackBox->isEnabled());
+    GuiTest::pump (150);
+    EXPECT_EQ (enabled(), on);
 
     // The track chooser's third item selects track 2, the strip follows it.
     page->trackBox->setSelectedId (3, juce::dontSendNotification);

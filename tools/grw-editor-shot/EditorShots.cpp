@@ -140,6 +140,31 @@ juce::Image tooltips()
 }
 } // namespace
 
+void RealtimeAudio::run()
+{
+    constexpr double rate = 48000.0;
+    constexpr int frames = 512;
+    processor.setRateAndBufferSizeDetails (rate, frames);
+    processor.prepareToPlay (rate, frames);
+    prepared.signal();
+    juce::AudioBuffer<float> buffer (2, frames);
+    juce::MidiBuffer midi;
+    double next = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; ! threadShouldExit(); ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (onBlock)
+            onBlock (block, midi);
+        processor.processBlock (buffer, midi);
+        peak = juce::jmax (peak.load(), buffer.getMagnitude (0, frames));
+        next += 1000.0 * frames / rate;
+        const double wait = next - juce::Time::getMillisecondCounterHiRes();
+        if (wait > 1.0)
+            juce::Thread::sleep ((int) wait);
+    }
+}
+
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -211,6 +236,7 @@ const std::vector<Shot>& registry()
         { "page", "amp", [] (GrwAudioProcessor& p) { return editorPage (p, "amp"); } },
         { "page", "tab", tabPage },
         { "page", "tab", fretboardMarkers, "fretboard" },
+        { "page", "tab", tabPagePlaying, "playing" },
         { "popup", "alert", [] (GrwAudioProcessor&) { return alertBox (2); } },
         { "popup", "message", [] (GrwAudioProcessor&) { return alertBox (1); } },
         { "popup", "window", [] (GrwAudioProcessor&) { return whiteWindow(); } },

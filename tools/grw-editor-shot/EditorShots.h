@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,27 @@ const Shot* find (const juce::String& kind, const juce::String& name, const juce
 
 // The colour pop-up pictures are laid on, as they appear over the dark editor.
 const juce::Colour backdrop { 0xff1c1616 };
+
+// Plays the processor the way a host's audio thread does: one block every 512 frames of time,
+// with empty input unless `onBlock` adds some, so whatever the editor starts (a song, a riff) sounds and moves on screen.
+class RealtimeAudio : public juce::Thread
+{
+public:
+    explicit RealtimeAudio (GrwAudioProcessor& p) : juce::Thread ("Shot Audio"), processor (p) {}
+    ~RealtimeAudio() override { stopThread (2000); }
+
+    // Set once the processor is prepared (which clears the keyboard state).
+    juce::WaitableEvent prepared;
+    std::atomic<float> peak { 0.0f };
+    // Called on the audio thread before each block with its number and its (cleared) input; set
+    // before the thread starts.
+    std::function<void (int block, juce::MidiBuffer&)> onBlock;
+
+    void run() override;
+
+private:
+    GrwAudioProcessor& processor;
+};
 
 // Lets the message loop run for a while.
 void pump (int milliseconds);

@@ -14,49 +14,16 @@ namespace GrwFxShots
 {
 namespace
 {
-// Plays a held power chord through the processor, one block per 512 frames of time.
-class PlayingAudio : public juce::Thread
+// Restrikes a held power chord every second so the levels keep moving.
+void strikePowerChord (int block, juce::MidiBuffer& midi)
 {
-public:
-    explicit PlayingAudio (GrwAudioProcessor& p) : juce::Thread ("Fx Shot Audio"), processor (p) {}
-    ~PlayingAudio() override { stopThread (2000); }
-
-    juce::WaitableEvent prepared;
-
-    void run() override
-    {
-        constexpr double rate = 48000.0;
-        constexpr int frames = 512;
-        processor.setRateAndBufferSizeDetails (rate, frames);
-        processor.prepareToPlay (rate, frames);
-        prepared.signal();
-        juce::AudioBuffer<float> buffer (2, frames);
-        juce::MidiBuffer midi;
-        double next = juce::Time::getMillisecondCounterHiRes();
-        int block = 0;
-        while (! threadShouldExit())
-        {
-            buffer.clear();
-            midi.clear();
-            // Restrike every second so the levels keep moving.
-            if (block % 94 == 0)
-                for (int note : { 40, 47, 52 })
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-            if (block % 94 == 80)
-                for (int note : { 40, 47, 52 })
-                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-            processor.processBlock (buffer, midi);
-            ++block;
-            next += 1000.0 * frames / rate;
-            const double wait = next - juce::Time::getMillisecondCounterHiRes();
-            if (wait > 1.0)
-                juce::Thread::sleep ((int) wait);
-        }
-    }
-
-private:
-    GrwAudioProcessor& processor;
-};
+    if (block % 94 == 0)
+        for (int note : { 40, 47, 52 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+    if (block % 94 == 80)
+        for (int note : { 40, 47, 52 })
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+}
 
 int pageIndexOf (const juce::String& view)
 {
@@ -99,7 +66,8 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
         list.fxModule->fxPageRequested = pageIndexOf (view);
     }
 
-    PlayingAudio audio (processor);
+    GrwShots::RealtimeAudio audio (processor);
+    audio.onBlock = strikePowerChord;
     audio.startThread();
     audio.prepared.wait (5000);
 
@@ -186,7 +154,8 @@ bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs)
 {
     auto& list = processor.getParameters();
     setUpEffects (processor);
-    PlayingAudio audio (processor);
+    GrwShots::RealtimeAudio audio (processor);
+    audio.onBlock = strikePowerChord;
     audio.startThread();
     audio.prepared.wait (5000);
 

@@ -7,6 +7,7 @@
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabViewer.h"
+#include "gui/widgets/VKComboBoxes.h"
 #include "tab/VKTabPlayer.h"
 
 namespace GrwShots
@@ -43,7 +44,9 @@ juce::Image tabPage (GrwAudioProcessor& processor)
     if (window != nullptr && window->tabPanel != nullptr)
     {
         auto& page = *window->tabPanel;
-        page.songLoaded();
+        // Without a file the page shows its state before any song: play and convert disabled.
+        if (options.file.isNotEmpty())
+            page.songLoaded();
         const auto beat = juce::StringArray::fromTokens (options.beat, ":", {});
         if (beat.size() == 2)
         {
@@ -55,6 +58,43 @@ juce::Image tabPage (GrwAudioProcessor& processor)
     }
     pump (80);
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    processor.editorBeingDeleted (editor.get());
+    list.currentPage = "main";
+    return image;
+}
+
+juce::Image tabPagePlaying (GrwAudioProcessor& processor)
+{
+    auto& list = processor.getParameters();
+    const auto& options = tabShotOptions();
+    // Without a file there is nothing to play: the page as it stands (the GUI tests take this).
+    if (options.file.isEmpty())
+        return tabPage (processor);
+    auto* player = list.tabPlayer;
+    if (player == nullptr || ! player->load (options.file))
+        return {};
+    if (options.track >= 0)
+        processor.setParameterFromGUI (316, (float) options.track, nullptr);
+    player->checkAndUpdate();
+
+    RealtimeAudio audio (processor);
+    audio.startThread();
+    audio.prepared.wait (5000);
+
+    list.currentPage = "tab";
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
+    if (window != nullptr && window->tabPanel != nullptr)
+    {
+        window->tabPanel->songLoaded();
+        pump (200);
+        // Pressed as a user would: the toggle sends the start to the audio side.
+        window->tabPanel->playButton->triggerClick();
+    }
+    pump (juce::jmax (500, options.playMilliseconds));
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    audio.stopThread (2000);
     processor.editorBeingDeleted (editor.get());
     list.currentPage = "main";
     return image;

@@ -12,6 +12,7 @@ struct TabShotOptions
     juce::String file;      // the tablature file to load
     int track = -1;         // -1: the track the load chose
     juce::String beat;      // "M:B": the beat to highlight and centre (0-based)
+    int playMilliseconds = 3000; // the playing view: how long the song plays before the picture
 };
 TabShotOptions& tabShotOptions();
 
@@ -20,6 +21,9 @@ void loadTabForMeasure (GrwAudioProcessor&);
 
 // The editor on its tab page with the options' file loaded.
 juce::Image tabPage (GrwAudioProcessor&);
+// The editor on its tab page after the options' file has played for a while from its start;
+// without a file, the page as `tabPage` draws it.
+juce::Image tabPagePlaying (GrwAudioProcessor&);
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.
 juce::Image fretboardMarkers (GrwAudioProcessor&);
 } // namespace GrwShots

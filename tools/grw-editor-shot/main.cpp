@@ -3,7 +3,7 @@
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0|cabinet5] [--out amp.png]
 //   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
-//   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard] [--out tab.png]
+//   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard|playing] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
@@ -91,44 +91,6 @@ struct PaintWatcher : juce::Component
     int paints = 0;
 };
 
-// Plays the processor the way a host's audio thread does: one block every 512 frames of time.
-class RealtimeAudio : public juce::Thread
-{
-public:
-    explicit RealtimeAudio (GrwAudioProcessor& p) : juce::Thread ("Kit Audio"), processor (p) {}
-    ~RealtimeAudio() override { stopThread (2000); }
-
-    // Set once the processor is prepared (which clears the keyboard state).
-    juce::WaitableEvent prepared;
-    std::atomic<float> peak { 0.0f };
-
-    void run() override
-    {
-        constexpr double rate = 48000.0;
-        constexpr int frames = 512;
-        processor.setRateAndBufferSizeDetails (rate, frames);
-        processor.prepareToPlay (rate, frames);
-        prepared.signal();
-        juce::AudioBuffer<float> buffer (2, frames);
-        juce::MidiBuffer midi;
-        double next = juce::Time::getMillisecondCounterHiRes();
-        while (! threadShouldExit())
-        {
-            buffer.clear();
-            midi.clear();
-            processor.processBlock (buffer, midi);
-            peak = juce::jmax (peak.load(), buffer.getMagnitude (0, frames));
-            next += 1000.0 * frames / rate;
-            const double wait = next - juce::Time::getMillisecondCounterHiRes();
-            if (wait > 1.0)
-                juce::Thread::sleep ((int) wait);
-        }
-    }
-
-private:
-    GrwAudioProcessor& processor;
-};
-
 // Opens the editor or a view of the kit page, notes the time to its first paint, then lets the
 // application's own message loop run (blocking as a host's does) and reports the CPU the process
 // and its busiest threads used meanwhile.
@@ -173,7 +135,7 @@ public:
             GrwShots::openSettingsPopups (editor.get());
         if (notes)
         {
-            audio = std::make_unique<RealtimeAudio> (processor);
+            audio = std::make_unique<GrwShots::RealtimeAudio> (processor);
             audio->startThread (juce::Thread::Priority::highest);
             audio->prepared.wait (5000);
             for (int note : { 40, 47, 52, 59 })
@@ -235,7 +197,7 @@ private:
     PaintWatcher host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<GrwKit::KitPage> page;
-    std::unique_ptr<RealtimeAudio> audio;
+    std::unique_ptr<GrwShots::RealtimeAudio> audio;
     double seconds;
     bool notes;
     double cpuAtStart = -1.0, wallAtStart = 0.0;

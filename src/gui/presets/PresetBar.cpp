@@ -333,7 +333,13 @@ void SamplesComponent::buttonClicked (juce::Button* b)
         if (chosen == juce::File())
             return;
         const auto path = chosen.getFullPathName();
-        VKSamplePool::getInstance()->saveTuning (samples, path, "Vornak Sound");
+        // A file that was not written must not clear the unsaved mark: the sample editor would
+        // then close without asking and the edits would be lost.
+        if (! VKSamplePool::getInstance()->saveTuning (samples, path, "Vornak Sound"))
+        {
+            PresetPrompts::tell ("Warning", "Failed to save the tune file, please check if the specified directory does exist on the file system!");
+            return;
+        }
         parameterList->tuneSaved = true;
         parameterList->tunePath = path;
         updateDisplayedPresetName();

@@ -101,8 +101,9 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
 
     if (player.hasSong())
     {
-        loadButton->setEnabled (! player.isPlaying());
-        reloadButton->setEnabled (! player.isPlaying());
+        const bool running = player.isPlaying() || playButton->getToggleState();
+        loadButton->setEnabled (! running);
+        reloadButton->setEnabled (! running);
     }
     else
     {
@@ -197,6 +198,7 @@ void VKTabPanelV1::buttonClicked (juce::Button* b)
     if (b == playButton.get())
     {
         send (playButton->getToggleState() ? VKCtrlMsgType::TabPlayOn : VKCtrlMsgType::TabPlayOff);
+        applyEnableRules();
         return;
     }
     for (auto* t : { loopButton.get(), hostButton.get(), syncButton.get() })
@@ -252,10 +254,20 @@ void VKTabPanelV1::sliderDragEnded (juce::Slider* s)
 
 void VKTabPanelV1::applyEnableRules()
 {
-    const bool running = player.isPlaying();
+    // The play parameter changes at once while the player's clock starts or stops at its next
+    // audio block, so either one says the song runs. A clock still running after the toggle went
+    // off (a stop on its way, or the host's transport driving the song) is looked at again
+    // shortly, so load and the chooser come back once it has stopped.
+    const bool requested = playButton->getToggleState();
+    const bool running = requested || player.isPlaying();
     trackBox->setEnabled (player.hasSong() && ! running);
     loadButton->setEnabled (! running);
     reloadButton->setEnabled (! running);
+    if (! requested && running)
+        juce::Timer::callAfterDelay (50, [page = juce::Component::SafePointer<VKTabPanelV1> (this)] {
+            if (page != nullptr)
+                page->applyEnableRules();
+        });
 }
 
 void VKTabPanelV1::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -300,7 +312,7 @@ void VKTabPanelV1::updateTabTrackBox()
     const int id = (list != nullptr ? (int) list->getParameter (VKTabPanelDetail::tabTrack) : player.getCurrentTrackIndex()) + 1;
     trackBox->setSelectedId (id, juce::sendNotificationAsync);
     trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
-    trackBox->setEnabled (! player.isPlaying());
+    trackBox->setEnabled (! player.isPlaying() && ! playButton->getToggleState());
 }
 
 void VKTabPanelV1::afterLoad()
