@@ -169,7 +169,9 @@ TEST (HeadLevels, TripleChannel3ModLowBandStaysBelowMinus24dBFS)
         for (float s : y)
             ASSERT_LE (std::abs (s), std::pow (10.0f, -24.0f / 20.0f) * 1.0001f) << level;
         if (std::abs (level) < 0.01f * 1.1f)
+        {
             EXPECT_NEAR (y[0], level * std::pow (10.0f, -15.0f / 20.0f), 1e-6f) << "below the threshold it only scales";
+        }
     }
 }
 } // namespace

@@ -96,7 +96,9 @@ TEST_P (HeadRobustness, GuitarSignalStaysFiniteBoundedAndNormal)
                     }
                 EXPECT_LT (peak, 8.0f) << config.name << " at " << rate << ", " << dbfs << " dBFS, knobs " << knobs;
                 if (knobs == 10.0f)
+                {
                     EXPECT_GT (peak, 1e-3f) << config.name << " plays";
+                }
             }
         }
 }

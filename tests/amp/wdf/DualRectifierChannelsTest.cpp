@@ -93,9 +93,13 @@ TEST (DualRectifierChannels, GainKnobMovesThePreEqs)
         c.ch->knobs.gain.setValue (c.knob);
         auto& f = c.ch->preStage (c.mode, c.stage);
         if (f.getKind() != VKAmpFilter::lowPass)
+        {
             EXPECT_NEAR (f.getGain(), c.db, 0.01) << c.what;
+        }
         if (c.hz > 0.0f)
+        {
             EXPECT_NEAR (f.getFrequency(), c.hz, 0.1) << c.what;
+        }
     }
     EXPECT_NEAR (vkGainToDb (ch3.getPreamp().gain.getGainBlock().getTarget()), -51.0f, 1e-3) << "knob 1.5";
 }

@@ -76,7 +76,9 @@ TEST (TriodeTableCache, ComputesOnlyWhatIsMissingOrInvalid)
     for (const auto& unwritable : { folder.dir.getChildFile ("missing/stage.dat"), folder.dir.getChildFile ("taken.dat") })
     {
         if (unwritable.getFileName() == "taken.dat")
+        {
             ASSERT_TRUE (unwritable.createDirectory());
+        }
         interpolator3d_node first, again;
         result = TriodeTableCache::prepare (solver, first, unwritable, ranges);
         EXPECT_TRUE (result.computed) << unwritable.getFileName();
