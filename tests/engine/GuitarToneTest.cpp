@@ -3,6 +3,7 @@
 #include "core/Headless.h"
 #include "core/VKProperty.h"
 #include "engine/VKAudioModule.h"
+#include "engine/VKSamplePool.h"
 #include "engine/VKVoiceLog.h"
 #include "performance/KORGroupCodes.h"
 
@@ -331,6 +332,53 @@ TEST_F (GuitarTone, VelocityMakesItLouderAndBrighter)
         EXPECT_GE (gain, 6.0);
         EXPECT_GE (centroid (hard, hardOnset, 12), 1.1 * centroid (soft, softOnset, 12));
     }
+}
+
+// "Grainy" (M-Pick A Ratio) sets how far the ring sits below the pick's bite: the library's
+// pick-attack table marks where each picked recording's attack ends, so raising it leaves the
+// stroke as loud as before and turns down only what follows. One recording for both renders:
+// the round robins start over before each note.
+TEST_F (GuitarTone, GrainyLiftsThePickAboveTheRing)
+{
+    constexpr int pickRatio = 5;
+    struct Case
+    {
+        const char* name;
+        int string, key;
+        bool muted;
+        const char* group;
+    };
+    const Case cases[] = {
+        { "picked low", 1, 30, false, "Sustain S2" },
+        { "picked high", 7, 66, false, "Sustain S8" },
+        { "palm-muted", 4, 45, true, "PalmMute S5" },
+    };
+    auto* pool = VKSamplePool::getInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            const juce::ScopedLock lock (VKSamplePool::loadRemoveSampleCS_);
+            auto* sample = pool->getSample ("GRWBg", c.group, c.key, 0, 0);
+            ASSERT_NE (sample, nullptr);
+            EXPECT_GT (sample->sampleInfo.pickAttackPosition, 0) << "the table was read at load";
+        }
+        std::vector<float> renders[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            processor->getParameters().setParameter (pickRatio, i == 0 ? 1.0f : 2.0f);
+            pool->resetCycle();
+            renders[i] = note (c.string, c.key, 100, 0.5, c.muted);
+        }
+        const auto onset = onsetOf (renders[0]);
+        ASSERT_GT (renders[0].size(), onset + frames (0.4));
+        const auto level = [&] (int i, double from, double to) {
+            return 20.0 * std::log10 (rmsOf (renders[i], onset + frames (from), onset + frames (to)));
+        };
+        EXPECT_NEAR (level (1, 0.0, 0.015) - level (0, 0.0, 0.015), 0.0, 0.5) << "the bite keeps its level";
+        EXPECT_NEAR (level (1, 0.1, 0.3) - level (0, 0.1, 0.3), -6.02, 0.3) << "the ring drops by the ratio";
+    }
+    processor->getParameters().setParameter (pickRatio, 1.0f);
 }
 
 // The render tool's phrase through the demo library, as a spectrogram to look at.

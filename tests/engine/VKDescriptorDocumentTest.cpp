@@ -81,7 +81,9 @@ TEST (VKDescriptorDocument, ReadsDocumentsAsTheFrameworkDoes)
         EXPECT_EQ (document.parse (bytes (c.xml)), juceRoot != nullptr) << c.what;
         EXPECT_EQ (dumpWith (document, names), dumpWith (framework, names)) << c.what;
         if (juceRoot != nullptr)
+        {
             EXPECT_EQ (document.readByFramework(), ! c.plain) << c.what;
+        }
     }
 }
 

@@ -1,122 +1,17 @@
-#include "GuiTestSupport.h"
+#include "RiffTestSupport.h"
 
-#include "core/Headless.h"
-#include "core/KRLocalPluginController.h"
-#include "core/PluginProcessor.h"
 #include "gui/riff/VKBendMap.h"
 #include "gui/riff/VKRiffDicePanelV3.h"
-#include "gui/riff/VKRiffPanelV3.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKIndexButtons.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/widgets/VKTextSlider.h"
-#include "params/KORParameterList.h"
 #include "performance/KRTRiffer.h"
-#include "performance/VKRiffer.h"
-
-#include <gtest/gtest.h>
 
 #include <tuple>
 
-namespace
-{
-GrwAudioProcessor& riffProcessor()
-{
-    static std::unique_ptr<GrwAudioProcessor> processor = [] {
-        auto p = std::make_unique<GrwAudioProcessor>();
-        GrwHeadless::waitUntilLoaded (*p);
-        return p;
-    }();
-    return *processor;
-}
-
-using Grid = VKRiffMapV2;
-
-// The riff page on the desktop over the suite's processor, with an empty one-measure 4/4 riff,
-// answers and alerts recorded instead of shown.
-class RiffPage : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        auto& riff = list().currentRiff;
-        riff.clear();
-        riff.measures = 1;
-        riff.timeSignature = 2;
-        riff.quantize = 2;
-        riff.tempo = 120;
-        riff.name = "Test Riff";
-        riff.folder = {};
-        riffer().setupGridFromRiff();
-        riffer().riffInital (false);
-        processor().setParameterFromGUI (18, 0.0f, nullptr); // no audition unless a test asks
-        list().riffNoteDisp = 1;
-
-        host = std::make_unique<GuiTest::DesktopHost> (1250, 320);
-        page = std::make_unique<VKRiffPanelV3> (riffer(), &processor(), &list(), &processor().getController(), nullptr);
-        host->addAndMakeVisible (*page);
-        page->ask = [this] (const juce::String& m) {
-            questions.add (m);
-            return answer;
-        };
-        page->tell = [this] (const juce::String& m) { messages.add (m); };
-        map().alertSound = [this] { ++alerts; };
-        map().runMenu = [] (juce::PopupMenu&) { return 0; };
-        GuiTest::pump (20);
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        host.reset();
-        list().currentRiff.clear();
-        riffer().riffInital (false);
-    }
-
-    static GrwAudioProcessor& processor() { return riffProcessor(); }
-    static KORParameterList& list() { return processor().getParameters(); }
-    static VKRiffer& riffer() { return *list().riffer; }
-    static VKRiff& riff() { return list().currentRiff; }
-    Grid& map() { return *page->map; }
-
-    // A note placed directly in the riff (as a loaded file would hold it), then a fresh history.
-    VKRiffNote& put (int begin, int end, int row, int fret = 0, int velocity = 100)
-    {
-        auto* n = riffer().addNote (begin, row, fret, velocity, false);
-        n->end = end;
-        return *n;
-    }
-    void settle()
-    {
-        riffer().riffInital (false);
-        page->riffChanged();
-    }
-
-    // The centre of a grid cell in the grid's coordinates.
-    static juce::Point<float> cell (int step, int row)
-    {
-        const int y = row == VKRiff::fxRow ? 153 : (12 - 12) / 2 + (8 - row) * 12 + 42 + 3;
-        return { (float) (34 * step + 17), (float) (y + 5) };
-    }
-
-    std::vector<std::pair<int, int>> notesOf (int row)
-    {
-        std::vector<std::pair<int, int>> spans;
-        for (const auto& n : riff().rows[(size_t) VKRiff::listOfRow (row)])
-            spans.emplace_back (n.begin, n.end);
-        return spans;
-    }
-
-    std::unique_ptr<GuiTest::DesktopHost> host;
-    std::unique_ptr<VKRiffPanelV3> page;
-    juce::StringArray questions, messages;
-    bool answer = true;
-    int alerts = 0;
-};
-
-} // namespace
 
 //==============================================================================
 TEST_F (RiffPage, GridSizesToTheRiffAndDrawsNotesMarksAndLabels)
@@ -177,8 +72,8 @@ TEST_F (RiffPage, HoverTheNoteTextsAndTheScrollRule)
         int step, length, perMeasure;
         const char* text;
     };
-    for (const auto& b : { Beat { 0, 4, 4, "1-1" }, Beat { 4, 4, 4, "1-2" }, Beat { 16, 4, 4, "2-1" }, Beat { 3, 3, 4, "1-2" },
-                           Beat { 9, 3, 4, "1-4" } })
+    for (const auto& b : { Beat { 0, 4, 4, "1-1" }, Beat { 4, 4, 4, "1-2" }, Beat { 16, 4, 4, "2-1" }, Beat { 0, 3, 4, "1-1" }, Beat { 3, 3, 4, "1-2" },
+                           Beat { 6, 3, 4, "1-3" }, Beat { 9, 3, 4, "1-4" } })
         EXPECT_EQ (Grid::beatLabel (b.step, b.length, b.perMeasure), b.text) << b.step;
 
     // The viewer's string labels: dots at (35, 49) .. (35, 145).
@@ -229,6 +124,27 @@ TEST_F (RiffPage, ToolGesturesTakeOneSnapshotEach)
     mouse.moveTo (body - juce::Point<float> (0, 20 * 30));
     mouse.release (body - juce::Point<float> (0, 20 * 30));
     EXPECT_EQ (map().noteAt (2, 4)->fret, 24);
+    mouse.press (body);
+    mouse.moveTo (body + juce::Point<float> (0, 20 * 30));
+    mouse.release (body + juce::Point<float> (0, 20 * 30));
+    EXPECT_EQ (map().noteAt (2, 4)->fret, 0);
+
+    // Double click: a note on an empty cell with Select only, one snapshot.
+    const auto doubleClick = [&mouse] (juce::Point<float> at) {
+        mouse.click (at);
+        GuiTest::Mouse::time -= 950; // the second press 50 ms after the first
+        mouse.click (at);
+    };
+    const int beforeDouble = history();
+    doubleClick (cell (12, 6));
+    ASSERT_NE (map().noteAt (12, 6), nullptr);
+    EXPECT_EQ (history(), beforeDouble + 1);
+    map().selectedTool = Grid::Erase;
+    map().checkEditToolState();
+    doubleClick (cell (14, 6));
+    EXPECT_EQ (map().noteAt (14, 6), nullptr);
+    map().selectedTool = Grid::Select;
+    map().checkEditToolState();
 
     // Draw tool: a new note with the row's last fret and the insert velocity, one snapshot.
     const int before = history();
@@ -353,6 +269,18 @@ TEST_F (RiffPage, StretchSplitGlueAndLasso)
     EXPECT_EQ (notesOf (2), (std::vector<std::pair<int, int>> { { 4, 5 }, { 6, 8 }, { 9, 10 } }));
     mouse.click (cell (9, 2));
     EXPECT_EQ (notesOf (2).size(), 3u);
+    // A strum splits the string notes under it too (Ctrl keeps the strum in the selection).
+    put (12, 15, VKRiff::chordRow);
+    put (12, 15, 5);
+    put (12, 15, 6);
+    map().clearSelection();
+    map().select (*map().noteAt (12, VKRiff::chordRow));
+    mouse.click (cell (14, 5), juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (notesOf (VKRiff::chordRow), (std::vector<std::pair<int, int>> { { 12, 13 }, { 14, 15 } }));
+    EXPECT_EQ (notesOf (5), (std::vector<std::pair<int, int>> { { 12, 13 }, { 14, 15 } }));
+    EXPECT_EQ (notesOf (6), (std::vector<std::pair<int, int>> { { 12, 13 }, { 14, 15 } }));
+    map().editOperation (Grid::Undo);
+    map().clearSelection();
 
     // Glue one note: it absorbs the next; then three notes into one.
     map().selectedTool = Grid::Glue;
@@ -491,6 +419,13 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     EXPECT_FALSE (map().keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a')));
     EXPECT_EQ (map().selectedNotes().size(), 1u);
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('q')));
+    // Shift + V gives the selected notes the insert velocity.
+    map().selectAll (0);
+    page->checkMapStatus();
+    page->insertVelocitySlider->setValue (33, juce::sendNotificationSync);
+    EXPECT_TRUE (page->keyPressed (juce::KeyPress ('V', juce::ModifierKeys::shiftModifier, 'V')));
+    GuiTest::pump (20);
+    EXPECT_EQ (map().noteAt (2, 4)->velocity, 33);
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 'N')));
     EXPECT_EQ (riff().name, "Untitled Riff");
 
@@ -530,25 +465,6 @@ auto riffFieldsOf (const VKCtrlExt& e)
                             e.spareFloat3, e.spareFloat4, e.noteFlagB);
 }
 
-// A controller whose audio-side queues the test reads instead of an audio block.
-struct QueueProbe : KRLocalPluginController
-{
-    explicit QueueProbe (GrwAudioProcessor& p) : KRLocalPluginController (p) { stopTimer(); }
-    std::vector<VKCtrlMsg> messages()
-    {
-        std::vector<VKCtrlMsg> taken;
-        for (VKCtrlMsg m; audioMessages.pop (m);)
-            taken.push_back (m);
-        return taken;
-    }
-    std::vector<VKMidiEvent> events()
-    {
-        std::vector<VKMidiEvent> taken;
-        for (VKMidiEvent e; midiEvents.pop (e);)
-            taken.push_back (e);
-        return taken;
-    }
-};
 } // namespace
 
 TEST_F (RiffPage, AuditionFollowsTheFeedbackParameter)
@@ -881,6 +797,11 @@ TEST_F (RiffPage, SaveKeepsTheMarkWhenTheWriteFails)
     EXPECT_FALSE (riff().name.endsWith ("*"));
     EXPECT_TRUE (dir.getChildFile ("Test Riff.griff").existsAsFile());
     EXPECT_EQ (page->riffNameLabel->getText(), "Test Riff");
+    // A name is one file name inside the folder, whatever it holds.
+    riff().name = "../Up/Out";
+    page->fileOperation (VKRiffPanelV3::SaveFile);
+    EXPECT_TRUE (dir.getChildFile (".._Up_Out.griff").existsAsFile());
+    EXPECT_EQ (dir.getParentDirectory().getChildFile ("Up").exists(), false);
 
     // New on a saved riff asks nothing; on an unsaved one "No" keeps everything.
     put (3, 3, 2);

@@ -608,6 +608,31 @@ void rollButton (juce::Image& image, const ManifestEntry& e)
     });
 }
 
+// The riff library's icon (27 x 27): the preset kinds' cyan tile with two beamed eighth notes.
+void riffKindIcon (juce::Image& image, const ManifestEntry& e)
+{
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int) {
+        const auto tile = f.reduced (1.5f);
+        g.setGradientFill (juce::ColourGradient (Palette::accent.brighter (0.15f), tile.getX(), tile.getY(), Palette::accentDeep,
+                                                 tile.getRight(), tile.getBottom(), false));
+        g.fillRoundedRectangle (tile, 5.0f);
+        g.setColour (juce::Colours::white);
+        const auto a = tile.reduced (6.0f);
+        const float headW = a.getWidth() * 0.34f, headH = a.getHeight() * 0.26f;
+        for (float u : { 0.0f, 0.62f })
+        {
+            const float x = a.getX() + u * a.getWidth();
+            const float y = a.getBottom() - headH - (u > 0.0f ? 1.5f : 0.0f);
+            g.fillEllipse (x, y, headW, headH);
+            g.fillRect (x + headW - 1.2f, a.getY() + (u > 0.0f ? 1.5f : 0.0f), 1.2f, y + headH * 0.5f - a.getY() - (u > 0.0f ? 1.5f : 0.0f));
+        }
+        juce::Path beam;
+        const float x0 = a.getX() + headW - 1.2f, x1 = a.getX() + 0.62f * a.getWidth() + headW;
+        beam.addQuadrilateral (x0, a.getY(), x1, a.getY() + 1.5f, x1, a.getY() + 4.0f, x0, a.getY() + 2.5f);
+        g.fillPath (beam);
+    });
+}
+
 // The bend editor's face: lanes for no bend to a full bend over the note's length.
 void bendFace (juce::Image& image, const ManifestEntry& e)
 {
@@ -653,7 +678,7 @@ RiffRecipe findRiffRecipe (const juce::String& name)
         { "riff-line", RiffArt::gridLine },            { "riff-page", RiffArt::riffPage },
         { "riff-measure-tab", RiffArt::measureTab },   { "riff-dice-face", RiffArt::diceFace },
         { "riff-key-ring", RiffArt::keyRing },         { "riff-roll-button", RiffArt::rollButton },
-        { "riff-bend-face", RiffArt::bendFace },
+        { "riff-bend-face", RiffArt::bendFace },       { "riff-kind-icon", RiffArt::riffKindIcon },
     };
     const auto found = table.find (name);
     return found != table.end() ? found->second : nullptr;

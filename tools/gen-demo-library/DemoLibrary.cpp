@@ -789,6 +789,16 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     return v;
 }
 
+// Kinds struck with the pick: their samples carry a pick-attack position, so the instrument's
+// "M-Pick A Ratio" lifts the stroke above the ring that follows it.
+bool picked (Kind kind)
+{
+    return kind == Kind::sustain || kind == Kind::palmMute || kind == Kind::naturalHarmonic || kind == Kind::artificialHarmonic;
+}
+
+// Where the pick's bite ends: the click and the bright first cycles after the string is set going.
+int pickAttackFrame (Kind kind) { return (int) std::lround ((leadInSeconds (kind) + 0.03) * rate); }
+
 // Kinds whose recordings do not depend on the note share one per string.
 bool perNote (Kind kind) { return kind != Kind::releaseNoise; }
 
@@ -830,6 +840,8 @@ std::vector<Stroke> strokesFor (int fret, int count)
     return strokes;
 }
 } // namespace
+
+juce::String attackTableFileName (const juce::String& dbName) { return "attack-" + dbName + ".dat"; }
 
 Result generate (const Options& options)
 {
@@ -895,6 +907,9 @@ Result generate (const Options& options)
     auto* cycles = root.createNewChildElement ("CycleConfigs");
     auto* samples = root.createNewChildElement ("SampleConfigs");
     int sampleID = 0;
+    // The pick-attack table: "group-note-layer-cycle|frame", layer and cycle counted from 1, no
+    // line break after the last line (the reader takes an empty line for the end of a bad table).
+    juce::StringArray attackLines;
 
     auto addGroup = [&] (int code, const juce::String& name, float attack, float decay, float sustain, float release)
     {
@@ -953,7 +968,8 @@ Result generate (const Options& options)
         for (int string = 0; string < 9; ++string)
         {
             const int code = a.highestCode - string;
-            const juce::String group = juce::String (a.name) + "-S" + juce::String (string + 1);
+            // No '-' in a group name: the pick-attack table separates its key fields with it.
+            const juce::String group = juce::String (a.name) + " S" + juce::String (string + 1);
             addGroup (code, group, a.attack, a.decay, a.sustainDB, a.release);
             const juce::String packFile = options.dbName + "_" + packName (a.kind) + ".pack";
             // Codes the instrument starts at the first frame whatever its Start Time (up to 50 ms)
@@ -982,6 +998,9 @@ Result generate (const Options& options)
                         });
                         const int tune = perNote (a.kind) ? 100 * (note - recordedNote) : 0;
                         addSample (group, cycleID, note, layer, layers, cycle, a.kind != Kind::releaseNoise, r, cueOffset, tune);
+                        if (picked (a.kind))
+                            attackLines.add (group + "-" + juce::String (note) + "-" + juce::String (layer + 1) + "-"
+                                             + juce::String (cycle + 1) + "|" + juce::String (pickAttackFrame (a.kind)));
                     }
                 }
             }
@@ -1072,6 +1091,15 @@ Result generate (const Options& options)
             result.error = error;
             return result;
         }
+    }
+
+    // The table goes in before the descriptor: a library that loads always has its accents.
+    const auto attackError = GrwFiles::writeAtomically (options.folder.getChildFile (attackTableFileName (options.dbName)),
+                                                         attackLines.joinIntoString ("\n"));
+    if (attackError.isNotEmpty())
+    {
+        result.error = attackError;
+        return result;
     }
 
     const auto text = VKLibraryDescriptor::encode (root.toString (juce::XmlElement::TextFormat().withoutHeader()));

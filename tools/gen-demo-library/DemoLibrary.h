@@ -23,4 +23,7 @@ struct Result
 };
 
 Result generate (const Options& options);
+
+// The pick-attack table written beside the descriptor, read by the instrument's configurator.
+juce::String attackTableFileName (const juce::String& dbName);
 } // namespace demolibrary

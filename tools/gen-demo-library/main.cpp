@@ -52,7 +52,9 @@ int main (int argc, char** argv)
         options.folder = juce::File (instDir);
     }
 
-    if (onlyIfMissing && options.folder.getChildFile (options.dbName + "_DBConfig.cf").existsAsFile())
+    // A library from before the pick-attack table is made again, so its accents are heard.
+    if (onlyIfMissing && options.folder.getChildFile (options.dbName + "_DBConfig.cf").existsAsFile()
+        && options.folder.getChildFile (demolibrary::attackTableFileName (options.dbName)).existsAsFile())
     {
         std::printf ("The sample library is already in %s\n", options.folder.getFullPathName().toRawUTF8());
         return GrwTool::exitOk;

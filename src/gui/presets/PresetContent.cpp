@@ -300,6 +300,49 @@ bool PresetContent::passesCommonFilters (const PresetInfo& p, const juce::String
     return timeText (p.modificationTime).containsIgnoreCase (search);
 }
 
+int PresetContent::bottomRowX (int width, int w0, int w1, int w2)
+{
+    return w0 + (width - w0 - w1 - w2 - 646) / 2 + 20;
+}
+
+void PresetContent::layoutWithFilters (const std::array<Filter, 3>& filters)
+{
+    WhiteComponent::resized();
+    placeTreeAndTable();
+
+    const int y = getHeight() - 47;
+    int x = bottomRowX (getWidth(), captionWidth (filters[0].key), captionWidth (filters[1].key), captionWidth (filters[2].key));
+    for (size_t i = 0; i < filters.size(); ++i)
+    {
+        if (i > 0)
+            x += captionWidth (filters[i].key) + 130;
+        filters[i].box->setBounds (x, y, 100, 26);
+    }
+    searchButton->setBounds (x + 120, y, 26, 26);
+    searchLabel->setBounds (x + 156, y, 200, 26);
+
+    iconButton->setBounds (22, 21, 27, 27);
+    pathButton->setBounds (table->getX(), 21, 660, 26);
+    refreshButton->setBounds (pathButton->getRight() + 10, pathButton->getY(), 26, 26);
+}
+
+void PresetContent::paintWithFilters (juce::Graphics& g, const std::array<Filter, 3>& filters)
+{
+    WhiteComponent::paint (g);
+    const auto tf = titleFont();
+    g.setFont (tf);
+    g.setColour (VKLookAndFeelWhite::titleColour_);
+    g.drawText (title, 65, 25, (int) std::ceil (tf.getStringWidthFloat (title)), 18, juce::Justification::centred, true);
+
+    g.setFont (textFont());
+    g.setColour (VKLookAndFeelWhite::textColour_);
+    for (const auto& f : filters)
+    {
+        const int w = captionWidth (f.key);
+        g.drawText (GrwText::translate (f.key), f.box->getX() - w - 10, f.box->getY(), w, 26, juce::Justification::centred, true);
+    }
+}
+
 void PresetContent::showRows (std::vector<PresetInfo> kept)
 {
     rows = std::move (kept);
@@ -605,50 +648,14 @@ GlobalPresetContent::~GlobalPresetContent()
     typeBox.reset();
 }
 
-int GlobalPresetContent::bottomRowX (int width, int catW, int typeW, int distW)
-{
-    return catW + (width - catW - typeW - distW - 646) / 2 + 20;
-}
-
 void GlobalPresetContent::resized()
 {
-    WhiteComponent::resized();
-    const int catW = captionWidth ("Cat"), typeW = captionWidth ("Type"), distW = captionWidth ("Dist");
-    placeTreeAndTable();
-
-    const int y = getHeight() - 47;
-    const int x0 = bottomRowX (getWidth(), catW, typeW, distW);
-    categoryBox->setBounds (x0, y, 100, 26);
-    const int x1 = x0 + typeW + 130;
-    typeBox->setBounds (x1, y, 100, 26);
-    const int x2 = x1 + distW + 130;
-    distBox->setBounds (x2, y, 100, 26);
-    searchButton->setBounds (x2 + 120, y, 26, 26);
-    searchLabel->setBounds (x2 + 156, y, 200, 26);
-
-    iconButton->setBounds (22, 21, 27, 27);
-    pathButton->setBounds (table->getX(), 21, 660, 26);
-    refreshButton->setBounds (pathButton->getRight() + 10, pathButton->getY(), 26, 26);
+    layoutWithFilters ({ { { categoryBox.get(), "Cat" }, { typeBox.get(), "Type" }, { distBox.get(), "Dist" } } });
 }
 
 void GlobalPresetContent::paint (juce::Graphics& g)
 {
-    WhiteComponent::paint (g);
-    const auto tf = titleFont();
-    g.setFont (tf);
-    g.setColour (VKLookAndFeelWhite::titleColour_);
-    g.drawText (title, 65, 25, (int) std::ceil (tf.getStringWidthFloat (title)), 18, juce::Justification::centred, true);
-
-    g.setFont (textFont());
-    g.setColour (VKLookAndFeelWhite::textColour_);
-    const std::pair<juce::Component*, const char*> captions[] = { { categoryBox.get(), "Cat" },
-                                                                   { typeBox.get(), "Type" },
-                                                                   { distBox.get(), "Dist" } };
-    for (const auto& [box, key] : captions)
-    {
-        const int w = captionWidth (key);
-        g.drawText (GrwText::translate (key), box->getX() - w - 10, box->getY(), w, 26, juce::Justification::centred, true);
-    }
+    paintWithFilters (g, { { { categoryBox.get(), "Cat" }, { typeBox.get(), "Type" }, { distBox.get(), "Dist" } } });
 }
 
 void GlobalPresetContent::comboBoxChanged (juce::ComboBox* box)

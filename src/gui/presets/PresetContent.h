@@ -4,6 +4,7 @@
 #include "gui/presets/PresetTree.h"
 #include "gui/widgets/VKTableListBox.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     static int captionWidth (const juce::String& key);
     // The tree width after the user dragged its edge to `wanted`, for a browser `width` wide.
     static int limitTreeWidth (int wanted, int width, int minWidth);
+    // x of the first filter box in a bottom row of three for a content `width` wide and the
+    // widths of the three captions.
+    static int bottomRowX (int width, int w0, int w1, int w2);
 
     VKPresetManager& manager;
     PresetTreeComponent tree;
@@ -107,6 +111,15 @@ protected:
     // Whether a record passes the category filter and the search text (`extraFields` are tried
     // after author and name, before the time).
     bool passesCommonFilters (const PresetInfo&, const juce::StringArray& extraFields) const;
+    // A filter box of the bottom row with the key of its caption.
+    struct Filter
+    {
+        juce::Component* box;
+        const char* key;
+    };
+    // Layout and painting of the kinds with three filters along the bottom (category first).
+    void layoutWithFilters (const std::array<Filter, 3>& filters);
+    void paintWithFilters (juce::Graphics&, const std::array<Filter, 3>& filters);
     // Sets `rows` to the kept records and refreshes the table.
     void showRows (std::vector<PresetInfo> kept);
     // A rating the user set on row `r`: into the row, the preset file and the library's records.
@@ -144,9 +157,6 @@ public:
     juce::String getColumnString (int rowNumber, int columnId) override;
     void filterList (const std::vector<PresetInfo>& presets) override;
     bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
-
-    // x of the category box in the bottom row for a content `width` wide and the caption widths.
-    static int bottomRowX (int width, int catW, int typeW, int distW);
 
     std::unique_ptr<VKSimpleComboBox> typeBox;
     std::unique_ptr<VKSimpleComboBox> distBox;

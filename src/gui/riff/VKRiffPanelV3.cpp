@@ -5,8 +5,10 @@
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/presets/PresetBar.h"
 #include "gui/riff/VKBendMap.h"
 #include "gui/riff/VKRiffDicePanelV3.h"
+#include "gui/riff/VKRiffFileWindows.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKIndexButtons.h"
@@ -17,6 +19,7 @@
 #include "params/KORParameterList.h"
 #include "performance/KRTRiffer.h"
 #include "performance/VKMusicTables.h"
+#include "core/XmlFiles.h"
 
 #include <BinaryDataCommon.h>
 
@@ -292,6 +295,10 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     quantizeBox->setTooltip ("Riff Quantize");
     addAndMakeVisible (*quantizeBox);
 
+    // 14. The riff library's window, on the desktop but hidden until Load.
+    riffLoadWindow = std::make_unique<VKRiffLoadWindowV1> (this, parameterList);
+    riffLoadWindow->addToDesktop (riffLoadWindow->getDesktopWindowStyleFlags());
+
     // 15-17.
     checkMapStatus();
     syncChanged();
@@ -302,11 +309,17 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
 
 VKRiffPanelV3::~VKRiffPanelV3()
 {
+    if (riffLoadWindow != nullptr)
+        riffLoadWindow->removeFromDesktop();
+    if (riffSaveWindow != nullptr)
+        riffSaveWindow->removeFromDesktop();
     bendEditor.reset();
     dicePanel.reset();
     fileButton->menu = nullptr;
     editButton->menu = nullptr;
     viewer.reset();
+    riffSaveWindow.reset();
+    riffLoadWindow.reset();
     fileMenu->setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -655,6 +668,8 @@ void VKRiffPanelV3::changeListenerCallback (juce::ChangeBroadcaster* source)
             bendEditor.reset();
         checkMapStatus();
     }
+    else if (riffLoadWindow != nullptr && source == riffLoadWindow.get())
+        loadChosenRiff();
     else if (source == syncButton.get())
     {
         syncChanged();
@@ -930,7 +945,12 @@ void VKRiffPanelV3::fileOperation (int op)
             map->editOperation (VKRiffMapV2::NewRiff);
             riffChanged();
             return;
+        case LoadFile:
+            if (askUnsaved())
+                showLoadWindow();
+            return;
         case SaveFile: saveRiffInPlace(); return;
+        case SaveFileAs: showSaveWindow(); return;
         case ImportMidi: importMidi(); return;
         case ExportMidi: exportMidi(); return;
         default: return;
@@ -949,6 +969,64 @@ void VKRiffPanelV3::saveRiffInPlace()
     else
         tell ("The riff could not be saved to \"" + riff->folder + "\".");
     riffNameLabel->setText (riff->name, juce::dontSendNotification);
+}
+
+void VKRiffPanelV3::showLoadWindow()
+{
+    riffLoadWindow->refresh();
+    riffLoadWindow->setAlwaysOnTop (parameterList->alwaysOnTop);
+    PresetComponent::centreOnMainDisplay (*riffLoadWindow);
+    riffLoadWindow->toFront (true);
+    riffLoadWindow->setVisible (true);
+}
+
+void VKRiffPanelV3::loadChosenRiff()
+{
+    const auto chosen = riffLoadWindow->riffContent->chosen;
+    auto* riff = riffer.getEditedRiff();
+    if (riff == nullptr || chosen.path.isEmpty())
+        return;
+    // Parsed before anything changes: an unreadable file leaves riff, name and playback alone.
+    const auto element = GrwXml::parseComplete (juce::File (chosen.path));
+    if (element == nullptr)
+        return;
+    riff->folder = chosen.path.upToLastOccurrenceOf ("/", false, false);
+    riff->name = chosen.name;
+    riff->saved = true;
+    parameterList->loadRiffFromXml (*element);
+    // No note of the old riff may outlive this call in the grid, the editors or the bend editor.
+    riffChanged();
+    if (riffer.isPlaying())
+        pushPlayMessage (VKCtrlMsgType::RiffPlayOn);
+}
+
+void VKRiffPanelV3::showSaveWindow()
+{
+    auto* riff = riffer.getEditedRiff();
+    if (riff == nullptr)
+        return;
+    if (riffSaveWindow != nullptr)
+        riffSaveWindow->removeFromDesktop();
+    const int tempo = syncButton->getToggleState() ? (int) parameterList->bpm : riff->tempo;
+    riffSaveWindow = std::make_unique<VKRiffSaveWindowV1> (parameterList, riff, riffer.getTimeSignature(), riffer.getQuantize(), tempo);
+    riffSaveWindow->setAlwaysOnTop (true);
+    // Semi-transparent, so the card's rounded corners show over the desktop.
+    riffSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton | juce::ComponentPeer::windowIsSemiTransparent, nullptr);
+    riffSaveWindow->setOpaque (false);
+    PresetComponent::centreOnMainDisplay (*riffSaveWindow);
+    riffSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (riffSaved, this), false);
+}
+
+void VKRiffPanelV3::riffSaved (int result, VKRiffPanelV3* page)
+{
+    if (result < 1 || page == nullptr)
+        return;
+    // Sync off: the riff's grid and tempo now drive the riffer, as turning sync off does; the
+    // page then shows the riff on that grid.
+    auto* riff = page->riffer.getEditedRiff();
+    if (! page->syncButton->getToggleState() && riff != nullptr && riff->tempo > 0)
+        page->riffer.setupGridFromRiff (page->parameterList->bpm / riff->tempo);
+    page->riffChanged();
 }
 
 void VKRiffPanelV3::importMidi()

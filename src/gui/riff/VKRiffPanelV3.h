@@ -22,6 +22,8 @@ class VKPluginExtAPI;
 class VKPopUpClickButtonV1;
 class VKRadioButton;
 class VKRiffDicePanelV3;
+class VKRiffLoadWindowV1;
+class VKRiffSaveWindowV1;
 class VKRiffer;
 class VKTextSlider;
 struct VKRadioButtonManager;
@@ -71,6 +73,8 @@ public:
     void syncChanged();
     void onNumMeasuresChanged();
     void fileOperation (int op);
+    // The save-as window's modal callback; no page when the page is gone (result 0 then).
+    static void riffSaved (int result, VKRiffPanelV3* page);
 
     // Calls the window makes.
     void showTempo (int bpm);
@@ -116,6 +120,8 @@ public:
 
     std::unique_ptr<VKBendMap> bendEditor;
     std::unique_ptr<VKRiffDicePanelV3> dicePanel;
+    std::unique_ptr<VKRiffLoadWindowV1> riffLoadWindow;
+    std::unique_ptr<VKRiffSaveWindowV1> riffSaveWindow;
     int visibleMeasureButtons = 0;
 
     VKRiffer& riffer;
@@ -129,6 +135,10 @@ private:
     bool askUnsaved();
     void applyQuantize (int q);
     void saveRiffInPlace();
+    void showLoadWindow();
+    void showSaveWindow();
+    // Reads the riff file the load window's user opened; a file that does not parse changes nothing.
+    void loadChosenRiff();
     void importMidi();
     void exportMidi();
 
