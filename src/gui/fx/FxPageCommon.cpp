@@ -4,6 +4,7 @@
 #include "gui/presets/PresetBar.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKGestures.h"
+#include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"
 
@@ -16,6 +17,16 @@ namespace FxPage
 VKFxModuleV1* rackOf (KORParameterList* list)
 {
     return list != nullptr ? list->fxModule : nullptr;
+}
+
+bool showLevels (FXMeter& meter, float first, float second)
+{
+    if (meter.value1 == first && meter.value2 == second)
+        return false;
+    meter.value1 = first;
+    meter.value2 = second;
+    meter.repaint();
+    return true;
 }
 
 void controlGesture (KORParameterList* list, juce::Component* control, bool begin)

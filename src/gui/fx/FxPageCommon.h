@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class FXMeter;
 class FXRadioButton;
 class FXStateButton;
 class KORParameterList;
@@ -28,6 +29,10 @@ VKFxModuleV1* rackOf (KORParameterList* list);
 // Opens (begin) or closes a host gesture on the parameter a bound control edits; unbound
 // controls and a missing list do nothing.
 void controlGesture (KORParameterList* list, juce::Component* control, bool begin);
+// Hands a meter its two levels and repaints it only when one of them moved: a page's metering
+// timer keeps ticking while nothing plays, and every repaint of a meter also repaints the page
+// picture under it. True when the meter was repainted.
+bool showLevels (FXMeter& meter, float first, float second);
 
 // The header every effect page carries: the four page buttons, the rack bypass and the unit's
 // on/off toggles and the unit's preset bar.

@@ -521,17 +521,9 @@ void VKCompUIV1::timerCallback()
     {
         ticks = 0;
         // Unchanged levels need no repaint (each one costs a GL frame of the whole page).
-        if (inMeter->value1 == inLeft && inMeter->value2 == inRight && outMeter->value1 == outLeft
-            && outMeter->value2 == outRight && gainMeter->value1 == gainReduction)
-            return;
-        inMeter->value1 = inLeft;
-        inMeter->value2 = inRight;
-        outMeter->value1 = outLeft;
-        outMeter->value2 = outRight;
-        gainMeter->value1 = gainMeter->value2 = gainReduction;
-        inMeter->repaint();
-        outMeter->repaint();
-        gainMeter->repaint();
+        FxPage::showLevels (*inMeter, inLeft, inRight);
+        FxPage::showLevels (*outMeter, outLeft, outRight);
+        FxPage::showLevels (*gainMeter, gainReduction, gainReduction);
     }
 }
 

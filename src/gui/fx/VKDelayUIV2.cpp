@@ -595,15 +595,9 @@ void VKDelayUIV1::timerCallback()
     push (1, sendR.first + compensation);
     context.triggerRepaint();
 
-    inMeter->value1 = inL;
-    inMeter->value2 = inR;
-    sendMeter->value1 = sendL.first;
-    sendMeter->value2 = sendR.first;
-    sendReverbMeter->value1 = revL;
-    sendReverbMeter->value2 = revR;
-    inMeter->repaint();
-    sendMeter->repaint();
-    sendReverbMeter->repaint();
+    FxPage::showLevels (*inMeter, inL, inR);
+    FxPage::showLevels (*sendMeter, sendL.first, sendR.first);
+    FxPage::showLevels (*sendReverbMeter, revL, revR);
 }
 
 void VKDelayUIV1::clearHistory()

@@ -474,9 +474,8 @@ void VKEQUIV1::timerCallback()
     }
     if (eq->outputLevelLeft.getSize() > 0)
     {
-        outMeter->value1 = eq->outputLevelLeft.getValue();
-        outMeter->value2 = eq->outputLevelRight.getValue();
-        outMeter->repaint();
+        const float left = eq->outputLevelLeft.getValue();
+        FxPage::showLevels (*outMeter, left, eq->outputLevelRight.getValue());
     }
 }
 

@@ -500,10 +500,8 @@ void VKReverbUIV1::timerCallback()
 {
     if (reverb == nullptr || reverb->history[0].getSize() <= 0)
         return;
-    inMeter->value1 = reverb->history[0].getValue();
-    inMeter->value2 = reverb->history[1].getValue();
-    outMeter->value1 = reverb->history[2].getValue();
-    outMeter->value2 = reverb->history[3].getValue();
-    inMeter->repaint();
-    outMeter->repaint();
+    const float inL = reverb->history[0].getValue(), inR = reverb->history[1].getValue();
+    const float outL = reverb->history[2].getValue(), outR = reverb->history[3].getValue();
+    FxPage::showLevels (*inMeter, inL, inR);
+    FxPage::showLevels (*outMeter, outL, outR);
 }
