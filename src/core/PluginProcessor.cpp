@@ -139,7 +139,7 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
     parameters.secondsPerFrame = 1.0 / engineRate;
     // The tempo update only runs when the tempo changes: at an unchanged tempo the riff and tab
     // clocks would go on stepping by the old rate's quarter notes per frame.
-    parameters.beatsPerFrame = parameters.bpm / 60.0 * parameters.secondsPerFrame;
+    applyTempoRates();
 
     fxModule.reInit (false);
 
@@ -397,6 +397,14 @@ bool GrwAudioProcessor::isHostNonRealtime()
     return isNonRealtime();
 }
 
+void GrwAudioProcessor::applyTempoRates()
+{
+    const double bpm = parameters.bpm;
+    parameters.beatsPerSecond = bpm / 60.0;
+    parameters.beatsPerMillisecond = bpm / 60.0 / 1000.0;
+    parameters.beatsPerFrame = bpm / 60.0 * parameters.secondsPerFrame;
+}
+
 void GrwAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
     // Riff sync and the delay taps divide by the tempo.
@@ -407,9 +415,7 @@ void GrwAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 
     parameters.bpm = bpm;
     parameters.timeSigDenominator = timeSigDenominator;
-    parameters.beatsPerSecond = bpm / 60.0;
-    parameters.beatsPerMillisecond = bpm / 60.0 / 1000.0;
-    parameters.beatsPerFrame = bpm / 60.0 * parameters.secondsPerFrame;
+    applyTempoRates();
 
     if (getActiveEditor() != nullptr)
         controller.raiseDirtyFlag (0);

@@ -110,6 +110,8 @@ public:
     int getStreamBufferSize() const { return streamBufferSize; }
 
 private:
+    // The per-second, per-millisecond and per-frame beat rates from the tempo and the frame time.
+    void applyTempoRates();
     static int readStreamBufferSize();
     static void showMessageBox (const juce::String& text);
     void showWaitCursor (bool show);

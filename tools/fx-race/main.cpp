@@ -8,6 +8,7 @@
 // -DGRW_TSAN=ON it is the manual race check of docs/race-check.md.
 
 #include "CommandLine.h"
+#include "ToolApplication.h"
 #include "FxShots.h"
 
 #include "core/Headless.h"
@@ -49,24 +50,10 @@ int run (const juce::StringArray& args)
 }
 } // namespace
 
-class FxRaceApplication : public juce::JUCEApplicationBase
+class FxRaceApplication : public GrwTool::ToolApplication
 {
 public:
-    const juce::String getApplicationName() override { return toolName; }
-    const juce::String getApplicationVersion() override { return "3.5.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
-    void shutdown() override {}
-
-    void initialise (const juce::String&) override
-    {
-        setApplicationReturnValue (run (getCommandLineParameterArray()));
-        quit();
-    }
+    FxRaceApplication() : ToolApplication (toolName, run) {}
 };
 
 START_JUCE_APPLICATION (FxRaceApplication)

@@ -53,6 +53,19 @@ void setUpEffects (GrwAudioProcessor& processor)
         processor.setParameterFromGUI (98 + band, 1.0f, nullptr);
     }
 }
+// Opens the editor on the effects page, on the desktop, and lets it settle.
+std::unique_ptr<juce::AudioProcessorEditor> openOnEffectsPage (GrwAudioProcessor& processor)
+{
+    auto& list = processor.getParameters();
+    const auto pageBefore = list.currentPage;
+    list.currentPage = "fx";
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    list.currentPage = pageBefore;
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    GrwShots::pump (600);
+    return editor;
+}
 } // namespace
 
 juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl)
@@ -70,15 +83,8 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
     audio.onBlock = strikePowerChord;
     audio.startThread();
     audio.prepared.wait (5000);
-
-    const auto pageBefore = list.currentPage;
-    list.currentPage = "fx";
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    list.currentPage = pageBefore;
+    auto editor = openOnEffectsPage (processor);
     auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    GrwShots::pump (600);
 
     juce::Image image;
     if (window != nullptr && window->fxPanel != nullptr)
@@ -152,21 +158,13 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
 
 bool switchPages (GrwAudioProcessor& processor, double seconds, int switchMs)
 {
-    auto& list = processor.getParameters();
     setUpEffects (processor);
     GrwShots::RealtimeAudio audio (processor);
     audio.onBlock = strikePowerChord;
     audio.startThread();
     audio.prepared.wait (5000);
-
-    const auto pageBefore = list.currentPage;
-    list.currentPage = "fx";
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    list.currentPage = pageBefore;
+    auto editor = openOnEffectsPage (processor);
     auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    GrwShots::pump (600);
     if (window == nullptr || window->fxPanel == nullptr)
     {
         processor.editorBeingDeleted (editor.get());

@@ -22,6 +22,7 @@
 // code 2.
 
 #include "CommandLine.h"
+#include "ToolApplication.h"
 #include "EditorShots.h"
 #include "FxShots.h"
 #include "SettingsShots.h"
@@ -328,27 +329,10 @@ int run (const juce::StringArray& args)
 }
 } // namespace
 
-class EditorShotApplication : public juce::JUCEApplicationBase
+class EditorShotApplication : public GrwTool::ToolApplication
 {
 public:
-    const juce::String getApplicationName() override { return toolName; }
-    const juce::String getApplicationVersion() override { return "3.5.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
-    void shutdown() override { measurement.reset(); }
-
-    void initialise (const juce::String&) override
-    {
-        const int result = run (getCommandLineParameterArray());
-        if (result < 0)
-            return;
-        setApplicationReturnValue (result);
-        quit();
-    }
+    EditorShotApplication() : ToolApplication (toolName, run, [] { measurement.reset(); }) {}
 };
 
 START_JUCE_APPLICATION (EditorShotApplication)
