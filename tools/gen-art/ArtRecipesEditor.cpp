@@ -647,6 +647,19 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
             plate (g, { kx + kw * (float) (k + 1) - kw * 0.5f + 1.0f, ky - 1.0f, kw - 2.0f, kh * 0.53f }, key);
         }
     }
+    // Recessed wells under groups of controls ("wells=x,y,w,h;x,y,w,h").
+    for (const auto& item : juce::StringArray::fromTokens (e.option ("wells"), ";", {}))
+    {
+        const auto v = juce::StringArray::fromTokens (item, ",", {});
+        if (v.size() != 4)
+            continue;
+        PlateStyle well;
+        well.pressed = true;
+        well.fill = Palette::panel;
+        well.corner = 4.0f;
+        well.seed = seedOf (e) + 80u;
+        plate (g, { v[0].getFloatValue(), v[1].getFloatValue(), v[2].getFloatValue(), v[3].getFloatValue() }, well);
+    }
     // Small engraved captions ("captions=x:y:TEXT,..." centred on x, top at y).
     g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
     for (const auto& item : juce::StringArray::fromTokens (e.option ("captions"), ",", {}))
@@ -1298,7 +1311,8 @@ void speaker (juce::Graphics& g, juce::Point<float> centre, float diameter, uint
 }
 
 // A speaker cabinet seen from the front with its grille cloth taken off, so the microphones'
-// places on the speakers show: a covered box, the baffle and the speakers ("speakers=1|2|4"),
+// places on the speakers show: a box in its "covering" and "tolex" colour as drawCovering has
+// them, the baffle and the speakers ("speakers=1|2|4"),
 // its name on a small plate. A slanted cabinet ("slant=yes") shows its upper half leaning back.
 void cabinet (juce::Image& image, const ManifestEntry& e)
 {
@@ -1313,7 +1327,7 @@ void cabinet (juce::Image& image, const ManifestEntry& e)
     juce::Path shape;
     shape.addRoundedRectangle (box, 8.0f);
     juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 10, { 3, 5 }).drawForPath (g, shape);
-    drawCovering (g, shape, "vinyl", tolex, seed);
+    drawCovering (g, shape, e.option ("covering", "vinyl"), tolex, seed);
     g.setColour (juce::Colours::white.withAlpha (0.14f));
     g.strokePath (shape, juce::PathStrokeType (1.5f), juce::AffineTransform::translation (0.0f, 0.5f));
 
