@@ -6,6 +6,8 @@ namespace EditorGeometry
 {
 inline constexpr int windowWidth = 1250;
 inline constexpr int windowHeight = 610;
+// The header with the guitar; the pages lie below it (the amp page covers the whole window).
+inline constexpr int headerHeight = 320;
 
 inline constexpr int numFretColumns = 25;
 inline constexpr int numStringRows = 9;
@@ -35,6 +37,15 @@ inline constexpr int fretY[(numStringRows + 1) * numFretColumns] = {
 };
 
 inline constexpr int boundaryY (int line, int column) { return fretY[line * numFretColumns + column]; }
+
+// The nine vibrating string pictures of the fretboard display, string s (0 the lowest) lying in
+// row 8 - s: every strip starts at stringStripX and is stringStripWidth wide; its top y and the
+// height of one of its three frames are per string. Each holds its string from just right of the
+// nut to just short of the bridge, so the guitar picture draws the strings only beyond its ends.
+inline constexpr int stringStripX = 242;
+inline constexpr int stringStripWidth = 939;
+inline constexpr int stringStripY[numStringRows] = { 246, 237, 229, 219, 208, 196, 181, 166, 152 };
+inline constexpr int stringStripHeight[numStringRows] = { 37, 30, 24, 19, 17, 18, 24, 29, 34 };
 
 // Top-left corner of the forced-string marker at the bridge for positions 0..8 (8 - string).
 inline constexpr int stringMarkerX[numStringRows] = { 1195, 1195, 1195, 1195, 1200, 1200, 1205, 1205, 1205 };

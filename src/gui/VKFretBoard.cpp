@@ -1,5 +1,7 @@
 #include "gui/VKFretBoard.h"
 
+#include "gui/EditorGeometry.h"
+
 #include "core/VKPluginController.h"
 #include "params/KORParameterList.h"
 
@@ -224,7 +226,7 @@ void KORFretBoard::resized()
         auto* str = strings[s];
         const int frameHeight = str->image.isValid() ? str->image.getHeight() / 3 : 20;
         const int width = str->image.isValid() ? str->image.getWidth() : 939;
-        str->setBounds (stringX - getX(), stringY[s] - getY(), width, frameHeight);
+        str->setBounds (EditorGeometry::stringStripX - getX(), EditorGeometry::stringStripY[s] - getY(), width, frameHeight);
     }
 }
 

@@ -110,9 +110,6 @@ public:
     void showHeldNotes (const std::list<VKCtrlExt>& held);
 
     static constexpr int numMarkers = 13;
-    // Editor positions and frame heights of the string pictures, string 0 (the lowest) first.
-    static constexpr int stringX = 242;
-    static constexpr int stringY[9] = { 246, 237, 229, 219, 208, 196, 181, 166, 152 };
 
     juce::OwnedArray<VKString> strings;
     juce::Image markers[numMarkers];

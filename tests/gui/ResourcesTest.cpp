@@ -37,6 +37,34 @@ std::vector<GrwArt::ManifestEntry> manifest()
     return entries;
 }
 
+juce::Image artPicture (const juce::String& nameSpace, const juce::String& symbol)
+{
+    int size = 0;
+    const char* data = artNamespaces.at (nameSpace) (symbol.toRawUTF8(), size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+
+// The mean colour of the pixels of `area` that are mostly opaque, and how many there are.
+std::pair<juce::Colour, int> meanOpaqueColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double r = 0.0, g = 0.0, b = 0.0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() < 200)
+                continue;
+            r += c.getRed();
+            g += c.getGreen();
+            b += c.getBlue();
+            ++n;
+        }
+    if (n == 0)
+        return { juce::Colours::transparentBlack, 0 };
+    return { juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n)), n };
+}
+
 bool frameIsEmpty (const juce::Image& image, int y0, int height)
 {
     for (int y = y0; y < y0 + height; ++y)
@@ -263,6 +291,179 @@ TEST (Translation, ShippedFileIsInstalledAndBuiltIn)
         if (key.endsWith ("C") && shipped.getMappings().containsKey (key.dropLastCharacters (1)))
         {
             EXPECT_TRUE (shipped.translate (key).contains ("\n*")) << key;
+        }
+    }
+}
+
+TEST (ArtResources, HeaderGuitarHasOneSetOfStringsWhereTheClicksLand)
+{
+    namespace Geo = EditorGeometry;
+    const auto guitar = artPicture ("BinaryDataLocal", "temp_binary_data_14");
+    const auto head = artPicture ("BinaryDataLocal", "temp_binary_data_0");
+    ASSERT_TRUE (guitar.isValid() && head.isValid());
+    const auto brightness = [] (juce::Colour c) { return c.getPerceivedBrightness() * c.getFloatAlpha(); };
+    const auto rowMiddle = [] (int row, int column) { return (Geo::boundaryY (row, column) + Geo::boundaryY (row + 1, column)) / 2; };
+
+    for (int s = 0; s < Geo::numStringRows; ++s)
+    {
+        SCOPED_TRACE ("string " + std::to_string (s));
+        const int row = 8 - s;
+        const auto strip = artPicture ("BinaryDataLocal", "temp_binary_data_" + juce::String (11 - s));
+        ASSERT_EQ (strip.getHeight() / 3, Geo::stringStripHeight[s]);
+        // At rest the string lies inside its row at every fret column it crosses: the lit middle of
+        // the string (its shadow does not count) between the row's boundary lines.
+        for (int c = 1; c < Geo::numFretColumns; ++c)
+        {
+            const int x = (Geo::fretXL[c] + Geo::fretXR[c]) / 2 - Geo::stringStripX;
+            double weight = 0.0, sum = 0.0;
+            for (int y = 0; y < Geo::stringStripHeight[s]; ++y)
+            {
+                const double w = brightness (strip.getPixelAt (x, y));
+                weight += w;
+                sum += w * y;
+            }
+            ASSERT_GT (weight, 0.5) << "no string at column " << c;
+            const double y = Geo::stringStripY[s] + sum / weight;
+            EXPECT_GT (y, Geo::boundaryY (row, c) + 1.0) << "column " << c;
+            EXPECT_LT (y, Geo::boundaryY (row + 1, c) - 1.0) << "column " << c;
+        }
+        // The string reaches both ends of its picture, where the guitar picture carries it on to the
+        // nut and to the saddle.
+        for (const int x : { 0, Geo::stringStripWidth - 1 })
+        {
+            float brightest = 0.0f;
+            for (int y = 0; y < Geo::stringStripHeight[s]; ++y)
+                brightest = juce::jmax (brightest, brightness (strip.getPixelAt (x, y)));
+            EXPECT_GT (brightest, 0.4f) << "end at " << x;
+        }
+        // The guitar picture draws no second string along the row (columns without inlays).
+        for (const int c : { 1, 2, 4, 6, 8, 10, 11, 13, 14, 16, 18, 20, 22, 23 })
+        {
+            const int x = (Geo::fretXL[c] + Geo::fretXR[c]) / 2;
+            EXPECT_LT (brightness (guitar.getPixelAt (x, rowMiddle (row, c))), 0.3f) << "column " << c;
+        }
+        // The headstock meets the neck: the head is drawn up to the nut in both pictures that show
+        // that stretch (the fretboard display covers the headstock picture's right end).
+        const int y = rowMiddle (row, 0);
+        for (int x = Geo::fretBoardBound[0]; x < Geo::fretXR[0]; ++x)
+            EXPECT_GT (guitar.getPixelAt (x, y).getAlpha(), 200) << "guitar at " << x;
+        EXPECT_GT (head.getPixelAt (head.getWidth() - 1, y - Geo::headstockY).getAlpha(), 200);
+    }
+
+    // Nothing of the guitar below the header: the pages lie there, and the effects page's frame is
+    // cut from the guitar picture's lower rows.
+    for (int y = Geo::headerHeight; y < guitar.getHeight(); ++y)
+        for (int x = 0; x < guitar.getWidth(); x += 3)
+            ASSERT_EQ (guitar.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+}
+
+TEST (ArtResources, PagePicturesHideTheWindowArtAndClearTheAmpBar)
+{
+    // The effects pages' art is opaque, so nothing of the window behind them shows through.
+    for (const auto* symbol : { "temp_binary_data_1", "temp_binary_data_4", "temp_binary_data_5", "temp_binary_data_32" })
+    {
+        const auto page = artPicture ("BinaryDataCommon", symbol);
+        int seeThrough = 0;
+        for (int y = 0; y < page.getHeight(); ++y)
+            for (int x = 0; x < page.getWidth(); ++x)
+                seeThrough += page.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+        EXPECT_EQ (seeThrough, 0) << symbol;
+    }
+
+    // The amp page's bottom bar (from y 557) covers the last rows of the heads and cabinets (placed
+    // at y 115): each ends above it, only its shadow may reach below.
+    constexpr int barTop = 557 - 115;
+    const char* faces[] = { "temp_binary_data_68", "temp_binary_data_72", "temp_binary_data_94",
+                            "temp_binary_data_77", "temp_binary_data_83", "temp_binary_data_82" };
+    const char* cabinets[] = { "temp_binary_data_69", "temp_binary_data_73", "temp_binary_data_97", "temp_binary_data_79",
+                               "temp_binary_data_78", "temp_binary_data_84", "temp_binary_data_90" };
+    std::vector<const char*> pictures (std::begin (faces), std::end (faces));
+    pictures.insert (pictures.end(), std::begin (cabinets), std::end (cabinets));
+    for (const auto* symbol : pictures)
+    {
+        const auto picture = artPicture ("BinaryDataAMP", symbol);
+        int strongest = 0;
+        for (int y = barTop; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                strongest = juce::jmax (strongest, (int) picture.getPixelAt (x, y).getAlpha());
+        EXPECT_LT (strongest, 160) << symbol;
+        EXPECT_GT (meanOpaqueColour (picture, { 0, barTop - 40, picture.getWidth(), 30 }).second, 0) << symbol << " ends too early";
+    }
+
+    // The bar's picture leaves its top rows clear: the mixer's lowest buttons reach to y 558.
+    const auto bar = artPicture ("BinaryDataAMP", "temp_binary_data_106");
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < bar.getWidth(); ++x)
+            ASSERT_EQ (bar.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+
+    // Each head has a look of its own: any two faces differ over most of their area, not only in
+    // where their controls sit.
+    std::vector<juce::Image> faceImages;
+    for (const auto* symbol : faces)
+        faceImages.push_back (artPicture ("BinaryDataAMP", symbol));
+    for (size_t i = 0; i < faceImages.size(); ++i)
+        for (size_t j = i + 1; j < faceImages.size(); ++j)
+        {
+            double difference = 0.0;
+            int n = 0;
+            for (int y = 0; y < barTop; y += 3)
+                for (int x = 0; x < faceImages[i].getWidth(); x += 3)
+                {
+                    const auto a = faceImages[i].getPixelAt (x, y), b = faceImages[j].getPixelAt (x, y);
+                    difference += (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                   + std::abs (a.getBlue() - b.getBlue())) / 3.0;
+                    ++n;
+                }
+            EXPECT_GT (difference / n, 20.0) << faces[i] << " and " << faces[j];
+        }
+}
+
+TEST (ArtResources, KeysAndTheOutputMeterReadAtAGlance)
+{
+    // In every skin and role a white key and a black key differ clearly, and a held key changes
+    // clearly: on the dark skins (2 and the default 3) it lights up.
+    const auto frameColour = [] (const juce::Image& image, int frame) {
+        const int h = image.getHeight() / 2;
+        return meanOpaqueColour (image, { 0, frame * h, image.getWidth(), h }).first;
+    };
+    std::map<std::pair<juce::String, juce::String>, float> whites, blacks;
+    for (const auto& e : manifest())
+    {
+        if (e.recipe != "piano-key" || e.frames != 2 || (e.option ("kind") == "white" && e.option ("shape", "0") != "0"))
+            continue;
+        SCOPED_TRACE ((e.symbol + " " + e.option ("kind") + " skin " + e.option ("skin") + " set " + e.option ("set")).toStdString());
+        const auto image = artPicture (e.nameSpace, e.symbol);
+        const auto rest = frameColour (image, 0), held = frameColour (image, 1);
+        EXPECT_GT (std::abs (held.getRed() - rest.getRed()) + std::abs (held.getGreen() - rest.getGreen())
+                       + std::abs (held.getBlue() - rest.getBlue()),
+                   60);
+        if (e.option ("skin") != "1")
+        {
+            EXPECT_GT (held.getPerceivedBrightness() - rest.getPerceivedBrightness(), 0.15f);
+        }
+        (e.option ("kind") == "white" ? whites : blacks)[{ e.option ("skin"), e.option ("set") }] = rest.getPerceivedBrightness();
+    }
+    ASSERT_FALSE (whites.empty());
+    for (const auto& [key, white] : whites)
+    {
+        if (blacks.count (key) != 0)
+        {
+            EXPECT_GT (white - blacks[key], 0.12f) << "skin " << key.first << " set " << key.second;
+        }
+    }
+
+    // The main page's meter: every line the level lights lies in a segment of the empty bar, and
+    // the segments are apart.
+    const auto lit = artPicture ("BinaryDataCommon", "temp_binary_data_445");
+    const auto empty = artPicture ("BinaryDataCommon", "temp_binary_data_444");
+    ASSERT_EQ (lit.getBounds(), empty.getBounds());
+    const float well = empty.getPixelAt (0, 4).getPerceivedBrightness();
+    for (int y = 0; y < lit.getHeight(); y += 8)
+    {
+        EXPECT_GT (empty.getPixelAt (6, y).getPerceivedBrightness(), well + 0.02f) << "row " << y;
+        if (y + 4 < empty.getHeight())
+        {
+            EXPECT_LT (empty.getPixelAt (6, y + 4).getPerceivedBrightness(), well + 0.01f) << "row " << y + 4;
         }
     }
 }

@@ -67,23 +67,41 @@ struct PlateStyle
 // highlight on the upper-left edges, dark outline.
 void plate (juce::Graphics&, juce::Rectangle<float> area, const PlateStyle&);
 
+// The dark ground of a page: brushed metal, a little darker towards the bottom.
+void pageGround (juce::Graphics&, juce::Rectangle<float> area, uint32_t seed);
+
 // A flat plate of the light pop-up world: fill and an optional thin line.
 void paperPlate (juce::Graphics&, juce::Rectangle<float> area, juce::Colour fill, juce::Colour line, float corner);
+
+// The cap of a knob: the product's machined cap, or the caps of the amp heads' control panels.
+enum class KnobCap
+{
+    machined,    // knurled rim, brushed face, pointer line
+    chickenHead, // a bakelite pointer over a round base
+    skirted,     // a dark cap over a light numbered skirt
+    insert,      // a fluted dark body with a metal insert on top
+    plain        // a smooth dark body with a white line
+};
 
 struct KnobStyle
 {
     float value = 0.0f;            // 0..1 along the sweep
     float sweepDegrees = 300.0f;   // from 7 to 5 o'clock for 300
+    KnobCap kind = KnobCap::machined;
     juce::Colour cap = Palette::panelRaised;
+    juce::Colour trim = juce::Colour (0xffb8b8b4); // the skirt or the insert
     juce::Colour arc = Palette::accent;
     juce::Colour pointer = Palette::text;
     bool ticks = true;             // marks at 0, 25, 50, 75 and 100 %
     uint32_t seed = 7;
 };
 
-// A machined knob filling the square centred in `area`: skirt with value arc and tick marks,
-// knurled cap, bright pointer line.
+// A knob filling the square centred in `area`: the value arc and tick marks around the cap, then
+// the cap of its kind turned to the value.
 void knob (juce::Graphics&, juce::Rectangle<float> area, const KnobStyle&);
+
+// The kind of cap named in a manifest option ("machined", "chicken", "skirted", "insert", "plain").
+KnobCap knobCapNamed (const juce::String&);
 
 struct BarStyle
 {
@@ -107,6 +125,23 @@ struct LampStyle
 
 // A round lamp: dark glass when off, a glowing dot when on.
 void lamp (juce::Graphics&, juce::Rectangle<float> area, const LampStyle&);
+
+// A faceted jewel pilot lamp in a chrome bezel: tinted dark glass when off, glowing when on.
+void jewelLamp (juce::Graphics&, juce::Rectangle<float> area, const LampStyle&);
+
+// A panel switch seen from the front, up (on) or down (off): a chrome bat lever on its nut, or
+// a black rocker in its bezel.
+enum class SwitchKind
+{
+    bat,
+    rocker
+};
+void panelSwitch (juce::Graphics&, juce::Rectangle<float> area, SwitchKind, bool on, uint32_t seed);
+
+// A typeface from a font file of the build machine's font packages, so the pictures never depend
+// on which fonts the system happens to list; the product's condensed face when the file is missing.
+juce::Font fontFromFile (const juce::String& path, float height);
+juce::Font condensedFont (float height);
 
 // Small line glyphs drawn centred in `area` with the given stroke.
 enum class Glyph

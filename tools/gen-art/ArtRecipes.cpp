@@ -33,6 +33,12 @@ uint32_t seedOf (const ManifestEntry& e)
     return (uint32_t) e.symbol.hashCode() | 1u;
 }
 
+juce::Colour colourOption (const ManifestEntry& e, const juce::String& key, juce::Colour fallback)
+{
+    const auto text = e.option (key);
+    return text.isEmpty() ? fallback : juce::Colour ((juce::uint32) text.getHexValue64());
+}
+
 namespace
 {
 
@@ -79,14 +85,7 @@ void windowBackground (juce::Image& image, const ManifestEntry& e)
         g.setColour (juce::Colours::black.withAlpha (0.25f));
         g.fillRect (0.0f, band + 1.0f, w, 2.0f);
 
-        // The page area below the header sits one step deeper, behind a groove.
-        const float pageTop = 320.0f;
-        g.setColour (juce::Colours::black.withAlpha (0.22f));
-        g.fillRect (0.0f, pageTop, w, h - pageTop);
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.fillRect (0.0f, pageTop - 1.0f, w, 1.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.06f));
-        g.fillRect (0.0f, pageTop, w, 1.0f);
+        // No seam where the pages begin: the amp page shows this picture whole.
 
         // A thin cyan line under the header band: the one accent of an idle window.
         g.setColour (Palette::accentDeep.withAlpha (0.8f));
@@ -166,24 +165,23 @@ void textButtonStrip (juce::Image& image, const ManifestEntry& e)
 
 // ---- Widget kit ---------------------------------------------------------------------------
 
-juce::Colour colourOption (const ManifestEntry& e, const juce::String& key, juce::Colour fallback)
-{
-    const auto text = e.option (key);
-    return text.isEmpty() ? fallback : juce::Colour ((juce::uint32) text.getHexValue64());
-}
-
 // Frame k of an N-frame strip shows the value k / (N - 1).
 float frameValue (const ManifestEntry& e, int k)
 {
     return e.frames > 1 ? (float) k / (float) (e.frames - 1) : 1.0f;
 }
 
+// Options: "kind" the cap (knobCapNamed), "cap" and "trim" its colours, "pointer" its line.
 void knobStrip (juce::Image& image, const ManifestEntry& e)
 {
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
         KnobStyle style;
         style.value = frameValue (e, k);
         style.sweepDegrees = e.optionFloat ("sweep", 300.0f);
+        style.kind = knobCapNamed (e.option ("kind", "machined"));
+        style.cap = colourOption (e, "cap", style.cap);
+        style.trim = colourOption (e, "trim", style.trim);
+        style.pointer = colourOption (e, "pointer", style.pointer);
         style.seed = seedOf (e);
         knob (g, f.reduced (1.0f), style);
     });
@@ -316,44 +314,6 @@ void valueLabel (juce::Image& image, const ManifestEntry& e)
     });
 }
 
-// A guitar string across the fretboard: frame 0 at rest, frames 1 and 2 swinging to either side
-// with a shape that is widest in the middle.
-void guitarString (juce::Image& image, const ManifestEntry& e)
-{
-    const float gauge = e.optionFloat ("gauge", 2.0f);
-    const bool wound = e.option ("wound", "no") == "yes";
-    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
-        const float mid = f.getCentreY();
-        const float swing = k == 0 ? 0.0f : (k == 1 ? 1.0f : -1.0f) * (f.getHeight() * 0.5f - gauge - 1.0f);
-        juce::Path path;
-        const int steps = 96;
-        for (int i = 0; i <= steps; ++i)
-        {
-            const float x = f.getWidth() * (float) i / (float) steps;
-            const float y = mid + swing * std::sin (juce::MathConstants<float>::pi * (float) i / (float) steps);
-            if (i == 0)
-                path.startNewSubPath (x, y);
-            else
-                path.lineTo (x, y);
-        }
-        // Shadow, steel body, highlight along the top.
-        g.setColour (juce::Colours::black.withAlpha (0.45f));
-        g.strokePath (path, juce::PathStrokeType (gauge + 1.5f), juce::AffineTransform::translation (0.0f, 1.5f));
-        g.setColour (wound ? juce::Colour (0xffb49a6a) : juce::Colour (0xffc8ccd0));
-        g.strokePath (path, juce::PathStrokeType (gauge));
-        if (wound && k == 0)
-        {
-            // The winding: fine diagonal marks along a string at rest.
-            g.setColour (juce::Colours::black.withAlpha (0.35f));
-            for (float x = 0.0f; x < f.getWidth(); x += 2.0f)
-                g.drawLine (x, mid - gauge * 0.5f, x + 1.5f, mid + gauge * 0.5f, 0.6f);
-        }
-        g.setColour (juce::Colours::white.withAlpha (0.55f));
-        g.strokePath (path, juce::PathStrokeType (juce::jmax (0.6f, gauge * 0.3f)),
-                      juce::AffineTransform::translation (0.0f, -gauge * 0.25f));
-    });
-}
-
 // Key colours per picture set: key switches, playable, capo, noise and effects, spare, plain.
 juce::Colour keyTint (int set)
 {
@@ -428,7 +388,9 @@ void pianoKey (juce::Image& image, const ManifestEntry& e)
             body.addRoundedRectangle (0.5f, 0.0f, w - 1.0f, h - 1.0f, 1.5f, 1.5f, false, false, true, true);
         }
 
-        // Skin 1 ivory keys with coloured tops, skins 2 and 3 dark keys tinted by their role.
+        // Skin 1 ivory keys, skins 2 and 3 graphite white keys over near-black black keys. The
+        // role of a key shows as a coloured lip at its front and a light tint of its body, so the
+        // two kinds of key stay apart in every role; a held key lights up in its colour.
         juce::Colour top, base;
         if (skin == 1 && white)
         {
@@ -437,48 +399,78 @@ void pianoKey (juce::Image& image, const ManifestEntry& e)
         }
         else if (white)
         {
-            top = juce::Colour (0xff3a3434);
-            base = juce::Colour (0xff241f1f);
+            top = juce::Colour (0xff5a5454);
+            base = juce::Colour (0xff343030);
         }
         else
         {
-            top = juce::Colour (0xff2a2626);
-            base = juce::Colour (0xff0c0a0a);
+            top = juce::Colour (0xff262222);
+            base = juce::Colour (0xff080606);
         }
         if (! plain)
         {
-            const float amount = skin == 1 && white ? 0.35f : 0.45f;
+            const float amount = white ? (skin == 1 ? 0.14f : 0.1f) : 0.1f;
             top = top.interpolatedWith (tint, amount);
-            base = base.interpolatedWith (tint.darker (0.4f), amount);
+            base = base.interpolatedWith (tint.darker (0.5f), amount);
         }
         if (pressed)
         {
-            top = top.interpolatedWith (tint, 0.45f).darker (0.1f);
-            base = base.interpolatedWith (tint, 0.3f);
+            const auto lit = plain ? juce::Colour (0xffc8c8c8) : tint;
+            top = top.interpolatedWith (lit.brighter (0.35f), 0.75f);
+            base = base.interpolatedWith (lit, 0.55f);
         }
         g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, base, 0.0f, h, false));
         g.fillPath (body);
+        if (pressed)
+        {
+            // The glow of a held key, strongest at its front.
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (body);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.0f), 0.0f, h * 0.3f, juce::Colours::white.withAlpha (0.35f),
+                                                     0.0f, h, false));
+            g.fillRect (0.0f, 0.0f, w, h);
+        }
 
         // The key's lit front edge and outline; a pressed key sinks (no front edge).
         if (! pressed)
         {
-            g.setColour (juce::Colours::white.withAlpha (skin == 1 && white ? 0.5f : 0.12f));
+            g.setColour (juce::Colours::white.withAlpha (skin == 1 && white ? 0.5f : white ? 0.18f : 0.1f));
             g.fillRect (1.5f, h - 5.0f, w - 3.0f, 1.0f);
         }
         if (! plain)
         {
-            g.setColour (tint.withAlpha (pressed ? 0.95f : 0.75f));
-            g.fillRect (white ? 3.0f : 2.0f, h - (white ? 9.0f : 7.0f), w - (white ? 6.0f : 4.0f), 2.0f);
+            g.setColour (pressed ? tint.brighter (0.5f) : tint.withAlpha (white ? 0.95f : 0.8f));
+            g.fillRect (white ? 3.0f : 2.0f, h - (white ? 10.0f : 8.0f), w - (white ? 6.0f : 4.0f), white ? 3.0f : 2.0f);
         }
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.strokePath (body, juce::PathStrokeType (1.0f));
     });
 }
 
-// Two-frame plates of demo toggles and push buttons (off or released, on or pressed).
+// Two-frame strips of toggles and push buttons (off or released, on or pressed): a plate with a
+// lamp ("kind=toggle"), a plate that sinks ("push"), or the amp heads' parts: a bat switch or a
+// rocker ("bat", "rocker"), a jewel pilot lamp or an LED ("jewel", "led", in "colour").
 void buttonStrip (juce::Image& image, const ManifestEntry& e)
 {
+    const auto kind = e.option ("kind", "toggle");
+    const auto colour = colourOption (e, "colour", Palette::accent);
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        if (kind == "bat" || kind == "rocker")
+        {
+            panelSwitch (g, f, kind == "bat" ? SwitchKind::bat : SwitchKind::rocker, k == 1, seedOf (e));
+            return;
+        }
+        if (kind == "jewel" || kind == "led")
+        {
+            LampStyle lampStyle;
+            lampStyle.on = k == 1;
+            lampStyle.colour = colour;
+            if (kind == "jewel")
+                jewelLamp (g, f, lampStyle);
+            else
+                lamp (g, f.reduced (1.0f), lampStyle);
+            return;
+        }
         PlateStyle style;
         style.pressed = k == 1 && e.option ("kind", "toggle") == "push";
         style.seed = seedOf (e);
@@ -529,7 +521,6 @@ const std::map<juce::String, Recipe>& recipes()
         { "star-strip", starStrip },
         { "threshold-handle", thresholdHandle },
         { "value-label", valueLabel },
-        { "guitar-string", guitarString },
         { "piano-key", pianoKey },
         { "button-strip", buttonStrip },
         { "combo-strip", comboStrip },

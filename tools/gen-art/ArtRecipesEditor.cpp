@@ -15,20 +15,10 @@ namespace
 {
 namespace Geo = EditorGeometry;
 
-// Silk-screen lettering in the product's condensed face, loaded from the font package so the
-// pictures never depend on which fonts the machine happens to list.
-juce::Font labelFont (float height, bool bold = true)
+// Silk-screen lettering in the product's condensed face.
+juce::Font labelFont (float height)
 {
-    static const juce::Typeface::Ptr face = [] {
-        const juce::File file ("/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Medium.ttf");
-        juce::MemoryBlock data;
-        if (file.loadFileAsData (data))
-            return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-        return juce::Typeface::Ptr();
-    }();
-    if (face != nullptr)
-        return juce::Font (face).withHeight (height);
-    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+    return condensedFont (height);
 }
 
 // Options cannot hold blanks: "_" stands for one; "|" separates per-frame texts.
@@ -46,32 +36,251 @@ juce::String textForFrame (const juce::StringArray& texts, int k)
 }
 
 // ---- The guitar of the header ----------------------------------------------------------------
+//
+// Drawn in window pixels from the editor's geometry tables, so the strings lie in the rows the
+// clicks are read from. The rows of the tables are straight to within a pixel, and each string is
+// the straight line fitted through its row's middle, from the nut to its saddle. The vibrating
+// string pictures hold the strings between the nut and the bridge; the guitar picture draws
+// only what lies beyond their ends. One routine draws the headstock for its own picture and for
+// the part the fretboard display covers, so the two meet without a seam.
 
-float rowCentre (int row, float x)
+// y = offset + slope * x.
+struct GuitarLine
 {
-    // The string of row `row` runs midway between its two boundary lines, interpolated between
-    // the columns' centres and carried on beyond the last column as a straight line.
-    const auto centreAt = [row] (int c) {
-        return 0.5f * (float) (Geo::boundaryY (row, c) + Geo::boundaryY (row + 1, c));
+    float slope = 0.0f, offset = 0.0f;
+    float at (float x) const { return offset + slope * x; }
+    juce::Point<float> point (float x) const { return { x, at (x) }; }
+};
+
+float fretColumnCentre (int c)
+{
+    return 0.5f * (float) (Geo::fretXL[c] + Geo::fretXR[c]);
+}
+
+// The least-squares line through one y per fret column, taken at the columns' centres.
+template <typename ColumnY>
+GuitarLine fitFretColumns (ColumnY yOfColumn)
+{
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    const double n = Geo::numFretColumns;
+    for (int c = 0; c < Geo::numFretColumns; ++c)
+    {
+        const double x = fretColumnCentre (c), y = yOfColumn (c);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return { (float) slope, (float) ((sy - slope * sx) / n) };
+}
+
+// The string of row `row` (row 0 at the top is the highest string).
+GuitarLine stringLineOfRow (int row)
+{
+    return fitFretColumns ([row] (int c) { return 0.5 * (double) (Geo::boundaryY (row, c) + Geo::boundaryY (row + 1, c)); });
+}
+
+// The fretboard's upper (boundary line 0) or lower (line 9) edge, 3 px outside the outer rows.
+GuitarLine fretboardEdge (bool upper)
+{
+    auto line = fitFretColumns ([upper] (int c) { return (double) Geo::boundaryY (upper ? 0 : Geo::numStringRows, c); });
+    line.offset += upper ? -3.0f : 3.0f;
+    return line;
+}
+
+constexpr float guitarNutX = 0.5f * (float) (Geo::fretXR[0] + Geo::fretXL[1]); // the nut's middle
+constexpr float guitarNeckEndX = (float) Geo::fretXR[Geo::numFretColumns - 1] + 6.0f;
+
+// Where string s (0 the lowest) leaves its saddle: just left of the forced-string marker's tip.
+float saddleCrestX (int s)
+{
+    return (float) Geo::stringMarkerX[8 - s] - 3.0f;
+}
+
+float stringGauge (int s)
+{
+    static const float gauges[Geo::numStringRows] = { 3.6f, 3.2f, 2.85f, 2.5f, 2.2f, 1.9f, 1.5f, 1.25f, 1.0f };
+    return gauges[juce::jlimit (0, Geo::numStringRows - 1, s)];
+}
+
+// The six low strings are wound, the three high ones plain steel.
+bool stringIsWound (int s)
+{
+    return s <= 5;
+}
+
+// String s from a to b; `swing` bows it sideways by that many pixels in its middle (a frame of
+// the vibration), which also blurs away the winding.
+void drawGuitarString (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, int s, float swing = 0.0f)
+{
+    const float gauge = stringGauge (s);
+    const bool wound = stringIsWound (s);
+    juce::Path path;
+    const int steps = swing != 0.0f ? 48 : 1;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float t = (float) i / (float) steps;
+        const auto p = a + (b - a) * t + juce::Point<float> (0.0f, swing * std::sin (juce::MathConstants<float>::pi * t));
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    if (swing != 0.0f)
+    {
+        // The blur of the moving string between its two extremes.
+        juce::Path envelope (path);
+        for (int i = steps; i >= 0; --i)
+        {
+            const float t = (float) i / (float) steps;
+            envelope.lineTo (a + (b - a) * t - juce::Point<float> (0.0f, swing * std::sin (juce::MathConstants<float>::pi * t)));
+        }
+        envelope.closeSubPath();
+        g.setColour (juce::Colour (0xffd0d4d8).withAlpha (0.16f));
+        g.fillPath (envelope);
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.strokePath (path, juce::PathStrokeType (gauge + 0.8f), juce::AffineTransform::translation (0.7f, 1.5f));
+    const auto steel = juce::Colour (0xffd8dce0), nickel = juce::Colour (0xffa89e8c);
+    g.setColour (wound ? nickel : steel);
+    g.strokePath (path, juce::PathStrokeType (gauge));
+    if (wound && swing == 0.0f)
+    {
+        // The winding: fine dark grooves slanting across the string.
+        const float length = a.getDistanceFrom (b);
+        const auto along = (b - a) / juce::jmax (1.0f, length);
+        const juce::Point<float> across (-along.y, along.x);
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path body;
+        juce::PathStrokeType (gauge).createStrokedPath (body, path);
+        g.reduceClipRegion (body);
+        g.setColour (juce::Colours::black.withAlpha (0.38f));
+        for (float d = 0.0f; d < length; d += 1.7f)
+        {
+            const auto centre = a + along * d;
+            const auto p0 = centre - across * (gauge * 0.6f) - along * 0.7f;
+            const auto p1 = centre + across * (gauge * 0.6f) + along * 0.7f;
+            g.drawLine ({ p0, p1 }, 0.55f);
+        }
+    }
+    g.setColour (juce::Colours::white.withAlpha (wound ? 0.3f : 0.6f));
+    g.strokePath (path, juce::PathStrokeType (juce::jmax (0.5f, gauge * 0.3f)),
+                  juce::AffineTransform::translation (0.0f, -gauge * 0.22f));
+}
+
+// A path through `points` with its corners rounded.
+juce::Path roundedOutline (std::initializer_list<juce::Point<float>> points, float radius)
+{
+    juce::Path p;
+    bool first = true;
+    for (const auto& pt : points)
+    {
+        if (first)
+            p.startNewSubPath (pt);
+        else
+            p.lineTo (pt);
+        first = false;
+    }
+    p.closeSubPath();
+    return p.createPathWithRoundedCorners (radius);
+}
+
+// The headstock, in window pixels: a head that flares from a blunt tip to the width of the
+// fretboard at the nut, the pegs on its two edges (they lie under the picture and stay clickable,
+// so its outline keeps clear of them), a post for each string and the strings from the posts to
+// the nut.
+void drawHeadstock (juce::Graphics& g)
+{
+    constexpr uint32_t seed = 0x4ead5eedu; // both pictures draw the same grain
+    const float pegClear = (float) Geo::tunerSize * 0.5f + 1.5f;
+    const auto peg = [] (int i) {
+        return juce::Point<float> ((float) Geo::tunerX[i] + (float) Geo::tunerSize * 0.5f,
+                                   (float) Geo::tunerY[i] + (float) Geo::tunerSize * 0.5f);
     };
-    const auto colX = [] (int c) { return 0.5f * (float) (Geo::fretXL[c] + Geo::fretXR[c]); };
-    if (x <= colX (0))
-        return centreAt (0);
-    for (int c = 0; c + 1 < Geo::numFretColumns; ++c)
-        if (x <= colX (c + 1))
-            return juce::jmap (x, colX (c), colX (c + 1), centreAt (c), centreAt (c + 1));
-    const int last = Geo::numFretColumns - 1;
-    const float slope = (centreAt (last) - centreAt (last - 4)) / (colX (last) - colX (last - 4));
-    return centreAt (last) + slope * (x - colX (last));
+    // Pegs 0..3 sit below the head, 4..8 above it.
+    const auto edge = [&] (int i) { return peg (i).translated (0.0f, i < 4 ? -pegClear : pegClear); };
+    const auto upper = fretboardEdge (true), lower = fretboardEdge (false);
+    const float rootX = guitarNutX + 1.0f;
+    const auto head = roundedOutline ({ upper.point (rootX), upper.point ((float) Geo::fretXL[0]), edge (8), edge (7), edge (6),
+                                        edge (5), edge (4), { 22.0f, 199.0f }, { 27.0f, 236.0f }, edge (3), edge (2), edge (1),
+                                        edge (0), lower.point ((float) Geo::fretXL[0]), lower.point (rootX) },
+                                      12.0f);
+
+    // The tuner shafts reach from under the head towards each peg.
+    for (int i = 0; i < Geo::numStringRows; ++i)
+    {
+        const auto c = peg (i);
+        const float dir = i < 4 ? -1.0f : 1.0f;
+        const float inner = c.y + dir * (pegClear + 6.0f), outer = c.y + dir * ((float) Geo::tunerSize * 0.5f - 1.0f);
+        const juce::Rectangle<float> shaft (c.x - 3.0f, juce::jmin (inner, outer), 6.0f, std::abs (inner - outer));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffb8b4ae), shaft.getX(), 0.0f, juce::Colour (0xff5a5652),
+                                                 shaft.getRight(), 0.0f, false));
+        g.fillRect (shaft);
+    }
+
+    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 6, { 2, 3 }).drawForPath (g, head);
+    const auto bounds = head.getBounds();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3434), bounds.getX(), bounds.getY(), juce::Colour (0xff161212),
+                                             bounds.getX() + 60.0f, bounds.getBottom() + 60.0f, false));
+    g.fillPath (head);
+    brushedTexture (g, bounds, 0.035f, seed, &head);
+    // A pale binding just inside the edge, lit along the top.
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.strokePath (head, juce::PathStrokeType (1.5f));
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (head);
+        g.setColour (Palette::accentDeep.withAlpha (0.35f));
+        g.strokePath (head, juce::PathStrokeType (4.0f));
+    }
+
+    // The maker's inlay between the two fans of strings.
+    g.setColour (Palette::accent.withAlpha (0.6f));
+    g.setFont (labelFont (12.0f).withExtraKerningFactor (0.25f));
+    g.drawText ("VORNAK", juce::Rectangle<float> (48.0f, 212.0f, 96.0f, 14.0f), juce::Justification::centred);
+
+    // Posts: inside the head from each peg; element i is string i, which runs along row 8 - i.
+    for (int i = 0; i < Geo::numStringRows; ++i)
+    {
+        const auto c = peg (i);
+        const juce::Point<float> post (c.x, c.y + (i < 4 ? -1.0f : 1.0f) * (pegClear + 9.0f));
+        drawGuitarString (g, post, stringLineOfRow (8 - i).point (guitarNutX), i);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe0dcd6), post.x - 3.0f, post.y - 3.0f, juce::Colour (0xff6a6662),
+                                                 post.x + 3.0f, post.y + 3.0f, false));
+        g.fillEllipse (post.x - 4.0f, post.y - 4.0f, 8.0f, 8.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.65f));
+        g.drawEllipse (post.x - 4.0f, post.y - 4.0f, 8.0f, 8.0f, 1.0f);
+        g.fillEllipse (post.x - 1.2f, post.y - 1.2f, 2.4f, 2.4f);
+    }
+}
+
+// One vibrating string picture: frame 0 at rest, frames 1 and 2 bowed to either side.
+void guitarString (juce::Image& image, const ManifestEntry& e)
+{
+    const int s = juce::jlimit (0, Geo::numStringRows - 1, e.option ("string", "0").getIntValue());
+    const auto line = stringLineOfRow (8 - s);
+    const float x0 = (float) Geo::stringStripX, x1 = x0 + (float) Geo::stringStripWidth;
+    const float top = (float) Geo::stringStripY[s];
+    forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
+        // As far as the string can swing and stay inside its picture.
+        const float mid = line.at (0.5f * (x0 + x1)) - top;
+        const float room = juce::jmin (mid, f.getHeight() - mid) - stringGauge (s) - 1.5f;
+        const float swing = k == 0 ? 0.0f : (k == 1 ? 1.0f : -1.0f) * juce::jlimit (0.0f, 2.5f, room);
+        g.addTransform (juce::AffineTransform::translation (-x0, -top));
+        drawGuitarString (g, line.point (x0), line.point (x1), s, swing);
+    });
 }
 
 void guitar (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
     const auto seed = seedOf (e);
+    // Nothing of the guitar reaches below the header: the pages lie there, and the effects page
+    // is cut from the window art.
+    g.reduceClipRegion (0, 0, image.getWidth(), Geo::headerHeight);
     const int last = Geo::numFretColumns - 1;
-    const float nutX = (float) Geo::fretXR[0] + 2.0f;
-    const float endX = (float) Geo::fretXR[last] + 6.0f;
+    const auto upper = fretboardEdge (true), lower = fretboardEdge (false);
 
     // Body: a dark offset shape behind the upper frets, the pick knobs and the bridge.
     juce::Path body;
@@ -93,156 +302,141 @@ void guitar (juce::Image& image, const ManifestEntry& e)
     bevel.applyTransform (juce::AffineTransform::scale (0.96f, 0.96f, 1080.0f, 250.0f));
     g.strokePath (bevel, juce::PathStrokeType (1.0f));
 
-    // Neck: ebony between the outer boundary lines, from the nut past the last fret.
+    // The end of the headstock the fretboard display covers; the headstock picture draws the rest.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (Geo::fretBoardBound[0], 0, Geo::windowWidth, Geo::headerHeight);
+        drawHeadstock (g);
+    }
+
+    // Neck: ebony from the nut past the last fret.
     juce::Path neck;
-    neck.startNewSubPath (nutX - 2.0f, (float) Geo::boundaryY (0, 0) - 3.0f);
-    for (int c = 0; c <= last; ++c)
-        neck.lineTo ((float) Geo::fretXR[c], (float) Geo::boundaryY (0, c) - 3.0f);
-    neck.lineTo (endX, (float) Geo::boundaryY (0, last) - 3.0f);
-    neck.lineTo (endX, (float) Geo::boundaryY (9, last) + 3.0f);
-    for (int c = last; c >= 0; --c)
-        neck.lineTo ((float) Geo::fretXR[c], (float) Geo::boundaryY (9, c) + 3.0f);
-    neck.lineTo (nutX - 2.0f, (float) Geo::boundaryY (9, 0) + 3.0f);
+    neck.startNewSubPath (upper.point (guitarNutX - 1.0f));
+    neck.lineTo (upper.point (guitarNeckEndX));
+    neck.lineTo (lower.point (guitarNeckEndX));
+    neck.lineTo (lower.point (guitarNutX - 1.0f));
     neck.closeSubPath();
     juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 4, { 1, 3 }).drawForPath (g, neck);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2220), 0.0f, 160.0f, juce::Colour (0xff120d0c), 0.0f, 280.0f, false));
     g.fillPath (neck);
     brushedTexture (g, neck.getBounds(), 0.05f, seed + 7, &neck);
-    g.setColour (juce::Colour (0xff8a8178).withAlpha (0.6f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (neck, juce::PathStrokeType (1.0f));
+    // Pale binding along both edges of the fretboard.
+    for (const auto& edge : { upper, lower })
+    {
+        g.setColour (juce::Colour (0xffd8cfbc).withAlpha (0.55f));
+        g.drawLine ({ edge.point (guitarNutX), edge.point (guitarNeckEndX) }, 1.2f);
+    }
 
-    // Pearl dots between the frets of columns 3, 5, 7, 9, 15, 17, 19, 21 and a pair at 12 and 24.
+    // Pearl dots in the columns of frets 3, 5, 7, 9, 15, 17, 19, 21 and pairs at 12 and 24.
     for (int c : { 3, 5, 7, 9, 12, 15, 17, 19, 21, 24 })
     {
-        const float x = 0.5f * (float) (Geo::fretXL[c] + Geo::fretXR[c]);
-        const float mid = 0.5f * (float) (Geo::boundaryY (0, c) + Geo::boundaryY (9, c));
+        const float x = fretColumnCentre (c);
         const float d = juce::jmax (5.0f, 9.0f - (float) c * 0.15f);
-        g.setColour (juce::Colour (0xffd8d4cc).withAlpha (0.85f));
+        const auto dot = [&] (float y) {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0ece4), x - d * 0.3f, y - d * 0.3f, juce::Colour (0xffa8a298),
+                                                     x + d * 0.5f, y + d * 0.5f, false));
+            g.fillEllipse (x - d * 0.5f, y - d * 0.5f, d, d);
+        };
         if (c == 12 || c == 24)
         {
-            g.fillEllipse (x - d * 0.5f, (float) Geo::boundaryY (2, c) + 2.0f, d, d);
-            g.fillEllipse (x - d * 0.5f, (float) Geo::boundaryY (7, c) - d - 2.0f, d, d);
+            dot (0.5f * (stringLineOfRow (1).at (x) + stringLineOfRow (2).at (x)));
+            dot (0.5f * (stringLineOfRow (6).at (x) + stringLineOfRow (7).at (x)));
         }
         else
-            g.fillEllipse (x - d * 0.5f, mid - d * 0.5f, d, d);
+            dot (0.5f * (upper.at (x) + lower.at (x)));
     }
 
     // Frets: nickel wires midway between one column's right edge and the next column's left.
-    for (int c = 0; c < last; ++c)
+    for (int c = 1; c < last; ++c)
     {
         const float x = 0.5f * (float) (Geo::fretXR[c] + Geo::fretXL[c + 1]);
-        const float top = (float) Geo::boundaryY (0, c) - 2.0f, bottom = (float) Geo::boundaryY (9, c) + 2.0f;
+        const float top = upper.at (x) + 1.0f, bottom = lower.at (x) - 1.0f;
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.fillRect (x + 1.0f, top, 1.5f, bottom - top);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe6e2dc), x - 1.0f, 0.0f, juce::Colour (0xff8d8880), x + 1.5f, 0.0f, false));
-        g.fillRect (x - 1.0f, top, c == 0 ? 4.0f : 2.5f, bottom - top);
+        g.fillRect (x - 1.0f, top, 2.5f, bottom - top);
     }
-    // Nut: bone white.
-    g.setColour (juce::Colour (0xffd9d1c0));
-    g.fillRect (nutX - 4.0f, (float) Geo::boundaryY (0, 0) - 3.0f, 5.0f,
-                (float) (Geo::boundaryY (9, 0) - Geo::boundaryY (0, 0)) + 6.0f);
-
-    // Bridge with its saddles along the marker column.
-    const juce::Rectangle<float> bridge (1186.0f, 140.0f, 32.0f, 150.0f);
-    PlateStyle bridgeStyle;
-    bridgeStyle.fill = juce::Colour (0xff6a6660);
-    bridgeStyle.corner = 3.0f;
-    bridgeStyle.seed = seed + 3;
-    plate (g, bridge, bridgeStyle);
-
-    // Strings: from the headstock posts through the nut to the saddles; the low ones wound.
-    for (int row = 0; row < Geo::numStringRows; ++row)
+    // Nut: bone white, across the whole neck.
     {
-        const int stringIndex = 8 - row; // row 0 at the top is the highest string
-        const float gauge = 0.9f + 0.32f * (float) stringIndex;
-        const float saddleY = (float) Geo::stringMarkerY[row] + 4.5f;
-        juce::Path s;
-        s.startNewSubPath (nutX - 4.0f, rowCentre (row, nutX));
-        for (float x = nutX; x <= endX; x += 8.0f)
-            s.lineTo (x, rowCentre (row, x));
-        s.lineTo (1192.0f, saddleY);
-        g.setColour (juce::Colours::black.withAlpha (0.45f));
-        g.strokePath (s, juce::PathStrokeType (gauge + 0.8f), juce::AffineTransform::translation (0.8f, 1.6f));
-        g.setColour (stringIndex >= 3 ? juce::Colour (0xffb8ad98) : juce::Colour (0xffe2e4e6));
-        g.strokePath (s, juce::PathStrokeType (gauge));
-        if (stringIndex >= 3)
-        {
-            // Winding: faint diagonal ticks along the wound strings.
-            g.setColour (juce::Colours::black.withAlpha (0.22f));
-            for (float x = nutX; x < 1190.0f; x += 2.0f)
+        juce::Path nut;
+        nut.startNewSubPath (upper.point (guitarNutX - 2.5f));
+        nut.lineTo (upper.point (guitarNutX + 2.5f));
+        nut.lineTo (lower.point (guitarNutX + 2.5f));
+        nut.lineTo (lower.point (guitarNutX - 2.5f));
+        nut.closeSubPath();
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0eadc), guitarNutX - 2.5f, 0.0f, juce::Colour (0xffb8ae9a),
+                                                 guitarNutX + 2.5f, 0.0f, false));
+        g.fillPath (nut);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.strokePath (nut, juce::PathStrokeType (0.8f));
+    }
+
+    // Two pickups under the strings between the neck and the bridge, a pole for each string.
+    for (const float px : { 1004.0f, 1128.0f })
+    {
+        const float top = stringLineOfRow (0).at (px) - 9.0f, bottom = stringLineOfRow (8).at (px) + 9.0f;
+        PlateStyle cover;
+        cover.fill = juce::Colour (0xff1e1a1a);
+        cover.corner = 4.0f;
+        cover.seed = seed + (uint32_t) px;
+        plate (g, { px - 17.0f, top, 34.0f, bottom - top }, cover);
+        for (int row = 0; row < Geo::numStringRows; ++row)
+            for (const float dx : { -7.0f, 7.0f })
             {
-                const float y = rowCentre (row, x);
-                g.drawLine (x, y - gauge * 0.5f, x + 1.2f, y + gauge * 0.5f, 0.6f);
+                const float y = stringLineOfRow (row).at (px + dx);
+                g.setColour (juce::Colour (0xff9a968e));
+                g.fillEllipse (px + dx - 2.2f, y - 2.2f, 4.4f, 4.4f);
+                g.setColour (juce::Colours::black.withAlpha (0.5f));
+                g.drawEllipse (px + dx - 2.2f, y - 2.2f, 4.4f, 4.4f, 0.6f);
             }
-        }
-        g.setColour (juce::Colours::white.withAlpha (0.35f));
-        g.strokePath (s, juce::PathStrokeType (0.5f), juce::AffineTransform::translation (0.0f, -gauge * 0.25f));
-        // Saddle.
-        g.setColour (juce::Colour (0xffc8c4bc));
-        g.fillRoundedRectangle (1192.0f, saddleY - 3.0f, 14.0f, 6.0f, 1.5f);
+    }
+
+    // Bridge: a plate with a saddle per string, staggered for intonation, and the string anchors.
+    const float bridgeX = 1170.0f, anchorX = 1214.0f;
+    const float bridgeTop = stringLineOfRow (0).at (1190.0f) - 13.0f, bridgeBottom = stringLineOfRow (8).at (1190.0f) + 13.0f;
+    PlateStyle bridgeStyle;
+    bridgeStyle.fill = juce::Colour (0xff6e6a66);
+    bridgeStyle.corner = 4.0f;
+    bridgeStyle.seed = seed + 3;
+    plate (g, { bridgeX, bridgeTop, 1224.0f - bridgeX, bridgeBottom - bridgeTop }, bridgeStyle);
+    for (int s = 0; s < Geo::numStringRows; ++s)
+    {
+        const auto line = stringLineOfRow (8 - s);
+        const float crest = saddleCrestX (s), y = line.at (crest);
+        PlateStyle saddle;
+        saddle.fill = juce::Colour (0xffb4b0a8);
+        saddle.corner = 1.5f;
+        saddle.shadow = 0.5f;
+        saddle.brushed = false;
+        saddle.seed = seed + 30u + (uint32_t) s;
+        plate (g, { crest - 11.0f, y - 3.5f, 14.0f, 7.0f }, saddle);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.fillEllipse (anchorX - 2.5f, y - 2.5f, 5.0f, 5.0f);
+    }
+
+    // The strings beyond the ends of their vibrating pictures: across the nut, and from the end of
+    // the picture over the saddle to the anchor.
+    for (int s = 0; s < Geo::numStringRows; ++s)
+    {
+        const auto line = stringLineOfRow (8 - s);
+        const float stripEnd = (float) (Geo::stringStripX + Geo::stringStripWidth);
+        drawGuitarString (g, line.point (guitarNutX), line.point ((float) Geo::stringStripX + 0.5f), s);
+        drawGuitarString (g, line.point (stripEnd - 0.5f), line.point (saddleCrestX (s)), s);
+        const auto crest = line.point (saddleCrestX (s));
+        drawGuitarString (g, crest, { anchorX, crest.y }, s);
+        g.setColour (juce::Colour (0xff8e8a84));
+        g.fillEllipse (anchorX - 1.5f, crest.y - 1.5f, 3.0f, 3.0f);
     }
 }
 
 void headstock (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
-    const float w = (float) e.width, h = (float) e.height;
-    // A reversed six-plus-three head narrowing away from the nut. The picture lies over the pegs
-    // (they stay clickable through it), so its outline runs just inside them and every peg shows whole.
-    const float pegClear = Geo::tunerSize * 0.5f + 3.0f;
-    auto pegCentre = [&] (int i) {
-        return juce::Point<float> ((float) (Geo::tunerX[i] - Geo::headstockX) + Geo::tunerSize * 0.5f,
-                                   (float) (Geo::tunerY[i] - Geo::headstockY) + Geo::tunerSize * 0.5f);
-    };
-    juce::Path outline;
-    outline.startNewSubPath (w - 4.0f, 10.0f);
-    for (int i = Geo::numStringRows - 1; i >= 4; --i) // upper pegs, nut to tip
-        outline.lineTo (pegCentre (i).x, juce::jmax (6.0f, pegCentre (i).y + pegClear));
-    outline.lineTo (10.0f, h * 0.5f - 18.0f); // a blunt tip
-    outline.lineTo (10.0f, h * 0.5f + 18.0f);
-    for (int i = 3; i >= 0; --i) // lower pegs, tip to nut
-        outline.lineTo (pegCentre (i).x, juce::jmin (h - 6.0f, pegCentre (i).y - pegClear));
-    outline.lineTo (w - 4.0f, h - 10.0f);
-    outline.closeSubPath();
-    const juce::Path head = outline.createPathWithRoundedCorners (10.0f);
-    // Peg shafts: a short metal stub from the edge towards each peg, under the body's shadow.
-    for (int i = 0; i < Geo::numStringRows; ++i)
-    {
-        const auto c = pegCentre (i);
-        const float towardsBody = i < 4 ? -1.0f : 1.0f; // lower pegs sit below the body
-        const float tip = c.y + towardsBody * Geo::tunerSize * 0.5f;
-        const float inside = c.y + towardsBody * (pegClear + 4.0f);
-        g.setColour (juce::Colour (0xff8e8a84));
-        g.fillRect (juce::Rectangle<float> (c.x - 3.0f, juce::jmin (tip, inside), 6.0f, std::abs (inside - tip)));
-    }
-    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 6, { 2, 3 }).drawForPath (g, head);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3434), 0.0f, 0.0f, juce::Colour (0xff151111), w, h, false));
-    g.fillPath (head);
-    brushedTexture (g, head.getBounds(), 0.035f, seedOf (e), &head);
-    g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.strokePath (head, juce::PathStrokeType (1.5f));
-
-    // Posts where the strings wind on: under each peg, pulled inside the head.
-    for (int i = 0; i < Geo::numStringRows; ++i)
-    {
-        const float cx = (float) (Geo::tunerX[i] - Geo::headstockX) + Geo::tunerSize * 0.5f;
-        const float cy = juce::jlimit (16.0f, h - 16.0f, (float) (Geo::tunerY[i] - Geo::headstockY) + Geo::tunerSize * 0.5f);
-        const float px = juce::jmin (cx + (i < 4 ? 18.0f : 18.0f), w - 30.0f);
-        const float py = i < 4 ? cy - 24.0f : cy + 24.0f;
-        // String from the post towards the nut.
-        // Element i is engine string i, which runs along row 8 - i (row 0 is the highest string).
-        const float nutY = rowCentre (8 - i, (float) Geo::fretXR[0]) - (float) Geo::headstockY;
-        g.setColour (juce::Colour (0xffc8c0b0).withAlpha (0.8f));
-        g.drawLine (px, py, w, nutY, i < 4 ? 1.6f : 1.0f);
-        g.setColour (juce::Colour (0xff8e8a84));
-        g.fillEllipse (px - 4.0f, py - 4.0f, 8.0f, 8.0f);
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.drawEllipse (px - 4.0f, py - 4.0f, 8.0f, 8.0f, 1.0f);
-    }
-    // Maker's inlay.
-    g.setColour (Palette::accent.withAlpha (0.55f));
-    g.setFont (labelFont (11.0f));
-    g.drawText ("VORNAK", juce::Rectangle<float> (60.0f, h * 0.5f - 7.0f, 110.0f, 14.0f), juce::Justification::centred);
+    // Window pixels, as the guitar picture draws the same head.
+    g.addTransform (juce::AffineTransform::translation ((float) -Geo::headstockX, (float) -Geo::headstockY));
+    drawHeadstock (g);
 }
 
 void caption (juce::Image& image, const ManifestEntry& e)
@@ -396,9 +590,7 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
     const auto f = image.getBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff221c1c), 0.0f, 0.0f, juce::Colour (0xff141010), 0.0f, f.getHeight(), false));
-    g.fillRect (f);
-    brushedTexture (g, f, 0.03f, seedOf (e));
+    pageGround (g, f, seedOf (e));
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.fillRect (0.0f, 0.0f, f.getWidth(), 1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
@@ -411,7 +603,7 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.fillRect (0.0f, well, f.getWidth(), 1.0f);
     }
-        // Faint section panels at the given x ranges ("panels=x0-x1,x2-x3"), down to "panelBottom".
+    // Faint section panels at the given x ranges ("panels=x0-x1,x2-x3"), down to "panelBottom".
     for (const auto& range : juce::StringArray::fromTokens (e.option ("panels"), ",", {}))
     {
         const float x0 = range.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
@@ -421,6 +613,63 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
         style.corner = 6.0f;
         style.seed = seedOf (e) + (uint32_t) x0;
         plate (g, { x0, 20.0f, x1 - x0, e.optionFloat ("panelBottom", f.getHeight() - 8.0f) - 20.0f }, style);
+    }
+    // A key bed behind key-switch buttons ("keybed=x,y,keyWidth,keyHeight,whiteKeys,right"): white
+    // keys from C with the black keys at their boundaries as on a keyboard (none between E and F),
+    // cut off at x "right", so buttons set out like the notes they send read as an octave.
+    const auto keybed = juce::StringArray::fromTokens (e.option ("keybed"), ",", {});
+    if (keybed.size() == 6)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, 0, keybed[5].getIntValue(), image.getHeight());
+        const float kx = keybed[0].getFloatValue(), ky = keybed[1].getFloatValue(), kw = keybed[2].getFloatValue();
+        const float kh = keybed[3].getFloatValue();
+        const int whites = keybed[4].getIntValue();
+        for (int k = 0; k < whites; ++k)
+        {
+            PlateStyle key;
+            key.fill = juce::Colour (0xff3a3434);
+            key.corner = 4.0f;
+            key.shadow = 0.3f;
+            key.seed = seedOf (e) + 40u + (uint32_t) k;
+            plate (g, { kx + kw * (float) k + 1.0f, ky, kw - 2.0f, kh }, key);
+        }
+        for (int k = 0; k < whites; ++k)
+        {
+            const int degree = k % 7; // C D E F G A B: no black key after E and B
+            if (degree == 2 || degree == 6)
+                continue;
+            PlateStyle key;
+            key.fill = juce::Colour (0xff141010);
+            key.corner = 4.0f;
+            key.shadow = 0.55f;
+            key.seed = seedOf (e) + 60u + (uint32_t) k;
+            plate (g, { kx + kw * (float) (k + 1) - kw * 0.5f + 1.0f, ky - 1.0f, kw - 2.0f, kh * 0.53f }, key);
+        }
+    }
+    // Recessed wells under groups of controls ("wells=x,y,w,h;x,y,w,h").
+    for (const auto& item : juce::StringArray::fromTokens (e.option ("wells"), ";", {}))
+    {
+        const auto v = juce::StringArray::fromTokens (item, ",", {});
+        if (v.size() != 4)
+            continue;
+        PlateStyle well;
+        well.pressed = true;
+        well.fill = Palette::panel;
+        well.corner = 4.0f;
+        well.seed = seedOf (e) + 80u;
+        plate (g, { v[0].getFloatValue(), v[1].getFloatValue(), v[2].getFloatValue(), v[3].getFloatValue() }, well);
+    }
+    // Small engraved captions ("captions=x:y:TEXT,..." centred on x, top at y).
+    g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
+    for (const auto& item : juce::StringArray::fromTokens (e.option ("captions"), ",", {}))
+    {
+        const auto parts = juce::StringArray::fromTokens (item, ":", {});
+        if (parts.size() != 3)
+            continue;
+        g.setColour (Palette::text.withAlpha (0.55f));
+        g.drawText (parts[2].replaceCharacter ('_', ' '), juce::Rectangle<float> (parts[0].getFloatValue() - 50.0f, parts[1].getFloatValue(), 100.0f, 12.0f),
+                    juce::Justification::centred);
     }
     // A sheet of paper for a page that shows notation ("paper=x,y,w,h").
     const auto paper = juce::StringArray::fromTokens (e.option ("paper"), ",", {});
@@ -444,7 +693,9 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
 void controlWell (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
-    const auto f = image.getBounds().toFloat();
+    // "top": rows left clear above the well (controls above it may reach into the picture).
+    const float top = e.optionFloat ("top", 0.0f);
+    const auto f = image.getBounds().toFloat().withTrimmedTop (top);
     PlateStyle style;
     style.pressed = true;
     style.fill = Palette::panel;
@@ -457,7 +708,7 @@ void controlWell (juce::Image& image, const ManifestEntry& e)
         const float x = title.upToFirstOccurrenceOf (":", false, false).getFloatValue();
         const auto text = title.fromFirstOccurrenceOf (":", false, false).replaceCharacter ('_', ' ');
         g.setColour (Palette::text.withAlpha (0.55f));
-        g.drawText (text, juce::Rectangle<float> (x - 40.0f, 4.0f, 80.0f, 12.0f), juce::Justification::centred);
+        g.drawText (text, juce::Rectangle<float> (x - 40.0f, juce::jmax (4.0f, top + 1.0f), 80.0f, 12.0f), juce::Justification::centred);
     }
 }
 
@@ -553,7 +804,9 @@ void pedal (juce::Image& image, const ManifestEntry& e)
     });
 }
 
-// The unlit meter bar: segments at 15 % brightness.
+// The unlit meter bar: segments at 15 % brightness. By default 2 px segments every 3 px from the
+// bottom (or the left); "lines=8" puts a 7 px segment around every eighth row from the top
+// instead, in the zone colours, for a level picture that lights one line per segment.
 void meterWell (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
@@ -561,6 +814,21 @@ void meterWell (juce::Image& image, const ManifestEntry& e)
     const bool horizontal = e.option ("orient", "vertical") == "horizontal";
     g.setColour (Palette::well);
     g.fillRect (f);
+    const int lines = e.option ("lines", "0").getIntValue();
+    if (lines > 0)
+    {
+        const int count = (int) f.getHeight() / lines + 1;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto zone = i == 0 ? juce::Colour (238, 61, 0) : i <= 3 ? juce::Colour (238, 180, 0) : juce::Colour (0, 167, 85);
+            const float centre = (float) (i * lines);
+            const auto segment = juce::Rectangle<float> (f.getX() + 1.0f, centre - (float) (lines / 2) + 1.0f, f.getWidth() - 2.0f,
+                                                         (float) lines - 1.0f).getIntersection (f);
+            g.setColour (zone.withMultipliedBrightness (0.16f).withAlpha (1.0f));
+            g.fillRect (segment);
+        }
+        return;
+    }
     const float length = horizontal ? f.getWidth() : f.getHeight();
     for (float pos = 0.0f; pos < length; pos += 3.0f)
     {
@@ -571,122 +839,532 @@ void meterWell (juce::Image& image, const ManifestEntry& e)
             g.fillRect (f.getX() + 1.0f, f.getBottom() - pos - 2.0f, f.getWidth() - 2.0f, 2.0f);
     }
 }
-// An amp head's face: tolex cabinet, a grille cloth, a brushed control panel across the rows
-// given by "panel=y0-y1" and the model's name on the panel's left end.
+// ---- The amp heads and cabinets ----------------------------------------------------------------
+//
+// Every head is drawn from its manifest line: the covering of its cabinet, the grille cloth and
+// where it lies, the finish and lettering of its control panel, its logo and trim. The face
+// picture is as tall as the amp page's carousel, but the page's bottom bar covers its last
+// rows, so the cabinet ends above them (ampVisibleBottom).
+
+constexpr float ampVisibleBottom = 438.0f; // face rows above the amp page's bottom bar
+
+// "x,y,w,h" as a rectangle.
+juce::Rectangle<float> rectOption (const ManifestEntry& e, const juce::String& key, juce::Rectangle<float> fallback)
+{
+    const auto parts = juce::StringArray::fromTokens (e.option (key), ",", {});
+    if (parts.size() != 4)
+        return fallback;
+    return { parts[0].getFloatValue(), parts[1].getFloatValue(), parts[2].getFloatValue(), parts[3].getFloatValue() };
+}
+
+// Darkens towards the edges of `area`, as a lacquered or worn covering does.
+void vignette (juce::Graphics& g, juce::Rectangle<float> area, float strength)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, area.getCentreX(), area.getCentreY(),
+                                             juce::Colours::black.withAlpha (strength), area.getX(), area.getY(), true));
+    g.fillRect (area);
+}
+
+// The cabinet's covering inside `shape`: lacquered tweed twill, or a pebbled vinyl.
+void drawCovering (juce::Graphics& g, const juce::Path& shape, const juce::String& kind, juce::Colour colour, uint32_t seed)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (shape);
+    const auto area = shape.getBounds();
+    g.setColour (colour);
+    g.fillRect (area);
+    Noise noise (seed);
+    if (kind == "tweed")
+    {
+        // Diagonal twill: light and dark threads rising to the right, a fainter weave across.
+        for (float d = -area.getHeight(); d < area.getWidth(); d += 2.5f)
+        {
+            const float shade = noise.next();
+            g.setColour ((shade > 0.0f ? juce::Colour (0xfff0d8a0) : juce::Colour (0xff2a1c0c)).withAlpha (0.08f + 0.1f * std::abs (shade)));
+            g.drawLine (area.getX() + d, area.getBottom(), area.getX() + d + area.getHeight(), area.getY(), 1.1f);
+        }
+        for (float d = 0.0f; d < area.getWidth() + area.getHeight(); d += 5.0f)
+        {
+            g.setColour (juce::Colour (0xff2a1c0c).withAlpha (0.07f));
+            g.drawLine (area.getX() + d, area.getY(), area.getX() + d - area.getHeight(), area.getBottom(), 0.8f);
+        }
+        vignette (g, area, 0.55f);
+        return;
+    }
+    // Pebbled vinyl: small light and dark grains.
+    for (int i = 0; i < (int) (area.getWidth() * area.getHeight() / 40.0f); ++i)
+    {
+        const float x = area.getX() + (noise.next() * 0.5f + 0.5f) * area.getWidth();
+        const float y = area.getY() + (noise.next() * 0.5f + 0.5f) * area.getHeight();
+        const bool light = noise.next() > 0.0f;
+        g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (light ? 0.045f : 0.12f));
+        g.fillEllipse (x, y, 2.6f, 1.8f);
+    }
+    vignette (g, area, 0.35f);
+}
+
+// Raised diamond plate in a herringbone, in `metal`.
+void diamondPlate (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour metal, uint32_t seed)
+{
+    g.setGradientFill (juce::ColourGradient (metal.brighter (0.25f), area.getX(), area.getY(), metal.darker (0.35f), area.getRight(),
+                                             area.getBottom(), false));
+    g.fillRect (area);
+    brushedTexture (g, area, 0.05f, seed);
+    const float pitch = 16.0f;
+    int row = 0;
+    for (float y = area.getY() + pitch * 0.5f; y < area.getBottom() + pitch; y += pitch * 0.5f, ++row)
+    {
+        int column = 0;
+        for (float x = area.getX() + (row % 2 == 0 ? 0.0f : pitch * 0.5f); x < area.getRight() + pitch; x += pitch, ++column)
+        {
+            // Each bump leans one way, its neighbours the other.
+            const float angle = ((row + column) % 2 == 0 ? 1.0f : -1.0f) * juce::MathConstants<float>::pi * 0.25f;
+            juce::Path bump;
+            bump.addEllipse (-6.5f, -1.8f, 13.0f, 3.6f);
+            bump.applyTransform (juce::AffineTransform::rotation (angle).translated (x, y));
+            g.setColour (juce::Colours::black.withAlpha (0.45f));
+            g.fillPath (bump, juce::AffineTransform::translation (0.8f, 1.2f));
+            g.setColour (metal.brighter (0.45f));
+            g.fillPath (bump, juce::AffineTransform::translation (-0.5f, -0.6f));
+            g.setColour (metal.brighter (0.05f));
+            g.fillPath (bump);
+        }
+    }
+}
+
+// A grille cloth in `area`, recessed into the covering.
+void drawGrille (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& kind, juce::Colour colour, uint32_t seed)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (area, 5.0f);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (shape);
+        Noise noise (seed);
+        if (kind == "diamond")
+            diamondPlate (g, area, colour, seed);
+        else
+        {
+            g.setColour (colour);
+            g.fillRect (area);
+        }
+        if (kind == "oxblood")
+        {
+            // A tight weave with a faint lighter stripe every few threads.
+            for (float y = area.getY(); y < area.getBottom(); y += 2.0f)
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.16f + 0.06f * noise.next()));
+                g.fillRect (area.getX(), y, area.getWidth(), 1.0f);
+            }
+            for (float x = area.getX(); x < area.getRight(); x += 2.0f)
+            {
+                const bool stripe = ((int) ((x - area.getX()) / 2.0f)) % 6 == 0;
+                g.setColour (stripe ? juce::Colour (0xffd8b890).withAlpha (0.12f) : juce::Colours::black.withAlpha (0.1f));
+                g.fillRect (x, area.getY(), 1.0f, area.getHeight());
+            }
+        }
+        else if (kind == "silver")
+        {
+            // Silver threads in a dark weave with a little sparkle.
+            for (float y = area.getY(); y < area.getBottom(); y += 3.0f)
+                for (float x = area.getX() + (((int) (y / 3.0f)) % 2 == 0 ? 0.0f : 1.5f); x < area.getRight(); x += 3.0f)
+                {
+                    g.setColour (juce::Colours::white.withAlpha (0.1f + 0.06f * noise.next()));
+                    g.fillRect (x, y, 2.0f, 1.0f);
+                }
+            for (float x = area.getX(); x < area.getRight(); x += 6.0f)
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.22f));
+                g.fillRect (x, area.getY(), 1.0f, area.getHeight());
+            }
+            for (int i = 0; i < (int) (area.getWidth() * area.getHeight() / 160.0f); ++i)
+            {
+                g.setColour (juce::Colours::white.withAlpha (0.18f + 0.15f * noise.next()));
+                g.fillRect (area.getX() + (noise.next() * 0.5f + 0.5f) * area.getWidth(),
+                            area.getY() + (noise.next() * 0.5f + 0.5f) * area.getHeight(), 1.0f, 1.0f);
+            }
+        }
+        else if (kind == "basket")
+        {
+            // Basketweave: blocks of three threads, alternately across and along.
+            const float block = 6.0f;
+            for (float y = area.getY(); y < area.getBottom(); y += block)
+                for (float x = area.getX(); x < area.getRight(); x += block)
+                {
+                    const bool across = ((int) ((x - area.getX()) / block) + (int) ((y - area.getY()) / block)) % 2 == 0;
+                    for (int t = 0; t < 3; ++t)
+                    {
+                        g.setColour (juce::Colour (0xff5a5650).withAlpha (0.32f + 0.1f * noise.next()));
+                        if (across)
+                            g.fillRect (x + 0.5f, y + 0.5f + (float) t * 2.0f, block - 1.0f, 1.0f);
+                        else
+                            g.fillRect (x + 0.5f + (float) t * 2.0f, y + 0.5f, 1.0f, block - 1.0f);
+                    }
+                }
+        }
+        else if (kind == "black")
+        {
+            for (float y = area.getY(); y < area.getBottom(); y += 2.0f)
+                for (float x = area.getX() + (((int) (y / 2.0f)) % 2 == 0 ? 0.0f : 1.0f); x < area.getRight(); x += 2.0f)
+                {
+                    g.setColour (juce::Colours::white.withAlpha (0.035f + 0.02f * noise.next()));
+                    g.fillRect (x, y, 1.0f, 1.0f);
+                }
+        }
+        // Recessed: shaded under the covering's upper and left edges.
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), 0.0f, area.getY(), juce::Colours::transparentBlack,
+                                                 0.0f, area.getY() + 14.0f, false));
+        g.fillRect (area.withHeight (14.0f));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.4f), area.getX(), 0.0f, juce::Colours::transparentBlack,
+                                                 area.getX() + 10.0f, 0.0f, false));
+        g.fillRect (area.withWidth (10.0f));
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shape, juce::PathStrokeType (2.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.drawLine (area.getX() + 6.0f, area.getBottom() + 1.5f, area.getRight() - 6.0f, area.getBottom() + 1.5f, 1.0f);
+}
+
+// The control panel across `area` in its finish: "chrome", "aluminium", "gold" (light, brushed)
+// or "black" (dark with chrome trim along its edges).
+void drawAmpPanel (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& finish, uint32_t seed)
+{
+    PlateStyle panel;
+    panel.corner = 4.0f;
+    panel.seed = seed;
+    panel.shadow = 0.55f;
+    panel.fill = finish == "chrome" ? juce::Colour (0xffa0a09c)
+                 : finish == "aluminium" ? juce::Colour (0xff9a9c9e)
+                 : finish == "gold" ? juce::Colour (0xffa8843a)
+                                    : juce::Colour (0xff1a1a1a);
+    panel.edgeLight = juce::Colours::white.withAlpha (finish == "black" ? 0.14f : 0.45f);
+    plate (g, area, panel);
+    if (finish != "black")
+        brushedTexture (g, area.reduced (2.0f), 0.06f, seed + 1);
+    else
+        for (const float y : { area.getY() + 3.0f, area.getBottom() - 5.0f })
+        {
+            // Chrome trim strips.
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe8e8e6), 0.0f, y, juce::Colour (0xff707070), 0.0f, y + 2.0f, false));
+            g.fillRect (area.getX() + 4.0f, y, area.getWidth() - 8.0f, 2.0f);
+        }
+    // A screw at each end.
+    for (const float x : { area.getX() + 12.0f, area.getRight() - 12.0f })
+    {
+        const float y = area.getCentreY();
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd8d8d4), x - 3.0f, y - 3.0f, juce::Colour (0xff505050), x + 3.0f, y + 3.0f, false));
+        g.fillEllipse (x - 3.5f, y - 3.5f, 7.0f, 7.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawLine (x - 2.5f, y + 1.0f, x + 2.5f, y - 1.0f, 1.0f);
+    }
+}
+
+// The head's logo in `area`: a chrome script ("script", words in a flowing hand and numbers in
+// a heavy italic, with a swash under them), a badge with raised letters ("badge" dark, "plate"
+// light), or a large cream script ("cream").
+void drawAmpLogo (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& style, const juce::String& name, uint32_t seed)
+{
+    const juce::String scriptFile ("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrechorus-mediumitalic.otf");
+    const juce::String heavyFile ("/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-BoldItalic.ttf");
+    if (style == "badge" || style == "plate")
+    {
+        const bool dark = style == "badge";
+        PlateStyle badge;
+        badge.fill = dark ? juce::Colour (0xff121212) : juce::Colour (0xffb8b8b4);
+        badge.corner = 3.0f;
+        badge.seed = seed;
+        badge.shadow = 0.6f;
+        badge.edgeLight = juce::Colours::white.withAlpha (0.4f);
+        plate (g, area, badge);
+        g.setColour (dark ? juce::Colour (0xffc8c8c4) : juce::Colour (0xff1a1a1a));
+        g.drawRoundedRectangle (area.reduced (4.0f), 2.0f, 1.2f);
+        const auto font = fontFromFile (heavyFile, area.getHeight() * 0.52f).withExtraKerningFactor (0.06f);
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, name.toUpperCase(), area.getX() + 10.0f, area.getY(), area.getWidth() - 20.0f, area.getHeight(),
+                              juce::Justification::centred, 1, 0.8f);
+        juce::Path letters;
+        glyphs.createPath (letters);
+        g.setColour (juce::Colours::black.withAlpha (dark ? 0.9f : 0.35f));
+        g.fillPath (letters, juce::AffineTransform::translation (1.0f, 1.5f));
+        const auto b = letters.getBounds();
+        if (dark)
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff4f4f2), 0.0f, b.getY(), juce::Colour (0xff8a8a88), 0.0f, b.getBottom(), false));
+        else
+            g.setColour (juce::Colour (0xff141414));
+        g.fillPath (letters);
+        return;
+    }
+    // Script logos: each word in its own face, set along one baseline.
+    juce::GlyphArrangement glyphs;
+    float x = area.getX();
+    const float baseline = area.getY() + area.getHeight() * 0.72f;
+    for (const auto& word : juce::StringArray::fromTokens (name, " ", {}))
+    {
+        const bool number = word.containsOnly ("0123456789");
+        const auto font = number ? fontFromFile (heavyFile, area.getHeight() * 0.5f) : fontFromFile (scriptFile, area.getHeight() * 0.95f);
+        glyphs.addLineOfText (font, word, x, baseline);
+        x = glyphs.getBoundingBox (0, -1, true).getRight() + area.getHeight() * 0.14f;
+    }
+    juce::Path letters;
+    glyphs.createPath (letters);
+    // The swash: a tail from under the first letter sweeping out to the right.
+    const auto b = letters.getBounds();
+    juce::Path swash;
+    swash.startNewSubPath (b.getX() + b.getWidth() * 0.08f, baseline + area.getHeight() * 0.08f);
+    swash.cubicTo (b.getX() + b.getWidth() * 0.4f, baseline + area.getHeight() * 0.22f, b.getRight() - b.getWidth() * 0.2f,
+                   baseline + area.getHeight() * 0.02f, b.getRight() + area.getHeight() * 0.2f, baseline - area.getHeight() * 0.02f);
+    juce::PathStrokeType (juce::jmax (2.0f, area.getHeight() * 0.05f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (swash, swash);
+    letters.addPath (swash);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.75f), 4, { 2, 3 }).drawForPath (g, letters);
+    const auto lb = letters.getBounds();
+    if (style == "cream")
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6f0e2), 0.0f, lb.getY(), juce::Colour (0xffc8bea8), 0.0f, lb.getBottom(), false));
+    else
+    {
+        juce::ColourGradient chrome (juce::Colour (0xfffafafa), 0.0f, lb.getY(), juce::Colour (0xff6a6a68), 0.0f, lb.getBottom(), false);
+        chrome.addColour (0.5, juce::Colour (0xffb8b8b6));
+        chrome.addColour (0.56, juce::Colour (0xff7a7a78));
+        g.setGradientFill (chrome);
+    }
+    g.fillPath (letters);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.strokePath (letters, juce::PathStrokeType (0.7f));
+}
+
+// An amp head's face. Options: "covering" (tweed or vinyl) in "tolex"; "grille" its cloth
+// (oxblood, silver, black, basket, diamond) in "cloth", lying "above" or "below" the panel
+// ("side"), with an optional "frame" of aluminium and "piping" in that colour; "panel=y0-y1"
+// and its "finish"; "ink" for the lettering; the logo's "logo" style at "logoArea"; "corners"
+// for metal corner guards; "sections" x positions of divider lines on the panel; "vents=y0-y1"
+// a row of cooling slots; "speakers" the number of speakers behind a combo's cloth;
+// "labels=x:y:TEXT,...".
 void ampFace (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
     const auto f = image.getBounds().toFloat();
-    const auto tolex = juce::Colour ((juce::uint32) e.option ("tolex", "ff1a1a1a").getHexValue64());
-    const auto seed = seedOf (e) + (uint32_t) e.option ("seed", "0").getIntValue();
+    const auto seed = seedOf (e);
     const auto panelRange = e.option ("panel", "300-390");
     const float y0 = panelRange.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
     const float y1 = panelRange.fromFirstOccurrenceOf ("-", false, false).getFloatValue();
+    const auto ink = colourOption (e, "ink", juce::Colour (0xff141010));
 
-    const auto box = f.reduced (4.0f);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 8, { 2, 4 }).drawForRectangle (g, box.toNearestInt());
-    g.setColour (tolex);
-    g.fillRoundedRectangle (box, 10.0f);
-    // Tolex grain: short dark and light flecks.
-    Noise noise (seed);
-    for (int i = 0; i < 9000; ++i)
+    // The cabinet: clear of the carousel's arrows at the sides and of the bottom bar.
+    const juce::Rectangle<float> box (22.0f, 8.0f, f.getWidth() - 44.0f, ampVisibleBottom - 10.0f);
+    juce::Path cabinet;
+    cabinet.addRoundedRectangle (box, 12.0f);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 10, { 3, 5 }).drawForPath (g, cabinet);
+    drawCovering (g, cabinet, e.option ("covering", "vinyl"), colourOption (e, "tolex", juce::Colour (0xff1a1a1a)), seed);
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.strokePath (cabinet, juce::PathStrokeType (1.5f), juce::AffineTransform::translation (0.0f, 0.5f));
+    g.setColour (juce::Colours::black.withAlpha (0.8f));
+    g.strokePath (cabinet, juce::PathStrokeType (1.0f));
+
+    // The grille on the side of the panel away from the controls.
+    const bool below = e.option ("side", "above") == "below";
+    auto grille = below ? juce::Rectangle<float> (box.getX() + 20.0f, y1 + 18.0f, box.getWidth() - 40.0f, box.getBottom() - y1 - 36.0f)
+                        : juce::Rectangle<float> (box.getX() + 20.0f, box.getY() + 18.0f, box.getWidth() - 40.0f, y0 - box.getY() - 36.0f);
+    const auto piping = e.option ("piping");
+    if (e.option ("frame") == "aluminium")
     {
-        const float x = box.getX() + (noise.next() * 0.5f + 0.5f) * box.getWidth();
-        const float y = box.getY() + (noise.next() * 0.5f + 0.5f) * box.getHeight();
-        g.setColour ((noise.next() > 0.0f ? juce::Colours::white : juce::Colours::black).withAlpha (0.05f));
-        g.fillRect (x, y, 2.0f, 1.0f);
+        PlateStyle frame;
+        frame.fill = juce::Colour (0xff9a9c9e);
+        frame.corner = 6.0f;
+        frame.seed = seed + 5;
+        plate (g, grille.expanded (7.0f), frame);
     }
-    g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.drawRoundedRectangle (box.reduced (1.0f), 10.0f, 1.5f);
-
-    // Grille cloth on the side of the panel away from the controls.
-    const bool grilleBelow = e.option ("grille", "above") == "below";
-    auto grille = grilleBelow ? juce::Rectangle<float> (30.0f, y1 + 24.0f, f.getWidth() - 60.0f, f.getHeight() - y1 - 54.0f)
-                              : juce::Rectangle<float> (30.0f, 30.0f, f.getWidth() - 60.0f, y0 - 82.0f);
-    if (grille.getHeight() > 20.0f)
+    drawGrille (g, grille, e.option ("grille", "black"), colourOption (e, "cloth", juce::Colour (0xff1c1a18)), seed + 9);
+    // A combo's speakers shade the cloth from behind ("speakers=N" in a row).
+    const int speakerCount = e.option ("speakers", "0").getIntValue();
+    for (int i = 0; i < speakerCount; ++i)
     {
-        g.setColour (juce::Colour (0xff2b2622));
-        g.fillRoundedRectangle (grille, 6.0f);
-        g.setColour (juce::Colours::black.withAlpha (0.35f));
-        for (float x = grille.getX(); x < grille.getRight(); x += 3.0f)
-            g.drawLine (x, grille.getY(), x + grille.getHeight() * 0.3f, grille.getBottom(), 0.6f);
-        g.setColour (juce::Colours::white.withAlpha (0.04f));
-        for (float y = grille.getY(); y < grille.getBottom(); y += 3.0f)
-            g.fillRect (grille.getX(), y, grille.getWidth(), 1.0f);
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.drawRoundedRectangle (grille, 6.0f, 2.0f);
+        const float d = juce::jmin (grille.getHeight() * 0.92f, grille.getWidth() / (float) speakerCount * 0.8f);
+        const juce::Point<float> c (grille.getX() + grille.getWidth() * ((float) i + 0.5f) / (float) speakerCount, grille.getCentreY());
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.32f), c.x, c.y, juce::Colours::transparentBlack,
+                                                 c.x + d * 0.5f, c.y, true));
+        g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (c));
+    }
+    if (piping.isNotEmpty())
+    {
+        g.setColour (colourOption (e, "piping", juce::Colours::white));
+        g.drawRoundedRectangle (grille.expanded (5.0f), 7.0f, 2.0f);
     }
 
-    // The control panel.
-    PlateStyle panel;
-    panel.fill = juce::Colour (0xff6e6a66);
-    panel.corner = 4.0f;
-    panel.seed = seed + 11;
-    plate (g, { 20.0f, y0, f.getWidth() - 40.0f, y1 - y0 }, panel);
-    g.setColour (juce::Colour (0xff141010));
-    g.setFont (labelFont (26.0f).withExtraKerningFactor (0.08f));
-    const auto name = e.option ("name", "AMP").replaceCharacter ('_', ' ');
-    // The name sits on the tolex just above the control panel, clear of the grille (below the
-    // panel the amp page's bottom bar would cover it).
-    g.drawText (name, juce::Rectangle<float> (32.0f, y0 - 44.0f, 400.0f, 32.0f), juce::Justification::centredLeft);
-    g.setColour (Palette::text.withAlpha (0.85f));
-    g.drawText (name, juce::Rectangle<float> (31.0f, y0 - 45.0f, 400.0f, 32.0f), juce::Justification::centredLeft);
+    // Metal corner guards.
+    if (e.option ("corners").isNotEmpty())
+    {
+        const auto metal = colourOption (e, "corners", juce::Colour (0xffb8b8b4));
+        const float s = 34.0f;
+        const juce::Point<float> corners[4] = { box.getTopLeft(), box.getTopRight(), box.getBottomLeft(), box.getBottomRight() };
+        for (int i = 0; i < 4; ++i)
+        {
+            const float sx = (i % 2 == 0) ? 1.0f : -1.0f, sy = i < 2 ? 1.0f : -1.0f;
+            const auto c = corners[i];
+            juce::Path guard;
+            guard.startNewSubPath (c);
+            guard.lineTo (c.x + sx * s, c.y);
+            guard.quadraticTo (c.x + sx * s * 0.55f, c.y + sy * s * 0.55f, c.x, c.y + sy * s);
+            guard.closeSubPath();
+            juce::Path rounded;
+            rounded.addRoundedRectangle (box, 12.0f);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (rounded);
+            juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 3, { 1, 2 }).drawForPath (g, guard);
+            g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), c.x, c.y, metal.darker (0.5f), c.x + sx * s, c.y + sy * s, false));
+            g.fillPath (guard);
+            g.setColour (juce::Colours::black.withAlpha (0.5f));
+            g.fillEllipse (c.x + sx * 9.0f - 2.0f, c.y + sy * 9.0f - 2.0f, 4.0f, 4.0f);
+        }
+    }
 
-    // Silk-screened names under the controls: "labels=x:y:TEXT,..." centred on x, top at y.
-    g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
+    // Cooling vents across the covering ("vents=y0-y1"): a row of slots punched into a dark plate.
+    const auto vents = e.option ("vents");
+    if (vents.isNotEmpty())
+    {
+        const float v0 = vents.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
+        const float v1 = vents.fromFirstOccurrenceOf ("-", false, false).getFloatValue();
+        const juce::Rectangle<float> strip (box.getX() + 60.0f, v0, box.getWidth() - 120.0f, v1 - v0);
+        PlateStyle plateStyle;
+        plateStyle.fill = juce::Colour (0xff222222);
+        plateStyle.corner = 4.0f;
+        plateStyle.seed = seed + 13;
+        plate (g, strip, plateStyle);
+        for (float x = strip.getX() + 16.0f; x + 6.0f < strip.getRight() - 12.0f; x += 14.0f)
+        {
+            const juce::Rectangle<float> slot (x, strip.getY() + 9.0f, 6.0f, strip.getHeight() - 18.0f);
+            g.setColour (juce::Colours::black);
+            g.fillRoundedRectangle (slot, 3.0f);
+            g.setColour (juce::Colours::white.withAlpha (0.1f));
+            g.drawLine (slot.getX() + 1.0f, slot.getBottom() + 0.5f, slot.getRight() - 1.0f, slot.getBottom() + 0.5f, 1.0f);
+        }
+    }
+
+    // The control panel and its lettering.
+    const juce::Rectangle<float> panelArea (box.getX() + 14.0f, y0, box.getWidth() - 28.0f, y1 - y0);
+    drawAmpPanel (g, panelArea, e.option ("finish", "chrome"), seed + 11);
+    for (const auto& x : juce::StringArray::fromTokens (e.option ("sections"), ",", {}))
+    {
+        const float sx = x.getFloatValue();
+        g.setColour (ink.withAlpha (0.35f));
+        g.drawLine (sx, panelArea.getY() + 12.0f, sx, panelArea.getBottom() - 12.0f, 1.0f);
+    }
+    g.setFont (labelFont (10.5f).withExtraKerningFactor (0.08f));
     for (const auto& item : juce::StringArray::fromTokens (e.option ("labels"), ",", {}))
     {
         const auto parts = juce::StringArray::fromTokens (item, ":", {});
         if (parts.size() != 3)
             continue;
         const juce::Rectangle<float> area (parts[0].getFloatValue() - 40.0f, parts[1].getFloatValue(), 80.0f, 12.0f);
-        g.setColour (juce::Colour (0xff141010));
+        g.setColour (ink);
         g.drawText (parts[2].replaceCharacter ('_', ' '), area, juce::Justification::centred);
     }
+
+    drawAmpLogo (g, rectOption (e, "logoArea", { 60.0f, 40.0f, 300.0f, 70.0f }), e.option ("logo", "script"),
+                 e.option ("name", "AMP").replaceCharacter ('_', ' '), seed + 17);
 }
-// A speaker cabinet seen from the front: tolex box, grille cloth and the speakers behind it
-// ("speakers=1|2|4"), its name on a small plate.
+
+// A speaker seen from the front: the basket's rim with its screws, the cone with its ribs and
+// the dust cap, lit from the top left.
+void speaker (juce::Graphics& g, juce::Point<float> centre, float diameter, uint32_t seed)
+{
+    const float r = diameter * 0.5f;
+    juce::Path rim;
+    rim.addEllipse (centre.x - r, centre.y - r, diameter, diameter);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 6, { 2, 3 }).drawForPath (g, rim);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5a5654), centre.x - r, centre.y - r, juce::Colour (0xff1a1818),
+                                             centre.x + r, centre.y + r, false));
+    g.fillPath (rim);
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto p = centre.getPointOnCircumference (r * 0.93f, juce::MathConstants<float>::twoPi * ((float) i + 0.5f) / 8.0f);
+        g.setColour (juce::Colour (0xff9a9690));
+        g.fillEllipse (p.x - 1.8f, p.y - 1.8f, 3.6f, 3.6f);
+    }
+    // The surround and the cone: paper, darker in its throat, lit on the upper left.
+    const float surround = r * 0.86f, cone = r * 0.78f;
+    g.setColour (juce::Colour (0xff141212));
+    g.fillEllipse (centre.x - surround, centre.y - surround, surround * 2.0f, surround * 2.0f);
+    juce::ColourGradient paper (juce::Colour (0xff6a6460), centre.x - cone * 0.6f, centre.y - cone * 0.6f, juce::Colour (0xff1e1b1a),
+                                centre.x + cone * 0.7f, centre.y + cone * 0.7f, false);
+    paper.addColour (0.45, juce::Colour (0xff3e3a38));
+    g.setGradientFill (paper);
+    g.fillEllipse (centre.x - cone, centre.y - cone, cone * 2.0f, cone * 2.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.45f), centre.x, centre.y, juce::Colours::transparentBlack,
+                                             centre.x + cone * 0.55f, centre.y, true));
+    g.fillEllipse (centre.x - cone, centre.y - cone, cone * 2.0f, cone * 2.0f);
+    // Concentric ribs pressed into the paper.
+    for (float k = 0.45f; k < 0.98f; k += 0.13f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.drawEllipse (centre.x - cone * k, centre.y - cone * k, cone * k * 2.0f, cone * k * 2.0f, 1.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.18f));
+        g.drawEllipse (centre.x - cone * k + 0.8f, centre.y - cone * k + 0.8f, cone * k * 2.0f, cone * k * 2.0f, 0.8f);
+    }
+    // The dust cap: a dome catching the light.
+    const float cap = r * 0.26f;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffa8a29c), centre.x - cap * 0.5f, centre.y - cap * 0.5f, juce::Colour (0xff262220),
+                                             centre.x + cap, centre.y + cap, true));
+    g.fillEllipse (centre.x - cap, centre.y - cap, cap * 2.0f, cap * 2.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawEllipse (centre.x - cap, centre.y - cap, cap * 2.0f, cap * 2.0f, 1.0f);
+    brushedTexture (g, { centre.x - cone, centre.y - cone, cone * 2.0f, cone * 2.0f }, 0.02f, seed);
+}
+
+// A speaker cabinet seen from the front with its grille cloth taken off, so the microphones'
+// places on the speakers show: a box in its "covering" and "tolex" colour as drawCovering has
+// them, the baffle and the speakers ("speakers=1|2|4"),
+// its name on a small plate. A slanted cabinet ("slant=yes") shows its upper half leaning back.
 void cabinet (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
     const auto f = image.getBounds().toFloat();
+    const auto seed = seedOf (e);
     const int speakers = e.option ("speakers", "4").getIntValue();
-    const auto tolex = juce::Colour ((juce::uint32) e.option ("tolex", "ff1a1818").getHexValue64());
-    const float boxH = speakers == 1 ? 330.0f : speakers == 2 ? 300.0f : 420.0f;
-    const auto box = juce::Rectangle<float> (f.getWidth() - 40.0f, boxH).withCentre ({ f.getCentreX(), f.getBottom() - boxH * 0.5f - 20.0f });
-    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 10, { 3, 5 }).drawForRectangle (g, box.toNearestInt());
-    g.setColour (tolex);
-    g.fillRoundedRectangle (box, 8.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.drawRoundedRectangle (box.reduced (1.0f), 8.0f, 1.5f);
-    auto cloth = box.reduced (22.0f);
-    if (e.option ("slant", "no") == "yes")
-        cloth.removeFromTop (0.0f);
-    g.setColour (juce::Colour (0xff2c2824));
-    g.fillRoundedRectangle (cloth, 4.0f);
-    // The speakers show through the cloth as darker discs.
+    const auto tolex = colourOption (e, "tolex", juce::Colour (0xff1a1818));
+    const float boxW = speakers == 1 ? 380.0f : speakers == 2 ? 540.0f : 470.0f;
+    const float boxH = speakers == 1 ? 330.0f : speakers == 2 ? 290.0f : 412.0f;
+    const auto box = juce::Rectangle<float> (boxW, boxH).withCentre ({ f.getCentreX(), ampVisibleBottom - 4.0f - boxH * 0.5f });
+    juce::Path shape;
+    shape.addRoundedRectangle (box, 8.0f);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 10, { 3, 5 }).drawForPath (g, shape);
+    drawCovering (g, shape, e.option ("covering", "vinyl"), tolex, seed);
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.strokePath (shape, juce::PathStrokeType (1.5f), juce::AffineTransform::translation (0.0f, 0.5f));
+
+    // The baffle: a dark board behind the speakers, recessed.
+    const auto baffle = box.reduced (20.0f).withTrimmedTop (14.0f);
+    g.setColour (juce::Colour (0xff0e0c0c));
+    g.fillRoundedRectangle (baffle, 4.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, baffle.getY(), juce::Colours::transparentBlack,
+                                             0.0f, baffle.getY() + 16.0f, false));
+    g.fillRect (baffle.withHeight (16.0f));
     const int cols = speakers == 1 ? 1 : 2, rows = speakers == 4 ? 2 : 1;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
         {
-            const float cw = cloth.getWidth() / (float) cols, rh = cloth.getHeight() / (float) rows;
-            const float d = juce::jmin (cw, rh) * 0.86f;
-            const juce::Point<float> centre (cloth.getX() + cw * ((float) c + 0.5f), cloth.getY() + rh * ((float) r + 0.5f));
-            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.45f), centre.x, centre.y,
-                                                     juce::Colours::black.withAlpha (0.1f), centre.x + d * 0.5f, centre.y, true));
-            g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (centre));
+            const float cw = baffle.getWidth() / (float) cols, rh = baffle.getHeight() / (float) rows;
+            const float d = juce::jmin (cw, rh) * 0.9f;
+            speaker (g, { baffle.getX() + cw * ((float) c + 0.5f), baffle.getY() + rh * ((float) r + 0.5f) }, d, seed + (uint32_t) (r * 2 + c));
         }
-    g.setColour (juce::Colours::black.withAlpha (0.3f));
-    for (float x = cloth.getX(); x < cloth.getRight(); x += 3.0f)
-        g.drawLine (x, cloth.getY(), x, cloth.getBottom(), 0.5f);
+    if (e.option ("slant", "no") == "yes")
+    {
+        // The upper half leans back: in shade, with the fold across the middle.
+        const auto upper = box.withHeight (box.getHeight() * 0.5f);
+        g.setColour (juce::Colours::black.withAlpha (0.22f));
+        g.fillRect (upper.reduced (2.0f, 0.0f).withTrimmedTop (8.0f));
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.fillRect (box.getX() + 2.0f, upper.getBottom() - 1.0f, box.getWidth() - 4.0f, 2.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        g.fillRect (box.getX() + 2.0f, upper.getBottom() + 1.0f, box.getWidth() - 4.0f, 1.0f);
+    }
     // Name plate.
-    const auto plateArea = juce::Rectangle<float> (130.0f, 26.0f).withCentre ({ box.getCentreX(), box.getY() + 11.0f });
+    const auto plateArea = juce::Rectangle<float> (130.0f, 24.0f).withCentre ({ box.getCentreX(), box.getY() + 12.0f });
     PlateStyle style;
     style.fill = juce::Colour (0xff8c8880);
-    style.seed = seedOf (e);
+    style.seed = seed;
     plate (g, plateArea, style);
     g.setColour (juce::Colour (0xff141010));
-    g.setFont (labelFont (16.0f));
+    g.setFont (labelFont (15.0f));
     g.drawText (e.option ("name"), plateArea, juce::Justification::centred);
 }
 
@@ -732,6 +1410,7 @@ Recipe findEditorRecipe (const juce::String& name)
 {
     static const std::map<juce::String, Recipe> table {
         { "guitar", guitar },
+        { "guitar-string", guitarString },
         { "headstock", headstock },
         { "caption", caption },
         { "page-button", pageButton },

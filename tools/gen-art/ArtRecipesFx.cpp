@@ -12,16 +12,7 @@ namespace FxArt
 {
 juce::Font fxFont (float height)
 {
-    static const juce::Typeface::Ptr face = [] {
-        const juce::File file ("/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Medium.ttf");
-        juce::MemoryBlock data;
-        if (file.loadFileAsData (data))
-            return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-        return juce::Typeface::Ptr();
-    }();
-    if (face != nullptr)
-        return juce::Font (face).withHeight (height);
-    return juce::Font (height, juce::Font::bold);
+    return condensedFont (height);
 }
 
 // A recessed display well: darker than the panel, a dark rim and a faint light lower edge.
@@ -139,9 +130,18 @@ void delayPage (juce::Graphics& g)
     gridLine (g, centre.x - 212.0f, centre.y, centre.x + 212.0f, centre.y, 0.15f);
     caption (g, "L", { centre.x - 226.0f, centre.y - 12.0f, 12.0f, 12.0f }, juce::Justification::centred, 0.6f);
     caption (g, "R", { centre.x + 214.0f, centre.y - 12.0f, 12.0f, 12.0f }, juce::Justification::centred, 0.6f);
-    // The send fans open downwards from their centres.
+    // The send fans open downwards from their centres, under a bar along their diameter: the
+    // waves hang from it, so their flat top edge is the display's, not a cut.
     for (const float fx : { 327.0f, 893.0f })
     {
+        const juce::Rectangle<float> rail (fx - 206.0f, 22.0f, 412.0f, 4.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.fillRoundedRectangle (rail.expanded (1.0f).translated (0.0f, 1.0f), 2.0f);
+        g.setGradientFill (juce::ColourGradient (Palette::panelRaised.brighter (0.3f), 0.0f, rail.getY(), Palette::panel, 0.0f,
+                                                 rail.getBottom(), false));
+        g.fillRoundedRectangle (rail, 2.0f);
+        g.setColour (Palette::accentDeep.withAlpha (0.9f));
+        g.fillRect (rail.getX() + 4.0f, rail.getBottom() - 1.0f, rail.getWidth() - 8.0f, 1.0f);
         juce::Path base;
         base.addCentredArc (fx, 26.0f, 48.0f, 48.0f, 0.0f, juce::MathConstants<float>::halfPi,
                             juce::MathConstants<float>::pi * 1.5f, true);
@@ -225,6 +225,8 @@ void reverbPage (juce::Graphics& g)
 void fxPage (juce::Image& image, const ManifestEntry& e)
 {
     juce::Graphics g (image);
+    // An opaque ground of its own: nothing of the window's art behind the page shows through.
+    pageGround (g, image.getBounds().toFloat(), seedOf (e));
     // The art sits one pixel in from the frame, as the host clips it (1, 1, 1248, 288).
     g.setOrigin (1, 1);
     const auto page = e.option ("page", "comp");

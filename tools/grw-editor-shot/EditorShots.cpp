@@ -245,10 +245,10 @@ const std::vector<Shot>& registry()
     };
     static const std::vector<Shot> all = [] {
         auto list = shots;
-        // The amp page's head view per model and its cabinet view on two cabinets.
+        // The amp page's head view per model and its cabinet view per cabinet.
         for (int model = 0; model < 6; ++model)
             list.push_back ({ "page", "amp", [model] (GrwAudioProcessor& p) { return ampView (p, 0, model, 0); }, "head" + juce::String (model) });
-        for (int cabinet : { 0, 5 })
+        for (int cabinet = 0; cabinet < 7; ++cabinet)
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         // The effects page per editor, with GL on (read back) and off.
         for (const char* view : { "comp", "delay", "eq", "reverb" })

@@ -312,7 +312,8 @@ void VKTextSlider::paint (juce::Graphics& g)
         return;
 
     g.setFont (getShownFont());
-    g.setColour (getShownColour());
+    // A value that does not apply now is greyed out, so its "--" reads as "not in use".
+    g.setColour (active ? getShownColour() : getShownColour().withMultipliedAlpha (0.4f));
     juce::String text = "--";
     if (active)
     {
