@@ -116,9 +116,6 @@ public:
     bool isPlaying() const { return playing.load (std::memory_order_relaxed); }
     // The newest song's tempo, 120 without a song or for a tempo of 0 or less.
     double getSongTempo() const { return songTempo.load (std::memory_order_relaxed); }
-    // How much longer than at the song's tempo a beat lasts at the tempo its score gives there:
-    // the player follows the score's tempo changes unless it follows the host's tempo.
-    double tempoScaleOf (const VKTabBeat& beat) const;
 
     //==============================================================================
     // Audio thread (and tests between blocks).
@@ -242,6 +239,9 @@ private:
     void releaseAllLetRing();
     void raiseBeatFlag();
     void setTuners();
+    // How much longer than at the song's tempo a beat lasts at the tempo its score gives there:
+    // the player follows the score's tempo changes unless it follows the host's tempo.
+    double tempoScaleOf (const VKTabBeat& beat) const;
     // An effect clock whose interval is in quarter notes of the song at the beat being played.
     VKTabModule* takeModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double interval);
     // The same with an interval in quarter notes of the host.

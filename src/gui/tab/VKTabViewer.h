@@ -30,8 +30,11 @@ public:
     // beat.
     void trackSelected();
     // The playback step of the GUI refresh: the strip follows the beat being played, and the
-    // tempo line shows the tempo the score gives there.
+    // tempo line shows the tempo there.
     void followPlayback();
+    // The tempo line: the tempo that plays at the strip's highlighted beat (the song's own
+    // without one).
+    void showTempo();
 
     // A path the drop accepts: one of the four extensions anywhere in it, letter case as written.
     static bool isTabFileName (const juce::String& path);
@@ -41,8 +44,6 @@ public:
     VKTab* tab = nullptr;
 
 private:
-    void showTempo();
-
     VKTabPlayer* player;
     KORParameterList* list;
     // The tempo changes of the song the lines show.
