@@ -352,6 +352,8 @@ int VKGP3Reader::readBeatOfLayout (VKTabByteStream& stream, int start, VKTabMeas
     if ((flags & 0x10) != 0)
         readMixTableChange (stream, measure, beat.mixTableChange);
 
+    readingBeatStart = beat.start;
+    readingVoice = voice;
     const int strings = stream.readUnsignedByte();
     for (int n = 6; n >= 0; --n)
     {
@@ -519,7 +521,9 @@ void VKGP3Reader::readBeatEffects (VKTabByteStream& stream, VKTabBeat& beat, VKT
 void VKGP3Reader::readTremoloBar (VKTabByteStream& stream, VKTabBeatEffect& effect)
 {
     effect.tremoloBarValue = stream.readInt();
-    effect.tremoloBarPoints = { { 0, 0, false }, { 600, effect.tremoloBarValue / 25, false }, { 1200, 0, false } };
+    // Guitar Pro 3 has one kind of tremolo bar effect, the dip: the value is how far the pitch
+    // goes down and comes back.
+    effect.tremoloBarPoints = { { 0, 0, false }, { 600, -(effect.tremoloBarValue / 25), false }, { 1200, 0, false } };
     effect.tremoloBar = true;
 }
 
@@ -623,7 +627,16 @@ void VKGP3Reader::finishNoteValue (VKTabByteStream& stream, VKTabNote& note, VKT
 {
     int value = fretByte;
     if (note.tiedDestination)
-        value = getTiedNoteValue (note.string, track, note.tiedMeasure, note.tiedBeat, note.tiedNote, note.tiedVoice);
+    {
+        value = getTiedNoteValue (note.string, track, readingBeatStart, readingVoice, note.tiedMeasure, note.tiedBeat,
+                                  note.tiedNote, note.tiedVoice);
+        // A tie whose note no longer sounds starts a new note at the fret the file gives.
+        if (note.tiedMeasure < 0)
+        {
+            note.tiedDestination = false;
+            value = fretByte;
+        }
+    }
 
     // Frets above 24 are kept: Guitar Pro writes them on any track, and the player leaves out
     // what the instrument cannot play instead of refusing the whole song.
@@ -650,35 +663,82 @@ void VKGP3Reader::finishNoteValue (VKTabByteStream& stream, VKTabNote& note, VKT
     note.value = value >= 0 && value <= 99 ? value : 0;
 }
 
-int VKGP3Reader::getTiedNoteValue (int stringNumber, VKTabTrack& track, int& measureIndex, int& beatIndex, int& noteIndex,
-                                   int& voiceIndex)
+bool VKGP3Reader::findTieOrigin (const VKTabTrack& track, int measureIndex, int beatIndex, int64_t beatStart, int voice,
+                                 int stringNumber, TieOrigin& origin)
 {
-    for (int m = (int) track.measures.size() - 1; m >= 0; --m)
+    // Beats looked at before giving up: far more than a tie reaches across in any song.
+    constexpr int maxBeatsBack = 1024;
+    int looked = 0;
+    bool onlyTiedRests = true;
+
+    measureIndex = std::min (measureIndex, (int) track.measures.size() - 1);
+    for (int m = measureIndex; m >= 0; --m)
     {
-        auto& beats = track.measures[(size_t) m].beats;
-        for (int b = (int) beats.size() - 1; b >= 0; --b)
+        const bool nearby = m >= measureIndex - 1;
+        if (! nearby && ! onlyTiedRests)
+            return false;
+
+        // Latest first: a measure's beats stand in time order, except that beats a second
+        // voice adds between the first voice's stand after them.
+        const auto& beats = track.measures[(size_t) m].beats;
+        const int from = m == measureIndex ? std::min (beatIndex, (int) beats.size()) : (int) beats.size();
+        for (int b = from - 1; b >= 0; --b)
         {
-            auto& voices = beats[(size_t) b].voices;
-            for (int v = 0; v < (int) voices.size(); ++v)
+            if (++looked > maxBeatsBack)
+                return false;
+            const auto& beat = beats[(size_t) b];
+            if (beat.start >= beatStart)
+                continue;
+            for (int v = 0; v < (int) beat.voices.size(); ++v)
             {
-                auto& notes = voices[(size_t) v].notes;
+                const auto& notes = beat.voices[(size_t) v].notes;
                 for (int n = (int) notes.size() - 1; n >= 0; --n)
-                {
-                    auto& candidate = notes[(size_t) n];
-                    if (candidate.string != stringNumber)
-                        continue;
-                    measureIndex = m;
-                    beatIndex = b;
-                    noteIndex = n;
-                    voiceIndex = v;
-                    candidate.tiedOrigin = true;
-                    return candidate.value;
-                }
+                    if (notes[(size_t) n].string == stringNumber)
+                    {
+                        origin = { m, b, n, v };
+                        return true;
+                    }
+            }
+
+            if (voice < 0 || voice >= (int) beat.voices.size() || ! beat.voices[(size_t) voice].filled)
+                continue;
+            if (beat.voices[(size_t) voice].notes.empty())
+            {
+                // A rest ends the note, unless the file marks it as tied.
+                if (beat.hasTie == 0)
+                    return false;
+            }
+            else
+            {
+                // Notes on other strings: the string may ring on under them, but not for long.
+                onlyTiedRests = false;
+                if (! nearby)
+                    return false;
             }
         }
     }
-    measureIndex = beatIndex = noteIndex = voiceIndex = -1;
-    return -1;
+    return false;
+}
+
+int VKGP3Reader::getTiedNoteValue (int stringNumber, VKTabTrack& track, int64_t beatStart, int voice, int& measureIndex,
+                                   int& beatIndex, int& noteIndex, int& voiceIndex)
+{
+    TieOrigin origin;
+    const int last = (int) track.measures.size() - 1;
+    const int beats = last >= 0 ? (int) track.measures[(size_t) last].beats.size() : 0;
+    if (! findTieOrigin (track, last, beats, beatStart, voice, stringNumber, origin))
+    {
+        measureIndex = beatIndex = noteIndex = voiceIndex = -1;
+        return -1;
+    }
+    measureIndex = origin.measure;
+    beatIndex = origin.beat;
+    noteIndex = origin.note;
+    voiceIndex = origin.voice;
+    auto& note = track.measures[(size_t) origin.measure].beats[(size_t) origin.beat].voices[(size_t) origin.voice]
+                     .notes[(size_t) origin.note];
+    note.tiedOrigin = true;
+    return note.value;
 }
 
 void VKGP3Reader::readNoteEffects (VKTabByteStream& stream, VKTabNoteEffect& effect)
@@ -731,7 +791,8 @@ void VKGP3Reader::readGrace (VKTabByteStream& stream, VKTabNoteEffect& effect)
     effect.graceTransition = transition < 4 ? transition : 0;
     effect.graceDuration = stream.readUnsignedByte();
     effect.graceDead = effect.graceFret == 255;
-    effect.graceOnBeat = true;
+    // Guitar Pro 3 and 4 grace notes sound before the beat: the format has no on-beat flag.
+    effect.graceOnBeat = false;
 }
 
 int VKGP3Reader::readColor (VKTabByteStream& stream)

@@ -44,10 +44,23 @@ public:
     static void beamBeats (VKTabMeasure& measure, int from, int to);
     static void beamByQuantize (VKTabMeasure& measure, int quantum);
 
-    // Finds the latest earlier note on the string in the track, marks it as a tie origin and
-    // returns its fret; -1 (and indices of -1) when there is none.
-    static int getTiedNoteValue (int stringNumber, VKTabTrack& track, int& measureIndex, int& beatIndex,
-                                 int& noteIndex, int& voiceIndex);
+    // Where a tie continues from: the latest note on the string before the tied note's beat
+    // (at beatStart in measure measureIndex; its beats from beatIndex on are not looked at)
+    // that still sounds when that beat starts. It does when it lies in the tied note's measure
+    // or the one before with no plain rest of the tied note's voice between, or further back
+    // with nothing but rests the file marks as tied (hasTie) between. Otherwise the tie has no
+    // origin and the tied note is a new note.
+    struct TieOrigin
+    {
+        int measure = -1, beat = -1, note = -1, voice = -1;
+    };
+    static bool findTieOrigin (const VKTabTrack& track, int measureIndex, int beatIndex, int64_t beatStart, int voice,
+                               int stringNumber, TieOrigin& origin);
+    // The origin of a tie on the string for a note of the given voice whose beat starts at
+    // beatStart in the track's last measure, marked as a tie origin; its fret, or -1 (and
+    // indices of -1) when the tie has none.
+    static int getTiedNoteValue (int stringNumber, VKTabTrack& track, int64_t beatStart, int voice, int& measureIndex,
+                                 int& beatIndex, int& noteIndex, int& voiceIndex);
     // Raises the beat's summary flags for a note added to it.
     static void sumBeatEffect (VKTabNote& note, VKTabBeat* beat);
 
@@ -101,6 +114,10 @@ protected:
     VKTabItemBudget budget;
 
 private:
+    // The beat whose notes are being read: where a tie among them reaches back from.
+    int64_t readingBeatStart = 0;
+    int readingVoice = 0;
+
     struct RepeatScan
     {
         const VKTabSong* song = nullptr;

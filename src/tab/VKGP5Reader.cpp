@@ -152,7 +152,13 @@ void VKGP5Reader::applyHarmonicInterval (VKTabNote& note) const
 {
     auto& data = note.effect.harmonicData;
     if (data < 100)
-        return;
+    {
+        // An artificial harmonic written without an octave mark: its pitch class alone tells
+        // the interval, as it does for one written an octave up.
+        if (note.effect.harmonicType != 1)
+            return;
+        data = 100 + (data % 12 + 12) % 12;
+    }
     if (data >= 200)
     {
         data = 5;
@@ -171,16 +177,12 @@ void VKGP5Reader::readGrace (VKTabByteStream& stream, VKTabNoteEffect& effect)
     effect.graceVelocity = 16 * stream.readUnsignedByte() - 1;
     const int transition = stream.readByte();
     effect.graceDuration = stream.readUnsignedByte();
-    effect.graceDead = (stream.readUnsignedByte() & 0x01) != 0;
+    const int flags = stream.readUnsignedByte();
+    effect.graceDead = (flags & 0x01) != 0;
+    effect.graceOnBeat = (flags & 0x02) != 0;
     effect.grace = true;
-    effect.graceOnBeat = true;
-    switch (transition)
-    {
-        case 0: case 3: effect.graceTransition = 3; break;
-        case 1: effect.graceTransition = 1; break;
-        case 2: effect.graceTransition = 2; break;
-        default: effect.graceTransition = 0; break;
-    }
+    // 0 none, 1 slide, 2 bend, 3 hammer, as the model counts them.
+    effect.graceTransition = transition >= 0 && transition <= 3 ? transition : 0;
 }
 
 void VKGP5Reader::readArtificialHarmonic (VKTabByteStream& stream, VKTabNoteEffect& effect)

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------------------
 // The container
@@ -362,6 +364,33 @@ int dynamicOf (const juce::String& text)
     return 79;
 }
 
+// The rest that fills a bar whose track has no voice there: one beat lasting the whole bar, a
+// plain or dotted value where one fits, otherwise a whole note stretched to the bar's length.
+VKTabBeat gpxBarRest (const VKTabTimeSignature& signature)
+{
+    VKTabBeat rest;
+    rest.voices[0].filled = true;
+    const int64_t length = signature.getMeasureTicks();
+    auto& d = rest.voices[0].duration;
+    for (const int value : { 1, 2, 4, 8, 16, 32, 64 })
+        for (const bool dotted : { false, true })
+        {
+            d.value = value;
+            d.dotted = dotted;
+            if (d.getTicks() == length)
+                return rest;
+        }
+    d.value = 1;
+    d.dotted = false;
+    if (length > 0 && length <= std::numeric_limits<int32_t>::max())
+    {
+        const auto common = std::gcd (length, (int64_t) 3840);
+        d.tupletEnters = (int32_t) (3840 / common);
+        d.tupletTimes = (int32_t) (length / common);
+    }
+    return rest;
+}
+
 // A working list of the document's records. A lookup by number finds the first entry that
 // carries it; the records an entry names are kept as numbers until the linking resolves them.
 template <typename Record>
@@ -439,6 +468,7 @@ struct VKGPXReader::Document
     Keyed<VKTabNote> notes;
     Keyed<VKTabBeat> beats;         // voice 0 of each beat waits for the notes it names
     Keyed<VKTabMeasure> voices;     // each voice waits for the beats it names
+    std::unordered_set<int32_t> onBeatGraces;   // grace-note beats played on the beat
 };
 
 bool VKGPXReader::parseSong (const juce::MemoryBlock& document, VKTabSong& song)
@@ -507,15 +537,16 @@ void VKGPXReader::readScore (Document& doc, const juce::XmlElement& part)
     for (auto* child : part.getChildIterator())
     {
         const auto& tag = child->getTagName();
+        // Every score text carries the leading character the song's texts have.
         const auto text = textOf (child);
         const auto prefixed = text.isEmpty() ? text : "t" + text;
         if (tag == "Title")           song.title = prefixed;
-        else if (tag == "SubTitle")   song.subtitle = text;
-        else if (tag == "Artist")     song.artist = text;
-        else if (tag == "Album")      song.album = text;
-        else if (tag == "Words")      song.words = text;
-        else if (tag == "Music")      song.music = text;
-        else if (tag == "Copyright")  song.copyright = text;
+        else if (tag == "SubTitle")   song.subtitle = prefixed;
+        else if (tag == "Artist")     song.artist = prefixed;
+        else if (tag == "Album")      song.album = prefixed;
+        else if (tag == "Words")      song.words = prefixed;
+        else if (tag == "Music")      song.music = prefixed;
+        else if (tag == "Copyright")  song.copyright = prefixed;
         else if (tag == "Tabber")     song.tabAuthor = prefixed;
     }
 }
@@ -649,17 +680,17 @@ void VKGPXReader::readBars (Document& doc, const juce::XmlElement& part)
     {
         if (bar->isTextElement())
             continue;
+        // Every bar is a measure of its track, so that the track's measures stay in step with
+        // the master bars: a bar without a first voice (-1) is a bar of rest.
+        int32_t voice = -1;
         if (const auto* voices = childNamed (*bar, "Voices"))
         {
             const auto numbers = numberList (textOf (voices));
-            const int32_t voice = numbers.empty() ? 0 : numbers.front();
-            if (voice >= 0)
-            {
-                doc.budget.spend();
-                tracks[current].measures.emplace_back();
-                tracks[current].measures.back().voiceId = voice;
-            }
+            voice = numbers.empty() ? 0 : numbers.front();
         }
+        doc.budget.spend();
+        tracks[current].measures.emplace_back();
+        tracks[current].measures.back().voiceId = voice >= 0 ? voice : -1;
 
         if (tracks[current].grandStaff && ! secondBarDue)
         {
@@ -721,7 +752,12 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
                 notes.insert (notes.end(), ids.begin(), ids.end());
             }
             else if (tag == "Dynamic")      beat.dynamic = dynamicOf (text);
-            else if (tag == "GraceNotes")   beat.graceNotes = true;
+            else if (tag == "GraceNotes")
+            {
+                beat.graceNotes = true;
+                if (text == "OnBeat")
+                    doc.onBeatGraces.insert (id);
+            }
             else if (tag == "FreeText")     beat.text = "t" + text;
             else if (tag == "Fadding")      effect.fadeIn = effect.fadeIn || text == "FadeIn";
             else if (tag == "Tremolo")
@@ -919,7 +955,8 @@ void VKGPXReader::link (Document& doc)
             doc.beats.countUse (id);
     for (const auto& track : song.tracks)
         for (const auto& measure : track.measures)
-            doc.voices.countUse (measure.voiceId);
+            if (measure.voiceId >= 0)
+                doc.voices.countUse (measure.voiceId);
     doc.notes.uses.resize (doc.notes.records.size(), 0);
     doc.beats.uses.resize (doc.beats.records.size(), 0);
     doc.voices.uses.resize (doc.voices.records.size(), 0);
@@ -988,6 +1025,7 @@ void VKGPXReader::link (Document& doc)
                 target.graceFret = beat.voices[0].notes.front().value;
                 target.graceVelocity = beat.dynamic;
                 target.graceTransition = 1;
+                target.graceOnBeat = doc.onBeatGraces.count (beat.id) != 0;
             }
         }
         beats.erase (beats.begin() + (std::ptrdiff_t) kept, beats.end());
@@ -1007,7 +1045,7 @@ void VKGPXReader::link (Document& doc)
     for (auto& track : song.tracks)
     {
         for (auto& measure : track.measures)
-            if (doc.voices.find (measure.voiceId) != nullptr)
+            if (measure.voiceId >= 0 && doc.voices.find (measure.voiceId) != nullptr)
                 measure = doc.voices.take (measure.voiceId, doc.budget, [] (int32_t) { return VKTabMeasure(); }, voiceItems);
         // A grand-staff track keeps the document's numbers: it is never played.
         if (! track.grandStaff)
@@ -1031,6 +1069,12 @@ void VKGPXReader::linkTrack (Document& doc, VKTabTrack& track)
     {
         auto& measure = track.measures[k];
         measure.header = headers[k];
+        // An empty or missing voice is a bar of rest: the track keeps time with the others.
+        if (measure.beats.empty())
+        {
+            doc.budget.spend();
+            measure.beats.push_back (gpxBarRest (measure.header.timeSignature));
+        }
 
         int64_t start = measure.header.start;
         for (auto& beat : measure.beats)
@@ -1065,6 +1109,30 @@ void VKGPXReader::linkTrack (Document& doc, VKTabTrack& track)
             x += (beat.hasBend ? 6 : 0) + (beat.hasGhost ? 3 : 0) + (beat.hasTrill ? 10 : 0);
 
             auto& notes = beat.voices[0].notes;
+            // A tie continues only a note that still sounds; otherwise the tied note is played
+            // as a new one. The beats before this one already count strings the model's way.
+            bool tied = false;
+            for (auto& note : notes)
+            {
+                if (! note.tiedDestination)
+                    continue;
+                VKGP3Reader::TieOrigin origin;
+                const int64_t string = (int64_t) stringCount - note.string;
+                if (string >= 1 && string <= stringCount
+                    && VKGP3Reader::findTieOrigin (track, (int) k, (int) i, beat.start, 0, (int) string, origin))
+                {
+                    track.measures[(size_t) origin.measure].beats[(size_t) origin.beat].voices[(size_t) origin.voice]
+                        .notes[(size_t) origin.note].tiedOrigin = true;
+                    tied = true;
+                }
+                else
+                {
+                    note.tiedDestination = false;
+                }
+            }
+            if (! tied)
+                beat.hasTie = 0;
+
             for (auto& note : notes)
                 if (note.tiedDestination)
                 {

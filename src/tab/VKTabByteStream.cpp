@@ -1,5 +1,6 @@
 #include "tab/VKTabByteStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 void VKTabItemBudget::spend (size_t count)
@@ -54,7 +55,13 @@ juce::String VKTabByteStream::readIntText()
 
 juce::String VKTabByteStream::readFixedText (size_t count)
 {
-    return VKTabTextFromBytes (take (count), count);
+    const auto* field = take (count);
+    if (count == 0)
+        return {};
+    // The field's first byte gives the length of the text: what follows it in the field is
+    // left over from earlier texts and is not part of this one.
+    const size_t used = 1 + std::min<size_t> (field[0], count - 1);
+    return VKTabTextFromBytes (field, used);
 }
 
 void VKTabByteStream::fail (const juce::String& what) const

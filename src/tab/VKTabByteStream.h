@@ -56,7 +56,8 @@ public:
 
     // An int32 byte count n, then n bytes of text (nothing when n is 0 or less).
     juce::String readIntText();
-    // count bytes, the text ending at the first zero byte.
+    // A field of count bytes: a length byte, then the text. The text ends at that length, or at
+    // the first zero byte before it.
     juce::String readFixedText (size_t count);
 
     [[noreturn]] void fail (const juce::String& what) const;

@@ -34,7 +34,8 @@ struct VKTabPlayNote
 };
 
 // An effect clock of one note or beat, ticked by the player. Kinds: note (one delayed note-on,
-// note-off or slide key), trill, tremolo picking, bend and vibrato.
+// note-off or slide key), grace note before the beat (its fret and velocity in the note's),
+// trill, tremolo picking, bend and vibrato.
 class VKTabModule : public VKClock
 {
 public:
@@ -42,6 +43,7 @@ public:
     {
         noteOn,
         noteOff,
+        graceNote,
         trill,
         tremoloPicking,
         bend,

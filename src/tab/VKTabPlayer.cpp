@@ -56,6 +56,35 @@ int VKTabPlayer::mapDynamics (int velocity)
     return dynamicsOf (velocity);
 }
 
+int VKTabPlayer::graceSampleGroup (const VKTabPlayNote& note)
+{
+    switch (note.graceTransition)
+    {
+        case 1: return 120 + note.string;   // slide
+        case 2:                             // bend
+        case 3: return note.string;         // hammer
+        default: return -1;
+    }
+}
+
+VKTabTempoMap::VKTabTempoMap (const VKTabSong& song)
+    : initial (song.tempo > 0 ? (double) song.tempo : (double) VKTabPlayer::defaultSongTempo)
+{
+    for (const auto& track : song.tracks)
+        for (const auto& measure : track.measures)
+            for (const auto& beat : measure.beats)
+                if (beat.mixTableChange.tempo > 0)
+                    changes.emplace_back ((int64_t) beat.start, (double) beat.mixTableChange.tempo);
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+double VKTabTempoMap::tempoAt (int64_t tick) const
+{
+    const auto after = std::upper_bound (changes.begin(), changes.end(), tick,
+                                         [] (int64_t t, const std::pair<int64_t, double>& c) { return t < c.first; });
+    return after == changes.begin() ? initial : std::prev (after)->second;
+}
+
 VKTabPlayNote VKTabPlayNote::of (const VKTabNote& n)
 {
     VKTabPlayNote p;
@@ -203,6 +232,14 @@ double VKTabPlayer::beatLength (const VKTabBeat& beat)
 {
     const double f = beat.swingPair == 1 ? 1.5 : beat.swingPair == 2 ? 0.5 : 1.0;
     return beat.voices[0].duration.getTicks() * f / 960.0;
+}
+
+double VKTabPlayer::tempoScaleOf (const VKTabBeat& beat) const
+{
+    // In step with the host, the host's tempo is the song's.
+    if (tempoMap == nullptr || parameter (tabSyncParameter) > 0.5f)
+        return 1.0;
+    return tempoMap->songTempo() / tempoMap->tempoAt (beat.start);
 }
 
 int VKTabPlayer::getNumBars() const
@@ -386,7 +423,10 @@ bool VKTabPlayer::onHit()
 
     // How far past the beat's time this frame lies: effect clocks count from the beat's time, so
     // that an effect lasting the beat ends with it, not a frame after the next beat.
-    hitOvershoot = std::max (0.0, position - (start + (nextHit + hitOffset) * interval * unit));
+    const double due = nextHit + hitOffset;
+    hitOvershoot = std::max (0.0, position - (start + due * interval * unit));
+    const double scale = tempoScaleOf (*currentBeatRecord);
+    hostQuartersPerQuarter = (interval > 0.0 ? interval * unit : 1.0) * scale;
 
     // 1. Bar line: the end of the song, or the let-ring notes of the last measure end.
     if (currentBeat == firstPlayableBeat (currentMeasure, 0) && ! repositioned)
@@ -423,10 +463,15 @@ bool VKTabPlayer::onHit()
 
     step();
 
-    nextHit += beatLength (*previousBeatRecord);
+    nextHit += beatLength (*previousBeatRecord) * scale;
 
     const int g = (int) parameter (swingParameter);
     hitOffset = randomSpread (g) / 960.0;
+
+    // Grace notes of the next beat that come before it, unless the song ends there.
+    const bool ends = wrapped && parameter (loopParameter) < 0.5f && repeatPass == 0 && endingCount == 0;
+    if (! ends && currentBeatRecord != nullptr)
+        startGracesBefore (*currentBeatRecord, (nextHit + hitOffset - due) * (interval > 0.0 ? interval * unit : 1.0));
 
     raiseBeatFlag();
     return false;
@@ -555,6 +600,11 @@ void VKTabPlayer::simpleNoteOn (const VKTabPlayNote& note)
 
 void VKTabPlayer::simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat)
 {
+    playNoteOn (note, beat, -1);
+}
+
+void VKTabPlayer::playNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat, int groupOverride)
+{
     const int fret = capo() + note.value;
     if (note.value < 0 || fret > KORGuitar::numFrets || note.deadNote)
         return;
@@ -572,6 +622,8 @@ void VKTabPlayer::simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat
         if (beat->effect.tapping && note.value > 0)
             group = s;
     }
+    if (groupOverride >= 0)
+        group = groupOverride;
     if (note.accentuated || note.heavyAccentuated || velocity == 127)
         velocity = 126;
 
@@ -587,12 +639,72 @@ void VKTabPlayer::simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat
     }
     // The control module marks only keyboard notes for the bender and the vibrato; a tab note
     // follows them when its own bend or vibrato, or its beat's tremolo bar or vibrato, drives them.
-    const bool bends = (note.bendPoints != nullptr && ! note.bendPoints->empty()) || (beat != nullptr && beat->effect.tremoloBar);
-    const bool vibrates = note.vibrato || (beat != nullptr && beat->effect.vibrato);
+    bool bends = (note.bendPoints != nullptr && ! note.bendPoints->empty()) || (beat != nullptr && beat->effect.tremoloBar);
+    bool vibrates = note.vibrato || (beat != nullptr && beat->effect.vibrato);
+    if (note.tiedOrigin && beat != nullptr && beat == currentBeatRecord)
+        tieContinuation (note, bends, vibrates);
     sendMessage (VKCtrlMsgType::NoteOn, numStrings - s, fret, velocity, group, attack, bends, vibrates);
 }
 
+void VKTabPlayer::tieContinuation (const VKTabPlayNote& note, bool& bends, bool& vibrates) const
+{
+    // The notes a tie goes on into, a few beats ahead in the score at most.
+    int m = currentMeasure, b = currentBeat;
+    for (int hops = 0; hops < 16 && ! (bends && vibrates); ++hops)
+    {
+        int next = firstPlayableBeat (m, b + 1);
+        if (next < 0)
+        {
+            m = nextMeasureWithBeats (m + 1);
+            if (m < 0)
+                return;
+            next = firstPlayableBeat (m, 0);
+        }
+        b = next;
+        const auto* beat = beatAt (m, b);
+        if (beat == nullptr)
+            return;
+        if (beat->voices[0].notes.empty() && beat->hasTie == 0)
+            return;
+        for (const auto& n : beat->voices[0].notes)
+            if (n.string == note.string)
+            {
+                if (! n.tiedDestination)
+                    return;
+                bends = bends || (n.effect.bend && ! n.effect.bendPoints.empty()) || beat->effect.tremoloBar;
+                vibrates = vibrates || n.effect.vibrato || beat->effect.vibrato;
+                if (! n.tiedOrigin)
+                    return;
+                break;
+            }
+    }
+}
+
 VKTabModule* VKTabPlayer::takeModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double clockInterval)
+{
+    return startModule (kind, note, clockInterval * hostQuartersPerQuarter);
+}
+
+void VKTabPlayer::startGracesBefore (const VKTabBeat& beat, double hostQuartersLeft)
+{
+    const double perQuarter = (interval > 0.0 ? interval * unit : 1.0) * tempoScaleOf (beat);
+    for (const auto& n : beat.voices[0].notes)
+    {
+        const auto& e = n.effect;
+        const int k = numStrings - n.string;
+        if (! e.grace || e.graceOnBeat || n.tiedDestination || k < 0 || k >= numStrings)
+            continue;
+        // The grace note's own length, as for one on the beat: 1/16, 1/32 or 1/64.
+        const double length = e.graceDuration == 3 ? 0.25 : e.graceDuration == 2 ? 0.125 : 0.0625;
+        auto grace = VKTabPlayNote::of (n);
+        grace.value = e.graceFret;
+        grace.velocity = e.graceVelocity;
+        grace.deadNote = e.graceDead;
+        startModule (VKTabModule::graceNote, grace, std::max (0.0, hostQuartersLeft - length * perQuarter));
+    }
+}
+
+VKTabModule* VKTabPlayer::startModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double clockInterval)
 {
     if (numModules >= modulePoolSize)
     {
@@ -827,6 +939,13 @@ void VKTabPlayer::beatOn()
             continue;
         }
 
+        // A grace note before the beat has sounded already; the note follows it.
+        if (e.grace && ! e.graceOnBeat)
+        {
+            playNoteOn (pn, currentBeatRecord, graceSampleGroup (pn));
+            continue;
+        }
+
         if (e.grace && e.graceOnBeat)
         {
             if (e.graceDead)
@@ -928,10 +1047,17 @@ bool VKTabModule::onHit()
             else if (note.slide && note.slideType == slideInFromAbove)
                 group = 85 + s;
             if (note.grace)
-                group = note.graceTransition == 1 ? 120 + s : s;
+                group = VKTabPlayer::graceSampleGroup (note);
             p.sendMessage (VKCtrlMsgType::NoteOn, k, c + note.value, p.humanizeVel (note.velocity), group);
             return true;
         }
+
+        case graceNote:
+            if (note.deadNote)
+                p.sendKey (true, 93, p.humanizeVel (note.velocity));
+            else
+                p.sendMessage (VKCtrlMsgType::NoteOn, k, c + note.value, p.humanizeVel (note.velocity));
+            return true;
 
         case noteOff:
             p.sendMessage (VKCtrlMsgType::NoteOff, k, c + note.value);
@@ -1076,6 +1202,7 @@ void VKTabPlayer::installPending()
     }
 
     song = entry->song.get();
+    tempoMap = &entry->tempoMap;
     currentTrack = nullptr;
     previousBeatRecord = nullptr;
     previousMeasure = previousBeat = -1;
@@ -1212,6 +1339,7 @@ bool VKTabPlayer::install (std::unique_ptr<VKTabSong> newSong, const juce::Strin
 
     const int numTracks = (int) newSong->tracks.size();
     const double tempo = newSong->tempo > 0 ? (double) newSong->tempo : (double) defaultSongTempo;
+    VKTabTempoMap tempoChanges (*newSong);
     std::shared_ptr<const VKTabSong> shared (std::move (newSong));
 
     {
@@ -1221,6 +1349,7 @@ bool VKTabPlayer::install (std::unique_ptr<VKTabSong> newSong, const juce::Strin
         entry->serial = ++lastSerial;
         entry->track = chosen;
         entry->tempo = tempo;
+        entry->tempoMap = std::move (tempoChanges);
         entry->trackSerial = (uint32_t) (pendingTrack.load (std::memory_order_acquire) >> 32);
         entry->path = path;
         auto* raw = entry.get();

@@ -19,6 +19,25 @@ class VKInstrument;
 class VKPluginController;
 class KORParameterList;
 
+// The tempo a song's score gives at each point: the song's tempo, changed from a beat on by a
+// mix-table tempo change on that beat in any track. Built where a song is loaded or shown; the
+// audio thread only looks it up.
+class VKTabTempoMap
+{
+public:
+    VKTabTempoMap() = default;
+    explicit VKTabTempoMap (const VKTabSong& song);
+
+    // Beats per minute at a tick of the song.
+    double tempoAt (int64_t tick) const;
+    // The song's own tempo, 120 for a tempo of 0 or less.
+    double songTempo() const { return initial; }
+
+private:
+    double initial = 120.0;
+    std::vector<std::pair<int64_t, double>> changes;   // in tick order
+};
+
 // The tablature player: a clock on the instrument's clock list that plays the selected track of
 // a loaded song beat by beat through the control module and the voices, with repeats, endings,
 // loop, timing scatter and the effect clocks of bends, vibrato, trills, tremolo picking and
@@ -137,6 +156,9 @@ public:
     void simpleNoteOn (const VKTabPlayNote& note);
     // The same under the rules (palm mute, tapping, fade-in) of a given beat.
     void simpleNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat);
+    // The sample group of a note reached from its grace note: a slide, a legato (hammer or bend)
+    // or, for a grace without a transition, none (the note is picked).
+    static int graceSampleGroup (const VKTabPlayNote& note);
     void beatOn();
     void beatOff();
 
@@ -177,6 +199,7 @@ private:
         uint64_t serial = 0;
         int track = 0;
         double tempo = defaultSongTempo;
+        VKTabTempoMap tempoMap;
         uint32_t trackSerial = 0;   // track requests up to this one were for older songs
         juce::String path;
     };
@@ -216,7 +239,20 @@ private:
     void releaseAllLetRing();
     void raiseBeatFlag();
     void setTuners();
+    // How much longer than at the song's tempo a beat lasts at the tempo its score gives there:
+    // the player follows the score's tempo changes unless it follows the host's tempo.
+    double tempoScaleOf (const VKTabBeat& beat) const;
+    // An effect clock whose interval is in quarter notes of the song at the beat being played.
     VKTabModule* takeModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double interval);
+    // The same with an interval in quarter notes of the host.
+    VKTabModule* startModule (VKTabModule::Kind kind, const VKTabPlayNote& note, double hostInterval);
+    // Grace notes of the beat about to play that sound before it, at the end of the time left
+    // until its hit (in quarter notes of the host).
+    void startGracesBefore (const VKTabBeat& beat, double hostQuartersLeft);
+    void playNoteOn (const VKTabPlayNote& note, const VKTabBeat* beat, int groupOverride);
+    // Whether a tie origin played now goes on into a note that bends or shakes: its voice must
+    // follow the bender or the vibrato from the start.
+    void tieContinuation (const VKTabPlayNote& note, bool& bends, bool& vibrates) const;
     void retireModule (VKTabModule& module);
     void clearModules();
     bool noteOfBeatOnString (const VKTabBeat& beat, int string, int fret) const;
@@ -229,6 +265,9 @@ private:
     double* quarterNotesPerFrame;
 
     const VKTabSong* song = nullptr;
+    const VKTabTempoMap* tempoMap = nullptr;
+    // Quarter notes of the host a quarter note of the beat being played lasts.
+    double hostQuartersPerQuarter = 1.0;
     uint64_t playingSerial = 0;
     int currentTrackIndex = 0;
     const VKTabTrack* currentTrack = nullptr;

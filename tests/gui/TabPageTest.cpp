@@ -228,6 +228,38 @@ TEST_F (TabPage, LoadRemembersTheFolderAndReportsFailures)
     bad.deleteFile();
 }
 
+TEST_F (TabPage, TheTempoLineShowsTheTempoThatPlaysAtTheBeat)
+{
+    // A song at 165 whose second measure changes to 120 in a mix table: the line follows the
+    // beat being played.
+    auto song = std::make_unique<VKTabSong>();
+    song->tempo = 165;
+    song->tracks.push_back (guitarTrack (3));
+    int tick = 960;
+    for (auto& m : song->tracks[0].measures)
+    {
+        m.header.start = tick;
+        for (auto& b : m.beats)
+        {
+            b.start = tick;
+            tick += 960;
+        }
+    }
+    song->tracks[0].measures[1].beats[0].mixTableChange.tempo = 120;
+    install (std::move (song));
+    processor->setParameterFromGUI (316, 0.0f, nullptr);
+    page->songLoaded();
+    EXPECT_EQ (page->viewer->tempoLine->getText(), "Tempo = 165");
+
+    struct Step { int measure, beat; const char* line; };
+    for (const auto& step : { Step { 1, 0, "Tempo = 120" }, Step { 2, 3, "Tempo = 120" }, Step { 0, 3, "Tempo = 165" } })
+    {
+        ASSERT_TRUE (player->jumpToBeat (step.measure, step.beat));
+        page->scrollToCurrentBeat();
+        EXPECT_EQ (page->viewer->tempoLine->getText(), step.line) << step.measure << "/" << step.beat;
+    }
+}
+
 TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
 {
     const auto file = juce::File::createTempFile (".gp5");

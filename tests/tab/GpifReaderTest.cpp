@@ -1,6 +1,7 @@
 #include "TabTestSupport.h"
 
 #include "tab/VKGP3Reader.h"
+#include "tab/VKTabPlayer.h"
 
 using namespace TabTest;
 
@@ -102,7 +103,9 @@ TEST (GpifReader, Rhythms)
 
 TEST (GpifReader, ScoreTextsTempoAndMasterBars)
 {
-    const juce::String doc = juce::String ("<GPIF><Score><Title>Song</Title><Artist>Band</Artist><Tabber></Tabber></Score>")
+    const juce::String doc = juce::String ("<GPIF><Score><Title>Song</Title><SubTitle>Live</SubTitle><Artist>Band</Artist>"
+                                           "<Album>First</Album><Words>W</Words><Music>M</Music><Copyright>2026</Copyright>"
+                                           "<Tabber></Tabber></Score>")
         + "<MasterTrack><Automations>"
           "<Automation><Type>Tempo</Type><Value>120 2</Value></Automation>"
           "<Automation><Type>Tempo</Type></Automation>"
@@ -119,8 +122,12 @@ TEST (GpifReader, ScoreTextsTempoAndMasterBars)
     const auto r = readGpif (doc);
     ASSERT_TRUE (r) << r.error;
     const auto& song = *r.song;
+    // Every score text carries the leading character the song's texts have.
     EXPECT_EQ (song.title, "tSong");
-    EXPECT_EQ (song.artist, "Band");
+    for (const auto& [text, shown] : { std::pair { &song.subtitle, "Live" }, std::pair { &song.artist, "Band" },
+                                       std::pair { &song.album, "First" }, std::pair { &song.words, "W" },
+                                       std::pair { &song.music, "M" }, std::pair { &song.copyright, "2026" } })
+        EXPECT_EQ (VKTabShownText (*text), shown);
     EXPECT_EQ (song.tabAuthor, "");
     EXPECT_EQ (song.tempo, 90);
 
@@ -199,11 +206,56 @@ TEST (GpifReader, BarsAreDealtToTheTracksInTurn)
     EXPECT_EQ (voiceIds (r.song->tracks[0]), (std::vector<int> { 0, 3 }));
     EXPECT_EQ (voiceIds (r.song->tracks[1]), (std::vector<int> { 1, 2, 4, 5 }));
 
-    // A bar whose first voice is -1 adds no measure, and the next bar goes to the next track.
+    // A bar whose first voice is -1, or that names none, is a measure of its track all the same.
     r = readGpif ("<GPIF><Tracks><Track/><Track/></Tracks>" + masterBars + bars ("0 -1 2 3") + "<Bars><Bar/></Bars></GPIF>");
     ASSERT_TRUE (r) << r.error;
-    EXPECT_EQ (voiceIds (r.song->tracks[0]), (std::vector<int> { 0, 2 }));
-    EXPECT_EQ (voiceIds (r.song->tracks[1]), (std::vector<int> { 3 }));
+    EXPECT_EQ (voiceIds (r.song->tracks[0]), (std::vector<int> { 0, 2, -1 }));
+    EXPECT_EQ (voiceIds (r.song->tracks[1]), (std::vector<int> { -1, 3 }));
+}
+
+TEST (GpifLinking, ABarWithoutAVoiceIsABarOfRest)
+{
+    // Five bars of two tracks; the first track has no voice in bar 0 (and in its 5/4 bar 3),
+    // the second in its last bar, as Guitar Pro 6 writes them. Every measure stays with its
+    // master bar.
+    std::vector<std::vector<GpifBeat>> bars;
+    for (int b = 0; b < 5; ++b)
+        bars.push_back (std::vector<GpifBeat> (4, quarterOn (5, b + 1)));
+    auto song = oneTrackSong (bars);
+    song.tracks.push_back (song.tracks[0]);
+    song.tracks[0].barsWithoutVoice = { 0, 3 };
+    song.tracks[1].barsWithoutVoice = { 4 };
+    song.masterBars[3].time = "5/4";
+    song.masterBars[4].time = "3/4";
+    const auto r = readGpif (writeGpif (song));
+    ASSERT_TRUE (r) << r.error;
+
+    for (size_t t = 0; t < 2; ++t)
+    {
+        const auto& measures = r.song->tracks[t].measures;
+        ASSERT_EQ (measures.size(), 5u) << "track " << t;
+        for (size_t m = 0; m < 5; ++m)
+        {
+            const auto& beats = measures[m].beats;
+            const auto& voiceless = song.tracks[t].barsWithoutVoice;
+            if (std::find (voiceless.begin(), voiceless.end(), (int) m) == voiceless.end())
+            {
+                ASSERT_EQ (beats.size(), 4u) << "track " << t << " bar " << m;
+                EXPECT_EQ (beats[0].voices[0].notes.at (0).value, (int) m + 1) << "track " << t << " bar " << m;
+                continue;
+            }
+            // One rest beat as long as the bar, starting where the bar starts.
+            ASSERT_EQ (beats.size(), 1u) << "track " << t << " bar " << m;
+            EXPECT_TRUE (beats[0].voices[0].notes.empty());
+            EXPECT_TRUE (VKTabPlayer::isPlayableBeat (beats[0]));
+            EXPECT_EQ (beats[0].start, measures[m].header.start);
+            EXPECT_EQ ((int64_t) beats[0].voices[0].duration.getTicks(), measures[m].header.timeSignature.getMeasureTicks())
+                << "track " << t << " bar " << m;
+        }
+    }
+    EXPECT_EQ (r.song->tracks[0].measures[0].beats[0].voices[0].duration.value, 1);
+    EXPECT_EQ (r.song->tracks[1].measures[4].beats[0].voices[0].duration.value, 2);
+    EXPECT_TRUE (r.song->tracks[1].measures[4].beats[0].voices[0].duration.dotted);
 }
 
 TEST (GpifReader, BeatsAndTheirNotes)
@@ -309,10 +361,13 @@ TEST (GpifLinking, GraceBeatsFoldIntoTheBeatAfterThem)
     grace.grace = true;
     grace.dynamic = "MP";
     GpifBeat graceBeforeRest = grace;
-    const auto r = readGpif (writeGpif (oneTrackSong ({ { grace, quarterOn (5, 5), graceBeforeRest, GpifBeat {}, grace } })));
+    GpifBeat onBeat = grace;
+    onBeat.graceOnBeat = true;
+    const auto r = readGpif (writeGpif (oneTrackSong ({ { grace, quarterOn (5, 5), graceBeforeRest, GpifBeat {}, onBeat,
+                                                          quarterOn (5, 7), grace } })));
     ASSERT_TRUE (r) << r.error;
     const auto& b = beatsOf (r, 0);
-    ASSERT_EQ (b.size(), 2u);
+    ASSERT_EQ (b.size(), 3u);
     const auto& e = b[0].voices[0].notes[0].effect;
     EXPECT_EQ (b[0].voices[0].notes[0].value, 5);
     EXPECT_TRUE (e.grace);
@@ -320,6 +375,10 @@ TEST (GpifLinking, GraceBeatsFoldIntoTheBeatAfterThem)
     EXPECT_EQ (e.graceVelocity, 63);
     EXPECT_EQ (e.graceTransition, 1);
     EXPECT_TRUE (b[1].voices[0].notes.empty());
+    // "BeforeBeat" graces come before the beat, "OnBeat" ones on it.
+    EXPECT_FALSE (e.graceOnBeat);
+    EXPECT_TRUE (b[2].voices[0].notes[0].effect.grace);
+    EXPECT_TRUE (b[2].voices[0].notes[0].effect.graceOnBeat);
 }
 
 TEST (GpifLinking, DrawingPositions)
@@ -367,10 +426,12 @@ TEST (GpifLinking, TiesStringsAndTrills)
     {
         const auto r = readGpif (writeGpif (song), fourString);
         ASSERT_TRUE (r) << r.error;
+        // A tie with no earlier note on its string is a new note.
         const auto& early0 = firstNote (r, 0, 0);
-        EXPECT_EQ (early0.tiedMeasure, 0);
-        EXPECT_EQ (early0.tiedBeat, 0);
+        EXPECT_FALSE (early0.tiedDestination);
+        EXPECT_EQ (early0.tiedMeasure, -1);
         EXPECT_FALSE (early0.effect.letRing);
+        EXPECT_FALSE (beatsOf (r, 0)[0].hasTie);
         EXPECT_EQ (firstNote (r, 0, 1).string, 3);
         EXPECT_EQ (firstNote (r, 0, 1).effect.trillFret, fourString ? 19 : 7);
 
@@ -381,10 +442,40 @@ TEST (GpifLinking, TiesStringsAndTrills)
         EXPECT_TRUE (beatsOf (r, 1)[3].voices[0].notes.empty());
 
         const auto& tied = firstNote (r, 2, 3);
+        EXPECT_TRUE (tied.tiedDestination);
         EXPECT_EQ (tied.tiedMeasure, 2);
         EXPECT_EQ (tied.tiedBeat, 1);
         EXPECT_EQ (tied.tiedNote, -1);
         EXPECT_TRUE (tied.effect.letRing);
+    }
+
+    // A tie continues a note on its string only while that note sounds: from the bar before,
+    // yes (and the note is held for it even when the document does not say so); across a rest
+    // or from two bars back, no.
+    auto plainOrigin = quarterOn (3, 7);
+    auto tie = quarterOn (3, 9);
+    tie.notes[0].tieDestination = true;
+    const auto other = quarterOn (1, 1);
+    struct Case { const char* what; std::vector<std::vector<GpifBeat>> bars; bool continues; };
+    const Case cases[] = {
+        { "bar before", { { other, plainOrigin }, { tie } }, true },
+        { "rest between", { { plainOrigin, GpifBeat {} }, { tie } }, false },
+        { "two bars back", { { plainOrigin }, { other }, { tie } }, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = readGpif (writeGpif (oneTrackSong (c.bars)));
+        ASSERT_TRUE (r) << r.error;
+        const auto& note = firstNote (r, c.bars.size() - 1);
+        EXPECT_EQ (note.tiedDestination, c.continues) << c.what;
+        EXPECT_EQ (note.value, 9) << c.what;
+        EXPECT_EQ ((bool) beatsOf (r, c.bars.size() - 1)[0].hasTie, c.continues) << c.what;
+        for (const auto& beat : beatsOf (r, 0))
+            for (const auto& n : beat.voices[0].notes)
+                if (n.value == 7)
+                {
+                    EXPECT_EQ (n.tiedOrigin, c.continues) << c.what;
+                }
     }
 }
 

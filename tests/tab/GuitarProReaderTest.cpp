@@ -201,17 +201,19 @@ TEST (GuitarProReader, TiesReachBackToTheLatestNoteOnTheString)
     GpNote tied;
     tied.string = 2;
     tied.type = 2;
-    tied.fret = 9;   // ignored: a tied note takes its origin's fret
+    tied.fret = 9;   // a tied note takes its origin's fret
 
-    // Tied to nothing: fret 0 and no origin.
+    // Tied to nothing: a new note at its own fret.
     {
         GpBeat beat;
         beat.notes = { tied };
         const auto r = readSong (simpleSong (GpVersion::v3, { { beat } }));
         ASSERT_TRUE (r) << r.error;
-        EXPECT_EQ (firstNote (r).value, 0);
+        EXPECT_EQ (firstNote (r).value, 9);
+        EXPECT_FALSE (firstNote (r).tiedDestination);
         EXPECT_EQ (firstNote (r).tiedMeasure, -1);
         EXPECT_EQ (firstNote (r).tiedNote, -1);
+        EXPECT_FALSE (beatsOf (r, 0)[0].hasTie);
     }
 
     // The origin's legato slide or hammer passes on (hammer wins), and the origin is marked.
@@ -312,8 +314,9 @@ TEST (GuitarProReader, GuitarPro3Fields)
     EXPECT_EQ (beats[2].effect.strokeValue, 8);
     EXPECT_TRUE (beats[3].effect.tremoloBar);
     EXPECT_EQ (beats[3].effect.tremoloBarType, 0);
+    // Guitar Pro 3's tremolo bar is a dip: the pitch goes down by the value and back.
     ASSERT_EQ (beats[3].effect.tremoloBarPoints.size(), 3u);
-    EXPECT_EQ (beats[3].effect.tremoloBarPoints[1].value, 4);
+    EXPECT_EQ (beats[3].effect.tremoloBarPoints[1].value, -4);
     EXPECT_EQ (r.song->measureHeaders[1].timeSignature.numerator, 3);
 
     // The four-string flag drops stroke directions.
@@ -489,9 +492,13 @@ TEST (GuitarProReader, GuitarPro5Beats)
     empty.status = 0x00;
     const auto grace = withNoteEffects (quarter (1, 1), { 0x10, 0x00, 3, 6, 0, 1, 1 });
 
+    // The harmonic's pitch and octave mark give the interval above the fretted note: B over E
+    // (string 2, fret 5) a fifth, 7; E an octave, 12; two octaves up, 5. Without an octave mark
+    // the pitch alone tells it, as with one.
     struct Harmonic { int string, fret, semitone, accidental, octave, data; };
     const Harmonic harmonics[] = {
-        { 2, 5, 11, 0, 1, 7 }, { 2, 12, 11, 0, 1, 12 }, { 2, 5, 4, 0, 2, 5 }, { 2, 5, 7, 1, 0, 8 },
+        { 2, 5, 11, 0, 1, 7 }, { 2, 12, 11, 0, 1, 12 }, { 2, 5, 4, 0, 2, 5 },
+        { 2, 5, 11, 0, 0, 7 }, { 2, 5, 4, 0, 0, 12 }, { 2, 5, 7, 1, 0, 12 },
     };
     std::vector<GpBeat> beats { loud, medium, rest, empty, grace };
     for (const auto& h : harmonics)
@@ -517,7 +524,7 @@ TEST (GuitarProReader, GuitarPro5Beats)
     EXPECT_TRUE (g.grace);
     EXPECT_EQ (g.graceFret, 3);
     EXPECT_EQ (g.graceVelocity, 95);
-    EXPECT_EQ (g.graceTransition, 3);
+    EXPECT_EQ (g.graceTransition, 0);
     EXPECT_TRUE (g.graceDead);
     for (size_t i = 0; i < std::size (harmonics); ++i)
     {
@@ -545,4 +552,131 @@ TEST (GuitarProReader, GuitarPro5SecondVoiceBeatsJoinTheMeasure)
     EXPECT_FALSE (beats[2].voices[0].filled);
     EXPECT_TRUE (beats[2].voices[1].filled);
     EXPECT_NE (beats[1].layoutX, 0);
+}
+
+TEST (GuitarProReader, GraceNotesSoundBeforeOrOnTheBeatWithTheirTransition)
+{
+    // Guitar Pro 3 and 4 grace notes (fret, dynamic, transition, duration) come before the beat;
+    // Guitar Pro 5 adds a flags byte whose bit 0x02 puts the grace on the beat. Transitions:
+    // 0 none, 1 slide, 2 bend, 3 hammer, in every version.
+    struct Case { GpVersion version; std::vector<uint8_t> effects; bool onBeat; int transition; int duration; };
+    const Case cases[] = {
+        { GpVersion::v3, { 0x10, 3, 6, 0, 2 }, false, 0, 2 },
+        { GpVersion::v3, { 0x10, 3, 6, 3, 1 }, false, 3, 1 },
+        { GpVersion::v4, { 0x10, 0x00, 3, 6, 1, 3 }, false, 1, 3 },
+        { GpVersion::v510, { 0x10, 0x00, 3, 6, 0, 2, 0x00 }, false, 0, 2 },
+        { GpVersion::v510, { 0x10, 0x00, 3, 6, 0, 2, 0x02 }, true, 0, 2 },
+        { GpVersion::v510, { 0x10, 0x00, 3, 6, 2, 1, 0x02 }, true, 2, 1 },
+        { GpVersion::v510, { 0x10, 0x00, 3, 6, 3, 3, 0x00 }, false, 3, 3 },
+        { GpVersion::v500, { 0x10, 0x00, 3, 6, 1, 3, 0x03 }, true, 1, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = readSong (simpleSong (c.version, { { quarter (1, 1), withNoteEffects (quarter (4, 5), c.effects) } }));
+        ASSERT_TRUE (r) << formatOf (c.version) << ": " << r.error;
+        const auto& e = firstNote (r, 0, 1).effect;
+        const auto what = std::string (formatOf (c.version)) + " transition " + std::to_string (c.transition);
+        EXPECT_TRUE (e.grace) << what;
+        EXPECT_EQ (e.graceFret, 3) << what;
+        EXPECT_EQ (e.graceOnBeat, c.onBeat) << what;
+        EXPECT_EQ (e.graceTransition, c.transition) << what;
+        EXPECT_EQ (e.graceDuration, c.duration) << what;
+    }
+}
+
+TEST (GuitarProReader, FixedWidthTextsEndAtTheirLengthByte)
+{
+    // A track renamed from "Redr 1" to "Red" keeps the old name's tail in its field.
+    for (const auto version : { GpVersion::v3, GpVersion::v4, GpVersion::v500, GpVersion::v510 })
+    {
+        auto song = simpleSong (version, { { quarter (1, 1) } });
+        song.tracks[0].name = "Red";
+        song.tracks[0].staleName = "Redr 1";
+        const auto r = readSong (song);
+        ASSERT_TRUE (r) << formatOf (version) << ": " << r.error;
+        EXPECT_EQ (VKTabShownText (r.song->tracks[0].name), "Red") << formatOf (version);
+    }
+
+    // The same in a Guitar Pro 5 chord name; an empty name stays empty.
+    const auto chordNamed = [] (const juce::String& name, const juce::String& earlier)
+    {
+        GpBytes b;
+        b.zeros (17).fixedTextOver (name, earlier, 22).zeros (4).int32 (0);
+        for (int k = 0; k < 7; ++k)
+            b.int32 (k == 0 ? 0 : -1);
+        b.zeros (32);
+        GpBeat beat = quarter (1, 0);
+        beat.chord = b.data();
+        return beat;
+    };
+    const auto r = readSong (simpleSong (GpVersion::v510, { { chordNamed ("Am", "Am7b5"), chordNamed ({}, "E") } }));
+    ASSERT_TRUE (r) << r.error;
+    EXPECT_EQ (VKTabShownText (beatsOf (r, 0)[0].effect.chord.name), "Am");
+    EXPECT_EQ (beatsOf (r, 0)[1].effect.chord.name, "");
+}
+
+TEST (GuitarProReader, TiesContinueOnlyNotesThatStillSound)
+{
+    // A tie on string 2 (stored fret 12) after an earlier fret-10 note on that string.
+    GpNote tied;
+    tied.string = 2;
+    tied.type = 2;
+    tied.fret = 12;
+    GpBeat tie;
+    tie.notes = { tied };
+    GpBeat rest;
+    rest.status = 0x02;
+    const auto origin = quarter (2, 10);
+    const auto other = quarter (1, 3);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<GpBeat>> bars;   // the tie is the first beat of the last bar
+        bool continues;
+    };
+    const Case cases[] = {
+        { "origin right before", { { other, origin }, { tie } }, true },
+        { "other strings between, in the bar before", { { origin, other, other }, { tie } }, true },
+        { "other strings between, in the tie's bar", { { origin, other, tie } }, true },
+        { "a rest between", { { origin, rest }, { tie } }, false },
+        { "two bars back", { { origin }, { other }, { tie } }, false },
+        { "eleven bars back", { { origin }, { other }, { other }, { other }, { other }, { other }, { other }, { other },
+                                { other }, { other }, { other }, { tie } }, false },
+        { "no earlier note on the string", { { other }, { tie } }, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = readSong (simpleSong (GpVersion::v510, c.bars));
+        ASSERT_TRUE (r) << c.what << ": " << r.error;
+        const auto& measures = r.song->tracks[0].measures;
+        const auto& beats = measures.back().beats;
+        const auto& note = c.bars.back().size() == 1 ? beats[0].voices[0].notes[0] : beats.back().voices[0].notes[0];
+        EXPECT_EQ (note.tiedDestination, c.continues) << c.what;
+        EXPECT_EQ (note.value, c.continues ? 10 : 12) << c.what;
+        // The earlier note is held on only for a tie that continues it.
+        for (const auto& beat : measures[0].beats)
+            for (const auto& n : beat.voices[0].notes)
+                if (n.value == 10 && ! n.tiedDestination)
+                {
+                    EXPECT_EQ (n.tiedOrigin, c.continues) << c.what;
+                }
+    }
+
+    // A rest the file marks as tied (another voice ties there) lets the note ring on, also from
+    // two bars back.
+    auto song = simpleSong (GpVersion::v510, { { origin }, { rest }, { tie } });
+    song.measures[0][0][1] = { quarter (4, 5) };
+    GpNote voiceTie;
+    voiceTie.string = 4;
+    voiceTie.type = 2;
+    GpBeat voiceTieBeat;
+    voiceTieBeat.notes = { voiceTie };
+    song.measures[1][0][1] = { voiceTieBeat };
+    const auto r = readSong (song);
+    ASSERT_TRUE (r) << r.error;
+    ASSERT_TRUE (beatsOf (r, 1)[0].hasTie);
+    EXPECT_TRUE (firstNote (r, 2).tiedDestination);
+    EXPECT_EQ (firstNote (r, 2).value, 10);
+    EXPECT_EQ (firstNote (r, 2).tiedMeasure, 0);
 }

@@ -241,8 +241,6 @@ bool matches (const std::string& line, const std::string& pattern)
 
 const Difference differences[] = {
     // Guitar Pro 3 has fewer effects than Guitar Pro 4.
-    { "Effects", "gp3", "gp4", "beat effects", "bar 3 at 960: tremolo bar (0,0)(600,4)|bar 3 at 960: tremolo bar (0,0)(600,-4)",
-      "Guitar Pro 3 keeps a dip of the tremolo bar as one positive value, which the reader takes as it is; Guitar Pro 4 stores the points" },
     { "Effects", "gp3", "gp4", "note effects", "< harmonic 1/12",
       "Guitar Pro 3 has natural and artificial harmonics only, every artificial one an octave" },
     { "Effects", "gp3", "gp4", "note effects", "> harmonic 1/5|> harmonic 3/0", "the Guitar Pro 4 file has +5 and pinch harmonics there" },

@@ -156,10 +156,7 @@ TEST (TabPlayerStepping, SwingPairLastsThreeQuartersAndAQuarter)
     }
     SongBuilder::note (SongBuilder::beat (m), 1, 3);
     PlayerRig rig;
-    rig.install (s);
-    rig.start();
-    rig.renderQuarters (1.5);
-    const auto ons = rig.noteOns();
+    const auto ons = rig.playFor (s, 1.5);
     ASSERT_EQ (ons.size(), 3u);
     EXPECT_EQ (ons[0].frame, 0);
     EXPECT_EQ (ons[1].frame, beatFrame (0.75));
@@ -244,6 +241,7 @@ TEST (TabBeatPlayback, HarmonicsSlidesAndGraceNotes)
     g.graceOnBeat = true;
     g.graceDuration = 2;
     g.graceFret = 3;
+    g.graceTransition = 3;
 
     PlayerRig rig;
     rig.install (s);
@@ -260,7 +258,7 @@ TEST (TabBeatPlayback, HarmonicsSlidesAndGraceNotes)
         { beatFrame (1), 8, 19, -1 }, { beatFrame (1), 7, 21, -1 }, { beatFrame (1), 6, 24, -1 },
         { slideOn, 8, 23, 121 }, { slideOn, 7, 24, 122 },  // no target from fret 24
         { beatFrame (2), 5, 3, -1 },                       // the grace fret at the beat
-        { beatFrame (2) + fpq / 8, 5, 5, 4 },              // the note 0.125 later, group s
+        { beatFrame (2) + fpq / 8, 5, 5, 4 },              // the note 0.125 later, hammered: group s
     };
     EXPECT_EQ (ons, expected);
 
@@ -599,4 +597,135 @@ TEST (TabEffectModules, OnlyTheNotesABendOrVibratoDrivesFollowThem)
         EXPECT_EQ (it->bend, e.bend) << "fret " << e.fret;
         EXPECT_EQ (it->vibrato, e.vibrato) << "fret " << e.fret;
     }
+}
+
+TEST (TabBeatPlayback, GraceNotesBeforeTheBeatTakeTheirTimeFromTheBeatBefore)
+{
+    // Quarter notes on string 1; the second and third beats carry grace notes on string 4 (index
+    // 5): a 1/32 before the beat (0.125 quarter notes), a dead 1/16 before it, and a 1/64 on the
+    // beat. The note after a grace is picked, slid or hammered as its transition says.
+    struct Case { bool onBeat; int duration; int transition; bool dead; int graceFrame; int noteFrame; int group; };
+    const Case cases[] = {
+        { false, 2, 0, false, beatFrame (1) - fpq / 8, beatFrame (1), -1 },
+        { false, 2, 1, false, beatFrame (1) - fpq / 8, beatFrame (1), 124 },
+        { false, 3, 3, false, beatFrame (1) - fpq / 4, beatFrame (1), 4 },
+        { false, 3, 0, true, beatFrame (1) - fpq / 4, beatFrame (1), -1 },
+        { true, 1, 0, false, beatFrame (1), beatFrame (1) + fpq / 16, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SongBuilder s;
+        auto& m = s.measure();
+        SongBuilder::note (SongBuilder::beat (m), 1, 1);
+        auto& e = SongBuilder::note (SongBuilder::beat (m), 4, 5).effect;
+        e.grace = true;
+        e.graceOnBeat = c.onBeat;
+        e.graceDuration = c.duration;
+        e.graceTransition = c.transition;
+        e.graceDead = c.dead;
+        e.graceFret = 3;
+        e.graceVelocity = 79;
+        PlayerRig rig;
+        const auto ons = rig.playFor (s, 1.9);
+        const auto what = std::string (c.onBeat ? "on" : "before") + " the beat, duration " + std::to_string (c.duration)
+                          + ", transition " + std::to_string (c.transition);
+        int grace = -1, note = -1, group = -2;
+        for (const auto& h : ons)
+        {
+            if (h.key == 5 && h.fret == 3)
+                grace = h.frame;
+            if (h.key == 5 && h.fret == 5)
+                note = h.frame, group = h.group;
+        }
+        for (const auto& k : rig.keys())
+            if (k.key == 93)
+                grace = k.frame;
+        EXPECT_EQ (grace, c.graceFrame) << what;
+        EXPECT_EQ (note, c.noteFrame) << what;
+        EXPECT_EQ (group, c.group) << what;
+    }
+
+    // A grace before the first beat of the song has no time to sound in; the note plays.
+    SongBuilder s;
+    auto& e = SongBuilder::note (SongBuilder::beat (s.measure()), 4, 5).effect;
+    e.grace = true;
+    e.graceOnBeat = false;
+    e.graceFret = 3;
+    PlayerRig rig;
+    const auto ons = rig.playFor (s, 0.5);
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].fret, 5);
+}
+
+TEST (TabPlayerStepping, TempoChangesOfTheScoreAreFollowed)
+{
+    // A song at 120 whose second bar changes to 60 in a mix table, from a Guitar Pro 5 file:
+    // out of step with the host (at 120), the second bar's quarter notes last twice as long,
+    // and so do its effects (a staccato note ends after 1/16 of its quarter note). In step with
+    // the host, the host's tempo is the song's throughout.
+    using namespace TabTest;
+    auto staccato = quarter (1, 3);
+    staccato.notes[0].effects = { 0x00, 0x01 };
+    auto change = quarter (1, 2);
+    change.mixTable = tempoChange (GpVersion::v510, 60);
+    const auto song = simpleSong (GpVersion::v510, { { quarter (1, 0), quarter (1, 1) }, { change, staccato, quarter (1, 4) } });
+
+    for (const bool sync : { false, true })
+    {
+        auto r = readSong (song);
+        ASSERT_TRUE (r) << r.error;
+        PlayerRig rig;
+        rig.list.setParameter (37, sync ? 1.0f : 0.0f);
+        ASSERT_TRUE (rig.player.install (std::move (r.song), "/tabs/Tempo.gp5"));
+        rig.start();
+        rig.renderQuarters (8.0);
+
+        std::vector<int> frames;
+        for (const auto& h : rig.noteOns())
+            frames.push_back (h.frame);
+        int staccatoOff = -1;
+        for (const auto& h : rig.control.handed)
+            if (h.kind == 'c' && h.type == VKCtrlMsgType::NoteOff && h.fret == 3 && staccatoOff < 0)
+                staccatoOff = h.frame;
+
+        const double slow = sync ? 1.0 : 2.0;
+        const std::vector<int> expected { 0, beatFrame (1), beatFrame (2), beatFrame (2 + slow), beatFrame (2 + 2 * slow) };
+        EXPECT_EQ (frames, expected) << (sync ? "in step with the host" : "at the song's tempo");
+        EXPECT_NEAR (staccatoOff, beatFrame (2 + slow) + 0.0625 * slow * fpq, 1.0) << (sync ? "in step" : "song tempo");
+    }
+}
+
+TEST (TabEffectModules, ABendOnATiesDestinationBendsTheNoteItContinues)
+{
+    // The tied note is not struck again: the note it continues must follow the bender (and the
+    // vibrato) from its start, as a note with a bend of its own does.
+    SongBuilder s;
+    auto& m = s.measure();
+    auto& origin = SongBuilder::note (SongBuilder::beat (m), 2, 7);
+    origin.tiedOrigin = true;
+    auto& through = SongBuilder::beat (m);
+    through.hasTie = 1;
+    auto& middle = SongBuilder::note (through, 2, 7);
+    middle.tiedDestination = true;
+    middle.tiedOrigin = true;
+    auto& bent = SongBuilder::beat (m);
+    bent.hasTie = 1;
+    auto& last = SongBuilder::note (bent, 2, 7);
+    last.tiedDestination = true;
+    last.effect.bend = true;
+    last.effect.bendPoints = { { 0, 0, false }, { 1200, 4, false } };
+    last.effect.vibrato = true;
+    SongBuilder::note (SongBuilder::beat (m), 1, 5);
+
+    // A quarter note lasts more frames than the bend curve has positions.
+    PlayerRig rig (1500);
+    const auto ons = rig.playFor (s, 3.5);
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].fret, 7);
+    EXPECT_TRUE (ons[0].bend);
+    EXPECT_TRUE (ons[0].vibrato);
+    EXPECT_FALSE (ons[1].bend);
+    // The bend of the third beat reaches its whole tone.
+    const auto bends = rig.valuesOf (16);
+    EXPECT_NE (std::find (bends.begin(), bends.end(), 4.0f / 24.0f), bends.end());
 }

@@ -111,6 +111,16 @@ struct PlayerRig : enginetest::Rig
             render (std::min (left, 4096));
     }
 
+    // Installs the song, plays it from its start for some quarter notes and returns the
+    // note-ons sent.
+    std::vector<Handed> playFor (SongBuilder& s, double quarters)
+    {
+        install (s);
+        start();
+        renderQuarters (quarters);
+        return noteOns();
+    }
+
     // Plays until the player stops itself (or `maxHits` beats) and returns the measures played,
     // counted from 1.
     std::vector<int> playedMeasures (int maxHits = 64)

@@ -52,6 +52,7 @@ juce::Image tabPage (GrwAudioProcessor& processor)
         {
             auto* tab = page.viewer->tab;
             tab->setCurrentBeat (beat[0].getIntValue(), beat[1].getIntValue());
+            page.viewer->showTempo();
             const int x = tab->getCurrentBeatX();
             page.viewer->viewport->setViewPosition (juce::jmax (0, x - page.viewer->viewport->getViewWidth() / 2), 0);
         }

@@ -54,7 +54,8 @@ juce::String noteJson (const VKTabNote& note)
       << ", \"letRing\": " << boolean (e.letRing) << ", \"grace\": ";
     if (e.grace)
         s << "{\"fret\": " << e.graceFret << ", \"velocity\": " << e.graceVelocity << ", \"transition\": " << e.graceTransition
-          << ", \"duration\": " << e.graceDuration << ", \"dead\": " << boolean (e.graceDead) << "}";
+          << ", \"duration\": " << e.graceDuration << ", \"dead\": " << boolean (e.graceDead)
+          << ", \"onBeat\": " << boolean (e.graceOnBeat) << "}";
     else
         s << "null";
     s << ", \"trill\": ";

@@ -1,5 +1,7 @@
 #include "GpBytes.h"
 
+#include <cstring>
+
 namespace GrwTabWriter
 {
 GpBytes& GpBytes::byte (int value)
@@ -50,6 +52,18 @@ GpBytes& GpBytes::fixedText (const juce::String& text, size_t width)
     byte ((int) length);
     buffer.insert (buffer.end(), utf8, utf8 + length);
     return zeros (width - 1 - length);
+}
+
+GpBytes& GpBytes::fixedTextOver (const juce::String& text, const juce::String& earlier, size_t width)
+{
+    std::vector<uint8_t> field (width, 0);
+    const auto* old = earlier.toRawUTF8();
+    std::memcpy (field.data() + 1, old, juce::jmin (std::strlen (old), width - 1));
+    const auto* utf8 = text.toRawUTF8();
+    const auto length = juce::jmin (std::strlen (utf8), width - 1);
+    field[0] = (uint8_t) length;
+    std::memcpy (field.data() + 1, utf8, length);
+    return raw (field);
 }
 
 GpBytes& GpBytes::color (int red, int green, int blue)

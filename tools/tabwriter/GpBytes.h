@@ -24,6 +24,9 @@ public:
     GpBytes& intText (const juce::String& text);
     // The length byte and the text, padded with zeros to width bytes in all.
     GpBytes& fixedText (const juce::String& text, size_t width);
+    // The same over what an earlier, longer text left in the field: the length byte counts the
+    // text, the bytes after it are the earlier text's.
+    GpBytes& fixedTextOver (const juce::String& text, const juce::String& earlier, size_t width);
     GpBytes& color (int red, int green, int blue);
     // The 31-byte version header: a length byte and 30 characters.
     GpBytes& versionHeader (const juce::String& version);

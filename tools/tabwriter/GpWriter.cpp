@@ -69,7 +69,10 @@ void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& t)
     out.byte ((t.percussion ? 0x01 : 0) | (t.twelveString ? 0x02 : 0) | (t.banjo ? 0x04 : 0));
     if (version == GpVersion::v500 || (version == GpVersion::v510 && index == 0))
         out.byte (0);
-    out.fixedText (t.name, 41);
+    if (t.staleName.isNotEmpty())
+        out.fixedTextOver (t.name, t.staleName, 41);
+    else
+        out.fixedText (t.name, 41);
     out.int32 ((int) t.tuning.size());
     for (size_t s = 0; s < 7; ++s)
         out.int32 (s < t.tuning.size() ? t.tuning[s] : 0);
@@ -78,6 +81,28 @@ void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& t)
         out.zeros (44);
     if (version == GpVersion::v510)
         out.zeros (49).intText ({}).intText ({});
+}
+
+std::vector<uint8_t> tempoChange (GpVersion version, int tempo)
+{
+    const bool gp5 = isGP5 (version);
+    GpBytes out;
+    out.byte (-1);                      // instrument
+    if (gp5)
+        out.zeros (16);
+    out.bytes ({ -1, -1, -1, -1, -1, -1 });
+    if (gp5)
+        out.intText ({});               // tempo name
+    out.int32 (tempo).byte (0);         // the tempo and its duration
+    if (version == GpVersion::v510)
+        out.byte (0);                   // hide tempo
+    if (version != GpVersion::v3)
+        out.byte (0);                   // items for all tracks
+    if (gp5)
+        out.byte (0);
+    if (version == GpVersion::v510)
+        out.intText ({}).intText ({});
+    return out.data();
 }
 
 void writeNote (GpBytes& out, GpVersion version, const GpNote& n)

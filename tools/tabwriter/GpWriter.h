@@ -59,6 +59,7 @@ struct GpMeasureHeader
 struct GpTrack
 {
     juce::String name { "Track" };
+    juce::String staleName;         // an earlier name left in the name field after the name
     std::vector<int> tuning { 64, 59, 55, 50, 45, 40 };  // string 1 first
     bool percussion = false;
     bool twelveString = false;
@@ -83,6 +84,10 @@ struct GpSong
 };
 
 GpBytes writeSong (const GpSong& song);
+
+// The bytes of a mix table change that sets the tempo only (every other item -1), for
+// GpBeat::mixTable.
+std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
 
 // Single records, for files assembled by hand.
 void writeBeat (GpBytes& out, GpVersion version, const GpBeat& beat);

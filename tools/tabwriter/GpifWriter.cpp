@@ -1,5 +1,7 @@
 #include "GpifWriter.h"
 
+#include <algorithm>
+
 namespace GrwTabWriter
 {
 namespace
@@ -94,7 +96,9 @@ juce::String writeGpif (const GpifSong& song)
         {
             auto* bar = add (*bars, "Bar");
             bar->setAttribute ("id", barId);
-            add (*bar, "Voices", juce::String (barId) + " -1 -1 -1");
+            const bool voiceless = std::find (track.barsWithoutVoice.begin(), track.barsWithoutVoice.end(), (int) m)
+                                   != track.barsWithoutVoice.end();
+            add (*bar, "Voices", (voiceless ? juce::String (-1) : juce::String (barId)) + " -1 -1 -1");
 
             std::vector<int> beatIds;
             if (m < track.bars.size())
@@ -117,7 +121,7 @@ juce::String writeGpif (const GpifSong& song)
                     add (*b, "Dynamic", beat.dynamic);
                     add (*b, "Rhythm")->setAttribute ("ref", beatId);
                     if (beat.grace)
-                        add (*b, "GraceNotes", "BeforeBeat");
+                        add (*b, "GraceNotes", beat.graceOnBeat ? "OnBeat" : "BeforeBeat");
                     if (beat.freeText.isNotEmpty())
                         add (*b, "FreeText", beat.freeText);
                     if (beat.tremolo.isNotEmpty())

@@ -37,6 +37,7 @@ struct GpifBeat
     int tupletNum = 0, tupletDen = 0;   // 0: no tuplet
     juce::String dynamic { "MF" };
     bool grace = false;
+    bool graceOnBeat = false;           // a grace beat played on the beat rather than before it
     juce::String freeText;
     juce::String tremolo;               // "1/2", "1/4", "1/8"; empty for none
     juce::String brush;                 // "Up" or "Down"; empty for none
@@ -61,6 +62,7 @@ struct GpifTrack
     bool percussion = false;
     juce::String instrument { "e-gtr6" };
     std::vector<std::vector<GpifBeat>> bars;               // voice 0 of each bar
+    std::vector<int> barsWithoutVoice;                     // bars whose first voice is -1
 };
 
 struct GpifSong

@@ -331,7 +331,7 @@ void VKTabPanelV1::songLoaded()
 
 void VKTabPanelV1::scrollToCurrentBeat()
 {
-    viewer->tab->followPlayback();
+    viewer->followPlayback();
 }
 
 void VKTabPanelV1::loadFile (const juce::String& path)

@@ -90,7 +90,26 @@ void VKTabViewer::songLoaded()
     titleLine->setText (title, juce::dontSendNotification);
     const auto author = VKTabStaffDrawing::shownAscii (song->tabAuthor);
     authorLine->setText (author.isEmpty() ? juce::String() : "Tab by " + author, juce::dontSendNotification);
-    tempoLine->setText ("Tempo = " + juce::String (song->tempo), juce::dontSendNotification);
+    tempoSong = song;
+    tempoChanges = std::make_unique<VKTabTempoMap> (*song);
+    showTempo();
+}
+
+void VKTabViewer::showTempo()
+{
+    if (tempoChanges == nullptr)
+        return;
+    // The tempo that plays at the highlighted beat, when it belongs to the song the lines show.
+    double tempo = tempoChanges->songTempo();
+    if (const auto* beat = tab->getCurrentBeat(); beat != nullptr && tab->getSong() == tempoSong)
+        tempo = tempoChanges->tempoAt (beat->start);
+    tempoLine->setText ("Tempo = " + juce::String (juce::roundToInt (tempo)), juce::dontSendNotification);
+}
+
+void VKTabViewer::followPlayback()
+{
+    tab->followPlayback();
+    showTempo();
 }
 
 void VKTabViewer::trackSelected()
@@ -110,4 +129,5 @@ void VKTabViewer::trackSelected()
     const auto pos = viewport->getViewPosition();
     viewport->setViewPosition (juce::jmax (0, x - viewport->getViewWidth() / 2), pos.y);
     tab->repaint();
+    showTempo();
 }

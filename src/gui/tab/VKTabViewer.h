@@ -9,6 +9,8 @@ class VKLabel;
 class VKPluginController;
 class VKTab;
 class VKTabPlayer;
+class VKTabTempoMap;
+struct VKTabSong;
 
 // The upper area of the tab page: title, tab author, tempo and capo lines over a horizontal
 // viewport holding the tablature strip. Guitar Pro files dropped on it are loaded.
@@ -27,6 +29,12 @@ public:
     // The capo line and the strip take the player's current track and beat; the view centres the
     // beat.
     void trackSelected();
+    // The playback step of the GUI refresh: the strip follows the beat being played, and the
+    // tempo line shows the tempo there.
+    void followPlayback();
+    // The tempo line: the tempo that plays at the strip's highlighted beat (the song's own
+    // without one).
+    void showTempo();
 
     // A path the drop accepts: one of the four extensions anywhere in it, letter case as written.
     static bool isTabFileName (const juce::String& path);
@@ -38,4 +46,7 @@ public:
 private:
     VKTabPlayer* player;
     KORParameterList* list;
+    // The tempo changes of the song the lines show.
+    std::shared_ptr<const VKTabSong> tempoSong;
+    std::unique_ptr<VKTabTempoMap> tempoChanges;
 };
