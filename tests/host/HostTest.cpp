@@ -3,6 +3,7 @@
 // by each format, allocation-free processing inside the wrappers, several instances, unloading.
 
 #include "support/AllocationCounter.h"
+#include "support/BusLayoutCases.h"
 #include "support/SharedTables.h"
 
 #include <gtest/gtest.h>
@@ -851,6 +852,33 @@ TEST_P (HostedPlugin, PlaysWithTheBusLayoutsHostsUse)
         instance->render ({ { 100, 0x90, 50, 100 } });
         EXPECT_EQ (instance->peak (0, 100), 0.0f);
         EXPECT_GT (instance->peak (100, blockSize), 0.0f);
+    }
+}
+
+// A host may offer other layouts: the instrument takes only those it fills and refuses the rest,
+// keeping the layout it had. An LV2 bundle declares its ports per channel, so there the host also
+// keeps the declared channel counts (a mono input would leave a port unconnected). A bus switched
+// off is the host's choice (VST3 bus activation), not a layout the plug-in may refuse.
+TEST_P (HostedPlugin, RefusesBusLayoutsItDoesNotFill)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+    auto& plugin = **instance;
+    for (const auto& c : BusLayoutCases::all())
+    {
+        if (c.output.isDisabled())
+            continue;
+        SCOPED_TRACE (c.name);
+        const bool accepted = c.accepted && (kind() == Kind::vst3 || c.input != juce::AudioChannelSet::mono());
+        auto layout = plugin.getBusesLayout();
+        const auto before = layout;
+        layout.inputBuses.getReference (0) = c.input;
+        layout.outputBuses.getReference (0) = c.output;
+        plugin.releaseResources();
+        EXPECT_EQ (plugin.setBusesLayout (layout), accepted);
+        EXPECT_TRUE (plugin.getBusesLayout() == (accepted ? layout : before));
+        plugin.prepareToPlay (sampleRate, blockSize);
     }
 }
 
