@@ -882,6 +882,64 @@ TEST_P (HostedPlugin, RefusesBusLayoutsItDoesNotFill)
     }
 }
 
+// Automation of every published parameter while notes play, with state loads between: a busy
+// session's automation lanes. Under the sanitizers this is the hunt for memory faults in the
+// wrappers and the dispatch; here it must play on, finite, and come back to a state it saved.
+TEST_P (HostedPlugin, PlaysThroughAutomationOfEveryParameterAndStateLoads)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+    auto& plugin = **instance;
+
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (auto* p : plugin.getParameters())
+        if (! p->getName (100).startsWith ("MIDI CC") && ! p->getName (100).equalsIgnoreCase ("Bypass"))
+            automated.push_back (p);
+    ASSERT_EQ (automated.size(), 204u);
+
+    juce::Random random (45);
+    std::vector<juce::MemoryBlock> states (1);
+    plugin.getStateInformation (states.back());
+    constexpr int rounds = 6, blocksPerRound = 8;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        for (int block = 0; block < blocksPerRound; ++block)
+        {
+            // Every parameter moves once per round, spread over the round's blocks, as lanes do.
+            for (size_t i = (size_t) block; i < automated.size(); i += blocksPerRound)
+            {
+                automated[i]->beginChangeGesture();
+                automated[i]->setValueNotifyingHost (random.nextFloat());
+                automated[i]->endChangeGesture();
+            }
+            const auto note = (juce::uint8) (40 + random.nextInt (30));
+            instance->render ({ { random.nextInt (blockSize), 0x90, note, (juce::uint8) (40 + random.nextInt (87)) },
+                                { random.nextInt (blockSize), 0xB0, 1, (juce::uint8) random.nextInt (128) },
+                                { blockSize - 1, 0x80, (juce::uint8) (note - 3), 0 } });
+            ASSERT_TRUE (std::isfinite (instance->peak())) << "block " << block;
+        }
+
+        // Save the automated state, then load one saved before (or this one again).
+        plugin.getStateInformation (states.emplace_back());
+        const auto& load = states[(size_t) random.nextInt ((int) states.size())];
+        plugin.setStateInformation (load.getData(), (int) load.getSize());
+        for (int block = 0; block < 4; ++block)
+        {
+            instance->render ({ { 0, 0x90, 52, 100 } });
+            ASSERT_TRUE (std::isfinite (instance->peak()));
+        }
+    }
+
+    // The first state comes back whole after all that.
+    plugin.setStateInformation (states.front().getData(), (int) states.front().getSize());
+    ASSERT_TRUE (instance->waitUntilRendering());
+    juce::MemoryBlock again;
+    plugin.getStateInformation (again);
+    EXPECT_EQ (chunks::pluginChunk (kind(), again), chunks::pluginChunk (kind(), states.front()));
+}
+
 // A host bouncing right after opening a project: the first block already plays its note, although
 // the instance was still loading its samples when the block came.
 TEST_P (HostedPlugin, AnOfflineRenderRightAfterConstructionPlaysItsFirstNote)
