@@ -17,7 +17,9 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -940,6 +942,60 @@ TEST_P (HostedPlugin, PlaysThroughAutomationOfEveryParameterAndStateLoads)
     EXPECT_EQ (chunks::pluginChunk (kind(), again), chunks::pluginChunk (kind(), states.front()));
 }
 
+// The same with the host's audio thread playing on its own while the host's user-interface thread
+// moves every parameter and loads states, as in a live session and in a bounce.
+TEST_P (HostedPlugin, PlaysOnItsOwnThreadWhileEveryParameterMovesAndStatesLoad)
+{
+    for (const auto mode : { Mode::live, Mode::offline })
+    {
+        SCOPED_TRACE (mode == Mode::live ? "live" : "offline");
+        Host host (kind());
+        Instance instance (host, Buses::all, mode);
+        ASSERT_TRUE (instance.isValid()) << instance.getError();
+        ASSERT_TRUE (instance.waitUntilRendering());
+        auto& plugin = *instance;
+
+        std::vector<juce::AudioProcessorParameter*> automated;
+        for (auto* p : plugin.getParameters())
+            if (! p->getName (100).startsWith ("MIDI CC") && ! p->getName (100).equalsIgnoreCase ("Bypass"))
+                automated.push_back (p);
+
+        std::atomic<bool> stop { false }, finite { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&] {
+            juce::Random notes (7);
+            while (! stop.load())
+            {
+                const auto note = (juce::uint8) (40 + notes.nextInt (30));
+                instance.render ({ { notes.nextInt (blockSize), 0x90, note, 100 }, { blockSize - 1, 0x80, (juce::uint8) (note - 5), 0 } });
+                if (! std::isfinite (instance.peak()))
+                    finite = false;
+                ++blocks;
+            }
+        });
+
+        juce::Random random (46);
+        std::vector<juce::MemoryBlock> states (1);
+        plugin.getStateInformation (states.back());
+        for (int round = 0; round < 24; ++round)
+        {
+            for (auto* p : automated)
+                p->setValueNotifyingHost (random.nextFloat());
+            juce::Thread::sleep (5);
+            if (round % 4 == 3)
+            {
+                plugin.getStateInformation (states.emplace_back());
+                const auto& load = states[(size_t) random.nextInt ((int) states.size())];
+                plugin.setStateInformation (load.getData(), (int) load.getSize());
+            }
+        }
+        stop = true;
+        audio.join();
+        EXPECT_TRUE (finite.load());
+        EXPECT_GT (blocks.load(), 0);
+    }
+}
+
 // A host bouncing right after opening a project: the first block already plays its note, although
 // the instance was still loading its samples when the block came.
 TEST_P (HostedPlugin, AnOfflineRenderRightAfterConstructionPlaysItsFirstNote)
@@ -1045,10 +1101,12 @@ TEST (Lv2Bundle, DeclaresTheProductUri)
 //==============================================================================
 #if defined(__SANITIZE_ADDRESS__)
 // The lilv copy inside JUCE's LV2 host drops the previous search path whenever a new one is set
-// (lilv_world_set_option), which every LV2 format object here does once. Host code, not ours.
+// (lilv_world_set_option), which every LV2 format object here does once, and the plug-in classes
+// of the previous scan whenever a world loads its bundles again (lilv_world_load_plugin_classes).
+// Host code, not ours.
 extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:lilv_world_set_option\n";
+    return "leak:lilv_world_set_option\nleak:lilv_world_load_plugin_classes\n";
 }
 #endif
 
