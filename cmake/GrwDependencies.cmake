@@ -74,6 +74,16 @@ if(GRW_PREBUILT_JUCE_DIR)
 else()
     grw_add_juce_library(grw_juce
         MODULES juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp juce::juce_opengl)
+    # The Standalone offers JACK beside ALSA; libjack is loaded at run time, when the device types
+    # are scanned, and the instrument shows in JACK's patchbays under the product's name. Only the
+    # audio devices' unit reads these (no header or class depends on them), so they are set there
+    # alone and no other compile changes with them.
+    set(devices_unit "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp")
+    if(NOT EXISTS "${devices_unit}")
+        set(devices_unit "/usr/share/juce/modules/juce_audio_devices/juce_audio_devices.cpp")
+    endif()
+    set_source_files_properties("${devices_unit}" TARGET_DIRECTORY grw_juce PROPERTIES
+        COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=\"Vornak Metal Grimward\"")
 endif()
 
 # Embedded resources (generated or checked in under resources/); each namespace is a target made
@@ -163,7 +173,12 @@ endfunction()
 # - the Turtle it writes does not validate: port properties on parameters (which are not ports),
 #   maintainer and release on a subject that is not declared a project, an empty e-mail IRI, a
 #   feature listed as extension data and extension data listed as a feature, and a preset state
-#   property that is defined nowhere.
+#   property that is defined nowhere;
+# - it never answers a host's patch:Get, and reports a parameter on its notify output only when
+#   the value changes after the host connected, so hosts show every parameter at its declared
+#   default (or 0) whatever the plug-in plays with. A patch:Get (for one parameter, or without a
+#   property for all of them) now marks the parameters for the same patch:Set notifications a
+#   change gets, written in that run; every activation announces all values once.
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     grw_read_juce_source("${client}" text)
@@ -192,6 +207,65 @@ function(grw_fix_lv2_wrapper target)
     grw_replace_or_fail(text
         "const auto urlSanitised = URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);"
         "const auto urlSanitised = \"p\" + URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);")
+    grw_replace_or_fail(text
+        "    struct Options\n    {\n        bool parameterValue, gestureBegin, gestureEnd;\n    };\n"
+        [==[    // The next run reports the parameter of `urid` (every parameter for 0) with patch:Set, as
+    // if it had changed. Lock-free: the audio thread calls it for a host's patch:Get.
+    void requestValue (LV2_URID urid) noexcept
+    {
+        if (urid == 0)
+        {
+            for (size_t index = 0; index < indexToUridMap.size(); ++index)
+                stateCache.setBits (index, newClientValue);
+            return;
+        }
+
+        const auto it = uridToIndexMap.find (urid);
+
+        if (it != uridToIndexMap.end())
+            stateCache.setBits (it->second, newClientValue);
+    }
+
+    struct Options
+    {
+        bool parameterValue, gestureBegin, gestureEnd;
+    };
+]==])
+    grw_replace_or_fail(text "    void activate() {}\n"
+        [==[    void activate() { parameters.requestValue (0); }
+
+    // A host's patch:Get for the plug-in: the property asked for, or all of them without one.
+    void answerPatchGet (const LV2_Atom_Event* event) noexcept
+    {
+        if (event->body.type != mLV2_ATOM__Object && event->body.type != mLV2_ATOM__Blank)
+            return;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != mLV2_PATCH__Get)
+            return;
+
+        const LV2_Atom* subject = nullptr;
+        const LV2_Atom* property = nullptr;
+        LV2_Atom_Object_Query query[] { { patchSetHelper.mLV2_PATCH__subject,  &subject },
+                                        { patchSetHelper.mLV2_PATCH__property, &property },
+                                        LV2_ATOM_OBJECT_QUERY_END };
+        lv2_atom_object_query (object, query);
+
+        if (! patchSetHelper.isPlugin (subject))
+            return;
+
+        if (property == nullptr)
+            parameters.requestValue (0);
+        else if (property->type == mLV2_ATOM__URID)
+            parameters.requestValue (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+    }
+]==])
+    grw_replace_or_fail(text
+        "            patchSetHelper.processPatchSet (event, Callback { *this });\n"
+        "            patchSetHelper.processPatchSet (event, Callback { *this });\n            answerPatchGet (event);\n")
+    grw_replace_or_fail(text "    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n"
+        "    X (LV2_ATOM__Blank)\n    X (LV2_ATOM__Object)\n    X (LV2_ATOM__URID)\n    X (LV2_PATCH__Get)\n    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n")
     grw_write_fixed_source("${client}" "${text}" patched)
     set(original_unit "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     if(NOT EXISTS "${original_unit}")
@@ -199,6 +273,61 @@ function(grw_fix_lv2_wrapper target)
     endif()
     set_source_files_properties("${original_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources(${target} PRIVATE "${patched}")
+endfunction()
+
+# JUCE 7.0.5's Standalone window says nothing when no audio output device is open (none found, the
+# one chosen is busy or gone, a JACK server that stopped): the instrument is then silent without a
+# word. In a copy of the window its notification bar, which already tells of a muted input, also
+# shows while no output is open, with the same button to the audio settings; it follows the device
+# manager's change messages. The copy is compiled through copies of the Standalone unit and its
+# application source that include it.
+function(grw_fix_standalone_window target)
+    # The copies live elsewhere: their includes of the module's own files name them by full path.
+    set(client_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    if(NOT EXISTS "${client_dir}/Standalone")
+        set(client_dir "/usr/share/juce/modules/juce_audio_plugin_client")
+    endif()
+    set(window "juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h")
+    grw_read_juce_source("${window}" text)
+    grw_replace_or_fail(text "#include \"../utility/" "#include \"${client_dir}/utility/")
+    grw_replace_or_fail(text
+        "                                  private Button::Listener,\n                                  private ComponentListener\n"
+        "                                  private Button::Listener,\n                                  private ComponentListener,\n                                  private ChangeListener\n")
+    grw_replace_or_fail(text
+        "            inputMutedChanged (shouldShowNotification);\n        }\n\n        ~MainContentComponent() override\n        {\n"
+        "            owner.pluginHolder->deviceManager.addChangeListener (this);\n            inputMutedChanged (shouldShowNotification);\n        }\n\n        ~MainContentComponent() override\n        {\n            owner.pluginHolder->deviceManager.removeChangeListener (this);\n")
+    grw_replace_or_fail(text
+        "        private:\n            Label notification;\n"
+        "            void setText (const String& text) { notification.setText (text, dontSendNotification); }\n\n        private:\n            Label notification;\n")
+    grw_replace_or_fail(text
+        "            shouldShowNotification = newInputMutedValue;\n"
+        [==[            inputIsMuted = newInputMutedValue;
+            const auto* device = owner.pluginHolder->deviceManager.getCurrentAudioDevice();
+            const bool noOutput = device == nullptr || device->getActiveOutputChannels().isZero();
+            notification.setText (noOutput ? "No audio output device is open, so nothing can be heard: choose one in the settings"
+                                           : "Audio input is muted to avoid feedback loop");
+            shouldShowNotification = noOutput || inputIsMuted;
+]==])
+    grw_replace_or_fail(text
+        "        void valueChanged (Value& value) override     { inputMutedChanged (value.getValue()); }\n"
+        "        void valueChanged (Value& value) override     { inputMutedChanged (value.getValue()); }\n        void changeListenerCallback (ChangeBroadcaster*) override { inputMutedChanged (inputIsMuted); }\n")
+    grw_replace_or_fail(text "        bool shouldShowNotification = false;\n"
+        "        bool shouldShowNotification = false;\n        bool inputIsMuted = false;\n")
+    grw_write_fixed_source("${window}" "${text}" fixed_window)
+
+    set(app "juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
+    grw_read_juce_source("${app}" text)
+    string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
+    grw_replace_or_fail(text "#include \"juce_StandaloneFilterWindow.h\"" "#include \"${fixed_window}\"")
+    grw_write_fixed_source("${app}" "${text}" fixed_app)
+
+    set(unit "juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp")
+    grw_read_juce_source("${unit}" text)
+    grw_replace_or_fail(text "#include \"Standalone/juce_StandaloneFilterApp.cpp\"" "#include \"${fixed_app}\"")
+    grw_write_fixed_source("${unit}" "${text}" fixed_unit)
+    set_source_files_properties("${client_dir}/juce_audio_plugin_client_Standalone.cpp" TARGET_DIRECTORY ${target}
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target} PRIVATE "${fixed_unit}")
 endfunction()
 
 # Compiles a module's unit from a copy that includes patched copies of some of its files instead

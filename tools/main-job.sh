@@ -6,7 +6,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash tools/install-deps.sh
-GRW_TARGETS="Grimward_All grw-render grw-gen-library grw-gen-demo-tab grw-install" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+# The plug-ins and what this job runs, and the tools the README describes: the tab dump, the
+# editor pictures, the AAX bundle and its test host (a minute more on two cores).
+GRW_TARGETS="Grimward_All grw-render grw-gen-library grw-gen-demo-tab grw-install
+             grw-tabdump grw-editor-shot Grimward_AAX grw-aax-test-host" bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release
 
 artefacts="build/Grimward_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

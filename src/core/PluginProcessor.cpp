@@ -114,6 +114,17 @@ const juce::String GrwAudioProcessor::getName() const
     return "Vornak Metal Grimward";
 }
 
+bool GrwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if (layout.outputBuses.size() != 1 || layout.inputBuses.size() > 1
+        || layout.outputBuses.getReference (0) != juce::AudioChannelSet::stereo())
+        return false;
+    // The input shares the host's buffer with the output: wider, it would give the instrument
+    // more channels than it fills.
+    const auto input = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layout.inputBuses.getReference (0);
+    return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
 const juce::String GrwAudioProcessor::getInputChannelName (int channelIndex) const
 {
     return juce::String (channelIndex + 1);

@@ -57,7 +57,9 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     CurveData getResponseCurve (CurveData::Type) const override { return {}; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    // The instrument fills one stereo output bus (its amp chain works in two channels); an input
+    // bus, which nothing reads, may be on when it is mono or stereo.
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool canApplyBusesLayout (const BusesLayout& layout) const override { return isBusesLayoutSupported (layout); }
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;

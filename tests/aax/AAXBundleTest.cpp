@@ -134,7 +134,8 @@ TEST (AAXBundle, RegistrationDescribesTheInstrument)
     EXPECT_EQ (lines[3], "effect[0].AddProcPtr 0 set");
     EXPECT_EQ (r.log.count ("trace"), 0u);
     const std::vector<std::string> tail (lines.end() - 5, lines.end());
-    EXPECT_EQ (tail, (std::vector<std::string> { "collection.AddEffect \"com.vornaksound.grimward\" components 169",
+    // One component per layout pair the instrument fills: mono or stereo in, stereo out.
+    EXPECT_EQ (tail, (std::vector<std::string> { "collection.AddEffect \"com.vornaksound.grimward\" components 2",
                                                  "collection.SetManufacturerName \"Vornak Sound\"",
                                                  "collection.AddPackageName \"Vornak Metal Grimward\"",
                                                  "collection.AddPackageName \"Vornak Metal Grimward\"",
@@ -165,15 +166,17 @@ TEST (AAXBundle, StemFormatsFollowTheHostsFeatureTable)
     versions.stemTable = { { 0x00000001, 0 }, { 0x00010002, 2 }, { 0x00120009, 2 } };
     Registered r (versions);
     ASSERT_EQ (r.result, 0);
-    // Mono is refused, first-order ambisonics (looked up under 0x00120009) and 0x00120009 join.
-    EXPECT_EQ (r.host->registration.components.size(), 14u * 14u);
-    EXPECT_LT (r.componentFor (0x000E0004, 0x00010002), r.host->registration.components.size());
+    // Mono is refused; first-order ambisonics (looked up under 0x00120009) would join, but the
+    // instrument fills only a stereo output from a mono or stereo input: stereo to stereo is left.
+    EXPECT_EQ (r.host->registration.components.size(), 1u);
+    EXPECT_EQ (r.componentFor (0x00010002, 0x00010002), 0u);
+    EXPECT_EQ (r.componentFor (0x000E0004, 0x00010002), r.host->registration.components.size());
     EXPECT_EQ (r.componentFor (0x00000001, 0x00010002), r.host->registration.components.size());
 
     // Another support level: the table is not consulted.
     versions.stemSupportLevel = 3;
     Registered other (versions);
-    EXPECT_EQ (other.host->registration.components.size(), 169u);
+    EXPECT_EQ (other.host->registration.components.size(), 2u);
 }
 
 TEST (AAXBundle, InstancesCountForUnloading)
@@ -359,16 +362,21 @@ TEST (AAXBundle, RendersAnyBlockSizeAndBypasses)
     EXPECT_GT (peakOf (renderChord (*instance, 9000, 512)), 0.001f);
 }
 
-TEST (AAXBundle, OddStemFormatsRender)
+// Besides stereo to stereo, a mono input beside the stereo output. Other formats (a mono output,
+// LCR, surround) are not offered: the instrument fills two channels, no more and no fewer.
+TEST (AAXBundle, MonoInputStemFormatRenders)
 {
     Registered& r = stereoRegistration();
     aaxhost::Log log;
-    const size_t lcrToMono = r.componentFor (0x00020003, 0x00000001);
-    ASSERT_LT (lcrToMono, r.host->registration.components.size());
-    auto instance = offlineInstance (r, log, lcrToMono);
-    EXPECT_EQ (instance->inputChannels(), 3);
-    EXPECT_EQ (instance->outputChannels(), 1);
+    const size_t monoToStereo = r.componentFor (0x00000001, 0x00010002);
+    ASSERT_LT (monoToStereo, r.host->registration.components.size());
+    auto instance = offlineInstance (r, log, monoToStereo);
+    EXPECT_EQ (instance->inputChannels(), 1);
+    EXPECT_EQ (instance->outputChannels(), 2);
     EXPECT_GT (peakOf (renderChord (*instance, 9000, 512)), 0.001f);
+    for (const auto& [in, out] : { std::pair { 0x00000001, 0x00000001 }, std::pair { 0x00020003, 0x00000001 },
+                                   std::pair { 0x00010002, 0x00050005 }, std::pair { 0x00020003, 0x00010002 } })
+        EXPECT_EQ (r.componentFor (in, out), r.host->registration.components.size()) << std::hex << in << " to " << out;
 }
 
 // The host confirms parameter changes on its own thread while the audio thread renders.

@@ -5,6 +5,7 @@
 #include "core/Installation.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
+#include "support/BusLayoutCases.h"
 #include "support/TestPlayHead.h"
 
 #include "DemoTab.h"
@@ -110,11 +111,26 @@ TEST (ProcessorConstruction, BusesAreStereoAndOnlyTheOutputIsOnByDefault)
         EXPECT_EQ (bus->isEnabledByDefault(), ! isInput);
         EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
     }
-    // Any layout a host proposes is taken.
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::create5point1());
-    EXPECT_TRUE (p.checkBusesLayoutSupported (mono));
+}
+
+// Layouts the instrument would not fill are refused, and a refused layout leaves the buses as
+// they were.
+TEST (ProcessorConstruction, TakesOnlyTheBusLayoutsItFills)
+{
+    GrwAudioProcessor p;
+    GrwHeadless::waitUntilLoaded (p);
+    for (const auto& c : BusLayoutCases::all())
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted);
+
+        const auto before = p.getBusesLayout();
+        EXPECT_EQ (p.setBusesLayout (layout), c.accepted);
+        EXPECT_TRUE (p.getBusesLayout() == (c.accepted ? layout : before));
+    }
 }
 
 TEST (ProcessorConstruction, WiresTheEngineObjectsTogether)

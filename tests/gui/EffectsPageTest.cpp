@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
+#include "core/GrwLog.h"
 #include "effects/VKEQHistory.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/fx/VKCompUIV2.h"
@@ -533,6 +534,44 @@ float brightness (const juce::Image& image, int x, int y)
     return sum / 5.0f;
 }
 } // namespace
+
+// The equaliser's and reverb's progress lines are diagnostics: nothing on standard error unless
+// asked for, and then only through the product's log, with its prefix.
+TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
+{
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    const bool wasVerbose = GrwLog::isVerbose();
+    auto frame = makeFrame();
+    auto& eq = *frame->panel->eqPage;
+    auto& reverb = *frame->panel->reverbPage;
+
+    for (const bool verbose : { false, true })
+    {
+        SCOPED_TRACE (verbose ? "asked for" : "quiet");
+        GrwLog::setVerbose (verbose);
+        GuiTest::StandardErrorCapture capture;
+        const int x = juce::roundToInt (eq.bandEditor->xForFrequency (500.0f));
+        eq.bandEditor->mouseDoubleClick (mouseAt (*eq.bandEditor, { x, 60 }));
+        GuiTest::pump (20);
+        reverb.sizeKnob->setValue (verbose ? 60.0 : 70.0, juce::dontSendNotification);
+        reverb.sliderValueChanged (reverb.sizeKnob.get());
+        const auto text = capture.text();
+        if (! verbose)
+        {
+            EXPECT_EQ (text, juce::String());
+            continue;
+        }
+        for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
+            EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: ")) << line;
+        for (const char* expected : { "EQUI, controls are enabled", "reverb:size knob" })
+            EXPECT_TRUE (text.contains (expected)) << expected;
+    }
+    GrwLog::setVerbose (wasVerbose);
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    processor->setParameterFromGUI (182, 100.0f, nullptr);
+}
 
 TEST_F (EffectsPage, DisplaysOnTheGLContext)
 {

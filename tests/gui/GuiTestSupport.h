@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
+#include <iostream>
+#include <unistd.h>
 
 namespace GuiTest
 {
@@ -240,4 +244,43 @@ inline juce::Component* findDesktopWindow (const juce::String& name)
             return c;
     return nullptr;
 }
+
+// Everything written to standard error while the object lives, at the descriptor: direct writes
+// count as well as the product's log lines.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::cerr.flush();
+        std::fflush (stderr);
+        saved = ::dup (STDERR_FILENO);
+        const int fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2 (fd, STDERR_FILENO);
+        ::close (fd);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    // Ends the capture and returns what was written.
+    juce::String text()
+    {
+        restore();
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush (stderr);
+        ::dup2 (saved, STDERR_FILENO);
+        ::close (saved);
+        saved = -1;
+    }
+
+    juce::TemporaryFile file;
+    int saved = -1;
+};
 } // namespace GuiTest

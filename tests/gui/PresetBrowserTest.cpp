@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 
+#include "core/GrwLog.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKProperty.h"
 #include "core/XmlFiles.h"
@@ -361,6 +362,47 @@ TEST_F (PresetBrowser, RatingsShowClampedAndAreWrittenBack)
     // The next filtering keeps the new rating.
     content->doFiltering();
     EXPECT_EQ (content->rows[2].rating, 1.0f);
+}
+
+// The browser's progress lines are diagnostics: nothing on standard error unless asked for, and
+// then only through the product's log, with its prefix.
+TEST_F (PresetBrowser, ProgressLinesAreQuietUnlessAskedFor)
+{
+    const bool wasVerbose = GrwLog::isVerbose();
+    PresetTreeItem leaf (content->tree, *manager.findTreeNode (library.path ("clean")).second);
+    auto component = leaf.createItemComponent();
+    auto* row = dynamic_cast<TreeItemComponent*> (component.get());
+    ASSERT_NE (row, nullptr);
+    show ("Drive");
+
+    for (const bool verbose : { false, true })
+    {
+        SCOPED_TRACE (verbose ? "asked for" : "quiet");
+        GrwLog::setVerbose (verbose);
+        GuiTest::StandardErrorCapture capture;
+        content->doFiltering();
+        std::unique_ptr<juce::Component> cell (content->refreshComponentForCell (0, 4, false, nullptr));
+        auto* stars = dynamic_cast<VKStarsV1*> (cell.get());
+        ASSERT_NE (stars, nullptr);
+        stars->rating = 2;
+        content->changeListenerCallback (stars);
+        row->mouseEnter ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, row, row,
+                           juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false });
+        const auto text = capture.text();
+        if (! verbose)
+        {
+            EXPECT_EQ (text, juce::String());
+            continue;
+        }
+        const auto lines = juce::StringArray::fromLines (text.trimEnd());
+        EXPECT_GE (lines.size(), 4) << text;
+        for (const auto& line : lines)
+            EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: ")) << line;
+        for (const char* expected : { "start to filtering preset files", "finishing filtering preset files:",
+                                      "change rating:2", "mouse enter:" })
+            EXPECT_TRUE (text.contains (expected)) << expected;
+    }
+    GrwLog::setVerbose (wasVerbose);
 }
 
 TEST (PresetBrowserLayout, TreeEdgeAndGlobalBottomRow)

@@ -318,6 +318,43 @@ TEST_F (PresetDialogs, BarsStepThroughTheirLibrary)
     EXPECT_EQ (bar.nameButton->getButtonText(), content.rows[0].name);
 }
 
+// A fresh install has chosen no preset yet: the browser opens on the shipped presets, not on the
+// library's root with nothing listed. Once a preset is chosen it opens on that preset's folder.
+TEST_F (PresetDialogs, BrowserOpensOnTheShippedPresetsUntilOneIsChosen)
+{
+    juce::String error;
+    ASSERT_GT (GrwFactoryPresets::write ([this] (PresetType kind) { return libraryOf (kind); }, false, error), 0) << error;
+    for (const auto kind : { presetGlobal, presetComp, presetAmp })
+    {
+        SCOPED_TRACE ("kind " + juce::String ((int) kind));
+        auto* m = list.getPresetManager (kind);
+        m->refreshContent();
+        const auto factory = libraryOf (kind) + "/" + GrwFactoryPresets::folderName;
+        const auto shipped = m->getPresets (factory);
+        ASSERT_FALSE (shipped.empty());
+
+        PresetComponent bar (&list, kind, nullptr);
+        auto& content = *bar.loadingWindow->content;
+        const auto open = [&] {
+            bar.buttonClicked (bar.nameButton.get());
+            GuiTest::pump (50);
+            bar.loadingWindow->setVisible (false);
+        };
+        open();
+        EXPECT_EQ (content.tree.selectedPath, factory);
+        EXPECT_EQ (content.rows.size(), shipped.size());
+
+        const auto mine = juce::File (libraryOf (kind)).getChildFile ("Mine").getChildFile (juce::File (shipped[0].path).getFileName());
+        ASSERT_TRUE (mine.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (shipped[0].path).copyFileTo (mine));
+        m->refreshContent();
+        m->usePreset (mine.getFullPathName(), false);
+        open();
+        EXPECT_EQ (content.tree.selectedPath, mine.getParentDirectory().getFullPathName());
+        EXPECT_EQ (content.rows.size(), 1u);
+    }
+}
+
 TEST (TuneBar, DisplayNames)
 {
     const auto dir = juce::File::createTempFile ("tunes");

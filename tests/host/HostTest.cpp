@@ -3,6 +3,7 @@
 // by each format, allocation-free processing inside the wrappers, several instances, unloading.
 
 #include "support/AllocationCounter.h"
+#include "support/BusLayoutCases.h"
 #include "support/SharedTables.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -854,6 +857,145 @@ TEST_P (HostedPlugin, PlaysWithTheBusLayoutsHostsUse)
     }
 }
 
+// A host may offer other layouts: the instrument takes only those it fills and refuses the rest,
+// keeping the layout it had. An LV2 bundle declares its ports per channel, so there the host also
+// keeps the declared channel counts (a mono input would leave a port unconnected). A bus switched
+// off is the host's choice (VST3 bus activation), not a layout the plug-in may refuse.
+TEST_P (HostedPlugin, RefusesBusLayoutsItDoesNotFill)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+    auto& plugin = **instance;
+    for (const auto& c : BusLayoutCases::all())
+    {
+        if (c.output.isDisabled())
+            continue;
+        SCOPED_TRACE (c.name);
+        const bool accepted = c.accepted && (kind() == Kind::vst3 || c.input != juce::AudioChannelSet::mono());
+        auto layout = plugin.getBusesLayout();
+        const auto before = layout;
+        layout.inputBuses.getReference (0) = c.input;
+        layout.outputBuses.getReference (0) = c.output;
+        plugin.releaseResources();
+        EXPECT_EQ (plugin.setBusesLayout (layout), accepted);
+        EXPECT_TRUE (plugin.getBusesLayout() == (accepted ? layout : before));
+        plugin.prepareToPlay (sampleRate, blockSize);
+    }
+}
+
+// Automation of every published parameter while notes play, with state loads between: a busy
+// session's automation lanes. Under the sanitizers this is the hunt for memory faults in the
+// wrappers and the dispatch; here it must play on, finite, and come back to a state it saved.
+TEST_P (HostedPlugin, PlaysThroughAutomationOfEveryParameterAndStateLoads)
+{
+    Host host (kind());
+    auto instance = load (host);
+    ASSERT_FALSE (HasFailure());
+    auto& plugin = **instance;
+
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (auto* p : plugin.getParameters())
+        if (! p->getName (100).startsWith ("MIDI CC") && ! p->getName (100).equalsIgnoreCase ("Bypass"))
+            automated.push_back (p);
+    ASSERT_EQ (automated.size(), 204u);
+
+    juce::Random random (45);
+    std::vector<juce::MemoryBlock> states (1);
+    plugin.getStateInformation (states.back());
+    constexpr int rounds = 6, blocksPerRound = 8;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        for (int block = 0; block < blocksPerRound; ++block)
+        {
+            // Every parameter moves once per round, spread over the round's blocks, as lanes do.
+            for (size_t i = (size_t) block; i < automated.size(); i += blocksPerRound)
+            {
+                automated[i]->beginChangeGesture();
+                automated[i]->setValueNotifyingHost (random.nextFloat());
+                automated[i]->endChangeGesture();
+            }
+            const auto note = (juce::uint8) (40 + random.nextInt (30));
+            instance->render ({ { random.nextInt (blockSize), 0x90, note, (juce::uint8) (40 + random.nextInt (87)) },
+                                { random.nextInt (blockSize), 0xB0, 1, (juce::uint8) random.nextInt (128) },
+                                { blockSize - 1, 0x80, (juce::uint8) (note - 3), 0 } });
+            ASSERT_TRUE (std::isfinite (instance->peak())) << "block " << block;
+        }
+
+        // Save the automated state, then load one saved before (or this one again).
+        plugin.getStateInformation (states.emplace_back());
+        const auto& load = states[(size_t) random.nextInt ((int) states.size())];
+        plugin.setStateInformation (load.getData(), (int) load.getSize());
+        for (int block = 0; block < 4; ++block)
+        {
+            instance->render ({ { 0, 0x90, 52, 100 } });
+            ASSERT_TRUE (std::isfinite (instance->peak()));
+        }
+    }
+
+    // The first state comes back whole after all that.
+    plugin.setStateInformation (states.front().getData(), (int) states.front().getSize());
+    ASSERT_TRUE (instance->waitUntilRendering());
+    juce::MemoryBlock again;
+    plugin.getStateInformation (again);
+    EXPECT_EQ (chunks::pluginChunk (kind(), again), chunks::pluginChunk (kind(), states.front()));
+}
+
+// The same with the host's audio thread playing on its own while the host's user-interface thread
+// moves every parameter and loads states, as in a live session and in a bounce.
+TEST_P (HostedPlugin, PlaysOnItsOwnThreadWhileEveryParameterMovesAndStatesLoad)
+{
+    for (const auto mode : { Mode::live, Mode::offline })
+    {
+        SCOPED_TRACE (mode == Mode::live ? "live" : "offline");
+        Host host (kind());
+        Instance instance (host, Buses::all, mode);
+        ASSERT_TRUE (instance.isValid()) << instance.getError();
+        ASSERT_TRUE (instance.waitUntilRendering());
+        auto& plugin = *instance;
+
+        std::vector<juce::AudioProcessorParameter*> automated;
+        for (auto* p : plugin.getParameters())
+            if (! p->getName (100).startsWith ("MIDI CC") && ! p->getName (100).equalsIgnoreCase ("Bypass"))
+                automated.push_back (p);
+
+        std::atomic<bool> stop { false }, finite { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&] {
+            juce::Random notes (7);
+            while (! stop.load())
+            {
+                const auto note = (juce::uint8) (40 + notes.nextInt (30));
+                instance.render ({ { notes.nextInt (blockSize), 0x90, note, 100 }, { blockSize - 1, 0x80, (juce::uint8) (note - 5), 0 } });
+                if (! std::isfinite (instance.peak()))
+                    finite = false;
+                ++blocks;
+            }
+        });
+
+        juce::Random random (46);
+        std::vector<juce::MemoryBlock> states (1);
+        plugin.getStateInformation (states.back());
+        for (int round = 0; round < 24; ++round)
+        {
+            for (auto* p : automated)
+                p->setValueNotifyingHost (random.nextFloat());
+            juce::Thread::sleep (5);
+            if (round % 4 == 3)
+            {
+                plugin.getStateInformation (states.emplace_back());
+                const auto& load = states[(size_t) random.nextInt ((int) states.size())];
+                plugin.setStateInformation (load.getData(), (int) load.getSize());
+            }
+        }
+        stop = true;
+        audio.join();
+        EXPECT_TRUE (finite.load());
+        EXPECT_GT (blocks.load(), 0);
+    }
+}
+
 // A host bouncing right after opening a project: the first block already plays its note, although
 // the instance was still loading its samples when the block came.
 TEST_P (HostedPlugin, AnOfflineRenderRightAfterConstructionPlaysItsFirstNote)
@@ -959,10 +1101,12 @@ TEST (Lv2Bundle, DeclaresTheProductUri)
 //==============================================================================
 #if defined(__SANITIZE_ADDRESS__)
 // The lilv copy inside JUCE's LV2 host drops the previous search path whenever a new one is set
-// (lilv_world_set_option), which every LV2 format object here does once. Host code, not ours.
+// (lilv_world_set_option), which every LV2 format object here does once, and the plug-in classes
+// of the previous scan whenever a world loads its bundles again (lilv_world_load_plugin_classes).
+// Host code, not ours.
 extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:lilv_world_set_option\n";
+    return "leak:lilv_world_set_option\nleak:lilv_world_load_plugin_classes\n";
 }
 #endif
 

@@ -14,7 +14,8 @@
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
-// user's). --measure opens the editor (or the kit page's view) and reports the time to its first
+// user's). Pictures go to the temporary folder's grw-editor-shot folder unless --out names a file,
+// never into the current folder (a checkout, often). --measure opens the editor (or the kit page's view) and reports the time to its first
 // paint and the CPU the process and its busiest threads use while the window sits idle; with
 // --notes an audio thread plays the processor in real time while notes are held, and the page's
 // repaints are counted (without it no note is held); --spinner keeps the kit's busy spinner
@@ -47,6 +48,13 @@
 namespace
 {
 constexpr const char* toolName = "grw-editor-shot";
+
+// Where a picture goes without --out: $TMPDIR/grw-editor-shot, /tmp/grw-editor-shot without TMPDIR.
+juce::File defaultPictureFolder()
+{
+    const auto temporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+    return juce::File (juce::File::isAbsolutePath (temporary) ? temporary : juce::String ("/tmp")).getChildFile (toolName);
+}
 
 double processCpuSeconds()
 {
@@ -226,7 +234,8 @@ int run (const juce::StringArray& args)
     commandLine.addText ("--tab", "FILE", tabOptions.file, "with --page tab: the tablature file to load");
     commandLine.addNumber ("--track", "N", tabTrack, -1.0, 255.0, "with --tab: the track to show (0-based)");
     commandLine.addText ("--beat", "M:B", tabOptions.beat, "with --tab: the beat to highlight (0-based measure and beat)");
-    commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png)");
+    commandLine.addFile ("--out", "FILE", out, "PNG file to write (default: NAME.png, or NAME-VIEW.png, in "
+                                                  + defaultPictureFolder().getFullPathName() + ")");
     commandLine.addFlag ("--measure", measuring, "open the editor (or the kit page's view) and report its first paint and idle CPU");
     commandLine.addFlag ("--notes", notes, "with --measure: play the processor in real time while notes are held");
     commandLine.addFlag ("--spinner", spinner, "with --measure: keep the kit's busy spinner running");
@@ -270,8 +279,15 @@ int run (const juce::StringArray& args)
             return GrwTool::CommandLine::exitCodeFor (commandLine.usageError (problem + "; known: " + known.joinIntoString (", ")));
         }
         if (out == juce::File())
-            out = juce::File::getCurrentWorkingDirectory().getChildFile (
-                (shot->view.isNotEmpty() ? name + "-" + shot->view : name) + ".png");
+        {
+            const auto folder = defaultPictureFolder();
+            if (! measuring && ! folder.createDirectory())
+            {
+                GrwTool::printError (toolName, "cannot create " + folder.getFullPathName());
+                return GrwTool::exitFailure;
+            }
+            out = folder.getChildFile ((shot->view.isNotEmpty() ? name + "-" + shot->view : name) + ".png");
+        }
     }
 
     // The picture's file is opened before the slow work, so a bad path fails at once.

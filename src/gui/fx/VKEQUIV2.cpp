@@ -1,5 +1,6 @@
 #include "gui/fx/VKEQUIV2.h"
 
+#include "core/GrwLog.h"
 #include "core/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
@@ -17,7 +18,6 @@
 #include <BinaryDataCommon.h>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace juce::gl;
 
@@ -345,10 +345,10 @@ void VKEQUIV1::updateControls()
             rebind (*f, -1);
             f->repaint();
         }
-        std::fputs ("EQUI, controls are disabled\n", stderr);
+        GrwLog::info ("EQUI, controls are disabled");
         return;
     }
-    std::fputs ("EQUI, controls are enabled\n", stderr);
+    GrwLog::info ("EQUI, controls are enabled");
     const auto band = bandEditor->readBand (b);
     const int solo = eq->soloInstanceIndex.load();
     for (juce::Component* c : std::initializer_list<juce::Component*> { bandLabel.get(), bandOnOff.get(), soloButton.get(), typeButton.get(), removeButton.get() })

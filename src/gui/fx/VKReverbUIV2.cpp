@@ -1,5 +1,6 @@
 #include "gui/fx/VKReverbUIV2.h"
 
+#include "core/GrwLog.h"
 #include "core/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
@@ -15,22 +16,11 @@
 #include <BinaryDataCommon.h>
 
 #include <cmath>
-#include <cstdio>
 
 #define GRW_REVERB_IMAGE(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
 
 const juce::Rectangle<int> VKReverbUIV1::inMeterBound_ { 1165, 43, 35, 201 };
 const juce::Rectangle<int> VKReverbUIV1::outMeterBound_ { 1211, 43, 35, 201 };
-
-namespace VKReverbUIV2Log
-{
-void line (const char* text)
-{
-    std::fputs (text, stderr);
-    std::fputs ("\n", stderr);
-    std::fflush (stderr);
-}
-} // namespace VKReverbUIV2Log
 
 //==============================================================================
 IRSpectrumUI::IRSpectrumUI() : fftBuffer ((size_t) (2 * fftSize), 0.0f), window ((size_t) fftSize)
@@ -382,7 +372,7 @@ void VKReverbUIV1::sliderValueChanged (juce::Slider* slider)
                          : (slider == preDelayKnob.get() || slider == preDelayField.get()) ? "predelay"
                          : (slider == bassKnob.get() || slider == bassField.get())         ? "bass"
                                                                                            : "treble";
-        VKReverbUIV2Log::line ((juce::String ("reverb:") + what + (knob ? " knob" : " slider")).toRawUTF8());
+        GrwLog::info (juce::String ("reverb:") + what + (knob ? " knob" : " slider"));
         other->setValue (slider->getValue(), juce::dontSendNotification);
         return;
     }
@@ -432,14 +422,14 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
     }
     if (button == bassSwitch.get() || button == trebleSwitch.get())
     {
-        VKReverbUIV2Log::line ("reverb:gain button");
+        GrwLog::info ("reverb:gain button");
         api->setParameterFromGUI (button == bassSwitch.get() ? 179 : 180, button->getToggleState() ? 1.0f : 0.0f, nullptr);
         onRoomSizeOrFreqRespChanged();
         return;
     }
     if (button == sendLock.get())
     {
-        VKReverbUIV2Log::line ("reverb:lock button");
+        GrwLog::info ("reverb:lock button");
         if (reverb != nullptr)
             reverb->setSendLocked (sendLock->getToggleState());
         return;
@@ -448,7 +438,7 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
     for (int i = 0; i < 4; ++i)
         if (button == typeButtons[i].get())
         {
-            VKReverbUIV2Log::line (lines[i]);
+            GrwLog::info (lines[i]);
             // Through the services like every other edit, inside a gesture, so the host records it.
             list->beginParameterChangeGesture (181);
             api->setParameterFromGUI (181, (float) i, this);

@@ -1,5 +1,6 @@
 #include "gui/presets/PresetContent.h"
 
+#include "core/GrwLog.h"
 #include "core/LocalAppInfo.h"
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #define GRW_PRESET_ART(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
 
@@ -368,7 +368,7 @@ void PresetContent::showRows (std::vector<PresetInfo> kept)
     table->updateContent();
     selectItem();
     table->repaint();
-    std::cerr << "finishing filtering preset files:" << rows.size() << std::endl;
+    GrwLog::info ("finishing filtering preset files:" + juce::String ((int) rows.size()));
 }
 
 //==============================================================================
@@ -424,7 +424,7 @@ void PresetContent::setRating (int r, int stars)
         return;
     auto& row = rows[(size_t) r];
     row.rating = (float) stars;
-    std::cerr << "row:" << r << ", change rating:" << stars << std::endl;
+    GrwLog::info ("row:" + juce::String (r) + ", change rating:" + juce::String (stars));
 
     const juce::File file (row.path);
     if (auto document = GrwXml::parseComplete (file))
@@ -580,7 +580,7 @@ juce::String FXPresetContent::getColumnString (int rowNumber, int columnId)
 
 void FXPresetContent::filterList (const std::vector<PresetInfo>& presets)
 {
-    std::cerr << "start to filtering preset files" << std::endl;
+    GrwLog::info ("start to filtering preset files");
     std::vector<PresetInfo> kept;
     for (const auto& p : presets)
         if (passesCommonFilters (p, {}))
@@ -691,7 +691,7 @@ juce::String GlobalPresetContent::getColumnString (int rowNumber, int columnId)
 
 void GlobalPresetContent::filterList (const std::vector<PresetInfo>& presets)
 {
-    std::cerr << "start to filtering preset files" << std::endl;
+    GrwLog::info ("start to filtering preset files");
     std::vector<PresetInfo> kept;
     for (const auto& p : presets)
     {

@@ -1,14 +1,14 @@
 #include "gui/presets/PresetTree.h"
 
+#include "core/GrwLog.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/widgets/VKImageControl.h"
 #include "gui/widgets/VKPlainImageButtons.h"
+#include "params/FactoryPresets.h"
 
 #include <BinaryDataCommon.h>
-
-#include <iostream>
 
 namespace PresetTreeArt
 {
@@ -152,7 +152,7 @@ namespace PresetTreeHelpers
 void logPointer (const char* what, TreeItemComponent& c)
 {
     const auto pos = c.item->getItemPosition (true).getTopLeft();
-    std::cerr << what << pos.x << "," << pos.y << std::endl;
+    GrwLog::info (what + juce::String (pos.x) + "," + juce::String (pos.y));
 }
 } // namespace PresetTreeHelpers
 
@@ -309,11 +309,17 @@ void PresetTreeComponent::update (bool keepSelection)
     }
     else
     {
-        selectedPath = currentFolder.isNotEmpty() ? currentFolder : manager->root.path;
+        selectedPath = currentFolder.isNotEmpty() ? currentFolder : folderWithoutCurrentPreset();
     }
     dragHighlight.reset();
     setRoot (manager->root);
     selectFolder (selectedPath);
+}
+
+juce::String PresetTreeComponent::folderWithoutCurrentPreset() const
+{
+    const auto* factory = manager->findTreeNode (manager->root.path + "/" + GrwFactoryPresets::folderName).second;
+    return factory != nullptr ? factory->path : manager->root.path;
 }
 
 //==============================================================================

@@ -123,6 +123,9 @@ private:
     void showDragHighlight (juce::TreeViewItem* target);
     juce::TreeViewItem* targetAt (juce::Point<int> position) const;
     void setRoot (const FileTreeNode& node);
+    // Where the browser opens while no preset was chosen yet: the shipped presets' folder, or the
+    // library's root when it has none.
+    juce::String folderWithoutCurrentPreset() const;
 
     std::unique_ptr<PresetTreeItem> rootRow;
 };

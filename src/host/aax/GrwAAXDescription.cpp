@@ -123,8 +123,8 @@ AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
             if (! describeFormatUsable (outFormat, stemFeature.get(), stemTable.get()))
                 continue;
             juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (inFormat & 0xFFFF));
-            layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outFormat & 0xFFFF));
+            layout.inputBuses.add (GrwAAXEffect::channelSetOf (inFormat));
+            layout.outputBuses.add (GrwAAXEffect::channelSetOf (outFormat));
             if (! processor->checkBusesLayoutSupported (layout))
                 continue;
             describeComponent (*descriptor, in + 1, inFormat, out + 1, outFormat);

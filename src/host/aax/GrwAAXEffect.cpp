@@ -11,9 +11,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 thread_local bool GrwAAXEffect::applyingHostValue = false;
 
-namespace
-{
-juce::AudioChannelSet aaxEffectChannelSet (AAX_EStemFormat format)
+juce::AudioChannelSet GrwAAXEffect::channelSetOf (AAX_EStemFormat format)
 {
     const int channels = format == AAX_eStemFormat_None ? 0 : (int) (format & 0xFFFF);
     if (channels == 0)
@@ -24,7 +22,6 @@ juce::AudioChannelSet aaxEffectChannelSet (AAX_EStemFormat format)
         return juce::AudioChannelSet::stereo();
     return juce::AudioChannelSet::discreteChannels (channels);
 }
-} // namespace
 
 GrwAAXEffect::GrwAAXEffect()
 {
@@ -98,8 +95,8 @@ void GrwAAXEffect::prepareProcessor()
         Controller()->GetIsAudioSuite (&audioSuite);
     }
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (aaxEffectChannelSet (inFormat));
-    layout.outputBuses.add (aaxEffectChannelSet (outFormat));
+    layout.inputBuses.add (channelSetOf (inFormat));
+    layout.outputBuses.add (channelSetOf (outFormat));
     processor->setBusesLayout (layout);
     numInputs = layout.getMainInputChannels();
     numOutputs = layout.getMainOutputChannels();

@@ -41,6 +41,10 @@ public:
 
     GrwAudioProcessor& getProcessor() { return *processor; }
 
+    // The bus layout of a stem format: the description offers a component exactly when the
+    // processor takes the layouts of its two formats, and an instance sets those layouts.
+    static juce::AudioChannelSet channelSetOf (AAX_EStemFormat format);
+
     // Renders one call of the algorithm for this instance.
     void process (const GrwAAXAlgorithmContext& context);
 
