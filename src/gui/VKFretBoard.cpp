@@ -1,5 +1,7 @@
 #include "gui/VKFretBoard.h"
 
+#include "gui/lookandfeel/GrwText.h"
+
 #include "core/VKPluginController.h"
 #include "params/KORParameterList.h"
 
@@ -286,6 +288,14 @@ void KORFretBoard::drawIndicators (VKTabPainter& p) const
         const int y = (fretRows[(size_t) (8 - s)][f] + fretRows[(size_t) (9 - s)][f]) / 2;
         p.image (markers[m], X (f) - 11 - ox, y - 5 - oy);
     }
+}
+
+juce::String KORFretBoard::getTooltip()
+{
+    int neckTop = fretRows[0][0];
+    for (int c = 0; c < numColumns; ++c)
+        neckTop = juce::jmin (neckTop, fretRows[0][c]);
+    return GrwText::translate (getMouseXYRelative().y + getY() < neckTop - 2 ? "HandPositionC" : "FretboardC");
 }
 
 void KORFretBoard::showHeldNotes (const std::list<VKCtrlExt>& held)

@@ -137,10 +137,10 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*folderLabel);
 
     masterTuneBar = std::make_unique<VKSliderH> (this, list, 317);
-    masterTuneBar->setTooltip ({});
+    masterTuneBar->setTooltip (GrwText::translate ("MasterTuneC"));
     addAndMakeVisible (*masterTuneBar);
     masterTuneNumber = Draw::number (this, list, 317, "Master Tune");
-    masterTuneNumber->setTooltip ({});
+    masterTuneNumber->setTooltip (masterTuneBar->getTooltip());
     addAndMakeVisible (*masterTuneNumber);
     maxVoicesBar = std::make_unique<VKSliderH> (this, list, 318);
     addAndMakeVisible (*maxVoicesBar);
@@ -177,12 +177,12 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     modTimeNumber->setValueSuffix ("ms");
     addAndMakeVisible (*modTimeNumber);
     modPitchNumber = Draw::number (this, list, 299, {});
-    modPitchNumber->setTooltip ({});
+    modPitchNumber->setTooltip (GrwText::translate ("ModPitchC"));
     modPitchNumber->setValueSuffix ("cents");
     addAndMakeVisible (*modPitchNumber);
     modGainNumber = Draw::number (this, list, 300, {});
-    modGainNumber->setTooltip ({});
-    modGainNumber->setValueSuffix ("db");
+    modGainNumber->setTooltip (GrwText::translate ("ModGainC"));
+    modGainNumber->setValueSuffix ("dB");
     addAndMakeVisible (*modGainNumber);
 
     autoModToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 302);
@@ -245,7 +245,7 @@ void SystemPage::paint (juce::Graphics& g)
 void SystemPage::timerCallback()
 {
     const float memory = (instrument != nullptr ? instrument->streamingMemory : 0.0f) + VKSamplePool::memoryUsage_;
-    memoryLabel->setText (juce::String (memory, 2) + "MB", juce::dontSendNotification);
+    memoryLabel->setText (juce::String (memory, 2) + " MB", juce::dontSendNotification);
     const int voices = instrument != nullptr ? instrument->activeVoiceCount : 0;
     voicesLabel->setText (juce::String (voices), juce::dontSendNotification);
     if (maxVoicesBar->isEnabled() && voices > 0)
@@ -322,13 +322,15 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
     addAndMakeVisible (*midiGuitarToggle);
 
     invertButton = Draw::textButton (this, "MIDIInvert");
+    invertButton->setTooltip (GrwText::translate ("MIDIInvertC"));
     addAndMakeVisible (*invertButton);
 
     for (int i = 0; i < stringCount; ++i)
     {
         auto* box = channelSelectors.add (new VKSimpleComboBox (this, GRW_SETTINGS_IMAGE (541)));
         Draw::whiteCombo (*box);
-        box->setTooltip ({});
+        // Selector i is string 9 - i, as the table's order says.
+        box->setTooltip (GrwText::translate ("MIDIChannelC").replace ("%s", juce::String (stringCount - i)));
         for (int c = 1; c <= 16; ++c)
             box->addItem (juce::String (c), c);
         box->setSelectedId (relaxedLoad (list->midiOutChannels[i]) + 1, juce::dontSendNotification);
@@ -476,6 +478,7 @@ SamplePage::SamplePage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*cyclePlusToggle);
 
     cycleResetButton = Draw::textButton (this, "CycleReset");
+    cycleResetButton->setTooltip (GrwText::translate ("CycleResetC"));
     addAndMakeVisible (*cycleResetButton);
 
     cycleModeManager = std::make_unique<VKRadioButtonManager>();
@@ -688,6 +691,7 @@ DisplayPage::DisplayPage (juce::Component* parent, VKPluginExtAPI* a, KORParamet
 
     keyboardSkinSelector = std::make_unique<VKSimpleComboBox> (this, GRW_SETTINGS_IMAGE (543));
     Draw::whiteCombo (*keyboardSkinSelector);
+    keyboardSkinSelector->setTooltip (GrwText::translate ("KBSkinC"));
     for (int i = 0; i < 3; ++i)
         keyboardSkinSelector->addItem (KeyboardSkinNames[i], i + 1);
     keyboardSkinSelector->setSelectedItemIndex (list->keyboardSkin == 3 ? 2 : list->keyboardSkin == 2 ? 1 : 0, juce::dontSendNotification);
@@ -798,10 +802,9 @@ AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableCom
     logoButton->setTooltip (GrwText::translate ("LinkLogoC"));
     addAndMakeVisible (*logoButton);
 
-    // The button starts as "up to date" and inert; the checker answers later, off the message
-    // thread, so a slow network never holds the window up.
+    // The button starts empty and inert; the checker answers later, off the message thread, so
+    // a slow network never holds the window up.
     newVersionButton = std::make_unique<upgradeButton>();
-    newVersionButton->setButtonText ("AlreadyUpdate");
     addAndMakeVisible (*newVersionButton);
     juce::WeakReference<AboutPage> self (this);
     VKUpdateChecker::checkNeedUpdateAsync ([self] (bool needsUpdate) {
@@ -814,11 +817,18 @@ AboutPage::~AboutPage() = default;
 
 void AboutPage::showUpdateAnswer (bool needsUpdate)
 {
-    if (! needsUpdate || updateAvailable)
+    if (updateAvailable)
         return;
-    updateAvailable = true;
-    newVersionButton->setButtonText ("NeedUpdate");
-    newVersionButton->addListener (this);
+    answered = true;
+    // Without a reply nothing is known: the page does not claim to be up to date.
+    const char* text = needsUpdate ? "NeedUpdate" : VKUpdateChecker::serverReplied() ? "AlreadyUpdate" : "UpdateUnknown";
+    newVersionButton->setButtonText (text);
+    newVersionButton->setTooltip (GrwText::translate (juce::String (text) + "C"));
+    if (needsUpdate)
+    {
+        updateAvailable = true;
+        newVersionButton->addListener (this);
+    }
     newVersionButton->repaint();
 }
 

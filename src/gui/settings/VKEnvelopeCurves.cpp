@@ -91,8 +91,10 @@ VKEnvelopeCurve::VKEnvelopeCurve (Shape s, VKPluginExtAPI* a, VKParameterList* l
         const bool isSustain = index - first == sus;
         const double step = (shape == Shape::adsr && isSustain) ? 0.1 : 1.0;
         auto* slider = sliders.add (new VKTextSlider (this, step, nullptr, -1, list, index, {}, false));
-        slider->setValueSuffix (isSustain ? (shape == Shape::adsr ? "db" : "%") : "ms");
-        slider->setTooltip ({});
+        slider->setValueSuffix (isSustain ? (shape == Shape::adsr ? "dB" : "%") : "ms");
+        // The number names the handle it belongs to.
+        if (list != nullptr && list->params != nullptr && index < list->numParamEntries && list->params[index] != nullptr)
+            slider->setTooltip (list->params[index]->longName.upToFirstOccurrenceOf ("\n", false, false));
         slider->addListener (this);
         addChildComponent (slider);
         slider->setVisible (index - first == hovered);
