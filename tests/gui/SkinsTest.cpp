@@ -153,8 +153,11 @@ TEST (Skins, MainSkinMenuItemsAndBoxes)
             skin.drawPopupMenuItem (g, { 0, 0, 200, 24 }, separator, active, highlighted, ticked, sub, "Item", {}, nullptr, nullptr);
         });
     };
-    // A separator draws nothing.
-    EXPECT_EQ (GuiTest::shareDifferentFrom (item (true, true, true, true, true), background), 0.0);
+    // A separator is a thin rule across the middle of its gap, clear of the edges.
+    const auto rule = item (true, true, true, true, true);
+    EXPECT_FALSE (GuiTest::near (rule.getPixelAt (100, 12), background, 4));
+    EXPECT_TRUE (GuiTest::near (rule.getPixelAt (100, 6), background));
+    EXPECT_TRUE (GuiTest::near (rule.getPixelAt (2, 12), background));
     // Ticked: the cyan square at (2, 1); unticked: nothing there.
     EXPECT_TRUE (GuiTest::near (item (false, true, false, true, false).getPixelAt (4, 3), juce::Colour (0xff00b0ec), 12));
     EXPECT_TRUE (GuiTest::near (item (false, true, false, false, false).getPixelAt (4, 3), background));
@@ -216,6 +219,72 @@ TEST (Skins, MainSkinMenuItemsAndBoxes)
         EXPECT_EQ (image.getPixelAt (7, 40).getARGB(), over ? 0xff636363u : 0xff3c3c3cu);
     }
     bar.setLookAndFeel (nullptr);
+}
+
+TEST (Skins, MenuItemsShowTheirKeysInAColumnOfTheirOwn)
+{
+    struct Case
+    {
+        const char* text;
+        const char* name;
+        const char* keys;
+    };
+    const Case cases[] = {
+        { "Undo (Ctrl + Z)", "Undo", "Ctrl + Z" },
+        { "Move (2)(Shift)", "Move", "2, Shift" },
+        { "Split (3)(Ctrl + Alt)", "Split", "3, Ctrl + Alt" },
+        { "Delete (Delete)", "Delete", "Delete" },
+        { "Select All Notes (Ctrl + A)", "Select All Notes", "Ctrl + A" },
+        { "Glue (4)", "Glue", "4" },
+        { "Open Riff...", "Open Riff...", "" },
+        { "Sus (Sustain)", "Sus (Sustain)", "" }, // a bracket that is not keys stays in the name
+        { "(Ctrl + Z)", "(Ctrl + Z)", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parts = VKLookAndFeelV1::splitMenuText (c.text);
+        EXPECT_EQ (parts.name, c.name) << c.text;
+        EXPECT_EQ (parts.keys, c.keys) << c.text;
+    }
+
+    // The keys are drawn right-aligned: the item's right end has ink, and the item is wide
+    // enough for both columns.
+    auto& skin = VKLookAndFeelV1::getDefault();
+    int w = 0, h = 0;
+    skin.getIdealPopupMenuItemSize ("Redo (Ctrl + Shift + Z)", false, 17, w, h);
+    const juce::Colour background (0xffeeeeee);
+    const auto image = GuiTest::render (w, 24, background, [&] (juce::Graphics& g) {
+        skin.drawPopupMenuItem (g, { 0, 0, w, 24 }, false, true, false, false, false, "Redo (Ctrl + Shift + Z)", {}, nullptr, nullptr);
+    });
+    const auto inkIn = [&] (int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < 24; ++y)
+                if (! GuiTest::near (image.getPixelAt (x, y), background, 40))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (inkIn (w - 30, w - 8));
+    EXPECT_FALSE (inkIn (w - 7, w));
+
+    // A single picture stands centred on its line, ticked or not; a two-frame strip shows the
+    // frame of the state.
+    juce::Image single (juce::Image::ARGB, 20, 20, true), strip (juce::Image::ARGB, 20, 40, true);
+    single.clear (single.getBounds(), juce::Colours::red);
+    strip.clear ({ 0, 0, 20, 20 }, juce::Colours::red);
+    strip.clear ({ 0, 20, 20, 20 }, juce::Colours::blue);
+    for (const bool ticked : { false, true })
+    {
+        juce::DrawableImage singleIcon (single), stripIcon (strip);
+        const auto draw = [&] (juce::Drawable& icon) {
+            return GuiTest::render (200, 24, background, [&] (juce::Graphics& g) {
+                skin.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, ticked, false, "Select (1)", {}, &icon, nullptr);
+            });
+        };
+        const auto a = draw (singleIcon), b = draw (stripIcon);
+        EXPECT_TRUE (GuiTest::near (a.getPixelAt (10, 3), juce::Colours::red)) << ticked;
+        EXPECT_TRUE (GuiTest::near (a.getPixelAt (10, 20), juce::Colours::red)) << ticked;
+        EXPECT_TRUE (GuiTest::near (b.getPixelAt (10, 12), ticked ? juce::Colours::blue : juce::Colours::red)) << ticked;
+    }
 }
 
 TEST (Skins, WhiteSkinTooltipPlacement)

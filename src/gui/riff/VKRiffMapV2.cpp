@@ -1513,8 +1513,9 @@ void VKRiffMapV2::updatePopupMenu()
         juce::PopupMenu::Item it (editToolItems_[tool]);
         it.itemID = 100 + tool;
         it.isTicked = currentTool == tool;
+        // The whole strip: the menu shows its lower frame for the tool in use.
         if (toolIcons[(size_t) tool].isValid())
-            it.image = std::make_unique<juce::DrawableImage> (VKRiffMapV2Detail::upperFrame (toolIcons[(size_t) tool]));
+            it.image = std::make_unique<juce::DrawableImage> (toolIcons[(size_t) tool]);
         contextMenu->addItem (std::move (it));
     }
 }

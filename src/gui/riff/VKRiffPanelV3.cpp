@@ -1,4 +1,5 @@
 #include "gui/riff/VKRiffPanelV3.h"
+#include "gui/lookandfeel/GrwText.h"
 
 #include "core/VKPluginController.h"
 #include "core/VKPluginExtAPI.h"
@@ -242,7 +243,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         toolButtons[i] = std::make_unique<FXStateButton> (this, toolImages[i].first, toolImages[i].second, nullptr, -1);
         addAndMakeVisible (*toolButtons[i]);
         toolButtons[i]->setRadioGroupId (30, juce::sendNotification);
-        toolButtons[i]->setTooltip (VKRiffMapV2::editToolItems_[toolOfButton[i]]);
+        // The tool's name over its keys, in the window's tooltip form.
+        const auto tool = VKLookAndFeelV1::splitMenuText (VKRiffMapV2::editToolItems_[toolOfButton[i]]);
+        toolButtons[i]->setTooltip (tool.name + "\n*" + GrwText::translate ("RiffToolKeys").replace ("%s", tool.keys));
     }
 
     auto* params = static_cast<VKParameterList*> (parameterList);
@@ -255,7 +258,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     insertVelocitySlider = std::make_unique<VKTextSlider> (this, 1.0, GRW_RIFFPAGE_DATA (38), params, 23, juce::String(), false);
     addAndMakeVisible (*insertVelocitySlider);
     fixVelocityButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (87), true);
-    fixVelocityButton->setTooltip ("Fix velocity of selected notes with insert velocity. (Shift + V)");
+    fixVelocityButton->setTooltip ("Fix Velocity\n*Gives the selected notes the insert velocity (Shift + V).");
     addAndMakeVisible (*fixVelocityButton);
     diceButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (81), true);
     diceButton->setTooltip ("Open Riff Dice Window");
