@@ -499,8 +499,8 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     {
         auto* label = nameLabels.add (new juce::Label());
         label->setJustificationType (juce::Justification::centred);
-        // Two lines of 12 pixels in the 26-pixel row: the kind above the model.
-        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (12.0f));
+        // Two lines of 13 pixels in the 26-pixel row: the kind above the model.
+        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
         label->setMinimumHorizontalScale (0.8f);
         label->setBorderSize ({ 0, 0, 0, 0 });
         addAndMakeVisible (label);

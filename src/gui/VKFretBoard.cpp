@@ -272,7 +272,7 @@ void KORFretBoard::drawIndicators (VKTabPainter& p) const
     const int discX = (X (P) + X (P + W) - 4 - bracketW - badgeW) / 2;
     p.image (badgeImage, discX - ox, T - 41 - oy);
     p.setColour (juce::Colours::white);
-    p.setFont (juce::Font ("Helvetica", 12.0f, juce::Font::bold));
+    p.setFont (juce::Font ("Helvetica", 13.0f, juce::Font::bold));
     p.text (juce::String (P - C), discX - ox, T + badgeH / 2 - 46 - oy, 20, 12, juce::Justification::centred);
     if (C > 0)
         p.image (capoImage, X (C) - 10 - ox, T - 13 - oy);

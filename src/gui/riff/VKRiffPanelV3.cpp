@@ -328,6 +328,12 @@ VKRiffPanelV3::~VKRiffPanelV3()
 }
 
 //==============================================================================
+juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
+{
+    // A riff is named after its file: "Default_Metal" reads "Default Metal".
+    return riffName.replaceCharacter ('_', ' ');
+}
+
 void VKRiffPanelV3::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
@@ -335,6 +341,11 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
     if (separatorImage.isValid())
         for (int x : { 252, 444, 651, 770, 883 })
             g.drawImageAt (separatorImage, x, getHeight() - 37);
+    // What the number box below the grid counts.
+    g.setColour (juce::Colour (0xff9a9a9a));
+    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+    g.drawFittedText (GrwText::translate ("RiffMeasures"), 0, measuresSlider->getY(), measuresSlider->getX() - 4,
+                      measuresSlider->getHeight(), juce::Justification::centredRight, 1, 0.8f);
 }
 
 void VKRiffPanelV3::resized()
@@ -521,7 +532,7 @@ void VKRiffPanelV3::checkMapStatus()
     toolButtons[(size_t) lit]->setToggleState (true, juce::dontSendNotification);
 
     if (auto* riff = riffer.getEditedRiff())
-        riffNameLabel->setText (riff->name, juce::dontSendNotification);
+        riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
 
     if (n == nullptr)
         return;
@@ -569,7 +580,7 @@ void VKRiffPanelV3::riffChanged()
     map->riffReplaced();
     // The bend editor's note went with the riff it belonged to.
     bendEditor.reset();
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
+    riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
     measuresSlider->setValue (riff->measures, juce::dontSendNotification);
     riffer.setTimeSignature (riffer.getTimeSignature());
     riffBpmSlider->setValue (riff->tempo, juce::dontSendNotification);
@@ -971,7 +982,7 @@ void VKRiffPanelV3::saveRiffInPlace()
         riff->setSaveState (true);
     else
         tell ("The riff could not be saved to \"" + riff->folder + "\".");
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
+    riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
 }
 
 void VKRiffPanelV3::showLoadWindow()

@@ -141,7 +141,7 @@ void VKSliderAndKnobLabel::paint (juce::Graphics& g)
     g.drawText (value, area.removeFromRight (valueWidth), juce::Justification::centredRight, false);
     area.removeFromRight (5);
     g.setColour (colour.withMultipliedAlpha (0.6f));
-    g.setFont (font.withHeight (juce::jmin (font.getHeight(), 12.0f)));
+    g.setFont (font.withHeight (juce::jmin (font.getHeight(), 13.0f)));
     g.drawFittedText (caption, area, juce::Justification::centredLeft, 1, 0.7f);
 }
 
