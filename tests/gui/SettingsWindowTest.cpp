@@ -9,6 +9,7 @@
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/settings/SettingsPages.h"
+#include "gui/widgets/VKMultipleSliders.h"
 #include "gui/settings/SettingsSeams.h"
 #include "gui/settings/VKEnvelopeCurves.h"
 #include "gui/settings/VKSettingsPanelV1.h"
@@ -444,4 +445,46 @@ TEST_F (SettingsWindow, HeaderButtonOpensWithOrWithoutFadeAndCloses)
     }
     list().animationDisabled = animation;
     processor->editorBeingDeleted (editor.get());
+}
+
+TEST_F (SettingsWindow, VelocityLayerThresholdsReadFromLoudToSoft)
+{
+    auto& page = *panel->midiPage;
+    auto& layers = *page.velocityLayers;
+    ASSERT_EQ (layers.getBounds(), juce::Rectangle<int> (56, 263, 412, 26));
+    auto& values = processor->getInstrument().velocityLayers;
+    const int saved[3] = { values[0], values[1], values[2] };
+    const int wanted[3] = { 95, 63, 31 };
+    for (int i = 0; i < 3; ++i)
+        values.set (i, wanted[i]);
+
+    // The track runs from velocity 127 at its left end to 0 at its right: 95, 63 and 31 sit a
+    // quarter, a half and three quarters along it, each number under its own handle.
+    const int travel = layers.getWidth() - layers.handleWidth;
+    int lastX = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int x = VKMultipleSlidersV1::handleX (values[i], travel);
+        EXPECT_NEAR ((double) x / travel, 0.25 * (i + 1), 0.01) << values[i];
+        EXPECT_GT (x, lastX);
+        lastX = x;
+    }
+
+    // The ends say so: "127" left of the track, "0" right of it.
+    page.setBounds (0, 0, 580, 500);
+    const auto image = GuiTest::snapshot (page, "settings-midi-thresholds");
+    const auto inkIn = [&] (juce::Rectangle<int> area) {
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                ink += c.getAlpha() > 40 ? 1 : 0;
+            }
+        return ink;
+    };
+    EXPECT_GT (inkIn ({ 26, 263, 28, 15 }), 10);
+    EXPECT_GT (inkIn ({ 469, 263, 20, 15 }), 5);
+    for (int i = 0; i < 3; ++i)
+        values.set (i, saved[i]);
 }

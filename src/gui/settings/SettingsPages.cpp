@@ -390,6 +390,11 @@ void MidiPage::paint (juce::Graphics& g)
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
+    // The ends of the threshold track: the loudest velocity at the left, the softest at the right.
+    const auto track = velocityLayers->getBounds();
+    g.setColour (VKLookAndFeelWhite::textColour_.withAlpha (0.45f));
+    g.drawText ("127", track.getX() - 30, track.getY(), 27, 15, juce::Justification::centredRight, false);
+    g.drawText ("0", track.getRight() + 1, track.getY(), 27, 15, juce::Justification::centredLeft, false);
 }
 
 void MidiPage::storeChannel (int i)
@@ -779,6 +784,32 @@ const char* const AboutPage::linkAddresses[5] = {
 const char* const AboutPage::homeAddress = "https://www.vornaksound.com/";
 const char* const AboutPage::accountAddress = "https://www.vornaksound.com/account";
 
+struct AboutPage::MakerMark : FXClickButton
+{
+    explicit MakerMark (juce::Button::Listener* listener) : FXClickButton (listener, nullptr, 0, false)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    }
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+void AboutPage::MakerMark::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    // The maker's name set as a plate: cyan rim, the name in its two weights.
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colour (highlighted ? 0xffe6f6fd : 0xfff6f6f6));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (juce::Colour (down ? 0xff006092 : 0xff00b0ec));
+    g.drawRoundedRectangle (area, 3.0f, 1.0f);
+    const auto bold = VKLookAndFeelWhite::smallTitleENFontInfo_.getFont().withHeight (15.0f);
+    const auto light = VKLookAndFeelWhite::textENFontInfo_.getFont().withHeight (15.0f);
+    juce::AttributedString mark;
+    mark.setJustification (juce::Justification::centred);
+    mark.append ("VORNAK ", bold, juce::Colour (0xff006092));
+    mark.append ("SOUND", light, juce::Colour (0xff3c3c3c));
+    mark.draw (g, area);
+}
+
 AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableComponent (parent), api (a)
 {
     const struct
@@ -798,7 +829,7 @@ AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableCom
         b->setTooltip (GrwText::translate (l.tip));
         addAndMakeVisible (b);
     }
-    logoButton = std::make_unique<FXClickButton> (this, GRW_SETTINGS_IMAGE (549), false);
+    logoButton = std::make_unique<MakerMark> (this);
     logoButton->setTooltip (GrwText::translate ("LinkLogoC"));
     addAndMakeVisible (*logoButton);
 
@@ -844,6 +875,10 @@ void AboutPage::paint (juce::Graphics& g)
 {
     Draw::frame (g, { 17.5f, 16.5f, 543.0f, 71.0f });
     Draw::frame (g, { 17.5f, 105.5f, 543.0f, 191.0f });
+    // The product's name heads the box its version stands in.
+    g.setColour (VKLookAndFeelWhite::titleColour_);
+    g.setFont (VKLookAndFeelWhite::titleENFontInfo_.getFont());
+    g.drawText (GrwText::translate ("ProductName"), 150, 20, 390, 32, juce::Justification::centredLeft, true);
     const auto right = juce::Justification::right;
     Draw::caption (g, "VerNum", { 23, 52, 110, 30 }, right);
     g.drawText (VKUpdateChecker::builtInVersion, juce::Rectangle<int> (150, 52, 110, 30), juce::Justification::centredLeft, true);

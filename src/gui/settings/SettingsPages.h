@@ -233,6 +233,8 @@ public:
     void showUpdateAnswer (bool needsUpdate);
 
     VKPluginExtAPI* api;
+    // The maker's mark, opening the home page.
+    struct MakerMark;
     std::unique_ptr<FXClickButton> logoButton;
     juce::OwnedArray<FXClickButton> linkButtons;
     std::unique_ptr<upgradeButton> newVersionButton;
