@@ -207,7 +207,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     // 8-13. The toolbar.
     exportButton = std::make_unique<VKExportClickButton> (&riffer, GRW_RIFFPAGE_DATA (105), juce::String());
     exportButton->hoverImage = GRW_RIFFPAGE_IMAGE (37);
-    exportButton->setTooltip ("Drag to Host\n*Can also import midi by dragging inside");
+    exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the riff there as MIDI; MIDI files dragged onto the grid are imported.");
     addAndMakeVisible (*exportButton);
 
     fileMenu = std::make_unique<juce::PopupMenu>();

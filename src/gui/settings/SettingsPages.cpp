@@ -304,8 +304,8 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
     : DraggableComponent (parent), api (a), list (l), instrument (inst)
 {
     midiOutToggle = Draw::checkBox (this, relaxedLoad (list->midiOutEnabled),
-                                    "MIDI Out\n*Toggle on MIDI Out, add a midi track in project and set the input to midi out of Vornak Guitar. "
-                                    "Then any notes being played will be converted to midi, including those by strum and tab.");
+                                    "MIDI Out\n*Switch MIDI Out on, add a MIDI track to the project and set its input to this plug-in's MIDI output: "
+                                    "every note played, strums and tabs included, then arrives there as MIDI.");
     addAndMakeVisible (*midiOutToggle);
 
     for (int id = 0; id < 2; ++id)
@@ -557,16 +557,17 @@ RifferPage::RifferPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     : DraggableComponent (parent), api (a), list (l), controller (c)
 {
     exportHumToggle = Draw::checkBox (this, list->riffDoesExportHum,
-                                      "Riff Export Humanization\n*Determines if exported midi will include Riff Swing, Velocity Humanization and Velocity Proportion.");
+                                      "Riff Export Humanization\n*Whether exported MIDI includes the riff swing, velocity humanization and "
+                                      "velocity proportion.");
     addAndMakeVisible (*exportHumToggle);
     autoScrollToggle = Draw::checkBox (this, list->riffAutoScroll, "Auto scroll during playback");
     addAndMakeVisible (*autoScrollToggle);
-    stringForceToggle = Draw::checkBox (this, list->riffDoesExportStrF, "Export the midi notes for string force");
+    stringForceToggle = Draw::checkBox (this, list->riffDoesExportStrF, "Export String Force\n*Exported MIDI includes the notes that force strings.");
     addAndMakeVisible (*stringForceToggle);
 
     noteDisplaySelector = std::make_unique<VKSimpleComboBox> (this, GRW_SETTINGS_IMAGE (543));
     Draw::whiteCombo (*noteDisplaySelector);
-    noteDisplaySelector->setTooltip ("Note Display\n*Select information to be shown on top of notes.");
+    noteDisplaySelector->setTooltip ("Note Display\n*Choose what the notes of the riff grid show.");
     for (int i = 0; i < 6; ++i)
         noteDisplaySelector->addItem (riffNoteDispTypes[i], i + 1);
     if (juce::isPositiveAndBelow (list->riffNoteDisp, 6))
@@ -687,7 +688,7 @@ void RifferPage::sliderDragEnded (juce::Slider* slider)
 DisplayPage::DisplayPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList* l, KRLocalPluginController* c)
     : DraggableComponent (parent), api (a), list (l), controller (c), window (parent)
 {
-    onTopToggle = Draw::checkBox (this, list->alwaysOnTop, "Set if pop up windows are always on top");
+    onTopToggle = Draw::checkBox (this, list->alwaysOnTop, "Pop-up Windows on Top\n*Pop-up windows stay above the host's windows.");
     addAndMakeVisible (*onTopToggle);
     disableAnimationToggle = Draw::checkBox (this, list->animationDisabled, GrwText::translate ("DisableAniC"));
     addAndMakeVisible (*disableAnimationToggle);

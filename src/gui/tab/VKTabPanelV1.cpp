@@ -78,7 +78,7 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
     trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, VKTabPanelDetail::tabTrack);
     addAndMakeVisible (*trackBox);
     exportButton = std::make_unique<VKExportClickButton> (&player, GRW_TAB_ART (105), juce::String());
-    exportButton->setTooltip ("Drag to Host\n*Move mouse over the button on the right for tips.");
+    exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the song there as MIDI; point at the buttons on the right for their tips.");
     exportButton->hoverImage = juce::ImageCache::getFromMemory (GRW_TAB_ART (37));
     addAndMakeVisible (*exportButton);
     click (loadButton, GRW_TAB_ART (89), "Load Tab");
