@@ -360,6 +360,7 @@ endfunction()
 #   repaints even when nothing changed. In the copy the timer starts with a repaint (or a
 #   refresh-rate listener) and stops once nothing is pending: no region to paint, no paint in
 #   flight, no listener, and the back buffer given back (3 s after the last paint, as before).
+#   The same copy has a window that closes repaint the part of the windows below it covered.
 # - The convolution's background loader polls its queue every 10 ms. In the copy it sleeps on a
 #   semaphore that every push posts (and stopping the thread), so it wakes only for work.
 function(grw_fix_idle_wakeups target)
@@ -388,6 +389,35 @@ function(grw_fix_idle_wakeups target)
         if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isIdle()))
             vBlankManager.stopTimer();
     }\n")
+    # A window that is hidden or closed (a menu, a drop-down list, a tooltip) has the windows it
+    # covered repaint that part: the server's exposure of it does not always reach them (under
+    # Xvfb a closed menu's pixels stayed on the editor until the pointer moved).
+    grw_replace_or_fail(text
+        "        XWindowSystem::getInstance()->setVisible (windowH, shouldBeVisible);\n    }\n"
+        "        XWindowSystem::getInstance()->setVisible (windowH, shouldBeVisible);
+
+        if (! shouldBeVisible)
+            repaintWindowsBelow();
+    }
+
+    void repaintWindowsBelow()
+    {
+        if (parentWindow != 0 || bounds.isEmpty())
+            return;
+
+        for (int i = ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* other = ComponentPeer::getPeer (i); other != nullptr && other != this)
+            {
+                const auto otherArea = other->getComponent().getScreenBounds();
+                const auto covered = otherArea.getIntersection (bounds);
+
+                if (! covered.isEmpty())
+                    other->repaint (covered - otherArea.getPosition());
+            }
+    }\n")
+    grw_replace_or_fail(text
+        "        repainter = nullptr;\n        instance->destroyWindow (windowH);\n"
+        "        repainter = nullptr;\n        repaintWindowsBelow();\n        instance->destroyWindow (windowH);\n")
     grw_write_fixed_source("${windowing}" "${text}" fixed_windowing)
     # A refresh-rate listener added while the timer rests starts it with an empty repaint.
     set(attachment "juce_gui_basics/windows/juce_VBlankAttachement.cpp")

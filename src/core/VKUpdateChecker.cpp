@@ -17,6 +17,7 @@ struct CheckerState
     bool asked = false;
     bool answered = false;
     bool answer = false;
+    bool replied = false;
     std::vector<std::function<void (bool)>> waiting;
     VKUpdateChecker::Fetcher fetcher;
     // The running (or finished, not yet joined) query. Joined rather than detached: a detached
@@ -106,7 +107,7 @@ bool VKUpdateChecker::isUpdateReply (const juce::String& reply)
     return reply.isNotEmpty() && reply != "Error" && reply != builtInVersion;
 }
 
-bool VKUpdateChecker::query()
+bool VKUpdateChecker::query (bool& replied)
 {
     Fetcher fetcher;
     {
@@ -119,7 +120,8 @@ bool VKUpdateChecker::query()
     auto reply = fetcher (buildRequest (getHost (primaryHostKey, defaultPrimaryHost)));
     if (! reply.has_value())
         reply = fetcher (buildRequest (getHost (fallbackHostKey, defaultFallbackHost)));
-    return reply.has_value() && isUpdateReply (*reply);
+    replied = reply.has_value();
+    return replied && isUpdateReply (*reply);
 }
 
 bool VKUpdateChecker::checkNeedUpdate()
@@ -133,12 +135,14 @@ bool VKUpdateChecker::checkNeedUpdate()
         state().asked = true;
     }
 
-    const bool answer = query();
+    bool replied = false;
+    const bool answer = query (replied);
 
     std::vector<std::function<void (bool)>> waiting;
     {
         const std::lock_guard<std::mutex> sl (state().lock);
         state().answer = answer;
+        state().replied = replied;
         state().answered = true;
         waiting.swap (state().waiting);
     }
@@ -172,6 +176,12 @@ void VKUpdateChecker::checkNeedUpdateAsync (std::function<void (bool)> onAnswer)
         new WorkerJoiner();
 }
 
+bool VKUpdateChecker::serverReplied()
+{
+    const std::lock_guard<std::mutex> sl (state().lock);
+    return state().answered && state().replied;
+}
+
 void VKUpdateChecker::setFetcher (Fetcher fetcher)
 {
     const std::lock_guard<std::mutex> sl (state().lock);
@@ -185,5 +195,6 @@ void VKUpdateChecker::resetCache()
     state().asked = false;
     state().answered = false;
     state().answer = false;
+    state().replied = false;
     state().waiting.clear();
 }

@@ -43,11 +43,15 @@ public:
     // True when the reply names a release other than this one.
     static bool isUpdateReply (const juce::String& reply);
 
+    // Whether a finished query reached a server at all: "no newer release" and "no answer" look
+    // alike in the answer, not to a user.
+    static bool serverReplied();
+
     // Replaces the network access (tests); an empty function restores it.
     static void setFetcher (Fetcher fetcher);
     // Waits for a running query, then forgets the cached answer (tests).
     static void resetCache();
 
 private:
-    static bool query();
+    static bool query (bool& replied);
 };

@@ -144,6 +144,7 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     doublingWidthBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, 8, "Double Width", false);
     doublingWidthBox->setTextFont (boxFont());
     doublingButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, 9, nullptr, juce::String());
+    doublingButton->setTooltip (translated ("DoublingC"));
     addAndMakeVisible (*doublingWidthKnob);
     addAndMakeVisible (*doublingWidthBox);
     addAndMakeVisible (*doublingButton);
@@ -160,6 +161,7 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     }
 
     fretSoundButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, 13, nullptr, juce::String());
+    fretSoundButton->setTooltip (translated ("FretSoundC"));
     addAndMakeVisible (*fretSoundButton);
 
     capoKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, 15);

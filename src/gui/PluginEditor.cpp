@@ -100,6 +100,10 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
     addChildComponent (*pickHumanizeSlider);
     for (auto* field : { pickRatioSlider.get(), pickHumanizeSlider.get() })
         field->setTextColour (juce::Colours::white);
+    for (auto* c : { (juce::SettableTooltipClient*) pickRatioKnob.get(), (juce::SettableTooltipClient*) pickRatioSlider.get() })
+        c->setTooltip (GrwText::translate ("PickAttackC"));
+    for (auto* c : { (juce::SettableTooltipClient*) pickHumanizeKnob.get(), (juce::SettableTooltipClient*) pickHumanizeSlider.get() })
+        c->setTooltip (GrwText::translate ("PickAttackHumC"));
     for (auto* c : std::initializer_list<juce::Component*> { pickRatioKnob.get(), pickRatioSlider.get(), pickHumanizeKnob.get(), pickHumanizeSlider.get() })
         c->setVisible (true);
 
@@ -107,8 +111,9 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
     for (auto* label : { &tunerStringLabel, &tunerPitchLabel })
     {
         *label = std::make_unique<VKLabel> (juce::String(), juce::String(), nullptr, -1);
-        (*label)->setColour (juce::Label::backgroundColourId, juce::Colour (0xffffee8a));
-        (*label)->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+        // In the tooltips' colours: it pops up like one.
+        (*label)->setColour (juce::Label::backgroundColourId, VKLookAndFeelWhite::tooltipColour_.withAlpha (1.0f));
+        (*label)->setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8));
         (*label)->setFont (juce::Font (15.0f));
         (*label)->setJustificationType (juce::Justification::centredLeft);
         addChildComponent (**label);

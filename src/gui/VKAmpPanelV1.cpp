@@ -10,7 +10,6 @@
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKIndexButtons.h"
 #include "gui/widgets/VKSliders.h"
-#include "amp/VKAmpCabinet.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKMeters.h"
 #include "params/KORParameterList.h"
@@ -28,6 +27,24 @@ const juce::Rectangle<int> meterBgBounds_[4] = { { 10, 573, 153, 12 }, { 10, 591
 const juce::Rectangle<int> ctrlBarBgBound_ (0, 557, 1250, 53);
 
 constexpr float emptyLevel = -80.0f;
+
+// The tooltip of a face control from its parameter's name: "AMP-57D-Tone" takes the text of
+// "AmpToneC"; a channel's control ("AMP-Triple-Ch3-Presence") carries the channel in its title
+// ("CH3 Presence"), as the face labels it.
+juce::String faceTooltip (const juce::String& parameterName)
+{
+    const auto parts = juce::StringArray::fromTokens (parameterName, "-", {});
+    auto word = parts[parts.size() - 1];
+    if (word == "PreODEnabled")
+        word = "Boost";
+    else if (word == "Mid")
+        word = "Middle";
+    auto text = GrwText::translate ("Amp" + word + "C");
+    for (const auto& part : parts)
+        if (part.length() == 3 && part.startsWith ("Ch") && juce::CharacterFunctions::isDigit (part[2]))
+            text = "CH" + part.substring (2) + " " + text;
+    return text;
+}
 
 
 // The channels of the mixer in column order: microphone 1, microphone 2, room, DI.
@@ -59,9 +76,17 @@ void AmpHead::place (juce::Component& c, juce::Rectangle<int> bounds)
     layout.push_back ({ &c, bounds });
 }
 
+juce::String AmpHead::tooltipFor (int param) const
+{
+    if (parameterList == nullptr || parameterList->params == nullptr || parameterList->params[param] == nullptr)
+        return {};
+    return faceTooltip (parameterList->params[param]->name);
+}
+
 VKKnob* AmpHead::addKnob (int param, const char* data, int size, juce::Rectangle<int> bounds, double interval)
 {
     auto* knob = knobs.add (new VKKnob (this, interval, data, size, parameterList, param));
+    knob->setTooltip (tooltipFor (param));
     place (*knob, bounds);
     return knob;
 }
@@ -69,6 +94,7 @@ VKKnob* AmpHead::addKnob (int param, const char* data, int size, juce::Rectangle
 VKStateButton* AmpHead::addSwitch (int param, const char* data, int size, juce::Rectangle<int> bounds)
 {
     auto* button = new VKStateButton (this, data, size, parameterList, param, nullptr, juce::String());
+    button->setTooltip (tooltipFor (param));
     switches.add (button);
     place (*button, bounds);
     return button;
@@ -83,6 +109,9 @@ void AmpHead::addAmpSwitch (const char* data, int size, juce::Rectangle<int> bou
         place (*ampLamp, lampBounds);
     }
     ampSwitch = std::make_unique<VKStateButton> (this, data, size, parameterList, 188, ampLamp.get(), juce::String());
+    ampSwitch->setTooltip (GrwText::translate ("AMPSwitchC"));
+    if (ampLamp != nullptr)
+        ampLamp->setTooltip (ampSwitch->getTooltip());
     place (*ampSwitch, bounds);
 }
 
@@ -98,7 +127,10 @@ void AmpHead::addChannels (int first)
     channelGroup = std::make_unique<VKRadioButtonManager>();
     for (int k = 0; k < 3; ++k)
     {
+        // Button k chooses channel k + 1; its lamp shows the choice.
         auto* button = new VKRadioButton (this, channelGroup.get(), k, GRW_AMP (92), parameterList, first, juce::String(), lamps[k]);
+        button->setTooltip ("CH" + juce::String (k + 1) + " " + GrwText::translate ("AmpChannelC"));
+        lamps[k]->setTooltip (button->getTooltip());
         switches.add (button);
         place (*button, { columnX[k] - 4, 301, 22, 20 });
     }
@@ -108,6 +140,7 @@ void AmpHead::addChannels (int first)
     {
         auto* selector = k < 2 ? new VKIndexButton (this, GRW_AMP (93), parameterList, modeParams[k])
                                : new VKIndexButton (this, GRW_AMP (92), parameterList, modeParams[k]);
+        selector->setTooltip (tooltipFor (modeParams[k]));
         selectors.add (selector);
         place (*selector, { modeX[k], 353, 22, 20 });
     }
@@ -240,6 +273,8 @@ VKAmpHeadPanel::VKAmpHeadPanel (VKPluginExtAPI* api, KORParameterList* list, VKS
     }
     previousArrow = std::make_unique<VKClickButton> (this, GRW_AMP (100), juce::String());
     nextArrow = std::make_unique<VKClickButton> (this, GRW_AMP (101), juce::String());
+    previousArrow->setTooltip (GrwText::translate ("AmpPreviousC"));
+    nextArrow->setTooltip (GrwText::translate ("AmpNextC"));
     addAndMakeVisible (*previousArrow);
     addAndMakeVisible (*nextArrow);
 }
@@ -352,6 +387,18 @@ void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 const int VKAmpCabPanel::micMap_[8] = { 0, 1, 5, 2, 4, 3, 6, 7 };
 const int VKAmpCabPanel::defaultCabMap_[6] = { 0, 1, 2, 3, 5, 6 };
+// What the user reads for the microphones and cabinets of the amp chain's tables (same order);
+// the tables' short names stay what amp presets store. Kind first, then the model: the name
+// labels break the line between them.
+const char* const VKAmpCabPanel::micNames_[8] = { "Dynamic 57",     "Dynamic 421",      "Condenser 87", "Condenser 414",
+                                                  "Condenser 414 S", "Dynamic 609",     "Ribbon 121",   "Ribbon 160" };
+const char* const VKAmpCabPanel::cabinetNames_[7] = { "1x12 57 Delight", "2x12 65 Twang",     "2x12 Jazz 120",     "4x12 Lead 800 A",
+                                                      "4x12 Lead 800 B", "4x12 Metal Treble", "4x12 Metal Double" };
+
+juce::String VKAmpCabPanel::twoLines (const juce::String& name)
+{
+    return name.upToFirstOccurrenceOf (" ", false, false) + "\n" + name.fromFirstOccurrenceOf (" ", false, false);
+}
 
 namespace
 {
@@ -415,6 +462,8 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
 
     prevCabButton = std::make_unique<VKClickButton> (this, GRW_AMP (100), juce::String());
     nextCabButton = std::make_unique<VKClickButton> (this, GRW_AMP (101), juce::String());
+    prevCabButton->setTooltip (GrwText::translate ("CabPreviousC"));
+    nextCabButton->setTooltip (GrwText::translate ("CabNextC"));
     addAndMakeVisible (*prevCabButton);
     addAndMakeVisible (*nextCabButton);
 
@@ -426,7 +475,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
         {
             for (int k = 0; k < 8; ++k)
             {
-                combo->addItem (AmpCabinet::micTypeStrings_[micMap_[k]], k + 1);
+                combo->addItem (micNames_[micMap_[k]], k + 1);
                 combo->addImage (micItems[k].data, micItems[k].size);
             }
         }
@@ -434,7 +483,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
         {
             for (int i = 0; i < 7; ++i)
             {
-                combo->addItem (AmpCabinet::cabTypeStrings_[i], i + 1);
+                combo->addItem (cabinetNames_[i], i + 1);
                 combo->addImage (cabinetItems[i].data, cabinetItems[i].size);
             }
         }
@@ -450,16 +499,20 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     {
         auto* label = nameLabels.add (new juce::Label());
         label->setJustificationType (juce::Justification::centred);
-        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont());
+        // Two lines of 13 pixels in the 26-pixel row: the kind above the model.
+        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+        label->setMinimumHorizontalScale (0.8f);
+        label->setBorderSize ({ 0, 0, 0, 0 });
         addAndMakeVisible (label);
     }
-    nameLabels[0]->setText (combos[0]->getText(), juce::sendNotification);
-    nameLabels[1]->setText (combos[1]->getText(), juce::sendNotification);
+    nameLabels[0]->setText (twoLines (combos[0]->getText()), juce::sendNotification);
+    nameLabels[1]->setText (twoLines (combos[1]->getText()), juce::sendNotification);
     nameLabels[2]->setText ("ROOM", juce::dontSendNotification);
     nameLabels[3]->setText ("DI", juce::dontSendNotification);
-    // The master column shows the short cabinet name: "57D" for "1x12-57D".
+    // The master column names the cabinet: its size above, the model below.
     nameLabels[4]->onTextChange = [this] {
-        nameLabels[4]->setText (nameLabels[4]->getText().fromLastOccurrenceOf ("-", false, true), juce::dontSendNotification);
+        if (! nameLabels[4]->getText().containsChar ('\n'))
+            nameLabels[4]->setText (twoLines (nameLabels[4]->getText()), juce::dontSendNotification);
     };
     nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);
 
@@ -468,7 +521,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     {
         auto* knob = panKnobs.add (new VKKnob (this, i == 3 ? 0.1 : 1.0, GRW_AMP (47), l, 267 + i));
         if (i == 3)
-            knob->setTextValueSuffix ("ms");
+            knob->setTextValueSuffix (" ms");
         knob->setTooltip (translated (panTips[i]));
     }
 
@@ -710,7 +763,7 @@ void VKAmpCabPanel::onComboBoxChanged (int i)
     if (i == 0 || i == 1)
     {
         onMicTypeChanged (i);
-        nameLabels[i]->setText (combos[i]->getText(), juce::dontSendNotification);
+        nameLabels[i]->setText (twoLines (combos[i]->getText()), juce::dontSendNotification);
     }
     else if (i == 2)
         nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);
@@ -805,8 +858,12 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
     addAndMakeVisible (*valueLabel);
     valueLabel->addListener (this);
     valueLabel->setLookAndFeel (&VKLookAndFeelV1::getDefault());
-    valueLabel->setText ("VALUE", juce::dontSendNotification);
+    // Empty until a knob is touched: the bar's caption above already says what shows here.
+    valueLabel->setText ({}, juce::dontSendNotification);
     valueLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (16.0f));
+    // The knob under the pointer shows in the readout while it rests there.
+    readoutHover.page = this;
+    addMouseListener (&readoutHover, true);
 
     for (auto& level : levelCache)
         level = -70.0f;
@@ -818,8 +875,27 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
     setSize (pageBackground.isValid() ? pageBackground.getWidth() : 1250, pageBackground.isValid() ? pageBackground.getHeight() : 610);
 }
 
+void VKAmpPanel::ReadoutHover::mouseEnter (const juce::MouseEvent& e)
+{
+    if (auto* knob = page->readoutKnob (e.eventComponent))
+        page->valueLabel->showHovered (knob);
+}
+
+void VKAmpPanel::ReadoutHover::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != nullptr && e.eventComponent == page->valueLabel->hovered.getComponent())
+        page->valueLabel->showHovered (nullptr);
+}
+
+VKSliderAndKnob* VKAmpPanel::readoutKnob (juce::Component* c) const
+{
+    auto* knob = dynamic_cast<VKSliderAndKnob*> (c);
+    return knob != nullptr && (headPanel->isParentOf (knob) || cabPanel->isParentOf (knob)) ? knob : nullptr;
+}
+
 VKAmpPanel::~VKAmpPanel()
 {
+    removeMouseListener (&readoutHover);
     stopTimer();
     if (ampModule != nullptr)
         ampModule->stopMetering();

@@ -21,6 +21,7 @@ class VKKnob;
 class VKPluginExtAPI;
 class VKRadioButton;
 struct VKRadioButtonManager;
+class VKSliderAndKnob;
 class VKSliderAndKnobLabel;
 class VKStateButton;
 class VKStateIndicator;
@@ -64,6 +65,8 @@ public:
 
 private:
     void place (juce::Component& c, juce::Rectangle<int> bounds);
+    // The tooltip of the control of parameter `param`, named as the face labels it.
+    juce::String tooltipFor (int param) const;
 
     juce::Image background;
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> layout;
@@ -136,6 +139,11 @@ public:
 
     static const int micMap_[8];
     static const int defaultCabMap_[6];
+    // The names shown for microphone type 0..7 and cabinet 0..6, and a name split after its
+    // first word for the two-line name labels.
+    static const char* const micNames_[8];
+    static const char* const cabinetNames_[7];
+    static juce::String twoLines (const juce::String& name);
     static constexpr int numChannelMeters = 5;
 
     juce::OwnedArray<juce::ImageComponent> cabinetPictures, micPictures;
@@ -196,9 +204,20 @@ public:
     std::unique_ptr<PresetComponent> ampPresetBar;
     float levelCache[4];
 
+    // The knob of either view that `c` is, or null: the readout shows these.
+    VKSliderAndKnob* readoutKnob (juce::Component* c) const;
+
 private:
     void timerCallback() override;
     void followAmpSwitch();
+
+    struct ReadoutHover : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        VKAmpPanel* page = nullptr;
+    };
+    ReadoutHover readoutHover;
 
     juce::Image pageBackground;
     VKAmpModule* ampModule = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/VKFretBoard.h"
 
 #include "gui/EditorGeometry.h"
+#include "gui/lookandfeel/GrwText.h"
 
 #include "core/VKPluginController.h"
 #include "params/KORParameterList.h"
@@ -272,7 +273,7 @@ void KORFretBoard::drawIndicators (VKTabPainter& p) const
     const int discX = (X (P) + X (P + W) - 4 - bracketW - badgeW) / 2;
     p.image (badgeImage, discX - ox, T - 41 - oy);
     p.setColour (juce::Colours::white);
-    p.setFont (juce::Font ("Helvetica", 12.0f, juce::Font::bold));
+    p.setFont (juce::Font ("Helvetica", 13.0f, juce::Font::bold));
     p.text (juce::String (P - C), discX - ox, T + badgeH / 2 - 46 - oy, 20, 12, juce::Justification::centred);
     if (C > 0)
         p.image (capoImage, X (C) - 10 - ox, T - 13 - oy);
@@ -288,6 +289,14 @@ void KORFretBoard::drawIndicators (VKTabPainter& p) const
         const int y = (fretRows[(size_t) (8 - s)][f] + fretRows[(size_t) (9 - s)][f]) / 2;
         p.image (markers[m], X (f) - 11 - ox, y - 5 - oy);
     }
+}
+
+juce::String KORFretBoard::getTooltip()
+{
+    int neckTop = fretRows[0][0];
+    for (int c = 0; c < numColumns; ++c)
+        neckTop = juce::jmin (neckTop, fretRows[0][c]);
+    return GrwText::translate (getMouseXYRelative().y + getY() < neckTop - 2 ? "HandPositionC" : "FretboardC");
 }
 
 void KORFretBoard::showHeldNotes (const std::list<VKCtrlExt>& held)

@@ -89,7 +89,7 @@ public:
 // string that vibrates while the string sounds, and over them the fret window of the hand
 // position with its number relative to the capo, the capo bar, a marker per sounding note
 // shaped by its technique, and the harmonic nodes while the "NH" articulation is chosen.
-class KORFretBoard : public VKFretBoard
+class KORFretBoard : public VKFretBoard, public juce::TooltipClient
 {
 public:
     KORFretBoard (juce::Image background, KORParameterList& list, const int* fretXL, const int* fretXR,
@@ -100,6 +100,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void drawNote (juce::Graphics&, const VKCtrlExt&) override {}
+    // Names what the pointer is on: the hand-position window above the strings, or the strings.
+    juce::String getTooltip() override;
 
     // The indicators in the board's own coordinates (what the layer paints).
     void drawIndicators (VKTabPainter&) const;

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
+#include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
 #include "core/Headless.h"
 #include "gui/PluginEditor.h"
@@ -85,7 +86,7 @@ TEST_F (AmpPage, OpensOnTheStoredViewAndKeepsTheChoice)
     page.buttonClicked (page.cabViewButton.get());
     EXPECT_TRUE (page.cabPanel->isVisible());
     EXPECT_FALSE (page.headPanel->isVisible());
-    EXPECT_EQ (page.valueLabel->getText(), "VALUE");
+    EXPECT_EQ (page.valueLabel->getText(), "");
 }
 
 TEST_F (AmpPage, MeteringFollowsTheSwitchTheHostAndThePageVisibility)
@@ -244,8 +245,8 @@ TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
     VKAmpPanel page (juce::Image(), &services, &list);
     auto& mixer = *page.cabPanel;
 
-    // The master column shows the short cabinet name.
-    for (const auto& [cabinet, name] : { std::pair<int, const char*> { 0, "57D" }, std::pair<int, const char*> { 5, "Ro" } })
+    // The master column names the cabinet: its size above the model.
+    for (const auto& [cabinet, name] : { std::pair<int, const char*> { 0, "1x12\n57 Delight" }, std::pair<int, const char*> { 5, "4x12\nMetal Treble" } })
     {
         mixer.cabinetBox()->setSelectedItemIndex (cabinet, juce::sendNotificationSync);
         EXPECT_EQ (mixer.nameLabels[4]->getText(), name);
@@ -309,4 +310,107 @@ TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
     mixer.soloButtons[2]->setToggleState (false, juce::dontSendNotification);
     mixer.buttonClicked (mixer.soloButtons[2]);
     EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 333, -1.0f }));
+}
+
+TEST_F (AmpPage, ReadoutShowsTheTouchedKnobsNameAndValue)
+{
+    processor->setParameterFromGUI (189, 0.0f, nullptr);
+    processor->setParameterFromGUI (190, 6.0f, nullptr);
+    processor->setParameterFromGUI (191, 3.5f, nullptr);
+    openEditor();
+    auto& page = *editor->ampPanel;
+    auto& label = *page.valueLabel;
+    auto& face = *page.headPanel->faces[0];
+    auto* tone = face.knobs[0];
+    auto* gain = face.knobs[1];
+    const auto centre = [] (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); };
+    GuiTest::Mouse mouse (face);
+
+    // Resting on a knob names it and shows its value; leaving it empties the readout again.
+    mouse.hover (face.getLocalPoint (tone, centre (*tone)));
+    EXPECT_EQ (label.caption, "Tone");
+    EXPECT_EQ (label.getText(), "6.0");
+    mouse.hover ({ 20.0f, 20.0f });
+    EXPECT_EQ (label.caption, "");
+    EXPECT_EQ (label.getText(), "");
+
+    // A drag shows the value as it moves and keeps the one it ends on.
+    const auto at = face.getLocalPoint (gain, centre (*gain));
+    mouse.hover (at);
+    mouse.press (at);
+    mouse.moveTo (at.translated (0.0f, -20.0f));
+    const auto moving = label.getText();
+    EXPECT_EQ (label.caption, "Gain");
+    EXPECT_EQ (moving, VKSliderAndKnob::formatValue (gain->getValue(), 0.1));
+    EXPECT_NE (moving, "3.5");
+    mouse.moveTo (at.translated (0.0f, -40.0f));
+    mouse.release (at.translated (0.0f, -40.0f));
+    const auto ended = VKSliderAndKnob::formatValue (gain->getValue(), 0.1);
+    EXPECT_NE (ended, moving);
+    EXPECT_EQ (label.getText(), ended);
+    EXPECT_EQ (VKSliderAndKnob::formatValue (processor->getParameters().getParameter (191), 0.1), ended);
+
+    // Resting on another knob shows that one for the while; leaving it brings back the knob the
+    // readout belongs to (the one typed values go to).
+    mouse.hover (face.getLocalPoint (tone, centre (*tone)));
+    EXPECT_EQ (label.caption, "Tone");
+    mouse.hover ({ 20.0f, 20.0f });
+    EXPECT_EQ (label.caption, "Gain");
+    EXPECT_EQ (label.getText(), ended);
+    EXPECT_EQ (label.owner, gain);
+
+    // The mixer's knobs too, with their units.
+    page.cabViewButton->setToggleState (true, juce::sendNotificationSync);
+    GuiTest::pump (20);
+    auto& mixer = *page.cabPanel;
+    GuiTest::Mouse mixerMouse (mixer);
+    auto* delay = mixer.panKnobs[3];
+    processor->setParameterFromGUI (270, 2.5f, nullptr);
+    processor->getParameters().refreshBoundControls();
+    mixerMouse.hover (mixer.getLocalPoint (delay, centre (*delay)));
+    EXPECT_EQ (label.caption, "DI Delay");
+    EXPECT_EQ (label.getText(), "2.5 ms");
+    mixerMouse.hover (mixer.getLocalPoint (mixer.gainKnobs[0], centre (*mixer.gainKnobs[0])));
+    EXPECT_EQ (label.caption, "Microphone 1 Level");
+    page.headViewButton->setToggleState (true, juce::sendNotificationSync);
+}
+
+TEST_F (AmpPage, MixerNamesMicrophonesAndCabinetsAsAUserKnowsThem)
+{
+    auto& list = processor->getParameters();
+    GuiTest::RecordingServices services (*processor);
+    VKAmpPanel page (juce::Image(), &services, &list);
+    auto& mixer = *page.cabPanel;
+
+    // Item k of a microphone combo stands for type micMap_[k]: the combo and the column's name
+    // say the kind and the model, never the presets' short code.
+    struct Mic
+    {
+        int type;
+        const char* label;
+    };
+    for (const auto& m : { Mic { 0, "Dynamic\n57" }, Mic { 1, "Dynamic\n421" }, Mic { 4, "Condenser\n414 S" }, Mic { 6, "Ribbon\n121" } })
+    {
+        int item = 0;
+        while (VKAmpCabPanel::micMap_[item] != m.type)
+            ++item;
+        mixer.combos[1]->setSelectedItemIndex (item, juce::sendNotificationSync);
+        EXPECT_EQ (list.getParameter (265), (float) m.type);
+        EXPECT_EQ (mixer.nameLabels[1]->getText(), m.label);
+        EXPECT_EQ (mixer.combos[1]->getText(), juce::String (m.label).replace ("\n", " "));
+    }
+    for (int k = 0; k < 8; ++k)
+        EXPECT_FALSE (mixer.combos[0]->getItemText (k).containsIgnoreCase (AmpCabinet::micTypeStrings_[VKAmpCabPanel::micMap_[k]]))
+            << mixer.combos[0]->getItemText (k);
+    // The master column names the cabinet by its size and the head it belongs to.
+    const char* const cabinets[7] = { "1x12\n57 Delight", "2x12\n65 Twang", "2x12\nJazz 120", "4x12\nLead 800 A",
+                                      "4x12\nLead 800 B", "4x12\nMetal Treble", "4x12\nMetal Double" };
+    for (int c = 0; c < 7; ++c)
+    {
+        mixer.cabinetBox()->setSelectedItemIndex (c, juce::sendNotificationSync);
+        EXPECT_EQ (mixer.nameLabels[4]->getText(), cabinets[c]);
+        EXPECT_EQ (mixer.cabinetBox()->getText(), juce::String (cabinets[c]).replace ("\n", " "));
+    }
+    // A preset still stores the short codes.
+    EXPECT_EQ (AmpCabinet::cabTypeStrings_[6], "4x12-Ri");
 }

@@ -101,8 +101,9 @@ TEST (Fonts, SharedDescriptorsKeepTheSpecValues)
     const Case cases[] = {
         { VKLookAndFeelV1::widgetFontInfo_, "DINPro", "Regular", 16.0f, 0 },
         { VKLookAndFeelV1::tabFontInfo_, "VornakSoundTab", "Regular", 16.0f, 8 },
-        { VKLookAndFeelWhite::textENFontInfo_, "Helvetica", "Regular", 12.0f, 3 },
-        { VKLookAndFeelWhite::smallTitleENFontInfo_, "Helvetica", "Bold", 12.0f, 4 },
+        // 12.5 rather than 12: the embedded Helvetica's em is 10 pixels then, the least a user reads.
+        { VKLookAndFeelWhite::textENFontInfo_, "Helvetica", "Regular", 12.5f, 3 },
+        { VKLookAndFeelWhite::smallTitleENFontInfo_, "Helvetica", "Bold", 12.5f, 4 },
         { VKLookAndFeelWhite::titleENFontInfo_, "HelveticaNeue LT 67 MdCn", "Regular", 18.0f, 5 },
         { VKLookAndFeelWhite::textCNFontInfo_, "FZHei-B01T", "Regular", 12.0f, 6 },
         { VKLookAndFeelWhite::smallTitleCNFontInfo_, "FZDaHei-B02T", "Regular", 14.0f, 7 },

@@ -119,7 +119,7 @@ TEST_F (PresetDialogs, OverwriteAsksAndMissingFolderFails)
         prompts.answer = answer;
         saveAs (dialog, "Keep");
         ASSERT_EQ (prompts.alerts.size(), answer + 1);
-        EXPECT_TRUE (prompts.alerts[answer].startsWith ("Warning|The file is already existed"));
+        EXPECT_TRUE (prompts.alerts[answer].startsWith ("Warning|The file already exists"));
         const auto doc = GrwXml::parseComplete (file);
         EXPECT_EQ (doc->getIntAttribute ("Rating"), answer == 0 ? 5 : 0);
         EXPECT_EQ (dialog.isVisible(), answer == 0);

@@ -35,7 +35,8 @@ TEST_F (RiffPage, GridSizesToTheRiffAndDrawsNotesMarksAndLabels)
         put (s, s, 3).articulation = 1;
     settle();
     const auto image = GuiTest::snapshot (map(), "riff-grid-probes");
-    const auto rowEight = image.getPixelAt (15, 50), rowZero = image.getPixelAt (34 * 2 + 15, 146);
+    // Probed right of the note names, which take the left part of a one-step box.
+    const auto rowEight = image.getPixelAt (29, 50), rowZero = image.getPixelAt (34 * 2 + 29, 146);
     EXPECT_EQ (rowEight.getRed(), 254);
     EXPECT_EQ (rowEight.getBlue(), 1);
     EXPECT_EQ (rowZero.getRed(), 0);

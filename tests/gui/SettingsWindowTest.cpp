@@ -9,6 +9,7 @@
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/settings/SettingsPages.h"
+#include "gui/widgets/VKMultipleSliders.h"
 #include "gui/settings/SettingsSeams.h"
 #include "gui/settings/VKEnvelopeCurves.h"
 #include "gui/settings/VKSettingsPanelV1.h"
@@ -132,8 +133,8 @@ TEST_F (SettingsWindow, DragOnAPageMovesTheWindowAndOnTopFollowsTheSetting)
 TEST_F (SettingsWindow, SystemPage)
 {
     auto& page = *panel->systemPage;
-    // Toggles send +1 and -1; the mod time has no tooltip without a translation, the poly
-    // bender the translation of its key.
+    // Toggles send +1 and -1; the mod time, the poly bender and the master tune have the
+    // translations of their keys.
     services->writes.clear();
     clickSettingsControl (*page.polyBenderToggle);
     clickSettingsControl (*page.polyBenderToggle);
@@ -142,7 +143,7 @@ TEST_F (SettingsWindow, SystemPage)
     EXPECT_EQ (services->writes[1], std::make_pair (298, -1.0f));
     EXPECT_EQ (page.modTimeNumber->getTooltip(), GrwText::translate ("ModTimeC", {}));
     EXPECT_EQ (page.polyBenderToggle->getTooltip(), GrwText::translate ("PolyBendC"));
-    EXPECT_TRUE (page.masterTuneBar->getTooltip().isEmpty());
+    EXPECT_EQ (page.masterTuneBar->getTooltip(), GrwText::translate ("MasterTuneC"));
 
     // Max Voices locks while voices sound and frees at the next tick after they stop.
     auto& instrument = processor->getInstrument();
@@ -157,7 +158,7 @@ TEST_F (SettingsWindow, SystemPage)
     EXPECT_TRUE (page.maxVoicesBar->isEnabled());
     EXPECT_TRUE (page.maxVoicesNumber->isActive());
     instrument.activeVoiceCount = voices;
-    EXPECT_TRUE (page.memoryLabel->getText().matchesWildcard ("*.??MB", false)) << page.memoryLabel->getText();
+    EXPECT_TRUE (page.memoryLabel->getText().matchesWildcard ("*.?? MB", false)) << page.memoryLabel->getText();
     // The Voices and Memory captions are right-aligned up to x 92 and 183: the values start a
     // gap after them, not touching them.
     for (const auto& [label, captionRight] : { std::pair { page.voicesLabel.get(), 92 }, std::pair { page.memoryLabel.get(), 183 } })
@@ -358,24 +359,33 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
 {
     juce::StringArray opened;
     SettingsSeams::documentOpener = [&] (const juce::String& address) { opened.add (address); };
-    for (const bool answer : { false, true })
+    struct Case
     {
+        std::optional<juce::String> reply; // none: no server answers
+        const char* shown;
+    };
+    for (const auto& c : { Case { "3.5.0", "AlreadyUpdate" }, Case { "3.6.0", "NeedUpdate" }, Case { std::nullopt, "UpdateUnknown" } })
+    {
+        const bool answer = c.reply.has_value() && *c.reply != "3.5.0";
         int queries = 0;
         VKUpdateChecker::resetCache();
         VKUpdateChecker::setFetcher ([&] (const VKUpdateChecker::Request&) {
             ++queries;
-            return std::optional<juce::String> (answer ? "3.6.0" : "3.5.0");
+            return c.reply;
         });
+        // Nothing is claimed before the answer arrives; without a reply the page says so.
         AboutPage first (nullptr, services.get());
-        EXPECT_EQ (first.newVersionButton->getButtonText(), "AlreadyUpdate");
-        for (int i = 0; i < 200 && first.updateAvailable != answer; ++i)
+        EXPECT_EQ (first.newVersionButton->getButtonText(), "");
+        for (int i = 0; i < 200 && ! first.answered; ++i)
             GuiTest::pump (10);
         GuiTest::pump (30);
         AboutPage second (nullptr, services.get());
-        for (int i = 0; i < 50 && second.updateAvailable != answer; ++i)
+        for (int i = 0; i < 50 && ! second.answered; ++i)
             GuiTest::pump (10);
-        EXPECT_EQ (queries, 1) << answer;
-        EXPECT_EQ (first.newVersionButton->getButtonText(), answer ? "NeedUpdate" : "AlreadyUpdate");
+        EXPECT_EQ (queries, c.reply.has_value() ? 1 : 2) << c.shown; // the fallback server is asked too
+        EXPECT_EQ (first.newVersionButton->getButtonText(), c.shown);
+        EXPECT_EQ (second.newVersionButton->getButtonText(), c.shown);
+        EXPECT_TRUE (first.newVersionButton->getTooltip().isNotEmpty()) << c.shown;
         opened.clear();
         clickSettingsControl (*first.newVersionButton);
         GuiTest::pump (5);
@@ -435,4 +445,46 @@ TEST_F (SettingsWindow, HeaderButtonOpensWithOrWithoutFadeAndCloses)
     }
     list().animationDisabled = animation;
     processor->editorBeingDeleted (editor.get());
+}
+
+TEST_F (SettingsWindow, VelocityLayerThresholdsReadFromLoudToSoft)
+{
+    auto& page = *panel->midiPage;
+    auto& layers = *page.velocityLayers;
+    ASSERT_EQ (layers.getBounds(), juce::Rectangle<int> (56, 263, 412, 26));
+    auto& values = processor->getInstrument().velocityLayers;
+    const int saved[3] = { values[0], values[1], values[2] };
+    const int wanted[3] = { 95, 63, 31 };
+    for (int i = 0; i < 3; ++i)
+        values.set (i, wanted[i]);
+
+    // The track runs from velocity 127 at its left end to 0 at its right: 95, 63 and 31 sit a
+    // quarter, a half and three quarters along it, each number under its own handle.
+    const int travel = layers.getWidth() - layers.handleWidth;
+    int lastX = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int x = VKMultipleSlidersV1::handleX (values[i], travel);
+        EXPECT_NEAR ((double) x / travel, 0.25 * (i + 1), 0.01) << values[i];
+        EXPECT_GT (x, lastX);
+        lastX = x;
+    }
+
+    // The ends say so: "127" left of the track, "0" right of it.
+    page.setBounds (0, 0, 580, 500);
+    const auto image = GuiTest::snapshot (page, "settings-midi-thresholds");
+    const auto inkIn = [&] (juce::Rectangle<int> area) {
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                ink += c.getAlpha() > 40 ? 1 : 0;
+            }
+        return ink;
+    };
+    EXPECT_GT (inkIn ({ 26, 263, 28, 15 }), 10);
+    EXPECT_GT (inkIn ({ 469, 263, 20, 15 }), 5);
+    for (int i = 0; i < 3; ++i)
+        values.set (i, saved[i]);
 }

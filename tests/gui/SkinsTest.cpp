@@ -60,7 +60,7 @@ TEST (Skins, ColourTablesAsDesigned)
                      { 0x1001400, 0xffffffff }, { 0x1000103, 0xffdcdcdc }, { 0x1000400, 0xff3c3c3c } },
                    "main");
     expectColours (VKLookAndFeelWhite::getDefault(),
-                   { { 0x1001b00, 0xffffee8a }, { 0x1001c10, 0xff000000 }, { 0x1001c00, 0xff000000 }, { 0x1000700, 0xfff6f6f6 },
+                   { { 0x1001b00, 0xf2262121 }, { 0x1001c10, 0xff006092 }, { 0x1001c00, 0xffe8e8e8 }, { 0x1000700, 0xfff6f6f6 },
                      { 0x1000900, 0xffaae2f7 }, { 0x1000600, 0xff000000 }, { 0x1000a00, 0xff000000 }, { 0x1000c00, 0xffffffff },
                      { 0x1000b00, 0xffd2d2d2 }, { 0x1000281, 0xff000000 }, { 0x1000201, 0xff00b0ec }, { 0x1000200, 0x00000000 },
                      { 0x1000202, 0xff00b0ec }, { 0x1000203, 0xffffffff }, { 0x1000205, 0x00ffffff }, { 0x1000206, 0x00000000 },
@@ -153,8 +153,11 @@ TEST (Skins, MainSkinMenuItemsAndBoxes)
             skin.drawPopupMenuItem (g, { 0, 0, 200, 24 }, separator, active, highlighted, ticked, sub, "Item", {}, nullptr, nullptr);
         });
     };
-    // A separator draws nothing.
-    EXPECT_EQ (GuiTest::shareDifferentFrom (item (true, true, true, true, true), background), 0.0);
+    // A separator is a thin rule across the middle of its gap, clear of the edges.
+    const auto rule = item (true, true, true, true, true);
+    EXPECT_FALSE (GuiTest::near (rule.getPixelAt (100, 12), background, 4));
+    EXPECT_TRUE (GuiTest::near (rule.getPixelAt (100, 6), background));
+    EXPECT_TRUE (GuiTest::near (rule.getPixelAt (2, 12), background));
     // Ticked: the cyan square at (2, 1); unticked: nothing there.
     EXPECT_TRUE (GuiTest::near (item (false, true, false, true, false).getPixelAt (4, 3), juce::Colour (0xff00b0ec), 12));
     EXPECT_TRUE (GuiTest::near (item (false, true, false, false, false).getPixelAt (4, 3), background));
@@ -218,6 +221,72 @@ TEST (Skins, MainSkinMenuItemsAndBoxes)
     bar.setLookAndFeel (nullptr);
 }
 
+TEST (Skins, MenuItemsShowTheirKeysInAColumnOfTheirOwn)
+{
+    struct Case
+    {
+        const char* text;
+        const char* name;
+        const char* keys;
+    };
+    const Case cases[] = {
+        { "Undo (Ctrl + Z)", "Undo", "Ctrl + Z" },
+        { "Move (2)(Shift)", "Move", "2, Shift" },
+        { "Split (3)(Ctrl + Alt)", "Split", "3, Ctrl + Alt" },
+        { "Delete (Delete)", "Delete", "Delete" },
+        { "Select All Notes (Ctrl + A)", "Select All Notes", "Ctrl + A" },
+        { "Glue (4)", "Glue", "4" },
+        { "Open Riff...", "Open Riff...", "" },
+        { "Sus (Sustain)", "Sus (Sustain)", "" }, // a bracket that is not keys stays in the name
+        { "(Ctrl + Z)", "(Ctrl + Z)", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parts = VKLookAndFeelV1::splitMenuText (c.text);
+        EXPECT_EQ (parts.name, c.name) << c.text;
+        EXPECT_EQ (parts.keys, c.keys) << c.text;
+    }
+
+    // The keys are drawn right-aligned: the item's right end has ink, and the item is wide
+    // enough for both columns.
+    auto& skin = VKLookAndFeelV1::getDefault();
+    int w = 0, h = 0;
+    skin.getIdealPopupMenuItemSize ("Redo (Ctrl + Shift + Z)", false, 17, w, h);
+    const juce::Colour background (0xffeeeeee);
+    const auto image = GuiTest::render (w, 24, background, [&] (juce::Graphics& g) {
+        skin.drawPopupMenuItem (g, { 0, 0, w, 24 }, false, true, false, false, false, "Redo (Ctrl + Shift + Z)", {}, nullptr, nullptr);
+    });
+    const auto inkIn = [&] (int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < 24; ++y)
+                if (! GuiTest::near (image.getPixelAt (x, y), background, 40))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (inkIn (w - 30, w - 8));
+    EXPECT_FALSE (inkIn (w - 7, w));
+
+    // A single picture stands centred on its line, ticked or not; a two-frame strip shows the
+    // frame of the state.
+    juce::Image single (juce::Image::ARGB, 20, 20, true), strip (juce::Image::ARGB, 20, 40, true);
+    single.clear (single.getBounds(), juce::Colours::red);
+    strip.clear ({ 0, 0, 20, 20 }, juce::Colours::red);
+    strip.clear ({ 0, 20, 20, 20 }, juce::Colours::blue);
+    for (const bool ticked : { false, true })
+    {
+        juce::DrawableImage singleIcon (single), stripIcon (strip);
+        const auto draw = [&] (juce::Drawable& icon) {
+            return GuiTest::render (200, 24, background, [&] (juce::Graphics& g) {
+                skin.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, ticked, false, "Select (1)", {}, &icon, nullptr);
+            });
+        };
+        const auto a = draw (singleIcon), b = draw (stripIcon);
+        EXPECT_TRUE (GuiTest::near (a.getPixelAt (10, 3), juce::Colours::red)) << ticked;
+        EXPECT_TRUE (GuiTest::near (a.getPixelAt (10, 20), juce::Colours::red)) << ticked;
+        EXPECT_TRUE (GuiTest::near (b.getPixelAt (10, 12), ticked ? juce::Colours::blue : juce::Colours::red)) << ticked;
+    }
+}
+
 TEST (Skins, WhiteSkinTooltipPlacement)
 {
     auto& skin = VKLookAndFeelWhite::getDefault();
@@ -263,6 +332,48 @@ TEST (Skins, WhiteSkinTooltipPlacement)
     EXPECT_EQ (skin.getTooltipBounds (wide, { 10, 10 }, parent).getWidth(), (int) (wideLayout.getWidth() + 34.0f));
 }
 
+TEST (Skins, TooltipTitleStandsApartAndTheStarIsNotShown)
+{
+    struct Case
+    {
+        const char* text;
+        const char* title;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "Pick Attack\n*Accent of picked notes", "Pick Attack", "Accent of picked notes" },
+        { "Cycle Plus\nMore cycles for each note.", "Cycle Plus", "More cycles for each note." },
+        { "Microphone 1", "Microphone 1", "" },
+        { "Stars\n* 5 is best", "Stars", "5 is best" },
+        { "", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parts = VKLookAndFeelWhite::splitTooltip (c.text);
+        EXPECT_EQ (parts.title, c.title) << c.text;
+        EXPECT_EQ (parts.body, c.body) << c.text;
+    }
+
+    // The title's line is bold in the accent colour; the explanation below it is plain text.
+    auto& skin = VKLookAndFeelWhite::getDefault();
+    const auto layout = skin.layoutTooltipText ("Pick Attack\n*Accent of picked notes", juce::Colours::white);
+    ASSERT_GE (layout.getNumLines(), 3);
+    const auto& title = *layout.getLine (0).runs.getFirst();
+    const auto& body = *layout.getLine (layout.getNumLines() - 1).runs.getFirst();
+    EXPECT_TRUE (title.font.isBold());
+    EXPECT_EQ (title.colour, VKLookAndFeelWhite::tooltipTitleColour_);
+    EXPECT_FALSE (body.font.isBold());
+    EXPECT_EQ (body.colour, juce::Colours::white);
+    const auto glyphsOf = [] (const juce::TextLayout& l) {
+        int n = 0;
+        for (int i = 0; i < l.getNumLines(); ++i)
+            for (auto* run : l.getLine (i).runs)
+                n += run->glyphs.size();
+        return n;
+    };
+    EXPECT_EQ (glyphsOf (layout), glyphsOf (skin.layoutTooltipText ("Pick Attack\nAccent of picked notes", juce::Colours::white)));
+}
+
 TEST (Skins, TooltipBubblePointsAtTheMouseFromEachCorner)
 {
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -278,13 +389,16 @@ TEST (Skins, TooltipBubblePointsAtTheMouseFromEachCorner)
         const int w = bubble.getWidth(), h = bubble.getHeight();
         const bool right = (corner & 1) != 0, bottom = (corner & 2) != 0;
         // The pointer reaches into the chosen corner; the other corners are rounded off and
-        // transparent; the body is the skin's yellow.
+        // transparent; the body is the dark plate inside its cyan rim.
         const auto pixel = [&] (bool r, bool b) { return bubble.getPixelAt (r ? w - 2 : 1, b ? h - 2 : 1); };
         EXPECT_GT (pixel (right, bottom).getAlpha(), 128) << "corner " << corner;
         EXPECT_EQ (pixel (! right, bottom).getAlpha(), 0) << "corner " << corner;
         EXPECT_EQ (pixel (right, ! bottom).getAlpha(), 0) << "corner " << corner;
         EXPECT_EQ (pixel (! right, ! bottom).getAlpha(), 0) << "corner " << corner;
-        EXPECT_TRUE (GuiTest::near (bubble.getPixelAt (w / 2, 8), juce::Colour (0xffffee8a)));
+        EXPECT_TRUE (GuiTest::near (bubble.getPixelAt (w / 2, 8), VKLookAndFeelWhite::tooltipColour_));
+        // The rim: a cyan line on the body's edge, 5 pixels in from the window's.
+        const auto rim = bubble.getPixelAt (w / 2, bottom ? h - 5 : 4);
+        EXPECT_GT ((int) rim.getBlue(), (int) rim.getRed() + 40) << "corner " << corner << " " << rim.toString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/VKProperty.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"
+#include "gui/lookandfeel/GrwText.h"
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabPainter.h"
@@ -558,4 +559,52 @@ TEST_F (TabPage, PaintCostOfTheLongestStripAndOfOnePlaybackStep)
     std::printf ("tab strip %s (%d px): whole paint %.2f ms, one playback step %.3f ms\n",
                  widest.getFileName().toRawUTF8(), tab.getWidth(), whole, step);
 }
+TEST_F (TabPage, EmptySheetSaysHowToOpenASongAndTheToolbarSaysWhatItHolds)
+{
+    // Without a song the sheet carries the hint; the toolbar names its boxes and the chooser.
+    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return ink;
+    };
+    {
+        VKTabViewer empty (nullptr, nullptr, nullptr);
+        GrwText::KeyRecorder keys;
+        const auto sheet = empty.createComponentSnapshot (empty.getLocalBounds(), true, 1.0f);
+        EXPECT_TRUE (keys.getKeys().contains ("TabDropHint"));
+        EXPECT_GT (inkIn (sheet, { 200, 80, 650, 60 }), 200);
+    }
+    {
+        GrwText::KeyRecorder keys;
+        page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
+        for (const char* key : { "TabSwingCap", "TabVelHumCap", "TabTrackCap", "TabVelPropCap", "TabDurPropCap" })
+            EXPECT_TRUE (keys.getKeys().contains (key)) << key;
+    }
+
+    // With a song: the chooser shows the track's own name, and the list numbers and names them.
+    auto song = std::make_unique<VKTabSong>();
+    song->tempo = 100;
+    song->tracks.push_back (guitarTrack (2));
+    song->tracks.push_back (guitarTrack (2));
+    // As the readers store them: the length first, then the text and its padding.
+    song->tracks[0].name = juce::String::charToString ((juce::juce_wchar) 11) + "Rhythm Left" + juce::String::repeatedString (" ", 29);
+    song->tracks[1].name = {};
+    install (std::move (song));
+    processor->setParameterFromGUI (316, 0.0f, nullptr);
+    page->songLoaded();
+    EXPECT_EQ (page->trackBox->getText(), "Rhythm Left");
+    EXPECT_EQ (page->trackBox->getItemText (0), "1  Rhythm Left");
+    EXPECT_EQ (page->trackBox->getItemText (1), "2");
+    page->trackBox->setSelectedId (2, juce::dontSendNotification);
+    page->comboBoxChanged (page->trackBox.get());
+    EXPECT_EQ (page->trackBox->getText(), "Track 2");
+    {
+        GrwText::KeyRecorder keys;
+        page->viewer->createComponentSnapshot (page->viewer->getLocalBounds(), true, 1.0f);
+        EXPECT_FALSE (keys.getKeys().contains ("TabDropHint"));
+    }
+}
+
 } // namespace TabPageTests

@@ -7,6 +7,8 @@
 #include "TabShots.h"
 
 #include "gui/PluginEditor.h"
+#include "gui/VKAmpPanelV1.h"
+#include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKLabels.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -250,6 +252,15 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "amp", [model] (GrwAudioProcessor& p) { return ampView (p, 0, model, 0); }, "head" + juce::String (model) });
         for (int cabinet = 0; cabinet < 7; ++cabinet)
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
+        // The value readout while the pointer rests on the Metal Treble's channel 2 gain knob.
+        list.push_back ({ "page", "amp", [] (GrwAudioProcessor& p) {
+                             p.setParameterFromGUI (189, 4.0f, nullptr);
+                             return editorPage (p, "amp", [] (GrwAudioProcessorEditor& e) {
+                                 auto& face = *e.ampPanel->headPanel->faces[4];
+                                 e.ampPanel->valueLabel->showHovered (face.knobs[5]);
+                             });
+                         },
+                          "readout" });
         // The effects page per editor, with GL on (read back) and off.
         for (const char* view : { "comp", "delay", "eq", "reverb" })
             for (bool gl : { true, false })

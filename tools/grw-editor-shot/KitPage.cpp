@@ -456,7 +456,7 @@ void KitPage::buildControls()
                                                    BinaryDataCommon::temp_binary_data_105Size, juce::String());
     exportButton->hoverImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_37,
                                                                 BinaryDataCommon::temp_binary_data_37Size);
-    exportButton->setTooltip ("Drag to Host\n*Can also import midi by dragging inside");
+    exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the riff there as MIDI; MIDI files dragged onto the grid are imported.");
 
     // Combo boxes: a text combo and a picture combo.
     caption ("Lists", { 840, 170, 400, 130 });

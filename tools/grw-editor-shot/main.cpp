@@ -1,7 +1,7 @@
 // grw-editor-shot: pictures of the editor's pages and pop-ups, for a person to look at.
 //
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
-//   grw-editor-shot --page amp [--view head0..head5|cabinet0..cabinet6] [--out amp.png]
+//   grw-editor-shot --page amp [--view head0..head5|cabinet0..cabinet6|readout] [--out amp.png]
 //   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
 //   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard|playing] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]

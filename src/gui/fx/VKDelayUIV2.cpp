@@ -445,6 +445,8 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     feedbackField->setValueRange (0.0, 95.0, 1.0);
     volumeField->setValueRange (-60.0, 6.0, 0.1);
     timeField->setValueRange (1.0, 8.0, 1.0);
+    // The time counts steps of the grid chosen beside it.
+    timeField->setValueSuffix ("steps");
 
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
         { inMeter.get(), "InMeter" }, { sendMeter.get(), "SendMeter" }, { sendReverbMeter.get(), "SendReverbMeter" },
@@ -453,7 +455,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
         { tapOnOff.get(), "DelayOnOff" }, { timeField.get(), "DelayTime" }, { volumeField.get(), "DelayVolGain" },
         { panField.get(), "DelayPan" }, { feedbackField.get(), "DelayFB" }, { lowCutSwitch.get(), "DelayLCFSwitch" },
         { lowCutField.get(), "DelayLCFFreq" }, { highCutSwitch.get(), "DelayHCFSwitch" }, { highCutField.get(), "DelayHCFFreq" },
-        { removeButton.get(), "DelayRemove" },
+        { removeButton.get(), "DelayRemove" }, { tapLabel.get(), "DelayTapName" },
     };
     for (const auto& t : tips)
         t.first->setTooltip (juce::translate (t.second));

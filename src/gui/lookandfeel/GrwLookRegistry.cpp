@@ -111,8 +111,9 @@ void GrwLookRegistry::build()
     } descriptors[numDescriptorSlots] = {
         { "DINPro", "Regular", 16.0f },
         { "VornakSoundTab", "Regular", 16.0f },
-        { "Helvetica", "Regular", 12.0f },
-        { "Helvetica", "Bold", 12.0f },
+        // 12.5: the embedded Helvetica's em is then 10 pixels, the least a user is asked to read.
+        { "Helvetica", "Regular", 12.5f },
+        { "Helvetica", "Bold", 12.5f },
         { "HelveticaNeue LT 67 MdCn", "Regular", 18.0f },
         { "FZHei-B01T", "Regular", 12.0f },
         { "FZDaHei-B02T", "Regular", 14.0f },

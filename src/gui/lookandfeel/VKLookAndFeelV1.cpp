@@ -92,13 +92,41 @@ void VKLookAndFeelV1::drawPopupMenuBackground (juce::Graphics& g, int width, int
     g.drawRect (0, 0, width, height, 1);
 }
 
+VKLookAndFeelV1::MenuText VKLookAndFeelV1::splitMenuText (const juce::String& text)
+{
+    // "Undo (Ctrl + Z)", "Move (2)(Shift)": the bracketed groups at the end are the item's keys
+    // when they read like keys (key names, single characters and "+").
+    static const juce::StringArray keyWords { "Ctrl", "Cmd", "Alt", "Shift", "Delete", "Backspace", "Option" };
+    juce::StringArray groups;
+    auto rest = text.trimEnd();
+    while (rest.endsWithChar (')') && rest.containsChar ('('))
+    {
+        const auto group = rest.fromLastOccurrenceOf ("(", false, false).dropLastCharacters (1).trim();
+        for (const auto& word : juce::StringArray::fromTokens (group, " +", {}))
+            if (word.isNotEmpty() && ! (keyWords.contains (word) || (word.length() == 1 && juce::CharacterFunctions::isLetterOrDigit (word[0]))))
+                return { text, {} };
+        if (group.isEmpty())
+            return { text, {} };
+        groups.insert (0, group);
+        rest = rest.upToLastOccurrenceOf ("(", false, false).trimEnd();
+    }
+    if (groups.isEmpty() || rest.isEmpty())
+        return { text, {} };
+    return { rest, groups.joinIntoString (", ") };
+}
+
 void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                          bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                          const juce::String& text, const juce::String&, const juce::Drawable* icon,
                                          const juce::Colour*)
 {
     if (isSeparator)
-        return; // an empty gap
+    {
+        // A thin rule across the gap, inset from the edges.
+        g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (0.18f));
+        g.fillRect (area.getX() + 8, area.getCentreY(), juce::jmax (0, area.getWidth() - 16), 1);
+        return;
+    }
 
     const juce::Rectangle<int> r (area.getX() + 1, area.getY() + 1, juce::jmax (0, area.getWidth() - 2),
                                   juce::jmax (0, area.getHeight() - 2));
@@ -108,7 +136,8 @@ void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
         g.fillRect (r);
     }
 
-    g.setColour (findColour (juce::PopupMenu::textColourId));
+    const auto textColour = findColour (juce::PopupMenu::textColourId);
+    g.setColour (textColour);
     if (! isActive)
         g.setOpacity (0.3f);
 
@@ -124,10 +153,15 @@ void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
 
     if (icon != nullptr)
     {
-        // A two-frame icon strip shows its lower frame for a ticked item: the item clips it.
-        const int iconH = (int) icon->getDrawableBounds().getHeight();
-        icon->drawAt (g, (float) (area.getX() + 1), (float) (area.getY() - 1 - (isTicked ? iconH / 2 : 0)),
-                      isActive ? 1.0f : 0.3f);
+        // A two-frame strip (upper frame plain, lower frame chosen) shows the frame of the item's
+        // state; a single picture stands as it is. Either way the frame is centred on the line.
+        const auto bounds = icon->getDrawableBounds();
+        const bool strip = bounds.getHeight() >= 2.0f * bounds.getWidth() - 1.0f;
+        const int frameH = (int) bounds.getHeight() / (strip ? 2 : 1);
+        const int top = area.getY() + (area.getHeight() - frameH) / 2;
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area.getX(), top, area.getWidth(), frameH);
+        icon->drawAt (g, (float) (area.getX() + 1), (float) (top - (strip && isTicked ? frameH : 0)), isActive ? 1.0f : 0.3f);
     }
     else if (tickImage.isValid())
     {
@@ -145,9 +179,20 @@ void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
         textW -= arrowW;
     }
 
-    g.drawFittedText (mode ? GrwText::translate (text) : text,
-                      juce::Rectangle<int> (r.getX() + leftBorder, r.getY(), textW, r.getHeight()),
-                      juce::Justification::centredLeft, 1);
+    const auto parts = mode ? MenuText { GrwText::translate (text), {} } : splitMenuText (text);
+    auto textArea = juce::Rectangle<int> (r.getX() + leftBorder, r.getY(), textW, r.getHeight());
+    if (parts.keys.isNotEmpty())
+    {
+        // The keys stand right-aligned in their own column, dimmer than the item's name.
+        const auto keyFont = font.withHeight (juce::jmax (10.0f, font.getHeight() - 1.0f));
+        const int keysW = juce::jmin (textArea.getWidth() / 2, (int) std::ceil (keyFont.getStringWidthFloat (parts.keys)) + 10);
+        auto keysArea = textArea.removeFromRight (keysW).withTrimmedRight (8);
+        juce::Graphics::ScopedSaveState state (g);
+        g.setFont (keyFont);
+        g.setColour (textColour.withMultipliedAlpha (isActive ? 0.55f : 0.3f * 0.55f));
+        g.drawFittedText (parts.keys, keysArea, juce::Justification::centredRight, 1);
+    }
+    g.drawFittedText (parts.name, textArea, juce::Justification::centredLeft, 1);
 }
 
 juce::Font VKLookAndFeelV1::getPopupMenuFont()
@@ -166,7 +211,15 @@ void VKLookAndFeelV1::getIdealPopupMenuItemSize (const juce::String& text, bool 
     }
     const bool mode = isModeItem (text);
     const auto font = mode ? modeItemFont() : getPopupMenuFont();
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (mode ? GrwText::translate (text) : text)) + 44;
+    if (mode)
+    {
+        idealWidth = (int) std::ceil (font.getStringWidthFloat (GrwText::translate (text))) + 44;
+        return;
+    }
+    const auto parts = splitMenuText (text);
+    idealWidth = (int) std::ceil (font.getStringWidthFloat (parts.name)) + 44;
+    if (parts.keys.isNotEmpty())
+        idealWidth += (int) std::ceil (font.withHeight (juce::jmax (10.0f, font.getHeight() - 1.0f)).getStringWidthFloat (parts.keys)) + 28;
 }
 
 juce::Font VKLookAndFeelV1::getComboBoxFont (juce::ComboBox&)

@@ -24,6 +24,14 @@ public:
     // A menu item whose text is one of the nine mode keys, in any letter case.
     static bool isModeItem (const juce::String& text);
 
+    // A menu item's text split into its name and its keys: "Move (2)(Shift)" is "Move" with the
+    // keys "2, Shift"; a text without trailing key groups is all name.
+    struct MenuText
+    {
+        juce::String name, keys;
+    };
+    static MenuText splitMenuText (const juce::String& text);
+
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     int getDefaultScrollbarWidth() override { return 15; }

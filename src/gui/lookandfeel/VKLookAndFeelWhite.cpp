@@ -10,6 +10,8 @@
 
 const juce::Colour VKLookAndFeelWhite::textColour_ { 0xff000000 };
 const juce::Colour VKLookAndFeelWhite::titleColour_ { 0xff3c3c3c };
+const juce::Colour VKLookAndFeelWhite::tooltipColour_ { 0xf2262121 };
+const juce::Colour VKLookAndFeelWhite::tooltipTitleColour_ { 0xff00b0ec };
 const VKSharedFontInfo VKLookAndFeelWhite::textENFontInfo_ { GrwLookRegistry::textEN };
 const VKSharedFontInfo VKLookAndFeelWhite::smallTitleENFontInfo_ { GrwLookRegistry::smallTitleEN };
 const VKSharedFontInfo VKLookAndFeelWhite::titleENFontInfo_ { GrwLookRegistry::titleEN };
@@ -21,9 +23,10 @@ const VKSharedFontInfo VKLookAndFeelWhite::textSliderFontInfo_ { GrwLookRegistry
 VKLookAndFeelWhite::VKLookAndFeelWhite()
 {
     const std::pair<int, juce::uint32> colours[] = {
-        { juce::TooltipWindow::backgroundColourId, 0xffffee8a },
-        { juce::TooltipWindow::outlineColourId, 0xff000000 },
-        { juce::TooltipWindow::textColourId, 0xff000000 },
+        // The tooltips are the dark editor's: a raised dark plate with a cyan rim.
+        { juce::TooltipWindow::backgroundColourId, tooltipColour_.getARGB() },
+        { juce::TooltipWindow::outlineColourId, 0xff006092 },
+        { juce::TooltipWindow::textColourId, 0xffe8e8e8 },
         { juce::PopupMenu::backgroundColourId, 0xfff6f6f6 },
         { juce::PopupMenu::highlightedBackgroundColourId, 0xffaae2f7 },
         { juce::PopupMenu::textColourId, 0xff000000 },
@@ -113,13 +116,33 @@ juce::Font VKLookAndFeelWhite::getLabelFont (juce::Label&)
     return textENFontInfo_.getFont();
 }
 
+VKLookAndFeelWhite::TooltipText VKLookAndFeelWhite::splitTooltip (const juce::String& text)
+{
+    // The texts read "title", a new line, "*" and the explanation; the star only marks where the
+    // explanation starts and is not shown.
+    if (! text.containsChar ('\n'))
+        return { text.trim(), {} };
+    auto body = text.fromFirstOccurrenceOf ("\n", false, false).trimStart();
+    if (body.startsWithChar ('*'))
+        body = body.substring (1).trimStart();
+    return { text.upToFirstOccurrenceOf ("\n", false, false).trim(), body.trimEnd() };
+}
+
 juce::TextLayout VKLookAndFeelWhite::layoutTooltipText (const juce::String& text, juce::Colour colour) const
 {
+    const auto parts = splitTooltip (text);
     juce::AttributedString s;
     s.setJustification (juce::Justification::centredLeft);
     s.setWordWrap (juce::AttributedString::byWord);
     s.setLineSpacing (0.0f);
-    s.append (text, getTextFont(), colour);
+    // The title stands apart: bold, in the accent colour, on a line of its own.
+    const auto body = getTextFont();
+    s.append (parts.title, body.withHeight (body.getHeight() + 1.0f).boldened(), parts.body.isEmpty() ? colour : tooltipTitleColour_);
+    if (parts.body.isNotEmpty())
+    {
+        s.append ("\n", body.withHeight (body.getHeight() * 0.5f), colour);
+        s.append ("\n" + parts.body, body, colour);
+    }
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, 400.0f);
     return layout;
@@ -206,6 +229,8 @@ void VKLookAndFeelWhite::drawTooltip (juce::Graphics& g, const juce::String& tex
 
     g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
     g.fillPath (bubble);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.strokePath (bubble, juce::PathStrokeType (1.0f));
 
     layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, juce::Rectangle<float> (15.0f, 15.0f, (float) juce::jmax (0, width - 30), (float) juce::jmax (0, height - 30)));

@@ -15,6 +15,8 @@ public:
 
     static const juce::Colour textColour_;  // body text of white panels and alert boxes
     static const juce::Colour titleColour_; // titles of white panels
+    static const juce::Colour tooltipColour_;      // the tooltip plate
+    static const juce::Colour tooltipTitleColour_; // a tooltip's title
     static const VKSharedFontInfo textENFontInfo_;
     static const VKSharedFontInfo smallTitleENFontInfo_;
     static const VKSharedFontInfo titleENFontInfo_;
@@ -56,7 +58,15 @@ public:
     juce::Font getTextSliderFont() override;
     juce::Colour getTextSliderColour() override;
 
-    // The tooltip text laid out as the bubble shows it, at most 400 pixels wide.
+    // A tooltip text's title and explanation: "title", a new line, "*" and the explanation.
+    struct TooltipText
+    {
+        juce::String title, body;
+    };
+    static TooltipText splitTooltip (const juce::String& text);
+
+    // The tooltip text laid out as the bubble shows it, at most 400 pixels wide: the title set
+    // apart above the explanation, `colour` the explanation's.
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
 
     // Corner of the last placed bubble that carries the pointer: 0 top-left, 1 top-right,

@@ -134,7 +134,7 @@ void PresetSaveDialog::save()
 
     presetPath = folderPath + "/" + name + fileFilter.substring (1);
     if (juce::File (presetPath).exists()
-        && PresetPrompts::ask ("Warning", "The file is already existed, are you sure you want to replace it?") != 1)
+        && PresetPrompts::ask ("Warning", "The file already exists. Do you want to replace it?") != 1)
         return;
 
     if (savePreset (presetPath))

@@ -267,15 +267,18 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     for (int i = 0; i < measures; ++i)
     {
         const int x0 = 1088 * i;
+        // The FX row's dashed guide line, and the same under it for the strum row.
         if (fxLineImage.isValid())
-            g.drawImage (fxLineImage, x0, 158, 1088, 1, 0, 0, 1088, 1);
+            for (const int lineY : { 158, 158 + H })
+                g.drawImage (fxLineImage, x0, lineY, 1088, 1, 0, 0, 1088, 1);
         g.setColour (juce::Colour (0xff606060));
         for (int r = 0; r < VKRiff::numStrings; ++r)
             g.fillRect (x0, guideY (r), 1088, 1);
     }
 
     // 2-3. Header: beat labels, step ticks and measure lines.
-    g.setFont (juce::Font ("Helvetica", 8.0f, juce::Font::plain));
+    // Texts a player reads have a 10-pixel em or more (12.5 in the embedded Helvetica).
+    g.setFont (juce::Font ("Helvetica", 12.5f, juce::Font::plain));
     const int ts = riffer.getTimeSignature();
     const int beatLength = juce::String (TIME_SIGNATURES[juce::jlimit (0, numTimeSignatures - 1, ts)]).contains ("Tri") ? 3 : 4;
     const int beatsPerMeasure = juce::jmax (1, perMeasure / beatLength);
@@ -294,7 +297,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         else if (k % beatLength == 0)
         {
             g.setColour (juce::Colour (0xffd2d2d2));
-            g.drawText (beatLabel (k, beatLength, beatsPerMeasure), stepWidth * k, 30, 20, 12, juce::Justification::topLeft, true);
+            g.drawText (beatLabel (k, beatLength, beatsPerMeasure), stepWidth * k, 28, 34, 13, juce::Justification::topLeft, true);
         }
         else
         {
@@ -307,7 +310,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     }
 
     // 4. Per-step scratch tables, fixed size: painting allocates nothing per step.
-    g.setFont (juce::Font ("Helvetica", 8.5f, juce::Font::plain));
+    g.setFont (juce::Font ("Helvetica", 12.5f, juce::Font::plain));
     int articulation[maxSteps], legato[maxSteps], bend[maxSteps], vibrato[maxSteps], strumIndex[maxSteps];
     bool stringBegins[maxSteps];
     std::fill (std::begin (articulation), std::end (articulation), 0);
@@ -482,7 +485,7 @@ void VKRiffMapV2::drawNote (juce::Graphics& g, const VKRiffNote& note, int x, in
     g.setColour (text);
     const int textX = note.kind == VKRiffNote::stringNote ? x + strumIdx + 4 : x + 4;
     const int textW = note.kind == VKRiffNote::chordNote ? width : 34;
-    g.drawText (noteLabel (note, row), textX, y, textW, 12, juce::Justification::centredLeft, true);
+    g.drawText (noteLabel (note, row), textX, y - 2, textW, 15, juce::Justification::centredLeft, true);
 }
 
 juce::String VKRiffMapV2::beatLabel (int step, int beatLength, int beatsPerMeasure)
@@ -1513,8 +1516,9 @@ void VKRiffMapV2::updatePopupMenu()
         juce::PopupMenu::Item it (editToolItems_[tool]);
         it.itemID = 100 + tool;
         it.isTicked = currentTool == tool;
+        // The whole strip: the menu shows its lower frame for the tool in use.
         if (toolIcons[(size_t) tool].isValid())
-            it.image = std::make_unique<juce::DrawableImage> (VKRiffMapV2Detail::upperFrame (toolIcons[(size_t) tool]));
+            it.image = std::make_unique<juce::DrawableImage> (toolIcons[(size_t) tool]);
         contextMenu->addItem (std::move (it));
     }
 }

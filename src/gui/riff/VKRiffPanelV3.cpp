@@ -1,4 +1,5 @@
 #include "gui/riff/VKRiffPanelV3.h"
+#include "gui/lookandfeel/GrwText.h"
 
 #include "core/VKPluginController.h"
 #include "core/VKPluginExtAPI.h"
@@ -206,7 +207,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     // 8-13. The toolbar.
     exportButton = std::make_unique<VKExportClickButton> (&riffer, GRW_RIFFPAGE_DATA (105), juce::String());
     exportButton->hoverImage = GRW_RIFFPAGE_IMAGE (37);
-    exportButton->setTooltip ("Drag to Host\n*Can also import midi by dragging inside");
+    exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the riff there as MIDI; MIDI files dragged onto the grid are imported.");
     addAndMakeVisible (*exportButton);
 
     fileMenu = std::make_unique<juce::PopupMenu>();
@@ -242,7 +243,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         toolButtons[i] = std::make_unique<FXStateButton> (this, toolImages[i].first, toolImages[i].second, nullptr, -1);
         addAndMakeVisible (*toolButtons[i]);
         toolButtons[i]->setRadioGroupId (30, juce::sendNotification);
-        toolButtons[i]->setTooltip (VKRiffMapV2::editToolItems_[toolOfButton[i]]);
+        // The tool's name over its keys, in the window's tooltip form.
+        const auto tool = VKLookAndFeelV1::splitMenuText (VKRiffMapV2::editToolItems_[toolOfButton[i]]);
+        toolButtons[i]->setTooltip (tool.name + "\n*" + GrwText::translate ("RiffToolKeys").replace ("%s", tool.keys));
     }
 
     auto* params = static_cast<VKParameterList*> (parameterList);
@@ -255,7 +258,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     insertVelocitySlider = std::make_unique<VKTextSlider> (this, 1.0, GRW_RIFFPAGE_DATA (38), params, 23, juce::String(), false);
     addAndMakeVisible (*insertVelocitySlider);
     fixVelocityButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (87), true);
-    fixVelocityButton->setTooltip ("Fix velocity of selected notes with insert velocity. (Shift + V)");
+    fixVelocityButton->setTooltip ("Fix Velocity\n*Gives the selected notes the insert velocity (Shift + V).");
     addAndMakeVisible (*fixVelocityButton);
     diceButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (81), true);
     diceButton->setTooltip ("Open Riff Dice Window");
@@ -325,6 +328,12 @@ VKRiffPanelV3::~VKRiffPanelV3()
 }
 
 //==============================================================================
+juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
+{
+    // A riff is named after its file: "Default_Metal" reads "Default Metal".
+    return riffName.replaceCharacter ('_', ' ');
+}
+
 void VKRiffPanelV3::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
@@ -332,6 +341,11 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
     if (separatorImage.isValid())
         for (int x : { 252, 444, 651, 770, 883 })
             g.drawImageAt (separatorImage, x, getHeight() - 37);
+    // What the number box below the grid counts.
+    g.setColour (juce::Colour (0xff9a9a9a));
+    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+    g.drawFittedText (GrwText::translate ("RiffMeasures"), 0, measuresSlider->getY(), measuresSlider->getX() - 4,
+                      measuresSlider->getHeight(), juce::Justification::centredRight, 1, 0.8f);
 }
 
 void VKRiffPanelV3::resized()
@@ -518,7 +532,7 @@ void VKRiffPanelV3::checkMapStatus()
     toolButtons[(size_t) lit]->setToggleState (true, juce::dontSendNotification);
 
     if (auto* riff = riffer.getEditedRiff())
-        riffNameLabel->setText (riff->name, juce::dontSendNotification);
+        riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
 
     if (n == nullptr)
         return;
@@ -566,7 +580,7 @@ void VKRiffPanelV3::riffChanged()
     map->riffReplaced();
     // The bend editor's note went with the riff it belonged to.
     bendEditor.reset();
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
+    riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
     measuresSlider->setValue (riff->measures, juce::dontSendNotification);
     riffer.setTimeSignature (riffer.getTimeSignature());
     riffBpmSlider->setValue (riff->tempo, juce::dontSendNotification);
@@ -968,7 +982,7 @@ void VKRiffPanelV3::saveRiffInPlace()
         riff->setSaveState (true);
     else
         tell ("The riff could not be saved to \"" + riff->folder + "\".");
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
+    riffNameLabel->setText (titleOf (riff->name), juce::dontSendNotification);
 }
 
 void VKRiffPanelV3::showLoadWindow()

@@ -55,6 +55,8 @@ public:
                    juce::AudioProcessorEditor* editor);
     ~VKRiffPanelV3() override;
 
+    // The riff's name as the page's title shows it.
+    static juce::String titleOf (const juce::String& riffName);
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;

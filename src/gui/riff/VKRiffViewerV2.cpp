@@ -1,5 +1,7 @@
 #include "gui/riff/VKRiffViewerV2.h"
 
+#include "gui/lookandfeel/GrwText.h"
+
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKFontInfo.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -58,4 +60,7 @@ void VKRiffViewerV2::paint (juce::Graphics& g)
         y += rowHeight;
     }
     g.drawText ("FX", 7, 153, 28, 11, juce::Justification::centred, true);
+    // The strum row below it: the strums of a loaded riff show there.
+    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+    g.drawText (GrwText::translate ("RiffStrumRow"), 2, 153 + rowHeight, 38, 11, juce::Justification::centred, true);
 }

@@ -137,10 +137,10 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*folderLabel);
 
     masterTuneBar = std::make_unique<VKSliderH> (this, list, 317);
-    masterTuneBar->setTooltip ({});
+    masterTuneBar->setTooltip (GrwText::translate ("MasterTuneC"));
     addAndMakeVisible (*masterTuneBar);
     masterTuneNumber = Draw::number (this, list, 317, "Master Tune");
-    masterTuneNumber->setTooltip ({});
+    masterTuneNumber->setTooltip (masterTuneBar->getTooltip());
     addAndMakeVisible (*masterTuneNumber);
     maxVoicesBar = std::make_unique<VKSliderH> (this, list, 318);
     addAndMakeVisible (*maxVoicesBar);
@@ -177,12 +177,12 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     modTimeNumber->setValueSuffix ("ms");
     addAndMakeVisible (*modTimeNumber);
     modPitchNumber = Draw::number (this, list, 299, {});
-    modPitchNumber->setTooltip ({});
+    modPitchNumber->setTooltip (GrwText::translate ("ModPitchC"));
     modPitchNumber->setValueSuffix ("cents");
     addAndMakeVisible (*modPitchNumber);
     modGainNumber = Draw::number (this, list, 300, {});
-    modGainNumber->setTooltip ({});
-    modGainNumber->setValueSuffix ("db");
+    modGainNumber->setTooltip (GrwText::translate ("ModGainC"));
+    modGainNumber->setValueSuffix ("dB");
     addAndMakeVisible (*modGainNumber);
 
     autoModToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 302);
@@ -245,7 +245,7 @@ void SystemPage::paint (juce::Graphics& g)
 void SystemPage::timerCallback()
 {
     const float memory = (instrument != nullptr ? instrument->streamingMemory : 0.0f) + VKSamplePool::memoryUsage_;
-    memoryLabel->setText (juce::String (memory, 2) + "MB", juce::dontSendNotification);
+    memoryLabel->setText (juce::String (memory, 2) + " MB", juce::dontSendNotification);
     const int voices = instrument != nullptr ? instrument->activeVoiceCount : 0;
     voicesLabel->setText (juce::String (voices), juce::dontSendNotification);
     if (maxVoicesBar->isEnabled() && voices > 0)
@@ -304,8 +304,8 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
     : DraggableComponent (parent), api (a), list (l), instrument (inst)
 {
     midiOutToggle = Draw::checkBox (this, relaxedLoad (list->midiOutEnabled),
-                                    "MIDI Out\n*Toggle on MIDI Out, add a midi track in project and set the input to midi out of Vornak Guitar. "
-                                    "Then any notes being played will be converted to midi, including those by strum and tab.");
+                                    "MIDI Out\n*Switch MIDI Out on, add a MIDI track to the project and set its input to this plug-in's MIDI output: "
+                                    "every note played, strums and tabs included, then arrives there as MIDI.");
     addAndMakeVisible (*midiOutToggle);
 
     for (int id = 0; id < 2; ++id)
@@ -322,13 +322,15 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
     addAndMakeVisible (*midiGuitarToggle);
 
     invertButton = Draw::textButton (this, "MIDIInvert");
+    invertButton->setTooltip (GrwText::translate ("MIDIInvertC"));
     addAndMakeVisible (*invertButton);
 
     for (int i = 0; i < stringCount; ++i)
     {
         auto* box = channelSelectors.add (new VKSimpleComboBox (this, GRW_SETTINGS_IMAGE (541)));
         Draw::whiteCombo (*box);
-        box->setTooltip ({});
+        // Selector i is string 9 - i, as the table's order says.
+        box->setTooltip (GrwText::translate ("MIDIChannelC").replace ("%s", juce::String (stringCount - i)));
         for (int c = 1; c <= 16; ++c)
             box->addItem (juce::String (c), c);
         box->setSelectedId (relaxedLoad (list->midiOutChannels[i]) + 1, juce::dontSendNotification);
@@ -388,6 +390,11 @@ void MidiPage::paint (juce::Graphics& g)
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
+    // The ends of the threshold track: the loudest velocity at the left, the softest at the right.
+    const auto track = velocityLayers->getBounds();
+    g.setColour (VKLookAndFeelWhite::textColour_.withAlpha (0.45f));
+    g.drawText ("127", track.getX() - 30, track.getY(), 27, 15, juce::Justification::centredRight, false);
+    g.drawText ("0", track.getRight() + 1, track.getY(), 27, 15, juce::Justification::centredLeft, false);
 }
 
 void MidiPage::storeChannel (int i)
@@ -476,6 +483,7 @@ SamplePage::SamplePage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*cyclePlusToggle);
 
     cycleResetButton = Draw::textButton (this, "CycleReset");
+    cycleResetButton->setTooltip (GrwText::translate ("CycleResetC"));
     addAndMakeVisible (*cycleResetButton);
 
     cycleModeManager = std::make_unique<VKRadioButtonManager>();
@@ -549,16 +557,17 @@ RifferPage::RifferPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     : DraggableComponent (parent), api (a), list (l), controller (c)
 {
     exportHumToggle = Draw::checkBox (this, list->riffDoesExportHum,
-                                      "Riff Export Humanization\n*Determines if exported midi will include Riff Swing, Velocity Humanization and Velocity Proportion.");
+                                      "Riff Export Humanization\n*Whether exported MIDI includes the riff swing, velocity humanization and "
+                                      "velocity proportion.");
     addAndMakeVisible (*exportHumToggle);
     autoScrollToggle = Draw::checkBox (this, list->riffAutoScroll, "Auto scroll during playback");
     addAndMakeVisible (*autoScrollToggle);
-    stringForceToggle = Draw::checkBox (this, list->riffDoesExportStrF, "Export the midi notes for string force");
+    stringForceToggle = Draw::checkBox (this, list->riffDoesExportStrF, "Export String Force\n*Exported MIDI includes the notes that force strings.");
     addAndMakeVisible (*stringForceToggle);
 
     noteDisplaySelector = std::make_unique<VKSimpleComboBox> (this, GRW_SETTINGS_IMAGE (543));
     Draw::whiteCombo (*noteDisplaySelector);
-    noteDisplaySelector->setTooltip ("Note Display\n*Select information to be shown on top of notes.");
+    noteDisplaySelector->setTooltip ("Note Display\n*Choose what the notes of the riff grid show.");
     for (int i = 0; i < 6; ++i)
         noteDisplaySelector->addItem (riffNoteDispTypes[i], i + 1);
     if (juce::isPositiveAndBelow (list->riffNoteDisp, 6))
@@ -679,7 +688,7 @@ void RifferPage::sliderDragEnded (juce::Slider* slider)
 DisplayPage::DisplayPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList* l, KRLocalPluginController* c)
     : DraggableComponent (parent), api (a), list (l), controller (c), window (parent)
 {
-    onTopToggle = Draw::checkBox (this, list->alwaysOnTop, "Set if pop up windows are always on top");
+    onTopToggle = Draw::checkBox (this, list->alwaysOnTop, "Pop-up Windows on Top\n*Pop-up windows stay above the host's windows.");
     addAndMakeVisible (*onTopToggle);
     disableAnimationToggle = Draw::checkBox (this, list->animationDisabled, GrwText::translate ("DisableAniC"));
     addAndMakeVisible (*disableAnimationToggle);
@@ -688,6 +697,7 @@ DisplayPage::DisplayPage (juce::Component* parent, VKPluginExtAPI* a, KORParamet
 
     keyboardSkinSelector = std::make_unique<VKSimpleComboBox> (this, GRW_SETTINGS_IMAGE (543));
     Draw::whiteCombo (*keyboardSkinSelector);
+    keyboardSkinSelector->setTooltip (GrwText::translate ("KBSkinC"));
     for (int i = 0; i < 3; ++i)
         keyboardSkinSelector->addItem (KeyboardSkinNames[i], i + 1);
     keyboardSkinSelector->setSelectedItemIndex (list->keyboardSkin == 3 ? 2 : list->keyboardSkin == 2 ? 1 : 0, juce::dontSendNotification);
@@ -775,6 +785,32 @@ const char* const AboutPage::linkAddresses[5] = {
 const char* const AboutPage::homeAddress = "https://www.vornaksound.com/";
 const char* const AboutPage::accountAddress = "https://www.vornaksound.com/account";
 
+struct AboutPage::MakerMark : FXClickButton
+{
+    explicit MakerMark (juce::Button::Listener* listener) : FXClickButton (listener, nullptr, 0, false)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    }
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+void AboutPage::MakerMark::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    // The maker's name set as a plate: cyan rim, the name in its two weights.
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colour (highlighted ? 0xffe6f6fd : 0xfff6f6f6));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (juce::Colour (down ? 0xff006092 : 0xff00b0ec));
+    g.drawRoundedRectangle (area, 3.0f, 1.0f);
+    const auto bold = VKLookAndFeelWhite::smallTitleENFontInfo_.getFont().withHeight (15.0f);
+    const auto light = VKLookAndFeelWhite::textENFontInfo_.getFont().withHeight (15.0f);
+    juce::AttributedString mark;
+    mark.setJustification (juce::Justification::centred);
+    mark.append ("VORNAK ", bold, juce::Colour (0xff006092));
+    mark.append ("SOUND", light, juce::Colour (0xff3c3c3c));
+    mark.draw (g, area);
+}
+
 AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableComponent (parent), api (a)
 {
     const struct
@@ -794,14 +830,13 @@ AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableCom
         b->setTooltip (GrwText::translate (l.tip));
         addAndMakeVisible (b);
     }
-    logoButton = std::make_unique<FXClickButton> (this, GRW_SETTINGS_IMAGE (549), false);
+    logoButton = std::make_unique<MakerMark> (this);
     logoButton->setTooltip (GrwText::translate ("LinkLogoC"));
     addAndMakeVisible (*logoButton);
 
-    // The button starts as "up to date" and inert; the checker answers later, off the message
-    // thread, so a slow network never holds the window up.
+    // The button starts empty and inert; the checker answers later, off the message thread, so
+    // a slow network never holds the window up.
     newVersionButton = std::make_unique<upgradeButton>();
-    newVersionButton->setButtonText ("AlreadyUpdate");
     addAndMakeVisible (*newVersionButton);
     juce::WeakReference<AboutPage> self (this);
     VKUpdateChecker::checkNeedUpdateAsync ([self] (bool needsUpdate) {
@@ -814,11 +849,18 @@ AboutPage::~AboutPage() = default;
 
 void AboutPage::showUpdateAnswer (bool needsUpdate)
 {
-    if (! needsUpdate || updateAvailable)
+    if (updateAvailable)
         return;
-    updateAvailable = true;
-    newVersionButton->setButtonText ("NeedUpdate");
-    newVersionButton->addListener (this);
+    answered = true;
+    // Without a reply nothing is known: the page does not claim to be up to date.
+    const char* text = needsUpdate ? "NeedUpdate" : VKUpdateChecker::serverReplied() ? "AlreadyUpdate" : "UpdateUnknown";
+    newVersionButton->setButtonText (text);
+    newVersionButton->setTooltip (GrwText::translate (juce::String (text) + "C"));
+    if (needsUpdate)
+    {
+        updateAvailable = true;
+        newVersionButton->addListener (this);
+    }
     newVersionButton->repaint();
 }
 
@@ -834,6 +876,10 @@ void AboutPage::paint (juce::Graphics& g)
 {
     Draw::frame (g, { 17.5f, 16.5f, 543.0f, 71.0f });
     Draw::frame (g, { 17.5f, 105.5f, 543.0f, 191.0f });
+    // The product's name heads the box its version stands in.
+    g.setColour (VKLookAndFeelWhite::titleColour_);
+    g.setFont (VKLookAndFeelWhite::titleENFontInfo_.getFont());
+    g.drawText (GrwText::translate ("ProductName"), 150, 20, 390, 32, juce::Justification::centredLeft, true);
     const auto right = juce::Justification::right;
     Draw::caption (g, "VerNum", { 23, 52, 110, 30 }, right);
     g.drawText (VKUpdateChecker::builtInVersion, juce::Rectangle<int> (150, 52, 110, 30), juce::Justification::centredLeft, true);

@@ -233,10 +233,13 @@ public:
     void showUpdateAnswer (bool needsUpdate);
 
     VKPluginExtAPI* api;
+    // The maker's mark, opening the home page.
+    struct MakerMark;
     std::unique_ptr<FXClickButton> logoButton;
     juce::OwnedArray<FXClickButton> linkButtons;
     std::unique_ptr<upgradeButton> newVersionButton;
     bool updateAvailable = false;
+    bool answered = false; // the checker's answer has arrived
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AboutPage)

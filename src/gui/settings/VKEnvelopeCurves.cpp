@@ -91,8 +91,10 @@ VKEnvelopeCurve::VKEnvelopeCurve (Shape s, VKPluginExtAPI* a, VKParameterList* l
         const bool isSustain = index - first == sus;
         const double step = (shape == Shape::adsr && isSustain) ? 0.1 : 1.0;
         auto* slider = sliders.add (new VKTextSlider (this, step, nullptr, -1, list, index, {}, false));
-        slider->setValueSuffix (isSustain ? (shape == Shape::adsr ? "db" : "%") : "ms");
-        slider->setTooltip ({});
+        slider->setValueSuffix (isSustain ? (shape == Shape::adsr ? "dB" : "%") : "ms");
+        // The number names the handle it belongs to.
+        if (list != nullptr && list->params != nullptr && index < list->numParamEntries && list->params[index] != nullptr)
+            slider->setTooltip (list->params[index]->longName.upToFirstOccurrenceOf ("\n", false, false));
         slider->addListener (this);
         addChildComponent (slider);
         slider->setVisible (index - first == hovered);
@@ -340,6 +342,25 @@ void VKEnvelopeCurve::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffd4d4d4));
     g.fillRect (6, 105, 503, 1);
 
+    // The hovered handle's travel, as a faint track under the curve: it shows where the handle
+    // can go without reading as a control of its own.
+    const int sus = sustainIndex();
+    if (hovered >= firstHandle() && hovered < numHandles)
+    {
+        const int k = hovered;
+        const auto& h = handles[(size_t) k];
+        juce::Rectangle<float> range;
+        if (k == 0)
+            range = { 6.0f + 8.0f + 0.5f, 106.0f - h.y - 8.0f + 5.0f + 0.5f, (float) (windows[0].second - windows[0].first), 4.0f };
+        else if (k == sus)
+            range = { std::trunc (h.x + 6.0f) - 8.0f + 5.0f + 0.5f, 16.5f, 4.0f, graphHeight };
+        else
+            range = { handles[(size_t) k - 1].x + 6.0f + (float) windows[(size_t) k].first + 0.5f, 106.0f - h.y - 8.0f + 5.0f + 0.5f,
+                      (float) (windows[(size_t) k].second - windows[(size_t) k].first), 4.0f };
+        g.setColour (juce::Colour (0x2600b0ec));
+        g.fillRoundedRectangle (range, 2.0f);
+    }
+
     juce::Path curve;
     curve.startNewSubPath (handles[0].x + 6.0f, 106.0f - handles[0].y);
     curve.lineTo (std::trunc (handles[0].x + 6.0f), std::trunc (106.0f - handles[0].y));
@@ -348,23 +369,9 @@ void VKEnvelopeCurve::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff00b0ee));
     g.strokePath (curve, juce::PathStrokeType (2.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 
-    const int sus = sustainIndex();
     for (int k = firstHandle(); k < numHandles; ++k)
     {
         const auto& h = handles[(size_t) k];
-        if (k == hovered)
-        {
-            g.setColour (juce::Colour (0xffd4d4d4));
-            juce::Rectangle<float> range;
-            if (k == 0)
-                range = { 6.0f + 8.0f + 0.5f, 106.0f - h.y - 8.0f + 5.0f + 0.5f, (float) (windows[0].second - windows[0].first), 4.0f };
-            else if (k == sus)
-                range = { std::trunc (h.x + 6.0f) - 8.0f + 5.0f + 0.5f, 16.5f, 4.0f, graphHeight };
-            else
-                range = { handles[(size_t) k - 1].x + 6.0f + (float) windows[(size_t) k].first + 0.5f, 106.0f - h.y - 8.0f + 5.0f + 0.5f,
-                          (float) (windows[(size_t) k].second - windows[(size_t) k].first), 4.0f };
-            g.drawRoundedRectangle (range, 2.0f, 1.0f);
-        }
         const auto& image = handleImages[(size_t) k];
         if (image.isValid())
             g.drawImage (image, (int) std::trunc (h.x + 6.0f - 8.0f), (int) std::trunc (106.0f - h.y - 8.0f), 15, 15, 0, k == hovered ? 15 : 0, 15, 15);

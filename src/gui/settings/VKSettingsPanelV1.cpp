@@ -55,6 +55,7 @@ VKSettingsPanelV1::VKSettingsPanelV1 (VKPluginExtAPI* api, KORParameterList* lis
 
     closeButton = std::make_unique<FXClickButton> (this, GRW_PANEL_IMAGE (503), true);
     closeButton->hoverImage = juce::ImageCache::getFromMemory (GRW_PANEL_IMAGE (463));
+    closeButton->setTooltip (GrwText::translate ("CloseC"));
     addAndMakeVisible (*closeButton);
 
     if (list != nullptr)

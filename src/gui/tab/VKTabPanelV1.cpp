@@ -1,4 +1,6 @@
 #include "gui/tab/VKTabPanelV1.h"
+#include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/lookandfeel/GrwText.h"
 
 #include "core/LocalAppInfo.h"
 #include "core/VKCtrlMsg.h"
@@ -76,7 +78,7 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
     trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, VKTabPanelDetail::tabTrack);
     addAndMakeVisible (*trackBox);
     exportButton = std::make_unique<VKExportClickButton> (&player, GRW_TAB_ART (105), juce::String());
-    exportButton->setTooltip ("Drag to Host\n*Move mouse over the button on the right for tips.");
+    exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the song there as MIDI; point at the buttons on the right for their tips.");
     exportButton->hoverImage = juce::ImageCache::getFromMemory (GRW_TAB_ART (37));
     addAndMakeVisible (*exportButton);
     click (loadButton, GRW_TAB_ART (89), "Load Tab");
@@ -137,6 +139,17 @@ void VKTabPanelV1::paint (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
         if (icons[i].isValid())
             g.drawImageAt (icons[i], xs[i], y);
+
+    // What the number boxes and the track chooser hold, in small captions over them.
+    g.setColour (juce::Colour (0xff8c8c8c));
+    g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+    const std::pair<const char*, juce::Component*> captions[] = {
+        { "TabSwingCap", swingBox.get() },           { "TabVelHumCap", velocityHumanizeBox.get() },
+        { "TabTrackCap", trackBox.get() },           { "TabVelPropCap", velocityProportionBox.get() },
+        { "TabDurPropCap", durationProportionBox.get() },
+    };
+    for (const auto& [key, box] : captions)
+        g.drawText (GrwText::translate (key), box->getX() - 30, y - 13, box->getWidth() + 60, 13, juce::Justification::centredBottom, false);
 }
 
 void VKTabPanelV1::resized()
@@ -221,7 +234,23 @@ void VKTabPanelV1::comboBoxChanged (juce::ComboBox* box)
     if (api != nullptr)
         api->setParameterFromGUI (VKTabPanelDetail::tabTrack, (float) (id - 1), trackBox.get());
     viewer->trackSelected();
-    trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
+    trackBox->setText (trackTitle (id), juce::dontSendNotification);
+}
+
+juce::String VKTabPanelV1::trackTitle (int id) const
+{
+    // The name the song gives the track; a nameless one is called by its number.
+    const auto song = player.getSong();
+    if (song != nullptr && id >= 1 && id <= (int) song->tracks.size())
+    {
+        // A stored track name begins with its length in bytes; what follows it is padding.
+        const auto& stored = song->tracks[(size_t) (id - 1)].name;
+        const int length = stored.isNotEmpty() ? (int) stored[0] : 0;
+        const auto name = VKTabStaffDrawing::shownAscii (stored.substring (0, 1 + juce::jmax (0, length))).trim();
+        if (name.isNotEmpty() && name.containsOnly (" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"))
+            return name;
+    }
+    return "Track " + juce::String (id);
 }
 
 int VKTabPanelV1::parameterIndexOf (juce::Component* c) const
@@ -308,10 +337,15 @@ void VKTabPanelV1::updateTabTrackBox()
     if (list != nullptr && list->params != nullptr && list->params[VKTabPanelDetail::tabTrack] != nullptr)
         maximum = juce::jmin (maximum, (int) list->params[VKTabPanelDetail::tabTrack]->maxValue);
     for (int i = 0; i <= maximum; ++i)
-        trackBox->addItem (juce::String (i + 1), i + 1), trackBox->setItemEnabled (i + 1, eligible[(size_t) i]);
+    {
+        // "2  Rhythm": the number, then the track's name where it has one.
+        const auto title = trackTitle (i + 1);
+        trackBox->addItem (juce::String (i + 1) + (title.startsWith ("Track ") ? juce::String() : "  " + title), i + 1);
+        trackBox->setItemEnabled (i + 1, eligible[(size_t) i]);
+    }
     const int id = (list != nullptr ? (int) list->getParameter (VKTabPanelDetail::tabTrack) : player.getCurrentTrackIndex()) + 1;
     trackBox->setSelectedId (id, juce::sendNotificationAsync);
-    trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
+    trackBox->setText (trackTitle (id), juce::dontSendNotification);
     trackBox->setEnabled (! player.isPlaying() && ! playButton->getToggleState());
 }
 

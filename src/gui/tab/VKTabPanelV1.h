@@ -50,6 +50,9 @@ public:
     // The GUI refresh's playback step: the strip follows the player.
     void scrollToCurrentBeat();
 
+    // What the track chooser shows for track `id` (1-based): its name, or "Track " and the id.
+    juce::String trackTitle (int id) const;
+
     // The load and reload procedures (the buttons' commands).
     void loadFile (const juce::String& path);
     void reload();

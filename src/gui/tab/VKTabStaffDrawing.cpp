@@ -13,7 +13,7 @@ bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
 
 VKTabStaffDrawing::VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& t) : p (painter), track (t) {}
 
-juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", 8.5f, juce::Font::plain); }
+juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", readableHeight, juce::Font::plain); }
 juce::Font VKTabStaffDrawing::arial (float height) { return juce::Font ("Arial", height, juce::Font::plain); }
 juce::Font VKTabStaffDrawing::glyphFont (float height) { return VKLookAndFeelV1::tabFontInfo_.getFont().withHeight (height); }
 
@@ -116,7 +116,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     }
 
     // 2-3. Alternative endings.
-    p.setFont (arial (9.0f));
+    p.setFont (arial (readableHeight));
     if (h.repeatAlternative != 0)
     {
         p.setColour (juce::Colours::black);
@@ -169,7 +169,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         p.setFont (glyphFont (50.0f));
         p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
         p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
-        p.setFont (arial (12.0f));
+        p.setFont (arial (readableHeight));
         if (h.repeatClose > 1)
             p.text (juce::String (h.repeatClose) + "x", E - 12, 18, 24, 12, juce::Justification::centred);
     }
@@ -320,7 +320,7 @@ void VKTabStaffDrawing::drawTuplets (const VKTabMeasure& m)
         p.setColour (boxShade());
         p.fillRect (mid - w / 2, 152, w, 12);
         p.setColour (juce::Colours::black);
-        p.setFont (arial (12.0f));
+        p.setFont (arial (readableHeight));
         p.text (juce::String (t), mid - 12, 152, 24, 12, juce::Justification::centred);
     }
 }
@@ -420,7 +420,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         }
 
         // 10. Staccato, accent, fade-in.
-        p.setFont (arial (12.0f));
+        p.setFont (arial (readableHeight));
         if (beat.hasStaccato)
             p.fillRect (x - 1, 36, 2, 2);
         else if (beat.hasAccent)
@@ -517,7 +517,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 
     if (! note.tiedDestination)
     {
-        p.setFont (arial (12.0f));
+        p.setFont (arial (readableHeight));
         int w = (note.value < 10 || fx.deadNote) ? 8 : 13;
         if (fx.ghost)
             w += 6;
@@ -539,11 +539,11 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         }
         if (fx.grace)
         {
-            const int gw = (fx.graceFret < 10 || fx.graceDead) ? 6 : 9;
+            const int gw = (fx.graceFret < 10 || fx.graceDead) ? 8 : 14;
             p.setColour (boxShade());
             p.fillRect (x - gw / 2 - 9, 10 * s + 27, gw, 10);
             p.setColour (shade);
-            p.setFont (arial (9.0f));
+            p.setFont (arial (readableHeight));
             p.text (fx.graceDead ? "x" : juce::String (fx.graceFret), x - 21, 10 * s + 27, 24, 12, juce::Justification::centred);
         }
     }
@@ -600,7 +600,7 @@ void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, boo
         p.setFont (glyphFont (12.0f));
         p.text (fraction, fractionX + o, y, 40, 10, juce::Justification::centred);
     }
-    p.setFont (arial (9.0f));
+    p.setFont (arial (readableHeight));
     if (isBend && v == 100)
         p.text ("Full", fractionX, y, 40, 10, juce::Justification::centred);
     else if (v >= 100)

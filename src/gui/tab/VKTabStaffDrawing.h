@@ -31,6 +31,8 @@ public:
     void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
 
     // The fonts of the strip. The glyph font is the embedded tablature face at a height.
+    // The smallest text a player reads on the staff: a 10-pixel em in the embedded Helvetica.
+    static constexpr float readableHeight = 12.5f;
     static juce::Font helvetica();
     static juce::Font arial (float height);
     static juce::Font glyphFont (float height);

@@ -1,5 +1,7 @@
 #include "gui/tab/VKTabViewer.h"
 
+#include "gui/lookandfeel/GrwText.h"
+
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabStaffDrawing.h"
@@ -18,7 +20,7 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     titleLine->setFont (juce::Font ("Helvetica", 20.0f, juce::Font::plain));
     // The kit label's small default would be hard to read on the sheet.
     for (auto* line : { authorLine.get(), tempoLine.get(), capoLine.get() })
-        line->setFont (juce::Font ("Helvetica", 12.0f, juce::Font::plain));
+        line->setFont (juce::Font ("Helvetica", 12.5f, juce::Font::plain));
     authorLine->setJustificationType (juce::Justification::right);
     tempoLine->setJustificationType (juce::Justification::left);
     capoLine->setJustificationType (juce::Justification::left);
@@ -44,6 +46,16 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
 VKTabViewer::~VKTabViewer()
 {
     viewport->setLookAndFeel (nullptr);
+}
+
+void VKTabViewer::paintOverChildren (juce::Graphics& g)
+{
+    if (player != nullptr && player->hasSong())
+        return;
+    // An empty sheet says how to fill it.
+    g.setColour (juce::Colour (0xff707070));
+    g.setFont (juce::Font ("Helvetica", 16.0f, juce::Font::plain));
+    g.drawFittedText (GrwText::translate ("TabDropHint"), getLocalBounds().reduced (60, 40), juce::Justification::centred, 2);
 }
 
 void VKTabViewer::resized()
@@ -93,6 +105,7 @@ void VKTabViewer::songLoaded()
     tempoSong = song;
     tempoChanges = std::make_unique<VKTabTempoMap> (*song);
     showTempo();
+    repaint(); // the hint for the empty sheet goes
 }
 
 void VKTabViewer::showTempo()

@@ -21,6 +21,8 @@ public:
     ~VKTabViewer() override;
 
     void resized() override;
+    // Without a song the empty sheet carries a hint on how to open one.
+    void paintOverChildren (juce::Graphics&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 

@@ -47,8 +47,9 @@ protected:
     bool gestureTookPress = false;
 };
 
-// A lamp that mirrors the state button holding it (two frames: off, on).
-class VKStateIndicator : public juce::Component, public VKImageControl
+// A lamp that mirrors the state button holding it (two frames: off, on); it names what it shows
+// in a tooltip like the switch beside it.
+class VKStateIndicator : public juce::Component, public juce::SettableTooltipClient, public VKImageControl
 {
 public:
     VKStateIndicator (const char* imageData, int imageSize);

@@ -79,8 +79,70 @@ void VKSliderAndKnobLabel::setOwner (VKSliderAndKnob* slider)
     setEditable (true, false, false);
     setWantsKeyboardFocus (true);
     slider->valueLabel = this;
-    suffix = slider->getTextValueSuffix();
-    setText (VKSliderAndKnob::formatValue (slider->getValue(), slider->getInterval()), juce::dontSendNotification);
+    // A drag starts where the pointer rests: the slider shown is the owner now.
+    hovered = nullptr;
+    show (slider);
+}
+
+void VKSliderAndKnobLabel::showHovered (VKSliderAndKnob* slider)
+{
+    if (slider == hovered.getComponent())
+        return;
+    if (hovered == nullptr && owner == nullptr)
+        idleText = rawText;
+    hovered = slider;
+    show (slider != nullptr ? slider : owner);
+}
+
+bool VKSliderAndKnobLabel::isShowing (const VKSliderAndKnob* slider) const
+{
+    return hovered != nullptr ? hovered.getComponent() == slider : owner == slider;
+}
+
+void VKSliderAndKnobLabel::show (VKSliderAndKnob* slider)
+{
+    if (slider == nullptr)
+    {
+        caption = {};
+        suffix = {};
+        setText (idleText, juce::dontSendNotification);
+    }
+    else
+    {
+        caption = nameOf (*slider);
+        suffix = slider->getTextValueSuffix();
+        setText (VKSliderAndKnob::formatValue (slider->getValue(), slider->getInterval()), juce::dontSendNotification);
+    }
+    repaint();
+}
+
+juce::String VKSliderAndKnobLabel::nameOf (VKSliderAndKnob& slider)
+{
+    return slider.getTooltip().upToFirstOccurrenceOf ("\n", false, false).trim();
+}
+
+void VKSliderAndKnobLabel::paint (juce::Graphics& g)
+{
+    if (caption.isEmpty() || isBeingEdited())
+    {
+        VKLabel::paint (g);
+        return;
+    }
+    if (image.isValid())
+        g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, getWidth(), getHeight());
+    // The value keeps its place at the right; the name takes what is left, narrowed if it must.
+    auto area = getLocalBounds().reduced (6, 0);
+    const auto font = getFont();
+    const auto value = getText();
+    const int valueWidth = juce::jmin (area.getWidth(), (int) std::ceil (font.getStringWidthFloat (value)) + 1);
+    const auto colour = findColour (juce::Label::textColourId);
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (value, area.removeFromRight (valueWidth), juce::Justification::centredRight, false);
+    area.removeFromRight (5);
+    g.setColour (colour.withMultipliedAlpha (0.6f));
+    g.setFont (font.withHeight (juce::jmin (font.getHeight(), 13.0f)));
+    g.drawFittedText (caption, area, juce::Justification::centredLeft, 1, 0.7f);
 }
 
 bool VKSliderAndKnobLabel::isWellFormedNumber (const juce::String& t)

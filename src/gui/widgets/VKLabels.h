@@ -29,7 +29,8 @@ public:
 
 // A label that shows the value of one slider at a time (the last one the page coupled) and takes
 // a typed value for it: well-formed, inside the slider's range and different from its value, or
-// the editor falls back to the label's text.
+// the editor falls back to the label's text. The slider's name (`caption`) is drawn before the
+// value; while the pointer rests on another slider the page may show that one instead.
 class VKSliderAndKnobLabel : public VKLabel
 {
 public:
@@ -38,12 +39,28 @@ public:
 
     void setOwner (VKSliderAndKnob* slider);
     void editorValueChanged (juce::TextEditor&) override;
+    void paint (juce::Graphics&) override;
+
+    // Shows `slider` (name and value) while the pointer rests on it, without making it the
+    // owner; null shows the owner again, or the label's text from before when it has none.
+    void showHovered (VKSliderAndKnob* slider);
+    // Whether a value change of `slider` belongs on the label now.
+    bool isShowing (const VKSliderAndKnob* slider) const;
+
+    // The name the label gives a slider: the title of its tooltip (the first line).
+    static juce::String nameOf (VKSliderAndKnob& slider);
 
     // The syntax rule of typed numbers: digits with at most one leading minus and one point that
     // neither starts nor ends the text.
     static bool isWellFormedNumber (const juce::String& text);
 
     VKSliderAndKnob* owner = nullptr;
+    juce::Component::SafePointer<VKSliderAndKnob> hovered;
+    juce::String caption;
+
+private:
+    void show (VKSliderAndKnob* slider);
+    juce::String idleText;
 };
 
 // A label on the main skin over a one-frame strip (always drawn) or a three-frame strip

@@ -75,7 +75,8 @@ juce::String VKSliderAndKnob::formatValue (double value, double interval)
 
 void VKSliderAndKnob::valueChanged()
 {
-    if (valueLabel != nullptr)
+    // While the pointer rests on another slider the label shows that one.
+    if (valueLabel != nullptr && valueLabel->isShowing (this))
         valueLabel->setText (formatValue (getValue(), getInterval()), juce::dontSendNotification);
 }
 
