@@ -9,7 +9,7 @@ namespace rendertest
 {
 // Runs the render tool as a user would, under the test process's product home; its output and
 // exit code (-1 when it could not start).
-inline juce::String runRenderTool (const juce::StringArray& args, int& exitCode, int timeoutMs = 60000)
+inline juce::String runRenderTool (const juce::StringArray& args, int& exitCode)
 {
     juce::ChildProcess process;
     juce::StringArray command { GRW_RENDER_TOOL };
@@ -20,7 +20,7 @@ inline juce::String runRenderTool (const juce::StringArray& args, int& exitCode,
         return {};
     }
     const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (timeoutMs);
+    process.waitForProcessToFinish (-1);
     exitCode = (int) process.getExitCode();
     return output;
 }

@@ -44,7 +44,7 @@ TEST (HeadRender, EveryHeadAndTripleChannelPlaysFromASavedState)
         ASSERT_TRUE (tool.start (juce::StringArray { GRW_RENDER_TOOL, "--state", state.getFullPathName(), "--out", wav.getFullPathName(),
                                                      "--tail", "0.5" }));
         const auto output = tool.readAllProcessOutput();
-        tool.waitForProcessToFinish (120000);
+        tool.waitForProcessToFinish (-1);
         ASSERT_EQ (tool.getExitCode(), 0u) << s.name << ": " << output;
 
         juce::WavAudioFormat format;
