@@ -183,8 +183,6 @@ private:
         std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
         if (audio != nullptr)
             std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
-        if (page != nullptr && page->peakMeter != nullptr)
-            std::printf ("output meter repaints: %d\n", page->peakMeter->getRepaintCount());
         if (page != nullptr && page->glHost != nullptr)
             std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
         juce::JUCEApplicationBase::quit();
