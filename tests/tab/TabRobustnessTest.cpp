@@ -138,7 +138,9 @@ TEST (TabRobustness, ChangedBytesReadOrFailWithAReason)
                 try
                 {
                     if (! VKGPXReader (false).parseSong (juce::MemoryBlock (copy.data(), copy.size()), song))
+                    {
                         EXPECT_TRUE (song.tracks.empty()) << name;
+                    }
                 }
                 catch (const VKTabReadFailure& failure)
                 {
