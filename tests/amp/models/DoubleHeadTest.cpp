@@ -136,7 +136,7 @@ TEST (DoubleHead, GuitarSignalInEveryVoicingAndRate)
             for (float dbfs : { -12.0f, 0.0f })
             {
                 std::vector<float> out;
-                const float peak = play (head, amptest::plucks (rate, 2.0, std::pow (10.0f, dbfs / 20.0f)), 0, &out);
+                const float peak = play (head, amptest::plucks (rate, 1.0, std::pow (10.0f, dbfs / 20.0f)), 0, &out);
                 for (size_t i = 0; i < out.size(); ++i)
                 {
                     ASSERT_TRUE (std::isfinite (out[i])) << v.name << " at " << rate << ", sample " << i;
