@@ -118,6 +118,18 @@ function(grw_unity target)
     endforeach()
 endfunction()
 
+# CI builds everything once, from an empty compiler cache: there the large targets precompile the
+# framework's headers (and a test program the test framework's) once, instead of parsing them in
+# every batch. A working build keeps this off: ccache does not keep objects made with a
+# precompiled header, and ccache is what makes its rebuilds short.
+option(GRW_PRECOMPILED_HEADERS "Precompile the framework's headers for the large targets" OFF)
+function(grw_precompiled_headers target)
+    if(GRW_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h>
+            <juce_audio_formats/juce_audio_formats.h> <juce_dsp/juce_dsp.h> ${ARGN})
+    endif()
+endfunction()
+
 function(grw_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     set_target_properties(${target} PROPERTIES

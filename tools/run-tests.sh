@@ -31,12 +31,13 @@ run_tests() {
     return $status
 }
 
-# Our large targets compile as unity sources (cmake/GrwDependencies.cmake), here and in the fuzz
-# build: CI starts with an empty compiler cache, and batches parse the framework's headers once
-# instead of once per file. GRW_UNITY_BUILD=OFF builds one object per file.
+# Our large targets compile as unity sources with the framework's headers precompiled
+# (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and batches parse our own
+# headers once instead of once per file, the framework's once per target. GRW_UNITY_BUILD=OFF
+# builds one object per file, without precompiled headers.
 export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
 unity="$GRW_UNITY_BUILD"
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity"
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity"
 phase "release build"
 run_tests build
 phase "release tests"
@@ -58,6 +59,7 @@ fi
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     GRW_TARGETS="grw_tests grw_gui_tests grw_aax_tests grw_aax_bundle_tests grw-aax-test-host" bash tools/build.sh build-asan \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
+        -DGRW_PRECOMPILED_HEADERS="$unity" \
         -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build" \
         -DGRW_PREBUILT_RESOURCES_DIR="$here/build"
     phase "sanitizer build"
