@@ -130,6 +130,20 @@ function(grw_precompiled_headers target)
     endif()
 endfunction()
 
+# A test program's own code (its checks, signals and fixtures) is compiled for a short build; the
+# product code it tests, in our libraries, keeps the build's settings:
+# - in the release build at -O1, two thirds of the compile time of -O3, and the tests run about as
+#   fast: their time goes to the product code;
+# - in the sanitizer build with AddressSanitizer alone. UndefinedBehaviorSanitizer's checks nearly
+#   double the compile time of code made of thousands of assertions, and the faults they look for
+#   are the product's, whose libraries are built with both.
+function(grw_test_program target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    if(GRW_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()
+
 function(grw_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     set_target_properties(${target} PROPERTIES
