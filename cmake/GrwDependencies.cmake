@@ -128,6 +128,32 @@ function(grw_unity target)
     endforeach()
 endfunction()
 
+# CI builds everything once, from an empty compiler cache: there the large targets precompile the
+# framework's headers (and a test program the test framework's) once, instead of parsing them in
+# every batch. A working build keeps this off: ccache does not keep objects made with a
+# precompiled header, and ccache is what makes its rebuilds short.
+option(GRW_PRECOMPILED_HEADERS "Precompile the framework's headers for the large targets" OFF)
+function(grw_precompiled_headers target)
+    if(GRW_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h>
+            <juce_audio_formats/juce_audio_formats.h> <juce_dsp/juce_dsp.h> ${ARGN})
+    endif()
+endfunction()
+
+# A test program's own code (its checks, signals and fixtures) is compiled for a short build; the
+# product code it tests, in our libraries, keeps the build's settings:
+# - in the release build at -O1, two thirds of the compile time of -O3, and the tests run about as
+#   fast: their time goes to the product code;
+# - in the sanitizer build with AddressSanitizer alone. UndefinedBehaviorSanitizer's checks nearly
+#   double the compile time of code made of thousands of assertions, and the faults they look for
+#   are the product's, whose libraries are built with both.
+function(grw_test_program target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    if(GRW_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()
+
 function(grw_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     set_target_properties(${target} PROPERTIES

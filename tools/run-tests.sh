@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the release build first, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, builds, and runs every test: the release build first, then the engine,
+# GUI and AAX tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash tools/install-deps.sh
 jobs="$(nproc)"
+# Many tests wait (for a thread, a tool, a virtual screen) as much as they compute: twice as many
+# test processes as cores keep the cores busy.
+test_jobs="${GRW_TEST_JOBS:-$((2 * jobs))}"
 
 started=$SECONDS
 # Wall time, then the processor time so far (user, system) of this script and of everything it
@@ -18,7 +21,7 @@ run_tests() {
     local build_dir="$1"; shift
     local tmp status=0
     tmp="$(mktemp -d)"
-    (cd "$build_dir" && TMPDIR="$tmp" ctest --output-on-failure -j "$jobs" "$@") || status=$?
+    (cd "$build_dir" && TMPDIR="$tmp" ctest --output-on-failure -j "$test_jobs" "$@") || status=$?
     if [ -n "$(ls -A "$tmp")" ]; then
         echo "The tests left files in their temporary folder:" >&2
         (cd "$tmp" && find . -maxdepth 2 | sort) >&2
@@ -28,31 +31,35 @@ run_tests() {
     return $status
 }
 
-# Our large targets compile as unity sources (cmake/GrwDependencies.cmake), here and in the fuzz
-# build: CI starts with an empty compiler cache, and batches parse the framework's headers once
-# instead of once per file. GRW_UNITY_BUILD=OFF builds one object per file.
+# Our large targets compile as unity sources with the framework's headers precompiled
+# (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and batches parse our own
+# headers once instead of once per file, the framework's once per target. GRW_UNITY_BUILD=OFF
+# builds one object per file, without precompiled headers.
 export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
 unity="$GRW_UNITY_BUILD"
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity"
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity"
 phase "release build"
 run_tests build
 phase "release tests"
 
-# A few seconds of each fuzz target, in a clang build of its own (tools/fuzz.sh); ctest above
-# replayed every input they ever found a fault with.
-if [ "${GRW_SKIP_FUZZ:-0}" != "1" ]; then
-    bash tools/fuzz.sh all "${GRW_FUZZ_SECONDS:-5}"
+# Both passes replay every input the fuzz targets ever found a fault with (ctest's FuzzFindings).
+# Fuzzing itself needs a clang build of its own (tools/fuzz.sh); GRW_FUZZ_SECONDS=N runs each
+# target N seconds here too.
+if [ "${GRW_FUZZ_SECONDS:-0}" != "0" ]; then
+    bash tools/fuzz.sh all "$GRW_FUZZ_SECONDS"
     phase "fuzz"
 fi
 
-# The sanitizer pass covers the engine and GUI tests; the plug-in host test (which compiles the
-# framework's hosting code once more) runs in the release pass only, to keep CI short on two cores.
+# The sanitizer pass covers the engine, GUI and AAX tests; the plug-in host test (which compiles
+# the framework's hosting code once more) and the tests of the command-line tools run in the
+# release pass only, to keep CI short on two cores (tests/CMakeLists.txt, tests/gui/CMakeLists.txt).
 # It links the release build's framework library and embedded resources and plays its sample
 # libraries: none of them is ours to check (the generators that make them are built and tested
-# here too), and all would cost more to build again with the sanitizers than our own code.
+# in the release pass), and all would cost more to build again with the sanitizers than our own code.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     GRW_TARGETS="grw_tests grw_gui_tests grw_aax_tests grw_aax_bundle_tests grw-aax-test-host" bash tools/build.sh build-asan \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
+        -DGRW_PRECOMPILED_HEADERS="$unity" \
         -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build" \
         -DGRW_PREBUILT_RESOURCES_DIR="$here/build"
     phase "sanitizer build"

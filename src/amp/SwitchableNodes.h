@@ -54,7 +54,6 @@ public:
     void setSampleRate (float rate) override;
 
     int getWarmUpLength() const noexcept { return warmUpLength; }
-    int getWarmUpCount() const noexcept { return warmUpCount.load(); }
     VKCrossFade& getCrossFade() noexcept { return crossFade; }
 
 private:

@@ -114,7 +114,6 @@ void ConvolutionProcessor::load() noexcept
         return;
     engine.loadImpulseResponse (response.data, (size_t) response.size, juce::dsp::Convolution::Stereo::yes,
                                 juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
-    loadCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ConvolutionProcessor::takePendingResponse() noexcept

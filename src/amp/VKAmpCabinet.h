@@ -54,7 +54,6 @@ public:
     void reset() override;
 
     const ImpulseResponse& getResponse() const noexcept { return response; }
-    int getLoadCount() const noexcept { return loadCount.load(); }
     int getBlockSize() const noexcept { return blockSize; }
     juce::dsp::Convolution& getEngine() noexcept { return engine; }
 
@@ -67,7 +66,6 @@ private:
     ImpulseResponse response;
     std::atomic<const ImpulseResponse*> pending { nullptr };
     int blockSize;
-    std::atomic<int> loadCount { 0 };
 };
 
 // A speaker cabinet as an impulse response: stereo processing, rate changes re-prepare it.

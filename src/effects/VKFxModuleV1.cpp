@@ -34,7 +34,6 @@ void VKFxModuleV1::init()
 
 void VKFxModuleV1::reInit (bool useDefaultRate)
 {
-    reInitCount.fetch_add (1, std::memory_order_relaxed);
     const float rate = useDefaultRate || instrument == nullptr ? 44100.0f : instrument->getSampleRate();
     reset();
     compressor.setSampleRate (rate);
@@ -61,9 +60,6 @@ void VKFxModuleV1::prepareUnits (float rate)
 
 void VKFxModuleV1::updateBPM (double bpm, int denominator)
 {
-    updateBPMCount.fetch_add (1, std::memory_order_relaxed);
-    lastBpm = bpm;
-    lastDenominator = denominator;
     delay.updateBPM (bpm, denominator);
 }
 
@@ -74,7 +70,6 @@ bool VKFxModuleV1::isOn (int unit) const noexcept
 
 void VKFxModuleV1::process (juce::dsp::ProcessContextReplacing<float>& context)
 {
-    processCount.fetch_add (1, std::memory_order_relaxed);
     auto& block = context.getOutputBlock();
     const int n = (int) block.getNumSamples();
     if (n < 1)

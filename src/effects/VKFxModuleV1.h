@@ -51,12 +51,6 @@ public:
     void applyEqualiserSwitch (bool on);
     void applyReverbSwitch (bool on);
 
-    std::atomic<int> reInitCount { 0 };
-    std::atomic<int> updateBPMCount { 0 };
-    std::atomic<int> processCount { 0 };
-    double lastBpm = 0.0;
-    int lastDenominator = 0;
-
     // The rack's switch ("FX-Bypassed", on = running); null until init(), then read per block.
     VKParam* switchParam = nullptr;
     // Compressor, equaliser, delay and reverb switches; null until init().

@@ -428,8 +428,6 @@ bool VKInstrument::retireClock (VKClock* clock)
 //==============================================================================
 void VKInstrument::reset()
 {
-    resetCount.fetch_add (1, std::memory_order_relaxed);
-
     {
         const juce::ScopedLock sl (clockLock);
         while (! clocks.empty())

@@ -120,9 +120,6 @@ public:
     int framesSinceNote = 0;
     float timeStampScale = 1.0f;
 
-    // Times reset() ran; read by tests.
-    std::atomic<int> resetCount { 0 };
-
     static juce::CriticalSection instrumentCreateFinishCS_;
 
 private:

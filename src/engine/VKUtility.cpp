@@ -5,10 +5,6 @@
 
 namespace
 {
-constexpr uint64_t initialX = 123456789u;
-constexpr uint64_t initialY = 362436069u;
-constexpr uint64_t initialZ = 521288629u;
-
 std::once_flag pitchTableOnce;
 } // namespace
 
@@ -21,9 +17,9 @@ const int32_t VKUtility::MasterDetuneCents[41] = {
      31,  35,  39,  43,  47,  50,  54,  58,  62,  66,  69,  73,  77,
 };
 
-std::atomic<uint64_t> VKUtility::mx_ { initialX };
-std::atomic<uint64_t> VKUtility::my_ { initialY };
-std::atomic<uint64_t> VKUtility::mz_ { initialZ };
+std::atomic<uint64_t> VKUtility::mx_ { randomSeed[0] };
+std::atomic<uint64_t> VKUtility::my_ { randomSeed[1] };
+std::atomic<uint64_t> VKUtility::mz_ { randomSeed[2] };
 
 std::atomic<int32_t> VKUtility::instanceCount { 0 };
 
@@ -59,13 +55,6 @@ uint64_t VKUtility::random() noexcept
     my_.store (z, std::memory_order_relaxed);
     mz_.store (newZ, std::memory_order_relaxed);
     return newZ;
-}
-
-void VKUtility::resetRandomForTests() noexcept
-{
-    mx_.store (initialX);
-    my_.store (initialY);
-    mz_.store (initialZ);
 }
 
 juce::String VKUtility::getNoteName (int note)

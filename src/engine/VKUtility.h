@@ -22,7 +22,8 @@ public:
 
     // Random state. Atomic words so that the audio and message threads may step it at once
     // without a lock; concurrent steps may then repeat or interleave values, which no caller
-    // minds. One thread alone sees the exact xorshift sequence.
+    // minds. One thread alone sees the exact xorshift sequence. A process starts at randomSeed.
+    static constexpr uint64_t randomSeed[3] = { 123456789u, 362436069u, 521288629u };
     static std::atomic<uint64_t> mx_, my_, mz_;
 
     // Processors that have finished construction and are not yet destroyed.
@@ -43,9 +44,6 @@ public:
 
     // Next value of the three-word xorshift generator. Lock-free, no allocation.
     static uint64_t random() noexcept;
-
-    // Puts the generator back to its initial state, so tests can check the sequence.
-    static void resetRandomForTests() noexcept;
 
     // Name, octave and number, e.g. "C3(60)"; MIDI note 24 is C0.
     static juce::String getNoteName (int note);

@@ -82,7 +82,6 @@ KORLocalCtrlModule::~KORLocalCtrlModule()
 
 void KORLocalCtrlModule::reset()
 {
-    resetCount.fetch_add (1, std::memory_order_relaxed);
     palmMuteKey = -1;
     swallowedKey = -1;
 
@@ -99,7 +98,6 @@ void KORLocalCtrlModule::reset()
 
 void KORLocalCtrlModule::checkAndUpdateRiff()
 {
-    riffChecks.fetch_add (1, std::memory_order_relaxed);
     riffer.checkAndUpdate();
     tabPlayer.checkAndUpdate();
 }

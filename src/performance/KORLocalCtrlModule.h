@@ -122,9 +122,6 @@ public:
     // dispatch writes it while the audio thread reads it.
     std::atomic<int32_t> openStringNotes[numStrings];
 
-    std::atomic<int> resetCount { 0 };
-    std::atomic<int> riffChecks { 0 };
-
 private:
     struct LegatoRange
     {

@@ -134,7 +134,6 @@ public:
     int getPreviousBeat() const { return previousBeat; }
     bool isRepositioned() const { return repositioned; }
     int getRepeatPass() const { return repeatPass; }
-    int getEndingCount() const { return endingCount; }
     // Measures of the track being played; 0 without a song.
     int getNumBars() const;
     bool barHasMarker (int bar) const;

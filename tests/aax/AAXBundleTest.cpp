@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +32,7 @@ struct Registered
     explicit Registered (aaxhost::Versions v = {}) : versions (v), host (new aaxhost::Host (versions, log))
     {
         IACFPluginDefinition* definition = nullptr;
-        const auto start = std::chrono::steady_clock::now();
         result = bundle.registerPlugin (unknownOf (host), &definition);
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         if (definition != nullptr)
             definition->Release();
     }
@@ -45,7 +42,6 @@ struct Registered
     aaxhost::Log log;
     aaxhost::Host* host;
     ACFRESULT result = -1;
-    double seconds = 0;
 
     size_t componentFor (int32_t in, int32_t out) const
     {
@@ -125,7 +121,6 @@ TEST (AAXBundle, RegistrationDescribesTheInstrument)
 {
     Registered& r = stereoRegistration();
     ASSERT_EQ (r.result, 0);
-    std::printf ("registration took %.3f s\n", r.seconds);
     const auto lines = r.log.lines();
     EXPECT_EQ (r.log.count ("effect[0].AddName"), 1u);
     EXPECT_EQ (lines[0], "effect[0].AddName \"Vornak Metal Grimward\"");

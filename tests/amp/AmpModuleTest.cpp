@@ -7,9 +7,9 @@
 
 namespace
 {
-struct Gain : AmpProcessor
+struct FixedGain : AmpProcessor
 {
-    explicit Gain (float k) : factor (k) {}
+    explicit FixedGain (float k) : factor (k) {}
     void process (int n, float* const* ch) override
     {
         for (int c = 0; c < 2; ++c)
@@ -80,7 +80,7 @@ struct ProbeChain : VKAmpModule
         diChannel->setDelayMs (0.0f);
     }
 
-    Gain pedal { 2.0f }, model { 3.0f }, otherModel { 5.0f };
+    FixedGain pedal { 2.0f }, model { 3.0f }, otherModel { 5.0f };
     VKDI* diChannel;
     VKMicCab* micA;
     VKMicCab* micB;

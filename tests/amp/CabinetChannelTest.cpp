@@ -135,7 +135,8 @@ TEST_F (CabinetChannels, SelectionsClampAndReachTheEngineAtItsNextBlock)
         settle (mic);
         auto& cabinet = mic.getCabinet();
         auto& convolution = cabinet.getConvolution();
-        const int loads = convolution.getLoadCount();
+        const auto* loaded = convolution.getResponse().data;
+        const auto loadedSize = convolution.getEngine().getCurrentIRSize();
 
         c.select (cabinet);
         mic.updateCabinetLevel();
@@ -144,24 +145,28 @@ TEST_F (CabinetChannels, SelectionsClampAndReachTheEngineAtItsNextBlock)
         EXPECT_EQ (cabinet.getMicType(), c.microphone);
         EXPECT_EQ (cabinet.getCurrentIndex(), entry);
         EXPECT_FLOAT_EQ (mic.getCabinetLevel().getTarget(), vkDbToGain (diracs.table[(size_t) entry].levelDb));
-        EXPECT_EQ (convolution.getLoadCount(), loads) << "the parameter side never touches the engine";
+        EXPECT_EQ (convolution.getResponse().data, loaded) << "the parameter side never touches the engine";
+        EXPECT_EQ (convolution.getEngine().getCurrentIRSize(), loadedSize) << "the parameter side never touches the engine";
 
-        // The audio side asks for the new response once; the engine builds it in the background
-        // and cross-fades to it.
-        const auto start = juce::Time::getMillisecondCounter();
-        while (convolution.getEngine().getCurrentIRSize() != entry + 1 && juce::Time::getMillisecondCounter() - start < 5000)
+        // The audio side asks for the new response; the engine builds it in the background and
+        // cross-fades to it (a response that never comes ends the test at its time limit).
+        while (convolution.getEngine().getCurrentIRSize() != entry + 1)
         {
             runChannel (mic, std::vector<float> (512, 0.0f));
             juce::Thread::sleep (1);
         }
-        EXPECT_EQ (convolution.getLoadCount(), loads + 1);
+        EXPECT_EQ (convolution.getResponse().data, diracs.table[(size_t) entry].data);
         runChannel (mic, std::vector<float> (4096, 0.0f));
         const auto out = runChannel (mic, impulseAt (512, 0));
         EXPECT_NEAR (out[(size_t) entry], 0.125f * mic.getCabinetLevel().getTarget() * builtVolume, 0.002f);
 
+        // Choosing the loaded entry again asks for nothing: a request put on the engine behind the
+        // cabinet's back is still the one the next block takes.
+        const auto& other = diracs.table[(size_t) (entry == 0 ? 1 : 0)];
+        convolution.requestResponse (&other);
         cabinet.setCabMicType (c.cabinet, c.microphone);
         runChannel (mic, std::vector<float> (512, 0.0f));
-        EXPECT_EQ (convolution.getLoadCount(), loads + 1) << "choosing the loaded entry again reloads nothing";
+        EXPECT_EQ (convolution.getResponse().data, other.data) << "choosing the loaded entry again reloads nothing";
     }
 }
 

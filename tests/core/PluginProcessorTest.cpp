@@ -3,6 +3,7 @@
 #include "core/VKLocalisedStrings.h"
 #include "core/VKProperty.h"
 #include "core/Installation.h"
+#include "engine/VKClock.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
 #include "support/BusLayoutCases.h"
@@ -57,6 +58,12 @@ struct ProcessorFixture : ::testing::Test
     }
 
     std::unique_ptr<GrwAudioProcessor> processor;
+};
+
+// A clock that never hits, added to the processor's instrument: a reset turns it off.
+struct ResetWatchClock : VKClock
+{
+    bool onHit() override { return false; }
 };
 
 void setInfoKey (const juce::String& key, const juce::String& value)
@@ -338,7 +345,6 @@ TEST_F (ProcessorFixture, PrepareToPlay)
         // A fade the chain was in the middle of ends: preparing resets it.
         auto& amp = processor->getAmpModule();
         amp.getCrossFade().start();
-        const int reInits = processor->getFxModule().reInitCount;
         processor->prepareToPlay (c.hostRate, 512);
         ASSERT_NE (processor->getSampleRateConverter(), nullptr);
         EXPECT_EQ (processor->getSampleRateConverter()->getEngineRate(), c.engineRate);
@@ -348,7 +354,7 @@ TEST_F (ProcessorFixture, PrepareToPlay)
         EXPECT_FLOAT_EQ (processor->getControlModule().msPerFrame, 1000.0f / (float) c.engineRate);
         EXPECT_FALSE (amp.getCrossFade().isRunning());
         EXPECT_EQ (amp.getSampleRate(), (float) c.engineRate);
-        EXPECT_EQ (processor->getFxModule().reInitCount, reInits + 1);
+        EXPECT_EQ (processor->getFxModule().getPreparedRate(), (float) c.engineRate);
     }
     // Only the first preparation publishes the riff.
     EXPECT_EQ (riffer.riffPublications.load(), 1);
@@ -442,31 +448,38 @@ TEST_F (ProcessorFixture, HostStopAfterPlayingResetsOnce)
     {
         bool available, playing;
         double ppq;
-        int ctrlResets, instrumentResets;
+        bool resets;
         bool hostPlaying;
         double lastPosition;
     };
     const Step steps[] = {
-        { true, false, 0.0, 0, 0, false, 0.0 },  // stopped from the start: nothing to reset
-        { true, true, 1.0, 0, 0, true, 1.0 },
-        { true, true, 2.0, 0, 0, true, 2.0 },
-        { true, false, 2.0, 1, 1, false, 0.0 },  // the stop is acted on once
-        { true, false, 2.0, 1, 1, false, 0.0 },
-        { true, true, 8.0, 1, 1, true, 8.0 },
-        { false, true, 9.0, 2, 2, false, 0.0 },  // a lost play head counts as a stop
-        { false, true, 9.0, 2, 2, false, 0.0 },
+        { true, false, 0.0, false, false, 0.0 },  // stopped from the start: nothing to reset
+        { true, true, 1.0, false, true, 1.0 },
+        { true, true, 2.0, false, true, 2.0 },
+        { true, false, 2.0, true, false, 0.0 },   // the stop is acted on once
+        { true, false, 2.0, false, false, 0.0 },
+        { true, true, 8.0, false, true, 8.0 },
+        { false, true, 9.0, true, false, 0.0 },   // a lost play head counts as a stop
+        { false, true, 9.0, false, false, 0.0 },
     };
 
-    const int ctrlBase = ctrl.resetCount, instBase = instrument.resetCount;
+    // A reset shows from outside: the control module stops tab playback, the instrument turns
+    // its clocks off.
+    ASSERT_TRUE (ctrl.getTabPlayer().install (wholeNoteSong (4), "/tabs/Whole.gp5"));
+    double noTime = 0.0;
     for (size_t i = 0; i < std::size (steps); ++i)
     {
         const auto& s = steps[i];
         head.available = s.available;
         head.playing = s.playing;
         head.ppq = s.ppq;
+        ResetWatchClock clock;
+        ASSERT_TRUE (instrument.addClock (&clock, 1.0, 1.0, &noTime, 1.0, false, false, false));
+        params.setParameter (314, 1.0f);
         render();
-        EXPECT_EQ (ctrl.resetCount - ctrlBase, s.ctrlResets) << "step " << i;
-        EXPECT_EQ (instrument.resetCount - instBase, s.instrumentResets) << "step " << i;
+        EXPECT_EQ (params.getParameter (314) == 0.0f, s.resets) << "step " << i;
+        EXPECT_EQ (! clock.running, s.resets) << "step " << i;
+        instrument.removeClock (&clock);
         EXPECT_EQ (params.isHostPlaying, s.hostPlaying) << "step " << i;
         EXPECT_EQ (params.lastHostPosition, s.lastPosition) << "step " << i;
     }
@@ -482,12 +495,15 @@ TEST_F (ProcessorFixture, TransportWithoutPlayHeadKeepsTempoAndStillDetectsPlayb
     processor->setParameterFromGUI (315, 1.0f, nullptr);
 
     processor->updateBpm (97.0, 8);
-    const int resets = processor->getInstrument().resetCount;
+    ResetWatchClock clock;
+    double noTime = 0.0;
+    ASSERT_TRUE (processor->getInstrument().addClock (&clock, 1.0, 1.0, &noTime, 1.0, false, false, false));
     render();
     render();
     EXPECT_EQ (params.bpm, 97.0);
     EXPECT_EQ (params.timeSigDenominator, 8);
-    EXPECT_EQ (processor->getInstrument().resetCount, resets);
+    EXPECT_TRUE (clock.running) << "no play head is no stop: nothing was reset";
+    processor->getInstrument().removeClock (&clock);
     // Following the host without a play head holds the tab at its start, and never plays.
     EXPECT_EQ (player.getCurrentBar(), 0);
     EXPECT_EQ (params.getParameter (314), 0.0f);
@@ -522,22 +538,21 @@ TEST_F (ProcessorFixture, LoopingBackStopsTabPlaybackThatFollowsTheHost)
 TEST_F (ProcessorFixture, TempoUpdates)
 {
     auto& params = processor->getParameters();
-    auto& fx = processor->getFxModule();
-    const int base = fx.updateBPMCount;
-
-    struct Case { double bpm; int denominator; int expectedCalls; };
+    // A tempo put on a delay tap behind the processor's back shows whether the rack was told.
+    auto& tap = processor->getFxModule().delay.getTap (0);
+    struct Case { double bpm; int denominator; bool told; };
     const Case cases[] = {
-        { 90.0, 8, 1 },
-        { 90.0, 8, 1 },  // same values: the rack is told once
-        { 90.0, 4, 2 },  // a new denominator alone is a change
-        { 140.0, 4, 3 },
+        { 90.0, 8, true },
+        { 90.0, 8, false },  // same values: the rack is told once
+        { 90.0, 4, true },   // a new denominator alone is a change
+        { 140.0, 4, true },
     };
     for (const auto& c : cases)
     {
+        tap.setBPM (7.0, 1);
         processor->updateBpm (c.bpm, c.denominator);
-        EXPECT_EQ (fx.updateBPMCount - base, c.expectedCalls);
-        EXPECT_EQ (fx.lastBpm, c.bpm);
-        EXPECT_EQ (fx.lastDenominator, c.denominator);
+        EXPECT_EQ (tap.bpm, c.told ? c.bpm : 7.0) << c.bpm << " " << c.denominator;
+        EXPECT_EQ (tap.beatUnit, c.told ? c.denominator : 1) << c.bpm << " " << c.denominator;
     }
     processor->updateBpm (90.0, 8);
     EXPECT_DOUBLE_EQ (params.beatsPerSecond, 1.5);
@@ -594,15 +609,16 @@ TEST_F (ProcessorFixture, SuspendedProcessorLeavesBuffersAlone)
 TEST_F (ProcessorFixture, BypassedBlocksKeepTheFrameCountRunning)
 {
     auto& ctrl = processor->getControlModule();
+    auto& player = ctrl.getTabPlayer();
     const int counter = ctrl.sampleCounter;
-    const int checks = ctrl.riffChecks;
+    ASSERT_TRUE (player.install (wholeNoteSong (4), "/tabs/Whole.gp5"));
     juce::AudioBuffer<float> buffer (2, 100);
     buffer.clear();
     buffer.setSample (1, 3, 0.5f);
     juce::MidiBuffer midi;
     processor->processBlockBypassed (buffer, midi);
     EXPECT_EQ (ctrl.sampleCounter, counter + 100);
-    EXPECT_EQ (ctrl.riffChecks, checks + 1);
+    EXPECT_EQ (player.getPlayingSong(), player.getSong().get()) << "a bypassed block takes up a new song too";
     EXPECT_EQ (buffer.getSample (1, 3), 0.5f);
 }
 

@@ -79,21 +79,36 @@ TEST (EffectsRack, RegistersAndRoutes)
     EXPECT_EQ (rig.fx.blockSize, 512);
     EXPECT_EQ (rig.fx.delayWetBuffer.getNumSamples(), 512);
 
-    // Every unit off: the chunk passes unchanged; a block of 0 frames is left alone.
+    // Every unit off: the chunk passes unchanged.
     const auto x = rackSignal (1000);
     EXPECT_EQ (rig.run (x, 1000), x);
-    rig.run ({}, 0);
 
     // Only the delay: input + the delay's wet return; the reverb's input buffer is not touched.
     rig.delayOn();
     rig.fx.reverbInputBuffer.clear();
-    const auto out = rig.run (rackSignal (12000), 1000);
+    const auto in = rackSignal (12000);
+    const auto out = rig.run (in, 1000);
     const int echo = rig.fx.delay.getTap (0).lengthSamples;
     ASSERT_EQ (echo, 5512);
     for (int i = 0; i < echo; ++i)
-        ASSERT_EQ (out[(size_t) i], x[(size_t) std::min (i, 999)] * 0.0f + rackSignal (12000)[(size_t) i]) << i;
-    EXPECT_NEAR (out[(size_t) echo] - rackSignal (12000)[(size_t) echo], 0.5f, 1e-5f);
+        ASSERT_EQ (out[(size_t) i], in[(size_t) i]) << i;
+    EXPECT_NEAR (out[(size_t) echo] - in[(size_t) echo], 0.5f, 1e-5f);
     EXPECT_EQ (rig.fx.reverbInputBuffer.getMagnitude (0, 512), 0.0f);
+
+    // A block of 0 frames between host blocks changes nothing of what follows.
+    {
+        RackRig plain, withEmpty;
+        plain.delayOn();
+        withEmpty.delayOn();
+        EXPECT_EQ (plain.run (x, 1000), withEmpty.run (x, 1000));
+        float silence[2] {};
+        float* channels[2] = { &silence[0], &silence[1] };
+        juce::dsp::AudioBlock<float> empty (channels, 2, 0);
+        juce::dsp::ProcessContextReplacing<float> context (empty);
+        ASSERT_TRUE (withEmpty.fx.isActive());
+        withEmpty.fx.process (context);
+        EXPECT_EQ (plain.run (in, 512), withEmpty.run (in, 512));
+    }
 
     // Blocks of 1000 frames run as chunks of 512 and 488: the same as host blocks of 512.
     RackRig a, b;

@@ -17,7 +17,7 @@ namespace
 enum : int
 {
     mic1 = 0, mic2 = 1, master = 2, pan = 3, pickRatio = 5, pickHum = 6, doublingWid = 8, doublingTog = 9,
-    relGain = 10, fxSwitch = 43, soundMode = 282, holdPedal = 293, startTime = 307, attackTime = 308,
+    relGain = 10, fxSwitch = 43, compressorSwitch = 44, soundMode = 282, holdPedal = 293, startTime = 307, attackTime = 308,
     decayTime = 309, sustainDB = 310, releaseTime = 311
 };
 
@@ -291,7 +291,6 @@ TEST (GRWConfiguratorDoubling, RightLagsByTheWidth)
         EXPECT_EQ (left[0], 1.0f);
         EXPECT_EQ (right[0], 0.0f);
         EXPECT_EQ (right[(size_t) lag], 1.0f);
-        EXPECT_EQ (rig.fx.processCount.load(), 0);
     }
 }
 
@@ -302,17 +301,21 @@ TEST (GRWConfiguratorEffects, RackRunsWhileOnOrFading)
         { 2, true, false, -1, true },  { 2, false, false, -1, false }, { 2, false, true, -1, true },
         { 2, false, false, 0, true },  { 1, true, false, -1, false },
     };
+    // The compressor's make-up on a quiet signal shows whether the rack ran.
+    constexpr float quiet = 0.001f;
     for (const auto& c : cases)
     {
         ConfigRig rig;
         rig.set (fxSwitch, c.on ? 1.0f : 0.0f);
+        rig.set (compressorSwitch, 1.0f);
+        rig.fx.compressor.setMakeupGain (12.0f);
         rig.fx.eq.fadingOut = c.eqFading;
         if (c.reverbFade >= 0)
             rig.fx.reverb.startFadeOut();
-        std::vector<float> left (64), right (64);
+        std::vector<float> left (64, quiet), right (64, quiet);
         float* channels[2] = { left.data(), right.data() };
         rig.configurator.configInstFX1 (channels, c.channels, 64, &rig.fx);
-        EXPECT_EQ (rig.fx.processCount.load(), c.runs ? 1 : 0);
+        EXPECT_EQ (left[63] > 2.0f * quiet, c.runs) << left[63];
     }
 }
 

@@ -389,7 +389,7 @@ TEST_F (GuitarTone, DemoPhraseSpectrogram)
     ASSERT_TRUE (render.start (juce::StringArray { GRW_RENDER_TOOL, "--rate", "44100", "--out", wav.getFullPathName() },
                                juce::ChildProcess::wantStdErr));
     const auto output = render.readAllProcessOutput();
-    render.waitForProcessToFinish (120000);
+    render.waitForProcessToFinish (-1);
     ASSERT_EQ (render.getExitCode(), 0u) << output;
 
     juce::WavAudioFormat format;

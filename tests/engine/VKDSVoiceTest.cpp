@@ -116,17 +116,16 @@ struct StreamRig
     bool loaded = false;
 };
 
+// Wakes the streaming thread until `condition` holds. No time limit of its own: a condition that
+// never comes true ends the program at the test runner's limit, however fast the machine is.
 template <typename Condition>
-bool waitFor (Condition condition, int milliseconds = 3000)
+void waitUntil (Condition condition)
 {
-    for (int t = 0; t < milliseconds; t += 2)
+    while (! condition())
     {
-        if (condition())
-            return true;
         VKDSHelper::signal();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    return condition();
 }
 
 // The index of the first frame where the two renders differ by more than the tolerance, or -1.
@@ -246,10 +245,18 @@ TEST (DiskStreaming, ReleasedFilesCloseOnTheStreamingThreadUnlessSuspended)
             EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1);
         }
 
-        const bool drained = waitFor ([&] { return streamed.voice().getCloseQueueSize() == 0; }, suspended ? 100 : 3000);
-        EXPECT_EQ (drained, ! suspended) << "passes do nothing while streaming is suspended";
+        if (suspended)
+        {
+            // Woken again and again while suspended, the thread's passes do nothing.
+            for (int i = 0; i < 50; ++i)
+            {
+                VKDSHelper::signal();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1) << "passes do nothing while streaming is suspended";
+        }
         VKDSHelper::isSuspended_ = false;
-        ASSERT_TRUE (waitFor ([&] { return streamed.voice().getCloseQueueSize() == 0; }));
+        waitUntil ([&] { return streamed.voice().getCloseQueueSize() == 0; });
         EXPECT_EQ (file.openCount.load(), idle);
     }
 }
@@ -296,7 +303,7 @@ TEST (DiskStreaming, OneThreadServesEveryRegisteredInstrument)
     ASSERT_TRUE (a.start());
     ASSERT_TRUE (b.start());
     const auto filled = [] (StreamRig& r) { return r.streamed().getBufferedEnd() == 1024u + 2 * 1024u; };
-    EXPECT_TRUE (waitFor ([&] { return filled (a) && filled (b); }));
+    waitUntil ([&] { return filled (a) && filled (b); });
     EXPECT_EQ (a.streamed().getPendingRefills(), 0);
     EXPECT_EQ (b.streamed().getPendingRefills(), 0);
 }
@@ -338,7 +345,7 @@ TEST (DiskStreaming, ThreadStopsAndStartsAgain)
 
     VKDSHelper::startThread();
     EXPECT_TRUE (VKDSHelper::isThreadRunning());
-    EXPECT_TRUE (waitFor ([&] { return streamed.streamed().getBufferedEnd() == 3 * 1024u; }));
+    waitUntil ([&] { return streamed.streamed().getBufferedEnd() == 3 * 1024u; });
     EXPECT_GT (VKDSHelper::getCompletedPasses(), before);
 }
 

@@ -22,7 +22,14 @@ TEST (VKUtility, NoteNames)
 
 TEST (VKUtility, RandomSequenceFromTheInitialState)
 {
-    VKUtility::resetRandomForTests();
+    // The generator's state words are its own: put at the seed a process starts with, it gives
+    // the xorshift sequence.
+    const auto startFromSeed = [] {
+        VKUtility::mx_ = VKUtility::randomSeed[0];
+        VKUtility::my_ = VKUtility::randomSeed[1];
+        VKUtility::mz_ = VKUtility::randomSeed[2];
+    };
+    startFromSeed();
 
     const struct { uint64_t value; int spread; } expected[] = {
         { 10596601668567ull, 2 }, { 60441451194812ull, -8 }, { 34516354845907ull, -6 },
@@ -37,9 +44,9 @@ TEST (VKUtility, RandomSequenceFromTheInitialState)
 
     // Longer runs repeat too: the sequence never depends on anything but the state.
     uint64_t first[100], second[100];
-    VKUtility::resetRandomForTests();
+    startFromSeed();
     for (auto& v : first) v = VKUtility::random();
-    VKUtility::resetRandomForTests();
+    startFromSeed();
     for (auto& v : second) v = VKUtility::random();
     EXPECT_TRUE (std::equal (std::begin (first), std::end (first), std::begin (second)));
     EXPECT_NE (first[98], first[99]);

@@ -511,20 +511,6 @@ TEST_F (EffectsPage, ReverbPageAndWaterfall)
 
 namespace
 {
-// Runs `work` on the host's render thread with its context current, pumping the message loop.
-bool onRenderThread (VKFXPanelV1& host, std::function<void()> work)
-{
-    std::atomic<bool> finished { false };
-    host.getContext().executeOnGLThread ([&] (juce::OpenGLContext&) {
-        work();
-        finished = true;
-    }, false);
-    const auto until = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-    while (! finished && juce::Time::getMillisecondCounterHiRes() < until)
-        GuiTest::pump (10);
-    return finished;
-}
-
 // Mean brightness of a few pixels of row y around x.
 float brightness (const juce::Image& image, int x, int y)
 {
@@ -591,7 +577,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
 
     // Every program links, from the texts as written and as translated for the context.
     bool built[3] = {}, raw[3] = {};
-    ASSERT_TRUE (onRenderThread (host, [&] {
+    GuiTest::onRenderThread (host, [&] {
         built[0] = host.compPage->hasProgram();
         built[1] = host.delayPage->hasProgram();
         built[2] = host.eqPage->hasProgram();
@@ -603,7 +589,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
             juce::OpenGLShaderProgram p (host.getContext());
             raw[i] = p.addVertexShader (texts[i].first) && p.addFragmentShader (texts[i].second) && p.link();
         }
-    }));
+    });
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_TRUE (built[i]) << "program " << i;
@@ -613,7 +599,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     // -20 dB on the scope: the output line one third below the area's top (y 48 + 187 / 3).
     for (int i = 0; i < host.compPage->numPoints; ++i)
         host.compPage->scroll (0.0f, -20.0f, -20.0f);
-    auto image = host.readNextFrame (10000);
+    auto image = host.readNextFrame (-1);
     ASSERT_TRUE (image.isValid());
     ASSERT_EQ (image.getWidth(), 1248);
     const int lineY = 48 + 187 / 3;
@@ -630,7 +616,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
         host.delayPage->push (0, 0.0f);
         host.delayPage->push (1, -90.0f);
     }
-    image = host.readNextFrame (10000);
+    image = host.readNextFrame (-1);
     ASSERT_TRUE (image.isValid());
     const auto fan = [&] (int y) { return image.getPixelAt (327, y).getBlue() - image.getPixelAt (327, y).getRed(); };
     EXPECT_GT (fan (26 + 170), fan (26 + 185) + 10);
@@ -641,11 +627,11 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     host.actionListenerCallback ("EnableEq");
     processor->setParameterFromGUI (56, -1.0f, nullptr);
     host.eqPage->onEQStatusChanged();
-    const auto floorFrame = host.readNextFrame (10000);
+    const auto floorFrame = host.readNextFrame (-1);
     ASSERT_TRUE (floorFrame.isValid());
     const std::vector<EQHistoryData> loud ((size_t) EQGLCore::numPoints, EQHistoryData { 0.0f, 2048.0f });
     host.eqPage->setSpectra (loud, loud);
-    image = host.readNextFrame (10000);
+    image = host.readNextFrame (-1);
     ASSERT_TRUE (image.isValid());
     const auto lift = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() - floorFrame.getPixelAt (x, y).getBrightness(); };
     EXPECT_GT (lift (600, 49), 0.05f);
@@ -659,7 +645,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     EXPECT_FALSE (host.getContext().isAttached());
     host.enableOpenGL();
     bool rebuilt = false;
-    ASSERT_TRUE (onRenderThread (host, [&] { rebuilt = host.compPage->hasProgram() && host.eqPage->hasProgram(); }));
+    GuiTest::onRenderThread (host, [&] { rebuilt = host.compPage->hasProgram() && host.eqPage->hasProgram(); });
     EXPECT_TRUE (rebuilt);
 
     // Closing with GL on detaches before the pages go.
@@ -698,9 +684,7 @@ TEST_F (EffectsPage, ContextFallsBackWhenAFormatCannotBeHad)
             return c.refuseAll || format.multisamplingLevel > 0;
         };
         host.enableOpenGL();
-        const auto until = juce::Time::getMillisecondCounterHiRes() + 15000.0;
-        while (! host.isContextUp() && host.isGLEnabled() && juce::Time::getMillisecondCounterHiRes() < until)
-            GuiTest::pump (10);
+        GuiTest::pumpUntil ([&] { return host.isContextUp() || ! host.isGLEnabled(); });
         {
             const std::lock_guard<std::mutex> lock (askedLock);
             EXPECT_EQ (asked, (std::vector<int> { 4, 0 })) << c.what;
@@ -717,7 +701,7 @@ TEST_F (EffectsPage, ContextFallsBackWhenAFormatCannotBeHad)
         {
             ASSERT_TRUE (host.isContextUp()) << c.what;
             EXPECT_EQ (host.getFramebufferSamples(), 0) << c.what;
-            EXPECT_TRUE (host.readNextFrame (10000).isValid()) << c.what;
+            EXPECT_TRUE (host.readNextFrame (-1).isValid()) << c.what;
         }
         window.removeChildComponent (frame.get());
         frame.reset();

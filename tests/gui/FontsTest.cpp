@@ -52,8 +52,10 @@ struct LanguageScope
 };
 } // namespace
 
-TEST (Fonts, DescriptorsResolveAsSpecified)
+TEST (Fonts, DescriptorsFindEmbeddedThenInstalledFacesElseTheFallback)
 {
+    ASSERT_TRUE (juce::Font::findAllTypefaceNames().contains ("DejaVu Sans")); // fonts-dejavu-core
+
     struct Case
     {
         const char* family;
@@ -88,7 +90,7 @@ TEST (Fonts, DescriptorsResolveAsSpecified)
     EXPECT_FLOAT_EQ (VKFontInfo ("Helvetica", "Regular", 0.0f).getFont().getHeight(), 0.1f);
 }
 
-TEST (Fonts, SharedDescriptorsKeepTheSpecValues)
+TEST (Fonts, SharedDescriptorsKeepTheirFamiliesStylesAndSizes)
 {
     struct Case
     {

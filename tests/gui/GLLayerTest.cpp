@@ -19,30 +19,6 @@ juce::Image filledImage (juce::Image::PixelFormat format, int w, int h, std::fun
     return image;
 }
 
-// Waits (pumping the message loop, which the render thread's component pass needs) until `done`.
-bool waitFor (std::function<bool()> done, int timeoutMs = 10000)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > until)
-            return false;
-        GuiTest::pump (10);
-    }
-    return true;
-}
-
-// Runs `work` on the host's render thread with its context current, and waits for it.
-void onRenderThread (OpenGLComponent& host, std::function<void()> work)
-{
-    std::atomic<bool> finished { false };
-    host.getContext().executeOnGLThread ([&] (juce::OpenGLContext&) {
-        work();
-        finished = true;
-    }, false);
-    ASSERT_TRUE (waitFor ([&] { return finished.load(); }));
-}
-
 // Largest per-channel difference and the share of pixels differing by more than `tolerance`.
 struct Difference
 {
@@ -136,7 +112,8 @@ TEST (GLTexture, UploadReleaseAndUploadAgainOnALiveContext)
 {
     GLFixture fixture;
     fixture.host->enableOpenGL();
-    ASSERT_TRUE (waitFor ([&] { return fixture.host->getFramesRendered() > 0; })) << "no GL frames: is GLX on the display?";
+    // Without GLX on the display no frame ever comes.
+    GuiTest::pumpUntil ([&] { return fixture.host->getFramesRendered() > 0; });
 
     const auto picture = filledImage (juce::Image::ARGB, 3, 2, [] (int x, int y) { return juce::Colour ((juce::uint8) (40 * x), (juce::uint8) (90 * y), 200, (juce::uint8) 255); });
     VKGLTexture texture;
@@ -147,7 +124,7 @@ TEST (GLTexture, UploadReleaseAndUploadAgainOnALiveContext)
     int widthAfterRelease = -1;
     std::vector<uint32_t> readBack (6);
     GLboolean blendAfterEmptyBlit = GL_FALSE, blendAfterOpaqueBlit = GL_TRUE;
-    onRenderThread (*fixture.host, [&] {
+    GuiTest::onRenderThread (*fixture.host, [&] {
         texture.loadTextureToGL();
         firstName = texture.getTextureID();
         texture.loadTextureToGL();
@@ -183,11 +160,11 @@ TEST (GLTexture, UploadReleaseAndUploadAgainOnALiveContext)
     // On a thread where its context is not current a release changes nothing.
     VKGLTexture elsewhere;
     elsewhere.init (picture);
-    onRenderThread (*fixture.host, [&] { elsewhere.loadTextureToGL(); });
+    GuiTest::onRenderThread (*fixture.host, [&] { elsewhere.loadTextureToGL(); });
     const auto name = elsewhere.getTextureID();
     elsewhere.release();
     EXPECT_EQ (elsewhere.getTextureID(), name);
-    onRenderThread (*fixture.host, [&] { elsewhere.release(); });
+    GuiTest::onRenderThread (*fixture.host, [&] { elsewhere.release(); });
     EXPECT_EQ (elsewhere.getTextureID(), 0u);
 }
 
@@ -203,7 +180,7 @@ TEST (GLLayer, FramesMatchTheSoftwarePaintingAtScaleOneAndTwo)
 
         host.enableOpenGL();
         EXPECT_TRUE (host.getLayer().isGLInitialised());
-        const auto frame = host.readNextFrame (10000);
+        const auto frame = host.readNextFrame (-1);
         ASSERT_TRUE (frame.isValid()) << "no GL frame";
         GuiTest::save (frame, "gl_frame_x" + juce::String ((int) scale));
         EXPECT_DOUBLE_EQ (host.getRenderScale(), (double) scale);
@@ -231,9 +208,9 @@ TEST (GLLayer, SwitchingOffAndOnUploadsFromTheKeptPixels)
     const int conversions = host.getBackgroundTexture().getConversions() + host.getLayer().getBackgroundTexture().getConversions();
 
     host.enableOpenGL();
-    ASSERT_TRUE (host.readNextFrame (10000).isValid());
+    ASSERT_TRUE (host.readNextFrame (-1).isValid());
     host.enableOpenGL(); // a second call while attached attaches nothing again
-    ASSERT_TRUE (host.readNextFrame (10000).isValid());
+    ASSERT_TRUE (host.readNextFrame (-1).isValid());
     EXPECT_EQ (host.getLayer().getBackgroundTexture().getParameterSetups(), 1);
 
     host.disableOpenGL();
@@ -241,7 +218,7 @@ TEST (GLLayer, SwitchingOffAndOnUploadsFromTheKeptPixels)
     EXPECT_EQ (host.getLayer().getBackgroundTexture().getTextureID(), 0u);
 
     host.enableOpenGL();
-    const auto again = host.readNextFrame (10000);
+    const auto again = host.readNextFrame (-1);
     ASSERT_TRUE (again.isValid());
     EXPECT_NE (host.getLayer().getBackgroundTexture().getTextureID(), 0u);
     EXPECT_EQ (host.getBackgroundTexture().getConversions() + host.getLayer().getBackgroundTexture().getConversions(), conversions);
@@ -249,7 +226,7 @@ TEST (GLLayer, SwitchingOffAndOnUploadsFromTheKeptPixels)
 
     // The ex picture asked for and none given: the layer draws nothing, in GL as in software.
     host.getLayer().useExImage (true);
-    const auto withoutLayer = host.readNextFrame (10000);
+    const auto withoutLayer = host.readNextFrame (-1);
     host.disableOpenGL();
     const auto softwareWithoutLayer = fixture.softwareSnapshot (1.0f);
     ASSERT_TRUE (withoutLayer.isValid());
@@ -264,7 +241,7 @@ TEST (GLLayer, HostDestroyedWhileItsRenderThreadIsInAFrame)
         GLFixture fixture;
         fixture.host->frameDelayMs = 15;
         fixture.host->enableOpenGL();
-        ASSERT_TRUE (waitFor ([&] { return fixture.host->getFramesRendered() > 1; }));
+        GuiTest::pumpUntil ([&] { return fixture.host->getFramesRendered() > 1; });
         // The render thread sleeps inside a frame that draws the layer: the host must detach
         // before the layer it owns goes.
         juce::Thread::sleep (5 * round);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -18,6 +19,27 @@ namespace GuiTest
 inline void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Runs the message loop until `done` holds. There is no time limit of its own: a condition that
+// never comes true ends the program at the test runner's limit, however fast the machine is.
+inline void pumpUntil (const std::function<bool()>& done)
+{
+    while (! done())
+        pump (10);
+}
+
+// Runs `work` on the render thread of a GL host (a component with getContext()) with its context
+// current, and waits for it, pumping the message loop that the render thread's component pass needs.
+template <typename GLHost>
+void onRenderThread (GLHost& host, std::function<void()> work)
+{
+    std::atomic<bool> finished { false };
+    host.getContext().executeOnGLThread ([&] (auto&) {
+        work();
+        finished = true;
+    }, false);
+    pumpUntil ([&] { return finished.load(); });
 }
 
 // Saves a picture for a person to look at (in GRW_SCREENSHOT_DIR).

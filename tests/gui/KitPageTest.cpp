@@ -276,23 +276,34 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
     ProcessorFixture fixture;
     auto& processor = fixture.processor;
     GuiTest::DesktopHost window (200, 200);
-    VKPeakMeterV1 meter (&processor.getInstrument(), juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_445,
-                                                                                      BinaryDataCommon::temp_binary_data_445Size));
+    // The paints the window system asks of the meter show how often it repaints.
+    struct PaintCountingMeter : VKPeakMeterV1
+    {
+        using VKPeakMeterV1::VKPeakMeterV1;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            VKPeakMeterV1::paint (g);
+        }
+        int paints = 0;
+    };
+    PaintCountingMeter meter (&processor.getInstrument(), juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_445,
+                                                                                           BinaryDataCommon::temp_binary_data_445Size));
     meter.setBounds (10, 10, 30, 97);
     window.addAndMakeVisible (meter);
     GuiTest::pump (100);
 
     // Silence: no repaints at all after the first look.
-    const int settled = meter.getRepaintCount();
+    const int settled = meter.paints;
     GuiTest::pump (300);
-    EXPECT_EQ (meter.getRepaintCount(), settled);
+    EXPECT_EQ (meter.paints, settled);
 
     // Left at 0 dB, right silent: only the left bar lights.
     auto& instrument = processor.getInstrument();
     instrument.levelLeft.envelope = 1.0f;
     instrument.levelRight.envelope = 0.0f;
     GuiTest::pump (60);
-    EXPECT_GT (meter.getRepaintCount(), settled);
+    EXPECT_GT (meter.paints, settled);
     const auto image = GuiTest::snapshot (meter, "peak-meter-left");
     EXPECT_GT (image.getPixelAt (5, 96).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (24, 96).getAlpha(), 0);
@@ -300,11 +311,11 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
     // Hidden: the levels move but the meter repaints nothing.
     meter.setVisible (false);
     GuiTest::pump (60);
-    const int hidden = meter.getRepaintCount();
+    const int hidden = meter.paints;
     instrument.levelLeft.envelope = 0.1f;
     instrument.levelRight.envelope = 0.5f;
     GuiTest::pump (100);
-    EXPECT_EQ (meter.getRepaintCount(), hidden);
+    EXPECT_EQ (meter.paints, hidden);
     instrument.levelLeft.envelope = 0.0f;
     instrument.levelRight.envelope = 0.0f;
     window.removeAllChildren();

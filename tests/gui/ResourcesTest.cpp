@@ -253,6 +253,7 @@ TEST (Screens, EveryRegisteredPictureIsSizedAndNotBlank)
 
     // Every key the pages translate while being built and painted must be in the shipped file.
     GrwText::KeyRecorder recorder;
+    GrwShots::setSettledPictures (false);
     for (const auto& shot : GrwShots::registry())
     {
         const auto image = shot.make (processor);
@@ -262,6 +263,7 @@ TEST (Screens, EveryRegisteredPictureIsSizedAndNotBlank)
         EXPECT_GT (GuiTest::shareDifferentFrom (image, image.getPixelAt (0, 0)), 0.05) << shot.name;
         GuiTest::save (image, shot.kind + "-" + shot.name);
     }
+    GrwShots::setSettledPictures (true);
     EXPECT_EQ (GrwShots::find ("popup", "nope"), nullptr);
 
     const juce::LocalisedStrings shipped (juce::File (GRW_TRANSLATION_FILE).loadFileAsString(), false);

@@ -526,39 +526,6 @@ TEST_F (FretBoardDisplay, MarkersOverlayAndStrings)
     }
     EXPECT_NE (with.getPixelAt (352 - 225 + 8, 192 - 133 + 7), without);
 }
-
-TEST_F (TabPage, PaintCostOfTheLongestStripAndOfOnePlaybackStep)
-{
-    // Figures for a person (no timing is asserted): the whole strip of the widest fixture track,
-    // and one playback step's two 15-pixel columns.
-    juce::File widest;
-    int width = 0;
-    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false))
-        if (VKTabViewer::isTabFileName (file.getFileName()) && player->load (file.getFullPathName()))
-            for (const auto& t : player->getSong()->tracks)
-                if (VKTabPlayer::isPlayableTrack (t) && t.layoutWidth > width)
-                    width = t.layoutWidth, widest = file;
-    ASSERT_TRUE (player->load (widest.getFullPathName()));
-    player->checkAndUpdate();
-    page->songLoaded();
-    auto& tab = *page->viewer->tab;
-    juce::Image image (juce::Image::ARGB, tab.getWidth(), tab.getHeight(), true);
-    const auto paintClip = [&] (juce::Rectangle<int> clip) {
-        juce::Graphics g (image);
-        g.reduceClipRegion (clip);
-        const double start = juce::Time::getMillisecondCounterHiRes();
-        tab.paint (g);
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    };
-    double whole = 1e9, step = 1e9;
-    for (int i = 0; i < 5; ++i)
-    {
-        whole = juce::jmin (whole, paintClip (tab.getLocalBounds()));
-        step = juce::jmin (step, paintClip ({ 500, 0, 15, tab.getHeight() }) + paintClip ({ 530, 0, 15, tab.getHeight() }));
-    }
-    std::printf ("tab strip %s (%d px): whole paint %.2f ms, one playback step %.3f ms\n",
-                 widest.getFileName().toRawUTF8(), tab.getWidth(), whole, step);
-}
 TEST_F (TabPage, EmptySheetSaysHowToOpenASongAndTheToolbarSaysWhatItHolds)
 {
     // Without a song the sheet carries the hint; the toolbar names its boxes and the chooser.

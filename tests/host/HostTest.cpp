@@ -399,13 +399,12 @@ public:
     }
 
     // The instance loads its sample database on a thread and stays silent until that ends, so
-    // play a probe note until it sounds, then let it die away again. The limit is generous: on a
-    // loaded machine (CI with parallel tests) the first load can take several seconds.
-    bool waitUntilRendering (int timeoutMs = 60000)
+    // play a probe note until it sounds, then let it die away again. A load that never ends ends
+    // the program at the test runner's limit.
+    bool waitUntilRendering()
     {
-        const auto start = juce::Time::getMillisecondCounter();
         bool sounding = false;
-        while (! sounding && (int) (juce::Time::getMillisecondCounter() - start) < timeoutMs)
+        while (! sounding)
         {
             render ({ { 0, 0x90, 60, 100 } });
             render ({ { 0, 0x80, 60, 0 } });
@@ -1017,7 +1016,7 @@ TEST_P (HostedPlugin, NeverWritesToTheHostsStandardOutput)
                                                   "--stdout-probe", kindName (kind()) },
                               juce::ChildProcess::wantStdOut));
     const auto output = probe.readAllProcessOutput();
-    ASSERT_TRUE (probe.waitForProcessToFinish (60000));
+    ASSERT_TRUE (probe.waitForProcessToFinish (-1));
     EXPECT_EQ (probe.getExitCode(), 0u) << "the probe did not play (see its stderr above)";
     EXPECT_EQ (output, juce::String()) << "the plug-in wrote to stdout";
 }

@@ -8,7 +8,6 @@ TEST (ControlModuleBase, StartsWithEmptyStampsAndOneSharedEmptyNoteList)
     KORLocalCtrlModule b (nullptr, nullptr, nullptr, nullptr, true);
 
     EXPECT_EQ (&a.getStandardOnNotes(), &b.getStandardOnNotes());
-    EXPECT_EQ (&a.getStandardOnNotes(), &a.getStandardOnNotes());
     EXPECT_TRUE (a.getStandardOnNotes().empty());
 
     ASSERT_EQ (a.pendingStamps.size(), 64u);

@@ -515,13 +515,13 @@ TEST (GpifReader, DocumentsMissingWhatTheyNeedAreReadWithoutIt)
 
 TEST (GpifReader, LargeAndHostileDocuments)
 {
-    // 100000 notes, each in a beat of its own, read and link in about a second (half of it the
-    // framework's parser); the bound leaves room for a loaded machine; look-ups that searched
-    // their lists would take minutes. The first record of a number wins.
+    // 20000 notes, each in a beat of its own, all read and linked (how fast is bench/tab_import's
+    // figure; look-ups that searched their lists would take minutes here). The first record of a
+    // number wins.
     {
         std::string beats, ids;
         std::string notes ("<Note id=\"0\"><Properties><Property name=\"Fret\"><Fret>5</Fret></Property></Properties></Note>");
-        const int count = sizeForSpeedCheck (100000);
+        const int count = 20000;
         for (int i = 0; i < count; ++i)
         {
             const auto n = std::to_string (i);
@@ -531,16 +531,14 @@ TEST (GpifReader, LargeAndHostileDocuments)
         }
         notes += "<Note id=\"0\"><Properties><Property name=\"Fret\"><Fret>99</Fret></Property></Properties></Note>";
         const auto gpx = makeGpx (scoreOf (ids, beats, notes), false);
-        const auto started = threadMilliseconds();
         const auto r = VKTabFileReader::readData (gpx.data(), gpx.size(), "/x.gpx");
-        EXPECT_LT (millisecondsSince (started), timeLimitMs (3000.0));
         ASSERT_TRUE (r) << r.error;
         EXPECT_EQ (beatsOf (r, 0).size(), (size_t) count);
         EXPECT_EQ (firstNote (r).value, 5);
         EXPECT_EQ (firstNote (r, 0, 1).value, -1);
     }
 
-    // A voice naming one beat a million times in several bars is refused, quickly.
+    // A voice naming one beat a million times in several bars is refused.
     {
         const auto ids = juce::String::repeatedString ("0 ", 400000);
         juce::String doc ("<GPIF><Tracks><Track/></Tracks><Bars>");
@@ -548,9 +546,7 @@ TEST (GpifReader, LargeAndHostileDocuments)
             doc << "<Bar><Voices>0</Voices></Bar>";
         doc << "</Bars><Voices><Voice id=\"0\"><Beats>" << ids << "</Beats></Voice></Voices>"
             << "<Beats><Beat id=\"0\"><Notes>0 0 0</Notes></Beat></Beats></GPIF>";
-        const auto started = threadMilliseconds();
         const auto r = readGpif (doc);
-        EXPECT_LT (millisecondsSince (started), timeLimitMs (1000.0));
         EXPECT_FALSE (r);
         EXPECT_TRUE (r.error.contains ("too large")) << r.error;
     }

@@ -82,7 +82,6 @@ struct PlayerRig : enginetest::Rig
         : fpq (quarterFrames), list (&services, &instrument, nullptr), player (&services, &instrument, &list, nullptr)
     {
         VKUtility::initPitchTable();
-        VKUtility::resetRandomForTests();
         list.beatsPerFrame = 1.0 / fpq;
         // The list starts from its defaults, as initParams leaves it.
         for (int i = 0; i < KORParameterList::numParams; ++i)

@@ -113,28 +113,38 @@ TEST (TabRobustness, ScoreDocumentPrefixesEndCleanly)
     }
 }
 
-TEST (TabRobustness, ChangedBytesEndCleanly)
+TEST (TabRobustness, ChangedBytesReadOrFailWithAReason)
 {
     int64_t seed = 1;
     for (const auto& file : fixtureFolder().findChildFiles (juce::File::findFiles, false, "*.gp3;*.gp4;*.gp5;*.gpx"))
     {
         const auto bytes = bytesOf (file);
         const auto name = "/tabs/" + file.getFileName();
-        flipBytes (bytes, 100, seed++, [&] (const std::vector<uint8_t>& copy) { VKTabFileReader::readData (copy.data(), copy.size(), name); });
+        flipBytes (bytes, 100, seed++, [&] (const std::vector<uint8_t>& copy)
+        {
+            const auto r = VKTabFileReader::readData (copy.data(), copy.size(), name);
+            EXPECT_EQ (r.song == nullptr, r.error.isNotEmpty()) << name << ": " << r.error;
+        });
 
         if (file.hasFileExtension ("gpx"))
         {
             const auto document = scoreDocument (bytes);
             const auto* p = static_cast<const uint8_t*> (document.getData());
-            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 40, seed++, [] (const std::vector<uint8_t>& copy)
+            flipBytes (std::vector<uint8_t> (p, p + document.getSize()), 40, seed++, [&] (const std::vector<uint8_t>& copy)
             {
+                // A document that is no longer well-formed leaves the song empty; one that reads
+                // but cannot be linked says why.
                 VKTabSong song;
                 try
                 {
-                    VKGPXReader (false).parseSong (juce::MemoryBlock (copy.data(), copy.size()), song);
+                    if (! VKGPXReader (false).parseSong (juce::MemoryBlock (copy.data(), copy.size()), song))
+                    {
+                        EXPECT_TRUE (song.tracks.empty()) << name;
+                    }
                 }
-                catch (const VKTabReadFailure&)
+                catch (const VKTabReadFailure& failure)
                 {
+                    EXPECT_TRUE (failure.reason.isNotEmpty()) << name;
                 }
             });
         }

@@ -187,18 +187,23 @@ TEST (TabBeams, BeamsTupletGroupsAndSwingPairs)
     }
 }
 
-TEST (TabBeams, ManyBeatsWithoutLengthStayFast)
+TEST (TabBeams, ManyBeatsWithoutLengthFormOneTupletBeamedInPairs)
 {
-    // Beats of no length never fill a group: the search for a group's end must not walk the
-    // rest of the measure for every beat.
+    // Beats of no length never fill a group (the search for a group's end must not walk the rest
+    // of the measure for every beat: bench/tab_import times it).
     VKTabMeasure m = measureOf ({});
-    for (int i = 0; i < sizeForSpeedCheck (100000); ++i)
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
     {
         m.beats.emplace_back();
         m.beats.back().voices[0].duration = duration (8, false, false, 1 << 30, 1);
         m.beats.back().voices[0].notes.emplace_back();
     }
-    const auto started = threadMilliseconds();
     VKGP3Reader::beamMeasure (m);
-    EXPECT_LT (millisecondsSince (started), timeLimitMs (1000.0));
+    EXPECT_EQ (links (m.tupletGroups), (std::vector<std::pair<int, int>> { { 0, count - 1 } }));
+    // Their written eighths join in pairs, as quarters of the tuplet's own count.
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i + 1 < count; i += 2)
+        pairs.emplace_back (i, i + 1);
+    EXPECT_EQ (links (m.beams), pairs);
 }

@@ -7,44 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace TabTest
 {
 using namespace GrwTabWriter;
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool sanitizersOn = true;
-#else
-inline constexpr bool sanitizersOn = false;
-#endif
-
-// Limits of the speed checks, wider when the sanitizers slow everything down.
-inline double timeLimitMs (double release)
-{
-    return sanitizersOn ? release * 8 : release;
-}
-
-// Sizes of the speed checks: smaller under the sanitizers, and still far beyond what work that
-// grew with the square of the size could finish in the time allowed.
-inline int sizeForSpeedCheck (int release)
-{
-    return sanitizersOn ? release / 5 : release;
-}
-
-// The processor time of this thread in milliseconds: the speed checks look for work that
-// grows out of bounds, which shows in it whatever else the machine is busy with.
-inline double threadMilliseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-}
-
-inline double millisecondsSince (double started)
-{
-    return threadMilliseconds() - started;
-}
 
 inline juce::File fixtureFolder()
 {

@@ -13,7 +13,7 @@ juce::String run (const juce::StringArray& command, int& exitCode)
         return "cannot start " + command[0];
     }
     const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (-1);
     exitCode = (int) process.getExitCode();
     return output;
 }

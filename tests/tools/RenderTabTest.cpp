@@ -9,7 +9,7 @@ namespace
 {
 juce::String runRender (const juce::StringArray& args, int& exitCode)
 {
-    return rendertest::runRenderTool (args, exitCode, 120000);
+    return rendertest::runRenderTool (args, exitCode);
 }
 
 struct Wav

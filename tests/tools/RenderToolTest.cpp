@@ -15,30 +15,13 @@ namespace
 {
 using rendertest::readWav;
 using rendertest::runRenderTool;
+using rendertest::writeSingleNote;
 
 tooltest::ToolRun runThroughShell (const juce::String& setUp, const juce::StringArray& args)
 {
     juce::StringArray command { GRW_RENDER_TOOL };
     command.addArray (args);
     return tooltest::run (setUp, command);
-}
-
-// Writes a Standard MIDI File at `bpm` holding one note that starts on the first beat.
-bool writeSingleNote (const juce::File& file, int note, int velocity, double beats, double bpm)
-{
-    constexpr int ticksPerBeat = 960;
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm)), 0.0);
-    track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0.0);
-    track.addEvent (juce::MidiMessage::noteOff (1, note), beats * ticksPerBeat);
-    track.updateMatchedPairs();
-
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (ticksPerBeat);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && midi.writeTo (out);
 }
 
 // Channels summed to mono over [startSeconds, endSeconds).

@@ -22,7 +22,7 @@ Run runTabDump (const juce::String& arguments, const juce::String& redirect = {}
     if (process.start (juce::StringArray { "/bin/sh", "-c", command }, juce::ChildProcess::wantStdOut))
     {
         run.out = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
+        process.waitForProcessToFinish (-1);
         run.exitCode = (int) process.getExitCode();
     }
     run.err = errFile.loadFileAsString();

@@ -11,7 +11,8 @@ struct ToolRun
 };
 
 // Runs `command` (the program and its arguments) through a shell that first runs `setUp`
-// (environment, limits), with stdout and stderr kept apart.
+// (environment, limits), with stdout and stderr kept apart. The tests wait for every tool to end
+// (-1: no time limit of their own); one that hangs ends at the test runner's limit.
 inline ToolRun run (const juce::String& setUp, const juce::StringArray& command)
 {
     const juce::TemporaryFile errFile;
@@ -22,7 +23,7 @@ inline ToolRun run (const juce::String& setUp, const juce::StringArray& command)
     if (! process.start (shell, juce::ChildProcess::wantStdOut))
         return result;
     result.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (-1);
     result.exitCode = (int) process.getExitCode();
     result.err = errFile.getFile().loadFileAsString();
     return result;

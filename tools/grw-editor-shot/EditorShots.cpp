@@ -172,6 +172,21 @@ void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+namespace
+{
+std::atomic<bool> settledPicturesOn { true };
+} // namespace
+
+void setSettledPictures (bool s)
+{
+    settledPicturesOn = s;
+}
+
+bool settledPictures()
+{
+    return settledPicturesOn;
+}
+
 juce::Image captureTooltip (juce::Point<int> screenPos, const juce::String& text, int& corner)
 {
     juce::TooltipWindow window (nullptr, 1000);

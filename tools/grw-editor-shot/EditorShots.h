@@ -52,6 +52,11 @@ private:
 // Lets the message loop run for a while.
 void pump (int milliseconds);
 
+// The tool lets a playing page run until its displays settle and reports what the page costs
+// (the default); the tests need only a picture that shows the page, and switch this off.
+void setSettledPictures (bool settled);
+bool settledPictures();
+
 // The component picture of a tooltip bubble shown for `screenPos` in a tooltip window on the
 // white skin (the editor's), and the corner the skin chose for it.
 juce::Image captureTooltip (juce::Point<int> screenPos, const juce::String& text, int& corner);

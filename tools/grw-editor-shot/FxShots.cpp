@@ -101,7 +101,7 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
         const int frames0 = counted ? frame.panel->framesDrawn[shown].load() : 0;
         const auto micros0 = counted ? frame.panel->renderMicros[shown].load() : 0;
         const double playStart = juce::Time::getMillisecondCounterHiRes();
-        GrwShots::pump (2500);
+        GrwShots::pump (GrwShots::settledPictures() ? 2500 : 400);
         const int frames = counted ? frame.panel->framesDrawn[shown].load() - frames0 : 0;
         const auto micros = counted ? frame.panel->renderMicros[shown].load() - micros0 : 0;
         const double played = (juce::Time::getMillisecondCounterHiRes() - playStart) / 1000.0;
@@ -136,6 +136,12 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
         }
         // Idle: the audio stops, the window stays open on the page.
         audio.stopThread (2000);
+        if (! GrwShots::settledPictures())
+        {
+            frame.disableOpenGL();
+            processor.editorBeingDeleted (editor.get());
+            return image;
+        }
         GrwShots::pump (500);
         const auto cpuSeconds = [] {
             rusage usage {};

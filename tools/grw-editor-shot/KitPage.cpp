@@ -275,7 +275,7 @@ juce::Image DemoGLHost::readNextFrame (int timeoutMs)
     lastFrame = {};
     readBackWanted = true;
     const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (juce::Time::getMillisecondCounterHiRes() < until)
+    while (timeoutMs < 0 || juce::Time::getMillisecondCounterHiRes() < until)
     {
         // The render thread may want the message thread for the component pass: keep it free.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

@@ -42,7 +42,8 @@ public:
 
     void renderOpenGL() override;
 
-    // The next rendered frame as an image (framebuffer size), or a null image on timeout.
+    // The next rendered frame as an image (framebuffer size), or a null image after `timeoutMs`
+    // (never when negative).
     juce::Image readNextFrame (int timeoutMs);
     int getFramesRendered() const { return framesRendered.load(); }
     // Sleeps on the render thread inside each frame (to catch destruction mid-frame in tests).

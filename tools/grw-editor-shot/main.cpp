@@ -8,7 +8,7 @@
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
 //   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
-//   grw-editor-shot --measure [--page main|amp] [--notes] [--popups] [--seconds 10]
+//   grw-editor-shot --measure [--page main|amp|tab [--tab FILE [--track N]]] [--notes] [--popups] [--seconds 10]
 //   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
 //                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
@@ -18,7 +18,8 @@
 // never into the current folder (a checkout, often). --measure opens the editor (or the kit page's view) and reports the time to its first
 // paint and the CPU the process and its busiest threads use while the window sits idle; with
 // --notes an audio thread plays the processor in real time while notes are held, and the page's
-// repaints are counted (without it no note is held); --spinner keeps the kit's busy spinner
+// repaints are counted (without it no note is held); on the tab page it also reports what painting
+// the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
 // running; the gl view measures with its GL layer on. Unknown names and options fail with exit
 // code 2.
 
@@ -29,6 +30,10 @@
 #include "SettingsShots.h"
 #include "KitPage.h"
 #include "TabShots.h"
+#include "gui/PluginEditor.h"
+#include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabPanelV1.h"
+#include "gui/tab/VKTabViewer.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKSpinner.h"
 
@@ -100,6 +105,26 @@ struct PaintWatcher : juce::Component
     int paints = 0;
 };
 
+// The best of five paints of the whole strip and of one playback step's two 15-pixel columns.
+void printStripPaintCost (juce::Component& tab)
+{
+    juce::Image image (juce::Image::ARGB, tab.getWidth(), tab.getHeight(), true);
+    const auto paintClip = [&] (juce::Rectangle<int> clip) {
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        tab.paint (g);
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    double whole = 1e9, step = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        whole = juce::jmin (whole, paintClip (tab.getLocalBounds()));
+        step = juce::jmin (step, paintClip ({ 500, 0, 15, tab.getHeight() }) + paintClip ({ 530, 0, 15, tab.getHeight() }));
+    }
+    std::printf ("tab strip (%d px): whole paint %.2f ms, one playback step %.3f ms\n", tab.getWidth(), whole, step);
+}
+
 // Opens the editor or a view of the kit page, notes the time to its first paint, then lets the
 // application's own message loop run (blocking as a host's does) and reports the CPU the process
 // and its busiest threads used meanwhile.
@@ -131,6 +156,9 @@ public:
         while (host.firstPaint == 0.0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0)
             GrwShots::pump (1);
         std::printf ("open to first paint: %.1f ms\n", host.firstPaint - opened);
+        if (auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get()))
+            if (editorPage == "tab" && window->tabPanel != nullptr && window->tabPanel->viewer->tab != nullptr)
+                printStripPaintCost (*window->tabPanel->viewer->tab);
 
         if (page != nullptr)
         {
@@ -191,8 +219,6 @@ private:
         std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
         if (audio != nullptr)
             std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
-        if (page != nullptr && page->peakMeter != nullptr)
-            std::printf ("output meter repaints: %d\n", page->peakMeter->getRepaintCount());
         if (page != nullptr && page->glHost != nullptr)
             std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
         juce::JUCEApplicationBase::quit();

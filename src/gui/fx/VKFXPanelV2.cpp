@@ -205,7 +205,7 @@ juce::Image VKFXPanelV1::readNextFrame (int timeoutMs)
     readBackWanted = true;
     openGLContext.triggerRepaint();
     const double until = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (juce::Time::getMillisecondCounterHiRes() < until)
+    while (timeoutMs < 0 || juce::Time::getMillisecondCounterHiRes() < until)
     {
         // The render thread may need the message thread for its component pass.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

@@ -54,7 +54,7 @@ public:
     juce::Component* pageAt (int index) const;
 
     // Message thread: the next frame as the render thread drew it (background and live display,
-    // no widgets), read back from the framebuffer; null after `timeoutMs`.
+    // no widgets), read back from the framebuffer; null after `timeoutMs` (never when negative).
     juce::Image readNextFrame (int timeoutMs);
 
     // Frames drawn per page since the context opened (render thread counts, any thread reads).

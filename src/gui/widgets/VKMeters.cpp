@@ -153,7 +153,6 @@ void VKPeakMeterV1::timerCallback()
         return;
     shownLeft = l;
     shownRight = r;
-    ++repaints;
     repaint();
 }
 

@@ -75,8 +75,6 @@ public:
     // The rows lit from the bottom for a linear level on a bar of `imageHeight` rows.
     static int litRowsFor (float level, int imageHeight);
 
-    int getRepaintCount() const { return repaints; }
-
     const VKInstrument* instrument;
     juce::Image meterImage;
     int imageWidth = 0, imageHeight = 0;
@@ -92,5 +90,4 @@ private:
     bool isInShownWindow() const;
 
     int shownLeft = -1, shownRight = -1;
-    int repaints = 0;
 };

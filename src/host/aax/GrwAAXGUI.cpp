@@ -53,8 +53,7 @@ AAX_Result GrwAAXGUI::GetViewSize (AAX_Point* size) const
 
 AAX_Result GrwAAXGUI::ParameterUpdated (AAX_CParamID)
 {
-    // The editor follows the processor's parameters itself; the count shows the host's calls.
-    ++parameterUpdates;
+    // The editor follows the processor's parameters itself.
     return AAX_SUCCESS;
 }
 

@@ -24,7 +24,6 @@ public:
     AAX_Result Uninitialize() override;
 
     juce::Component* getEditor() const { return editor.get(); }
-    int getParameterUpdateCount() const { return parameterUpdates; }
 
 protected:
     void CreateViewContents() override;
@@ -34,5 +33,4 @@ protected:
 private:
     GrwAAXEffect* effect = nullptr;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    int parameterUpdates = 0;
 };

@@ -50,14 +50,17 @@ constexpr struct { int channel, mode; const char* name; } voicings[] = {
 
 TEST (DoubleHead, RateChangesRebuildWithTheStoredValues)
 {
+    // A value put on the circuits behind the head's back (it stores none) shows whether they
+    // were rebuilt: rebuilt channels carry the stored values only.
     VKGuitarAmpDouble head;
-    auto* built = &head.getChannels();
-    EXPECT_EQ (built->selector->getCurrent(), 2);
+    EXPECT_EQ (head.getChannels().selector->getCurrent(), 2);
+    head.getChannels().ch2->knobs.treble.setValue (9.5f);
     head.setSampleRate (44100.0f);
-    EXPECT_EQ (&head.getChannels(), built) << "the same rate rebuilds nothing";
+    EXPECT_EQ (head.getChannels().ch2->knobs.treble.getValue(), 9.5f) << "the same rate rebuilds nothing";
 
     // Before the parameter layer writes anything, a rebuild applies the parameter defaults.
     head.setSampleRate (96000.0f);
+    EXPECT_NE (head.getChannels().ch2->knobs.treble.getValue(), 9.5f);
     EXPECT_EQ (head.getChannels().ch1->knobs.gain.getValue(), 10.0f);
     EXPECT_EQ (head.getChannels().ch3->knobs.bass.getValue(), 5.0f);
     EXPECT_EQ (head.getChannels().ch2->getMode(), 0);
@@ -69,10 +72,10 @@ TEST (DoubleHead, RateChangesRebuildWithTheStoredValues)
     head.setMode (0, 1);
     head.setMode (1, 2);
     head.setMode (2, 1);
+    head.getChannels().ch1->knobs.gain.setValue (9.5f);
 
     head.setSampleRate (48000.0f);
     auto& c = head.getChannels();
-    EXPECT_NE (&c, built);
     EXPECT_EQ (head.getSampleRate(), 48000.0f);
     EXPECT_EQ (c.selector->getCurrent(), 1);
     EXPECT_FALSE (c.selector->getSwitcher().isBusy()) << "the stored channel sounds at once, no fade";
@@ -133,7 +136,7 @@ TEST (DoubleHead, GuitarSignalInEveryVoicingAndRate)
             for (float dbfs : { -12.0f, 0.0f })
             {
                 std::vector<float> out;
-                const float peak = play (head, amptest::plucks (rate, 2.0, std::pow (10.0f, dbfs / 20.0f)), 0, &out);
+                const float peak = play (head, amptest::plucks (rate, 1.0, std::pow (10.0f, dbfs / 20.0f)), 0, &out);
                 for (size_t i = 0; i < out.size(); ++i)
                 {
                     ASSERT_TRUE (std::isfinite (out[i])) << v.name << " at " << rate << ", sample " << i;

@@ -37,7 +37,7 @@ std::unique_ptr<AmpProcessor> triple (int channel, int mode)
 
 VKGuitarAmpTriple& asTriple (AmpProcessor& p) { return static_cast<VKGuitarAmpTriple&> (p); }
 
-std::vector<Voicing> voicings()
+std::vector<Voicing> levelVoicings()
 {
     std::vector<Voicing> v;
     v.push_back ({ "Lead 800", [] { return std::make_unique<VKGuitarAmpJCM800>(); },
@@ -100,7 +100,7 @@ double filterDbAt (VKAmpFilter& f, double hz)
 
 TEST (HeadLevels, MidMovesTheOutputByItsFiltersAndMasterByItsMap)
 {
-    for (const auto& v : voicings())
+    for (const auto& v : levelVoicings())
     {
         auto low = v.make(), high = v.make(), quiet = v.make();
         for (auto* h : { low.get(), high.get(), quiet.get() })
@@ -129,7 +129,7 @@ TEST (HeadLevels, MidMovesTheOutputByItsFiltersAndMasterByItsMap)
 
 TEST (HeadLevels, LevelSweepGrowsOneForOneAtTheBottomAndStaysBounded)
 {
-    for (const auto& v : voicings())
+    for (const auto& v : levelVoicings())
         for (float gain : { 0.0f, 10.0f })
         {
             std::vector<double> out;

@@ -1,9 +1,8 @@
 // The render tool playing a saved state with the 120, the 800, each Triple channel and each
-// channel and mode of the Double selected: the demo phrase comes out audible and below full scale.
+// channel and mode of the Double selected: a low note comes out audible and below full scale.
 
 #include "core/Headless.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/RenderToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +33,24 @@ TEST (HeadRender, EveryHeadAndTripleChannelPlaysFromASavedState)
         }
     }
 
+    // A quarter of a second of the low E, hard: each head shows what it does with it at once.
+    const auto note = dir.getChildFile ("note.mid");
+    ASSERT_TRUE (rendertest::writeSingleNote (note, 40, 120, 0.5, 120.0));
     for (const auto& s : settings)
     {
         const auto state = dir.getChildFile (juce::String (s.name) + ".grwstate");
         const auto wav = dir.getChildFile (juce::String (s.name) + ".wav");
         ASSERT_TRUE (state.existsAsFile()) << s.name;
 
-        juce::ChildProcess tool;
-        ASSERT_TRUE (tool.start (juce::StringArray { GRW_RENDER_TOOL, "--state", state.getFullPathName(), "--out", wav.getFullPathName(),
-                                                     "--tail", "0.5" }));
-        const auto output = tool.readAllProcessOutput();
-        tool.waitForProcessToFinish (120000);
-        ASSERT_EQ (tool.getExitCode(), 0u) << s.name << ": " << output;
+        int exitCode = -1;
+        const auto output = rendertest::runRenderTool ({ "--state", state.getFullPathName(), "--midi", note.getFullPathName(),
+                                                         "--out", wav.getFullPathName(), "--tail", "0.25" },
+                                                       exitCode);
+        ASSERT_EQ (exitCode, 0) << s.name << ": " << output;
 
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
-        ASSERT_NE (reader, nullptr) << s.name;
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+        ASSERT_TRUE (rendertest::readWav (wav, audio, rate)) << s.name;
         float peak = 0.0f;
         for (int c = 0; c < audio.getNumChannels(); ++c)
             peak = std::max (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));

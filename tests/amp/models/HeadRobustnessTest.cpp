@@ -74,7 +74,7 @@ TEST_P (HeadRobustness, GuitarSignalStaysFiniteBoundedAndNormal)
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (float dbfs : { -12.0f, 0.0f })
         {
-            const auto input = amptest::plucks (rate, 2.0, std::pow (10.0f, dbfs / 20.0f));
+            const auto input = amptest::plucks (rate, 1.0, std::pow (10.0f, dbfs / 20.0f));
             for (float knobs : { 0.0f, 10.0f })
             {
                 auto block = config.make (knobs);

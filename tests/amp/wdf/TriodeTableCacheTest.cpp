@@ -125,7 +125,9 @@ TEST (TriodeTableCache, TwoProcessesPreparingOneFileBothEndWithAValidFile)
     const auto file = folder.dir.getChildFile (StagePorts::all()[0].table->fileName);
     ::setenv ("GRW_TABLE_TEST_FILE", file.getFullPathName().toRawUTF8(), 1);
 
-    const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+    // The children run the one test whatever shard of the test runner this process is.
+    const juce::StringArray command { "/usr/bin/env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_SHARD_STATUS_FILE",
+                                      juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                       "--gtest_also_run_disabled_tests",
                                       "--gtest_filter=TriodeTableCacheChild.DISABLED_PrepareTheSharedFile" };
     juce::ChildProcess first, second;
