@@ -274,6 +274,14 @@ void VKMicCab::reset()
     cabinet.reset();
 }
 
+void VKMicCab::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishPan();
+    finishSign();
+    level.jumpToTarget();
+}
+
 //==============================================================================
 VKRoomEffect::VKRoomEffect (juce::dsp::ConvolutionMessageQueue& queue, const ImpulseResponse& response)
     : convolution (response, spec, queue)
@@ -302,6 +310,13 @@ void VKRoomEffect::reset()
 {
     MixableChannel::reset();
     convolution.reset();
+}
+
+void VKRoomEffect::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishPan();
+    finishSign();
 }
 
 //==============================================================================
@@ -359,4 +374,10 @@ void VKDI::reset()
 {
     MixableChannel::reset();
     delayLine.reset();
+}
+
+void VKDI::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishSign();
 }

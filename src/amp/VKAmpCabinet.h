@@ -135,6 +135,7 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
 
     AmpCabinet& getCabinet() noexcept { return cabinet; }
     VKRamp& getCabinetLevel() noexcept { return level; }
@@ -159,6 +160,7 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
 
     ConvolutionProcessor& getConvolution() noexcept { return convolution; }
 
@@ -184,6 +186,7 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
 
     CircularBufferStereo& getDelayLine() noexcept { return delayLine; }
 

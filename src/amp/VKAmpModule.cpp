@@ -54,6 +54,29 @@ void VKAmpModule::runChain (int n, float* const* io)
     doMix (n, io);
 }
 
+namespace
+{
+int firstSoundingFrame (int n, const float* const* io) noexcept
+{
+    int i = 0;
+    while (i < n && io[0][i] == 0.0f && io[1][i] == 0.0f)
+        ++i;
+    return i;
+}
+} // namespace
+
+// When the chain warms up, in one place.
+//
+// The chain rests whenever its state is cleared: from construction, prepare and reset, after
+// new settings were loaded as a whole (requestClear), and after a second of exact silence at its
+// input (restingFrames). A resting chain is not run: silence passes through untouched. Whatever
+// changed meanwhile - a head, channel, mode or pedal switch with its warm-up and cross-fade, a
+// channel's fade, a knob's gain ramp or filter glide - could only have run on silence, so it
+// is finished at once when the chain wakes (finishTransitions), before the first sound reaches
+// it. A note therefore always meets a chain in its final state, never one that is still
+// warming up or fading in. So does the chain's own on/off cross-fade when the input has been
+// silent since the clear: there is nothing to fade from. Changes made while the chain runs
+// keep their warm-ups, ramps and fades, which then run on the sound itself.
 void VKAmpModule::processFrame (int n, float* const* io)
 {
     n = std::min (n, maxFrame);
@@ -61,6 +84,15 @@ void VKAmpModule::processFrame (int n, float* const* io)
         return;
 
     meterPair (0, n, io);
+    if (clearRequested.load (std::memory_order_acquire) && clearRequested.exchange (false, std::memory_order_acq_rel))
+        reset();
+
+    const int firstSound = firstSoundingFrame (n, io);
+    if (resting && quietSinceClear)
+        crossFade.cancel();
+    if (firstSound < n)
+        quietSinceClear = false;
+
     const bool on = enabled.load (std::memory_order_acquire);
 
     if (! crossFade.isRunning())
@@ -71,7 +103,7 @@ void VKAmpModule::processFrame (int n, float* const* io)
                 reset();
             return;
         }
-        if (const int skip = restingFrames (n, io); skip < n)
+        if (const int skip = restingFrames (n, firstSound); skip < n)
         {
             float* sounding[] = { io[0] + skip, io[1] + skip };
             runChain (n - skip, sounding);
@@ -80,7 +112,7 @@ void VKAmpModule::processFrame (int n, float* const* io)
     else
     {
         silentSamples = 0;
-        resting = false;
+        wake();
         VKVectorOps::copy (work0.data(), io[0], n);
         VKVectorOps::copy (work1.data(), io[1], n);
         float* work[] = { work0.data(), work1.data() };
@@ -100,17 +132,13 @@ void VKAmpModule::processFrame (int n, float* const* io)
 // chain that keeps running costs every idle instance its whole DSP. So the chain rests: from a
 // cleared state (construction, reset) and after a second of exact silence, when it is cleared
 // once, it passes silence through untouched and wakes at the first sounding sample.
-int VKAmpModule::restingFrames (int n, const float* const* io)
+int VKAmpModule::restingFrames (int n, int firstSound)
 {
-    int firstSound = 0;
-    while (firstSound < n && io[0][firstSound] == 0.0f && io[1][firstSound] == 0.0f)
-        ++firstSound;
-
     if (firstSound < n)
     {
         silentSamples = 0;
         const int skip = resting ? firstSound : 0;
-        resting = false;
+        wake();
         return skip;
     }
 
@@ -125,11 +153,28 @@ int VKAmpModule::restingFrames (int n, const float* const* io)
     return n;
 }
 
+void VKAmpModule::wake() noexcept
+{
+    if (! resting)
+        return;
+    resting = false;
+    finishTransitions();
+}
+
+void VKAmpModule::finishTransitions() noexcept
+{
+    for (auto* child : children)
+        child->finishTransitions();
+    finishPan();
+    gain.jumpToTarget();
+}
+
 void VKAmpModule::reset()
 {
     SwitchableAmpProcessor::reset();
     silentSamples = 0;
     resting = true;
+    quietSinceClear = true;
 }
 
 void VKAmpModule::doMix (int n, float* const* out)

@@ -176,6 +176,8 @@ TEST_F (AmpModule, SwitchesOnAndOffWithALinearFadeOfFourTenthsOfASecond)
     const auto& falling = chain.getCrossFade().getOutGains();
     const std::vector<float> dry (20000, 0.25f);
 
+    // Switched on while a note sounds through it: there is something to fade from.
+    chain.render (std::vector<float> (100, 0.25f));
     chain.setEnabled (true);
     auto out = chain.render (dry);
     for (int i : { 0, 1, 4410, 8820, 17639 })
@@ -271,6 +273,59 @@ TEST_F (AmpModule, SameRateChangesNothingAndANewOneEndsTheFade)
     EXPECT_EQ (chain.period, 960);
     EXPECT_EQ (chain.leftGain.getRampLength(), 2400);
     EXPECT_EQ (chain.gain.getRampLength(), 4410) << "the master gain keeps its ramp";
+}
+
+TEST_F (AmpModule, ChangesMadeAtRestAreFinishedBeforeTheFirstSound)
+{
+    // Everything that warms up, fades or ramps: the chain's own switch-on, a model switch, channel
+    // fades, a polarity flip, channel, pan and master gains.
+    auto change = [] (ProbeChain& c) {
+        c.setEnabled (true);
+        c.selectModel (1);
+        c.getDI()->setOn (true);
+        c.getDI()->adjustVolume (2.0f);
+        c.micB->setOn (false);
+        c.micA->setInverted (true);
+        c.setPan (-50.0f);
+        c.adjustVolume (1.5f);
+    };
+    auto prepare = [] (ProbeChain& c) {
+        c.micA->setOn (true);
+        c.micB->setOn (true);
+        c.settleChannels();
+        c.reset();
+    };
+    std::vector<float> note (3000, 0.0f);
+    note[300] = 0.5f;
+    note[301] = -0.25f;
+    const auto loud = noise (44100);
+
+    // The reference: the same changes after they ran their course on sound, the chain then cleared.
+    ProbeChain reference (diracs);
+    prepare (reference);
+    change (reference);
+    reference.render (loud);
+    reference.reset();
+    std::vector<float> referenceRight;
+    const auto expected = reference.render (note, &referenceRight);
+
+    ProbeChain chain (diracs);
+    prepare (chain);
+    ASSERT_TRUE (chain.isResting());
+    change (chain);
+    std::vector<float> right;
+    const auto out = chain.render (note, &right);
+    EXPECT_EQ (out, expected);
+    EXPECT_EQ (right, referenceRight);
+    EXPECT_NE (*std::max_element (out.begin(), out.end()), 0.0f);
+
+    // Made while the chain runs, the same changes warm up and fade on the sound itself.
+    ProbeChain running (diracs);
+    prepare (running);
+    running.setEnabled (true);
+    running.render (loud);
+    change (running);
+    EXPECT_NE (running.render (note), expected);
 }
 
 TEST_F (AmpModule, RestsOnSilenceAndWakesAtTheFirstSound)
