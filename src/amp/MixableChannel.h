@@ -120,6 +120,8 @@ public:
     void reset() override;
     // Fades end (an off channel falls silent), the gain jumps to its target.
     void finishTransitions() noexcept override;
+    // What finishTransitions cannot do without allocating (see VKAmpModule::takeNewResponsesNow).
+    virtual void takeNewResponseNow() {}
 
     bool hasOutput() const noexcept { return outputReady; }
     float* getLeftBuffer() noexcept { return leftBuffer.data(); }

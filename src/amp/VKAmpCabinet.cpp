@@ -138,6 +138,13 @@ void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     load();
     engine.prepare (spec);
     blockSize = (int) spec.maximumBlockSize;
+    preparedLoadCount = loadCount.load();
+}
+
+void ConvolutionProcessor::takeNewResponseNow (const juce::dsp::ProcessSpec& spec)
+{
+    if (pending.load (std::memory_order_acquire) != nullptr || loadCount.load() != preparedLoadCount)
+        prepare (spec);
 }
 
 void ConvolutionProcessor::run (int numSamples, float* const* channels, int numChannels) noexcept

@@ -1,6 +1,8 @@
 #include "amp/VKAmpModule.h"
 
 #include "amp/VKVectorOps.h"
+#include "core/VKPluginExtAPI.h"
+#include "engine/VKInstrument.h"
 
 #include <cmath>
 
@@ -153,12 +155,23 @@ int VKAmpModule::restingFrames (int n, int firstSound)
     return n;
 }
 
-void VKAmpModule::wake() noexcept
+void VKAmpModule::wake()
 {
     if (! resting)
         return;
     resting = false;
     finishTransitions();
+    // Live, a new cabinet response takes the engine's background build and cross-fade; a bounce
+    // may take its time, and takes it whole before the first sound.
+    if (auto* services = instrument != nullptr ? instrument->getServices() : nullptr; services != nullptr && services->isHostNonRealtime())
+        takeNewResponsesNow();
+}
+
+void VKAmpModule::takeNewResponsesNow()
+{
+    for (auto* channel : { mic1.get(), mic2.get(), room.get(), di.get() })
+        if (channel != nullptr)
+            channel->takeNewResponseNow();
 }
 
 void VKAmpModule::finishTransitions() noexcept

@@ -41,6 +41,10 @@ public:
     // processFrame, which knows whether there is anything to fade.
     void finishTransitions() noexcept override;
 
+    // Set-up, or the audio thread of an offline render while the chain rests: new cabinet
+    // responses take over whole, now (this allocates, so the live audio thread never does it).
+    void takeNewResponsesNow();
+
     // Control side, after new settings were loaded as a whole (a state or preset): the chain is
     // cleared at its next chunk and rests, so that what the settings switch and fade is
     // finished before the next note instead of on it.
@@ -90,7 +94,7 @@ private:
     // frame that is not exactly silent, n when there is none.
     int restingFrames (int n, int firstSound);
     // Audio thread: the chain leaves its rest to run; see processFrame.
-    void wake() noexcept;
+    void wake();
 
     int silentSamples = 0;
     bool resting = true;

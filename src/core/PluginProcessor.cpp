@@ -151,6 +151,7 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 
     ampModule.reset();
     ampModule.setSampleRate ((float) instrument.getSampleRate());
+    ampModule.takeNewResponsesNow();
 
     if (parameters.preparedState == 0)
     {
