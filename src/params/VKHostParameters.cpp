@@ -7,8 +7,9 @@
 
 namespace
 {
-// The host's value reaches the dispatch through the parameter's callback; `isFromHost` keeps the
-// dispatch from pushing it straight back. Then every view of the parameter is marked.
+// The host's value reaches the dispatch through the parameter's callback (`isFromHost` marks where
+// it came from); the dispatch gives the host back only what the parameter keeps of it, where that
+// differs. Then every view of the parameter is marked.
 void deliverHostValue (VKParam& p, float newValue)
 {
     p.isFromHost = true;

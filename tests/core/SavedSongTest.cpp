@@ -214,3 +214,34 @@ TEST (SavedSong, EveryHostParameterRendersTheSameAfterASaveAndALoad)
     }
     EXPECT_EQ (heard, (int) batches.size()) << "every render sounds";
 }
+
+// A host that sets a value between the steps of a toggle or a stepped parameter reads back, from
+// that moment on, the value the plug-in uses; that is also the value it saves and restores.
+TEST (SavedSong, HostsReadBackTheValuesThePlugInUsesAndSaves)
+{
+    auto processor = makeProcessor();
+    auto& list = processor->getParameters();
+    const auto published = hostParameters (*processor);
+
+    auto used = [&list] (juce::AudioProcessorParameter* p) {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        return ranged->convertTo0to1 (list.getParameter (ranged->getParameterID().getIntValue()));
+    };
+
+    std::vector<float> readBack;
+    for (auto* p : published)
+    {
+        // Off every grid: a third of the way between two steps of any stepped range here.
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.806f : 0.194f);
+        EXPECT_EQ (p->getValue(), used (p)) << p->getName (64) << " right after the host set it";
+    }
+    for (auto* p : published)
+        readBack.push_back (p->getValue());
+
+    const auto saved = stateOf (*processor);
+    for (auto* p : published)
+        p->setValueNotifyingHost (1.0f - p->getValue());
+    loadState (*processor, saved);
+    for (int k = 0; k < published.size(); ++k)
+        EXPECT_EQ (published[k]->getValue(), readBack[(size_t) k]) << published[k]->getName (64) << " after the state came back";
+}
