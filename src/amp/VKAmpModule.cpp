@@ -103,6 +103,8 @@ void VKAmpModule::processFrame (int n, float* const* io)
         {
             if (! resetDone.exchange (true, std::memory_order_acq_rel))
                 reset();
+            VKVectorOps::scale (io[0], directRoadGain, n);
+            VKVectorOps::scale (io[1], directRoadGain, n);
             return;
         }
         if (const int skip = restingFrames (n, firstSound); skip < n)
@@ -120,8 +122,12 @@ void VKAmpModule::processFrame (int n, float* const* io)
         float* work[] = { work0.data(), work1.data() };
 
         // Switching on, the processed mix comes in from the work buffers over the dry input;
-        // switching off, the dry copy in the work buffers comes in over the processed mix.
+        // switching off, the dry copy in the work buffers comes in over the processed mix. The
+        // dry side is at the direct road's level.
         runChain (n, on ? work : io);
+        float* const* dry = on ? io : work;
+        VKVectorOps::scale (dry[0], directRoadGain, n);
+        VKVectorOps::scale (dry[1], directRoadGain, n);
         crossFade.process (n, work, io);
     }
 

@@ -29,6 +29,10 @@ public:
     static constexpr float fadeSeconds = 0.4f;
     // After this much exact silence at its input the chain rests (see processFrame).
     static constexpr float restAfterSeconds = 1.0f;
+    // The level of the direct road, the chain switched off (-12 dB): a full chord of all nine
+    // strings at the highest velocity stays below -1 dBFS at the default settings. The chain's
+    // own mix keeps its level.
+    static constexpr float directRoadGain = 0.251188643f;
 
     explicit VKAmpModule (VKInstrument* instrument);
     ~VKAmpModule() override;

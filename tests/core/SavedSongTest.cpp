@@ -245,3 +245,25 @@ TEST (SavedSong, HostsReadBackTheValuesThePlugInUsesAndSaves)
     for (int k = 0; k < published.size(); ++k)
         EXPECT_EQ (published[k]->getValue(), readBack[(size_t) k]) << published[k]->getName (64) << " after the state came back";
 }
+
+// With the amp off, the direct road leaves headroom: open chords up to all nine strings, at the
+// velocities that sound loudest, peak below -1 dBFS at the default settings.
+TEST (SavedSong, AmpOffLeavesHeadroomForAFullChord)
+{
+    auto processor = makeProcessor();
+    processor->getParameters().setParameter (188, 0.0f);
+
+    struct Case { std::vector<int> keys; int velocity; };
+    const Case cases[] = { { { 40, 45, 50, 55, 59, 64 }, 105 }, { { 40, 47, 52, 56, 59, 64 }, 126 },
+                           { { 25, 30, 35, 40, 45, 50, 55, 59, 64 }, 126 }, { { 25, 30, 35, 40, 45, 50, 55, 59, 64 }, 127 } };
+    for (const auto& c : cases)
+    {
+        processor->prepareToPlay (hostRate, hostBlock);
+        std::vector<Note> chord;
+        for (int key : c.keys)
+            chord.push_back ({ 0, key, c.velocity, 20000 });
+        const float peak = peakDb (renderNotes (*processor, chord, 24576), 0, 24576);
+        EXPECT_LT (peak, -1.0f) << c.keys.size() << " strings at velocity " << c.velocity;
+        EXPECT_GT (peak, -30.0f) << c.keys.size() << " strings at velocity " << c.velocity;
+    }
+}
