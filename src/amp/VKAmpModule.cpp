@@ -79,6 +79,10 @@ int firstSoundingFrame (int n, const float* const* io) noexcept
 // warming up or fading in. So does the chain's own on/off cross-fade when the input has been
 // silent since the clear: there is nothing to fade from. Changes made while the chain runs
 // keep their warm-ups, ramps and fades, which then run on the sound itself.
+//
+// Offline, a newly chosen cabinet response is installed whole as the chain wakes (wake). The
+// effects rack (VKFxModuleV1::processBlock) and the mix's gain smoothers (GrwAudioProcessor::
+// processBlock) follow the same rule from a prepare, which clears them, to the first sound.
 void VKAmpModule::processFrame (int n, float* const* io)
 {
     n = std::min (n, maxFrame);
