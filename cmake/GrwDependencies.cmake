@@ -183,6 +183,15 @@ function(grw_replace_or_fail text_var pattern replacement)
     set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The folder of an installed JUCE module: in the configured modules folder, or Debian's.
+function(grw_juce_module_dir module out_var)
+    set(dir "${JUCE_MODULES_DIR}/${module}")
+    if(NOT EXISTS "${dir}")
+        set(dir "/usr/share/juce/modules/${module}")
+    endif()
+    set(${out_var} "${dir}" PARENT_SCOPE)
+endfunction()
+
 function(grw_write_fixed_source relative_path text out_var)
     set(source_out "${CMAKE_BINARY_DIR}/juce_fixed/${relative_path}")
     file(WRITE "${source_out}.tmp" "${text}")
@@ -362,10 +371,7 @@ endfunction()
 function(grw_fix_module_unit target module)
     set(unit "${module}/${module}.cpp")
     grw_read_juce_source("${unit}" text)
-    set(module_dir "${JUCE_MODULES_DIR}/${module}")
-    if(NOT EXISTS "${module_dir}/${module}.cpp")
-        set(module_dir "/usr/share/juce/modules/${module}")
-    endif()
+    grw_juce_module_dir(${module} module_dir)
     # The copy lives elsewhere: its own includes name the installed files by their full path.
     string(REPLACE "#include \"" "#include \"${module_dir}/" text "${text}")
     set(pairs ${ARGN})
@@ -498,14 +504,75 @@ if(NOT GRW_PREBUILT_JUCE_DIR)
     grw_fix_idle_wakeups(grw_juce)
 endif()
 
-# JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping (a std::vector) by value at the
-# top of every process call, before it checks whether the bus is active: one heap allocation per
-# declared input bus per audio block. We keep the declared buses and compile the wrapper against a
-# copy of that header generated from the installed one, where the copy becomes a reference.
+# JUCE 7.0.5's VST3 wrapper has faults we fix in copies of its sources:
+# - it copies each input bus's channel mapping (a std::vector) by value at the top of every
+#   process call, before it checks whether the bus is active: one heap allocation per declared
+#   input bus per audio block. We keep the declared buses; in the copy of juce_VST3Common.h the
+#   copy becomes a reference;
+# - its edit controller keeps whatever normalised value the host sets, also between the steps of a
+#   toggle or an integer, and reports it back, while the plug-in uses (and saves) the step. In the
+#   copy of the wrapper the controller keeps what the plug-in's parameter took of the value (its
+#   step, when the host sends it during playback) and, where that differs from what the host set,
+#   asks the host to read the values again.
 function(grw_fix_vst3_wrapper target)
     set(header "juce_audio_processors/format_types/juce_VST3Common.h")
     grw_read_juce_source("${header}" text)
     grw_replace_or_fail(text "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];")
     grw_write_fixed_source("${header}" "${text}" fixed)
     target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_fixed")
+
+    set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    grw_read_juce_source("${wrapper}" text)
+    grw_juce_module_dir(juce_audio_plugin_client client_dir)
+    # The copy lives elsewhere: its own includes name the installed files by their full path.
+    string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
+    grw_replace_or_fail(text
+        "                if (! owner.vst3IsPlaying)
+                    setValueAndNotifyIfChanged (param, (float) v);
+"
+        "                if (! owner.vst3IsPlaying)
+                    setValueAndNotifyIfChanged (param, (float) v);
+
+                if (const auto kept = keptValue (v); std::abs (kept - v) > 1.0e-6)
+                {
+                    valueNormalized = kept;
+                    if (param.isBoolean() || dynamic_cast<const AudioParameterInt*> (&param) != nullptr)
+                        owner.componentRestarter.restart (Vst::kParamValuesChanged);
+                }
+")
+    grw_replace_or_fail(text
+        "        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+
+            if (v != valueNormalized)
+            {
+                valueNormalized = v;
+
+                // Only update the AudioProcessor here if we're not playing,"
+        "        // What the plug-in's parameter keeps of a normalised value the host set: the value it
+        // took (when it took it here), or the step of a toggle or an integer.
+        Vst::ParamValue keptValue (Vst::ParamValue v) const
+        {
+            if (! owner.vst3IsPlaying)
+                return (Vst::ParamValue) param.getValue();
+            if (auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param))
+                if (param.isBoolean() || dynamic_cast<const AudioParameterInt*> (&param) != nullptr)
+                    return (Vst::ParamValue) ranged->convertTo0to1 (ranged->convertFrom0to1 ((float) v));
+            return v;
+        }
+
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+
+            if (v != valueNormalized)
+            {
+                valueNormalized = v;
+
+                // Only update the AudioProcessor here if we're not playing,")
+    grw_write_fixed_source("${wrapper}" "${text}" fixed_wrapper)
+    set(original_unit "${client_dir}/juce_audio_plugin_client_VST3.cpp")
+    set_source_files_properties("${original_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target} PRIVATE "${fixed_wrapper}")
 endfunction()

@@ -74,6 +74,12 @@ void AmpProcessor::reset()
         child->reset();
 }
 
+void AmpProcessor::finishTransitions() noexcept
+{
+    for (auto* child : children)
+        child->finishTransitions();
+}
+
 void AmpProcessor::addSubProcessor (AmpProcessor* child)
 {
     children.push_back (child);
@@ -177,6 +183,12 @@ void VKAmpGain::process (int numSamples, float* samples)
 void VKAmpGain::process (int numSamples, float* const* channels)
 {
     apply (numSamples, channels, 2);
+}
+
+void VKAmpGain::finishTransitions() noexcept
+{
+    jumpToTarget();
+    AmpProcessor::finishTransitions();
 }
 
 //==============================================================================

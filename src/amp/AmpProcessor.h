@@ -45,7 +45,7 @@ public:
     float getCurrent() const noexcept { return value.getCurrentValue(); }
     float getActiveTarget() const noexcept { return value.getTargetValue(); }
 
-    // Set-up only: current = target, no ramp pending.
+    // Set-up, or the audio thread itself: current = target, no ramp pending.
     void jumpToTarget() noexcept;
 
     // Audio thread: ch[c][i] *= ramp for every sample, both channels stepping together.
@@ -73,6 +73,12 @@ public:
 
     // A knob this block follows has moved: re-derive from all attached knobs.
     virtual void updateFromControls() {}
+
+    // Audio thread, and only while nothing of this node is heard (the chain it belongs to rests
+    // on a cleared state): every pending transition ends at once, as it would have ended had it
+    // run its course on silence - fades and cross-fades, switch warm-ups, gain ramps, filter
+    // glides. Allocates nothing. The default finishes the children's.
+    virtual void finishTransitions() noexcept;
 
     void addSubProcessor (AmpProcessor* child);
 
@@ -146,6 +152,7 @@ public:
     void setSampleRate (float rate) override;
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
+    void finishTransitions() noexcept override;
 };
 
 // A gain block driven by knobs.

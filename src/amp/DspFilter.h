@@ -90,6 +90,8 @@ public:
     virtual void process (int numSamples, double* const* channels) = 0;
     virtual void processMono (int numSamples, float* samples) = 0;
     virtual void process (float& left, float& right) = 0;
+    // A parameter glide in progress ends at the parameters set last.
+    virtual void endTransition() noexcept {}
 
     // Every parameter at its default value.
     Params getDefaultParams() const;
@@ -198,6 +200,14 @@ public:
 
     int getRemainingTransitionSamples() const noexcept { return remaining; }
     const Params& getTransitionParams() const noexcept { return transitionParams; }
+
+    void endTransition() noexcept override
+    {
+        if (remaining <= 0)
+            return;
+        remaining = 0;
+        transitionParams = this->params;
+    }
 
 protected:
     void doSetParams (const Params& p) override

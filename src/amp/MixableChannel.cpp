@@ -85,6 +85,12 @@ void Panning::applyPan (int n, float* const* channels) noexcept
     rightGain.apply (n, channels + 1, 1);
 }
 
+void Panning::finishPan() noexcept
+{
+    leftGain.jumpToTarget();
+    rightGain.jumpToTarget();
+}
+
 //==============================================================================
 void MixableChannelInversion::setInverted (bool inv)
 {
@@ -235,4 +241,12 @@ void MixableChannel::setSampleRate (float rate)
 void MixableChannel::reset()
 {
     fadeOut.cancel();
+}
+
+void MixableChannel::finishTransitions() noexcept
+{
+    fadeIn.cancel();
+    fadeOut.cancel();
+    gain.jumpToTarget();
+    AmpProcessor::finishTransitions();
 }

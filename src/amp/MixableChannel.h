@@ -45,6 +45,8 @@ public:
     // Set-up: ramp lengths for the rate, both sides jump to their targets.
     void setPanSampleRate (float rate);
     void applyPan (int n, float* const* channels) noexcept;
+    // Audio thread: both sides at their targets.
+    void finishPan() noexcept;
 
     VKRamp leftGain { 1.0f, 2205 };
     VKRamp rightGain { 1.0f, 2205 };
@@ -61,6 +63,8 @@ public:
 
     void setInversionSampleRate (float rate);
     void applySign (int n, float* const* channels) noexcept;
+    // Audio thread: the polarity at its target.
+    void finishSign() noexcept { sign.jumpToTarget(); }
 
     std::atomic<bool> inverted { false };
     float inversionRampTime = 0.1f;
@@ -114,6 +118,10 @@ public:
     void process (int n, float* const* out) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    // Fades end (an off channel falls silent), the gain jumps to its target.
+    void finishTransitions() noexcept override;
+    // What finishTransitions cannot do without allocating (see VKAmpModule::takeNewResponsesNow).
+    virtual void takeNewResponseNow() {}
 
     bool hasOutput() const noexcept { return outputReady; }
     float* getLeftBuffer() noexcept { return leftBuffer.data(); }

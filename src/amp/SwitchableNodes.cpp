@@ -99,6 +99,13 @@ void SwitchableAmpProcessor::reset()
     crossFade.cancel();
 }
 
+void SwitchableAmpProcessor::finishTransitions() noexcept
+{
+    // Switched off, the next chunk still resets the children once.
+    crossFade.cancel();
+    AmpProcessor::finishTransitions();
+}
+
 //==============================================================================
 AudioNodeSwitcher::AudioNodeSwitcher()
     : left ((size_t) SwitchableAmpProcessor::maxFrame, 0.0f), right ((size_t) SwitchableAmpProcessor::maxFrame, 0.0f)
@@ -111,6 +118,12 @@ void AudioNodeSwitcher::arm (AmpProcessor* from, AmpProcessor* to) noexcept
     oldNode.store (from, std::memory_order_release);
     warmUpCount.exchange (0);
     crossFade.setPosition (0);
+}
+
+void AudioNodeSwitcher::finish() noexcept
+{
+    warmUpCount.store (-1, std::memory_order_release);
+    crossFade.cancel();
 }
 
 int AudioNodeSwitcher::advanceWarmUp (int n) noexcept
@@ -260,6 +273,13 @@ void SwitchableNodes::reset()
 {
     for (auto* node : nodes)
         node->reset();
+}
+
+void SwitchableNodes::finishTransitions() noexcept
+{
+    switcher.finish();
+    for (auto* node : nodes)
+        node->finishTransitions();
 }
 
 //==============================================================================

@@ -25,6 +25,8 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    // A running on/off cross-fade ends in the state it was heading for.
+    void finishTransitions() noexcept override;
 
     // One chunk of at most 512 samples.
     virtual void processFrame (int numSamples, float* samples);
@@ -48,6 +50,8 @@ public:
     // Control side: publishes a switch by one atomic store of the warm-up count.
     void arm (AmpProcessor* from, AmpProcessor* to) noexcept;
     bool isBusy() const noexcept { return warmUpCount.load (std::memory_order_acquire) >= 0 || crossFade.isRunning(); }
+    // Audio thread: the switch ends at once, the new node alone is heard from the next block.
+    void finish() noexcept;
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
@@ -81,6 +85,9 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    // A switch in progress ends (its new node is current, the old one is reset at the next
+    // block); then every alternative finishes its own.
+    void finishTransitions() noexcept override;
 
     int getCurrent() const noexcept { return current.load(); }
     int getNumNodes() const noexcept { return (int) nodes.size(); }

@@ -114,6 +114,7 @@ void ConvolutionProcessor::load() noexcept
         return;
     engine.loadImpulseResponse (response.data, (size_t) response.size, juce::dsp::Convolution::Stereo::yes,
                                 juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+    loadCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ConvolutionProcessor::takePendingResponse() noexcept
@@ -137,6 +138,13 @@ void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     load();
     engine.prepare (spec);
     blockSize = (int) spec.maximumBlockSize;
+    preparedLoadCount = loadCount.load();
+}
+
+void ConvolutionProcessor::takeNewResponseNow (const juce::dsp::ProcessSpec& spec)
+{
+    if (pending.load (std::memory_order_acquire) != nullptr || loadCount.load() != preparedLoadCount)
+        prepare (spec);
 }
 
 void ConvolutionProcessor::run (int numSamples, float* const* channels, int numChannels) noexcept
@@ -273,6 +281,14 @@ void VKMicCab::reset()
     cabinet.reset();
 }
 
+void VKMicCab::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishPan();
+    finishSign();
+    level.jumpToTarget();
+}
+
 //==============================================================================
 VKRoomEffect::VKRoomEffect (juce::dsp::ConvolutionMessageQueue& queue, const ImpulseResponse& response)
     : convolution (response, spec, queue)
@@ -301,6 +317,13 @@ void VKRoomEffect::reset()
 {
     MixableChannel::reset();
     convolution.reset();
+}
+
+void VKRoomEffect::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishPan();
+    finishSign();
 }
 
 //==============================================================================
@@ -358,4 +381,10 @@ void VKDI::reset()
 {
     MixableChannel::reset();
     delayLine.reset();
+}
+
+void VKDI::finishTransitions() noexcept
+{
+    MixableChannel::finishTransitions();
+    finishSign();
 }

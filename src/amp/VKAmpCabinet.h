@@ -48,6 +48,10 @@ public:
 
     // Set-up only (not while audio runs).
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // Set-up, or the audio thread of an offline render while the chain rests (it allocates): a
+    // response requested or loaded since the last prepare takes over now, whole, instead of
+    // through the engine's background build and cross-fade at the next blocks.
+    void takeNewResponseNow (const juce::dsp::ProcessSpec& spec);
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
@@ -66,6 +70,9 @@ private:
     ImpulseResponse response;
     std::atomic<const ImpulseResponse*> pending { nullptr };
     int blockSize;
+    // Loads since the last prepare: an offline wake-up takes a response loaded in between whole.
+    std::atomic<int> loadCount { 0 };
+    int preparedLoadCount = 0;
 };
 
 // A speaker cabinet as an impulse response: stereo processing, rate changes re-prepare it.
@@ -85,6 +92,7 @@ public:
 
     ConvolutionProcessor& getConvolution() noexcept { return convolution; }
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
+    void takeNewResponseNow() { convolution.takeNewResponseNow (spec); }
 
 protected:
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
@@ -133,6 +141,8 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
+    void takeNewResponseNow() override { cabinet.takeNewResponseNow(); }
 
     AmpCabinet& getCabinet() noexcept { return cabinet; }
     VKRamp& getCabinetLevel() noexcept { return level; }
@@ -157,6 +167,7 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
 
     ConvolutionProcessor& getConvolution() noexcept { return convolution; }
 
@@ -182,6 +193,7 @@ public:
     using MixableChannel::process;
     void setSampleRate (float rate) override;
     void reset() override;
+    void finishTransitions() noexcept override;
 
     CircularBufferStereo& getDelayLine() noexcept { return delayLine; }
 

@@ -210,6 +210,14 @@ void VKAmpFilter::reset()
         filter->reset();
 }
 
+void VKAmpFilter::finishTransitions() noexcept
+{
+    if (filter == nullptr)
+        return;
+    applyPendingDesign();
+    filter->finishGlide();
+}
+
 void VKAmpFilter::process (int numSamples, float* samples)
 {
     if (filter == nullptr)
@@ -235,6 +243,14 @@ VKAmpCompressorBasic::VKAmpCompressorBasic (float thresholdDb, int thresholdRamp
 void VKAmpCompressorBasic::setThreshold (float db)
 {
     threshold.setTarget (vkDbToGain (db));
+}
+
+void VKAmpCompressorBasic::finishTransitions() noexcept
+{
+    threshold.jumpToTarget();
+    inputGain.finishTransitions();
+    outputGain.finishTransitions();
+    AmpProcessor::finishTransitions();
 }
 
 void VKAmpCompressorBasic::setInputGainDb (float db)

@@ -19,6 +19,7 @@ public:
     void calculateMagnitudeResponse (const std::vector<float>&, std::vector<float>&) override {}
     float magnitudeResponse (float) override { return 0.0f; }
     void reset() override { design->reset(); }
+    void finishGlide() noexcept override { design->endTransition(); }
 
     Dsp::Filter& getDesign() noexcept { return *design; }
 
@@ -101,6 +102,8 @@ public:
     void updateFromControls() override;
     void setSampleRate (float rate) override;
     void reset() override;
+    // A pending redesign is applied and takes effect without a glide.
+    void finishTransitions() noexcept override;
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
 
@@ -155,6 +158,9 @@ public:
 
     // The smoothing low-pass after the model, where it has one (knobs attach to its cutoff).
     virtual VKAmpFilter* getLowPass() noexcept { return nullptr; }
+
+    // The threshold and the model's own gains jump to their targets.
+    void finishTransitions() noexcept override;
 
     VKAmpGain& getInputGain() noexcept { return inputGain; }
     VKAmpGain& getOutputGain() noexcept { return outputGain; }

@@ -1,6 +1,8 @@
 #include "amp/VKAmpModule.h"
 
 #include "amp/VKVectorOps.h"
+#include "core/VKPluginExtAPI.h"
+#include "engine/VKInstrument.h"
 
 #include <cmath>
 
@@ -54,6 +56,33 @@ void VKAmpModule::runChain (int n, float* const* io)
     doMix (n, io);
 }
 
+namespace
+{
+int firstSoundingFrame (int n, const float* const* io) noexcept
+{
+    int i = 0;
+    while (i < n && io[0][i] == 0.0f && io[1][i] == 0.0f)
+        ++i;
+    return i;
+}
+} // namespace
+
+// When the chain warms up, in one place.
+//
+// The chain rests whenever its state is cleared: from construction, prepare and reset, after
+// new settings were loaded as a whole (requestClear), and after a second of exact silence at its
+// input (restingFrames). A resting chain is not run: silence passes through untouched. Whatever
+// changed meanwhile - a head, channel, mode or pedal switch with its warm-up and cross-fade, a
+// channel's fade, a knob's gain ramp or filter glide - could only have run on silence, so it
+// is finished at once when the chain wakes (finishTransitions), before the first sound reaches
+// it. A note therefore always meets a chain in its final state, never one that is still
+// warming up or fading in. So does the chain's own on/off cross-fade when the input has been
+// silent since the clear: there is nothing to fade from. Changes made while the chain runs
+// keep their warm-ups, ramps and fades, which then run on the sound itself.
+//
+// Offline, a newly chosen cabinet response is installed whole as the chain wakes (wake). The
+// effects rack (VKFxModuleV1::processBlock) and the mix's gain smoothers (GrwAudioProcessor::
+// processBlock) follow the same rule from a prepare, which clears them, to the first sound.
 void VKAmpModule::processFrame (int n, float* const* io)
 {
     n = std::min (n, maxFrame);
@@ -61,6 +90,15 @@ void VKAmpModule::processFrame (int n, float* const* io)
         return;
 
     meterPair (0, n, io);
+    if (clearRequested.load (std::memory_order_acquire) && clearRequested.exchange (false, std::memory_order_acq_rel))
+        reset();
+
+    const int firstSound = firstSoundingFrame (n, io);
+    if (resting && quietSinceClear)
+        crossFade.cancel();
+    if (firstSound < n)
+        quietSinceClear = false;
+
     const bool on = enabled.load (std::memory_order_acquire);
 
     if (! crossFade.isRunning())
@@ -69,9 +107,11 @@ void VKAmpModule::processFrame (int n, float* const* io)
         {
             if (! resetDone.exchange (true, std::memory_order_acq_rel))
                 reset();
+            VKVectorOps::scale (io[0], directRoadGain, n);
+            VKVectorOps::scale (io[1], directRoadGain, n);
             return;
         }
-        if (const int skip = restingFrames (n, io); skip < n)
+        if (const int skip = restingFrames (n, firstSound); skip < n)
         {
             float* sounding[] = { io[0] + skip, io[1] + skip };
             runChain (n - skip, sounding);
@@ -80,14 +120,18 @@ void VKAmpModule::processFrame (int n, float* const* io)
     else
     {
         silentSamples = 0;
-        resting = false;
+        wake();
         VKVectorOps::copy (work0.data(), io[0], n);
         VKVectorOps::copy (work1.data(), io[1], n);
         float* work[] = { work0.data(), work1.data() };
 
         // Switching on, the processed mix comes in from the work buffers over the dry input;
-        // switching off, the dry copy in the work buffers comes in over the processed mix.
+        // switching off, the dry copy in the work buffers comes in over the processed mix. The
+        // dry side is at the direct road's level.
         runChain (n, on ? work : io);
+        float* const* dry = on ? io : work;
+        VKVectorOps::scale (dry[0], directRoadGain, n);
+        VKVectorOps::scale (dry[1], directRoadGain, n);
         crossFade.process (n, work, io);
     }
 
@@ -100,17 +144,13 @@ void VKAmpModule::processFrame (int n, float* const* io)
 // chain that keeps running costs every idle instance its whole DSP. So the chain rests: from a
 // cleared state (construction, reset) and after a second of exact silence, when it is cleared
 // once, it passes silence through untouched and wakes at the first sounding sample.
-int VKAmpModule::restingFrames (int n, const float* const* io)
+int VKAmpModule::restingFrames (int n, int firstSound)
 {
-    int firstSound = 0;
-    while (firstSound < n && io[0][firstSound] == 0.0f && io[1][firstSound] == 0.0f)
-        ++firstSound;
-
     if (firstSound < n)
     {
         silentSamples = 0;
         const int skip = resting ? firstSound : 0;
-        resting = false;
+        wake();
         return skip;
     }
 
@@ -125,11 +165,39 @@ int VKAmpModule::restingFrames (int n, const float* const* io)
     return n;
 }
 
+void VKAmpModule::wake()
+{
+    if (! resting)
+        return;
+    resting = false;
+    finishTransitions();
+    // Live, a new cabinet response takes the engine's background build and cross-fade; a bounce
+    // may take its time, and takes it whole before the first sound.
+    if (auto* services = instrument != nullptr ? instrument->getServices() : nullptr; services != nullptr && services->isHostNonRealtime())
+        takeNewResponsesNow();
+}
+
+void VKAmpModule::takeNewResponsesNow()
+{
+    for (auto* channel : { mic1.get(), mic2.get(), room.get(), di.get() })
+        if (channel != nullptr)
+            channel->takeNewResponseNow();
+}
+
+void VKAmpModule::finishTransitions() noexcept
+{
+    for (auto* child : children)
+        child->finishTransitions();
+    finishPan();
+    gain.jumpToTarget();
+}
+
 void VKAmpModule::reset()
 {
     SwitchableAmpProcessor::reset();
     silentSamples = 0;
     resting = true;
+    quietSinceClear = true;
 }
 
 void VKAmpModule::doMix (int n, float* const* out)

@@ -29,6 +29,10 @@ public:
     static constexpr float fadeSeconds = 0.4f;
     // After this much exact silence at its input the chain rests (see processFrame).
     static constexpr float restAfterSeconds = 1.0f;
+    // The level of the direct road, the chain switched off (-12 dB): a full chord of all nine
+    // strings at the highest velocity stays below -1 dBFS at the default settings. The chain's
+    // own mix keeps its level.
+    static constexpr float directRoadGain = 0.251188643f;
 
     explicit VKAmpModule (VKInstrument* instrument);
     ~VKAmpModule() override;
@@ -37,6 +41,18 @@ public:
     void reset() override;
     void processFrame (int numSamples, float* const* channels) override;
     using SwitchableAmpProcessor::processFrame;
+    // The whole chain's transitions and the master's ramps; the on/off cross-fade is left to
+    // processFrame, which knows whether there is anything to fade.
+    void finishTransitions() noexcept override;
+
+    // Set-up, or the audio thread of an offline render while the chain rests: new cabinet
+    // responses take over whole, now (this allocates, so the live audio thread never does it).
+    void takeNewResponsesNow();
+
+    // Control side, after new settings were loaded as a whole (a state or preset): the chain is
+    // cleared at its next chunk and rests, so that what the settings switch and fade is
+    // finished before the next note instead of on it.
+    void requestClear() noexcept { clearRequested.store (true, std::memory_order_release); }
 
     virtual void updateDB() = 0;
 
@@ -78,9 +94,15 @@ private:
     void runChain (int n, float* const* io);
     void meterPair (int firstEntry, int n, float* const* channels) noexcept;
     // Audio thread: how many leading frames of the chunk the chain leaves as they are because it
-    // rests on silence (all of them while the input stays silent).
-    int restingFrames (int n, const float* const* io);
+    // rests on silence (all of them while the input stays silent); `firstSound` is the first
+    // frame that is not exactly silent, n when there is none.
+    int restingFrames (int n, int firstSound);
+    // Audio thread: the chain leaves its rest to run; see processFrame.
+    void wake();
 
     int silentSamples = 0;
     bool resting = true;
+    // No sound reached the chain's input since it was last cleared.
+    bool quietSinceClear = true;
+    std::atomic<bool> clearRequested { false };
 };

@@ -36,6 +36,8 @@ public:
     virtual float magnitudeResponse (float angularFrequency) = 0;
     virtual void reset() = 0;
     virtual float convertQ (float q) { return q; }
+    // Audio thread: a coefficient glide in progress ends at its target.
+    virtual void finishGlide() noexcept {}
 
     int getNumChannels() const noexcept { return numChannels; }
 

@@ -145,6 +145,11 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
     controlModule.msPerFrame = 1000.0f / (float) engineRate;
 
     keyboardState.reset();
+    // A host prepares before it plays or bounces: nothing that sounded before is heard in it.
+    {
+        const VKDSHelper::ScopedPassBlock block;
+        stopVoicesAndCloseFiles();
+    }
 
     parameters.sampleRate = engineRate;
     parameters.secondsPerFrame = 1.0 / engineRate;
@@ -153,9 +158,11 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
     applyTempoRates();
 
     fxModule.reInit (false);
+    configurator.startSmoothersAtValues();
 
     ampModule.reset();
     ampModule.setSampleRate ((float) instrument.getSampleRate());
+    ampModule.takeNewResponsesNow();
 
     if (parameters.preparedState == 0)
     {
@@ -244,6 +251,13 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         instrument.addMidiEvent (event);
     }
 
+    // What the editor and the parameter changes queued since the last block (a release of the
+    // sounding notes, say) acts on the notes as they were, before this block's notes start.
+    controller.processProcUpdate();
+    // Before anything sounds after a prepare, a gain set meanwhile has nothing to glide on: it
+    // stands at its value for the first note (the rule of VKAmpModule::processFrame).
+    if (instrument.getAudioModule().getActiveVoices().empty() && fxModule.isQuiet())
+        configurator.startSmoothersAtValues();
     sampleRateConverter->processAudio (buffer);
 
     midiMessages.clear();
@@ -254,8 +268,6 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             midiMessages.addEvents (midiOut, 0, -1, 0);
         midiOut.clear();
     }
-
-    controller.processProcUpdate();
 }
 
 void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -100,6 +100,16 @@ CompCore::CompCore()
     autoSmoother.setRelease (5000.0 / CfAttRelEnvelope::releaseStretch);
 }
 
+void CompCore::clearState() noexcept
+{
+    gain = 1.0;
+    level = 0.0;
+    meanSquare = 0.0;
+    crestPeak = 0.000001;
+    crestAverage = 0.000001;
+    autoGainState = 1.0;
+}
+
 template <bool autoRelease, bool rms>
 double CompCore::computeGain (double v) noexcept
 {
@@ -220,7 +230,9 @@ void VKCompressorV1::setSoftKnee (bool on)
 
 void VKCompressorV1::setThreshold (float db)
 {
-    if (std::abs (thresholdDb.load() - db) <= 0.01f)
+    // Any other value takes effect: one the curve ignored would be saved and come back unlike
+    // what was heard.
+    if (thresholdDb.load() == db)
         return;
     thresholdDb = db;
     const float r = ratio.load();
@@ -238,7 +250,7 @@ void VKCompressorV1::setThreshold (float db)
 
 void VKCompressorV1::setRatio (float r)
 {
-    if (std::abs (ratio.load() - r) <= 0.01f)
+    if (ratio.load() == r)
         return;
     ratio = r;
     const float t = thresholdDb.load();

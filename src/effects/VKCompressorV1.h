@@ -47,6 +47,9 @@ public:
     template <bool autoRelease, bool rms>
     double computeGain (double v) noexcept;
 
+    // The detectors and the gain as they start: silence heard so far.
+    void clearState() noexcept;
+
     const LKTable* table = nullptr;
     double tableLowDb = -60.0;
     double gain = 1.0;

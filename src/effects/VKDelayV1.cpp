@@ -46,6 +46,14 @@ void VKDelayCore::ensureLines()
     recomputeLines();
 }
 
+void VKDelayCore::clearLines() noexcept
+{
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    for (auto* f : { &lowCutL, &lowCutR, &highCutL, &highCutR })
+        f->reset();
+}
+
 void VKDelayCore::setSampleRate (double rate)
 {
     if (rate == (double) sampleRate)
@@ -399,6 +407,14 @@ void VKDelayV1::updateInstanceNumber_()
     if (n >= 2 && inUseCount.load() <= 1)
         spreadLine.reset();
     inUseCount.store (n, std::memory_order_release);
+}
+
+void VKDelayV1::clearLines() noexcept
+{
+    const std::lock_guard<FxMutex> lock (mutex);
+    for (auto& t : taps)
+        t->clearLines();
+    spreadLine.reset();
 }
 
 void VKDelayV1::render (const float* const* in, int numChannels, int n, float* const* wet, float* const* send) noexcept

@@ -52,6 +52,8 @@ public:
 
     // Lines at full length for the current rate (off the audio thread).
     void ensureLines();
+    // Silence in the lines and the cut filters; the unit's mutex held.
+    void clearLines() noexcept;
     bool hasLines() const noexcept { return ! lineL.empty(); }
 
     int writePos = 0;
@@ -129,6 +131,9 @@ public:
 
     // Caller holds the mutex.
     void updateInstanceNumber_();
+
+    // Every tap's line and filters, and the spread line, back to silence.
+    void clearLines() noexcept;
 
     // Audio thread: renders the taps in use from the chunk (1 or 2 channels) into the two
     // buffers from frame 0, then meters. Takes the mutex for the rendering only.

@@ -26,6 +26,7 @@ public:
     void calculateMagnitudeResponse (const std::vector<float>& omegas, std::vector<float>& magnitudesDb) override;
     float magnitudeResponse (float omega) override;
     void reset() override { design->reset(); }
+    void finishGlide() noexcept override { design->endTransition(); }
 
     // Sets some of the design's parameters by id, keeping the others.
     void setParameters (std::initializer_list<std::pair<int, double>> values);

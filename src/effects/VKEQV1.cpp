@@ -134,7 +134,7 @@ void VKEQV1::setSwitch (std::unique_ptr<FilterSwitch> r, int state)
     switchState.exchange (state);
 }
 
-void VKEQV1::init()
+void VKEQV1::init (bool switchOver)
 {
     const std::lock_guard<FxMutex> lock (mutex);
     collectGraveyard();
@@ -143,7 +143,7 @@ void VKEQV1::init()
     for (int b = bandFilters.size(); --b >= 0;)
     {
         auto* f = bandFilters.removeAndReturn (b);
-        if (std::find (workingFilters.begin(), workingFilters.end(), f) == workingFilters.end())
+        if (! switchOver || std::find (workingFilters.begin(), workingFilters.end(), f) == workingFilters.end())
             bury (f);
     }
     for (auto* f : retiredWorkingFilters)
@@ -152,6 +152,26 @@ void VKEQV1::init()
 
     for (int b = 0; b < numBands; ++b)
         bandFilters.add (createFilter (b).release());
+
+    if (! switchOver)
+    {
+        // The audio thread is outside the block step while we hold the lock: whatever switch or
+        // fade it ran ends here, and what it ran waits in the graveyard.
+        if (filterSwitch != nullptr && filterSwitch->ownsSides)
+        {
+            bury (std::unique_ptr<SwitchableFilter> (filterSwitch->newSide));
+            bury (std::unique_ptr<SwitchableFilter> (filterSwitch->oldSide));
+            filterSwitch->ownsSides = false;
+        }
+        soloInstanceIndex = -1;
+        bury (std::move (soloFilter));
+        doUpdateWorkingFiltersList_();
+        crossFade.cancel();
+        switchState.exchange (0);
+        fadingOut = false;
+        FxLog::line ("init, installed without a switch");
+        return;
+    }
 
     int state;
     if (soloInstanceIndex.load() >= 0)
@@ -418,7 +438,9 @@ void VKEQV1::setParam (int band, VKEQParamType type, float value)
         }
         case Q:
         {
-            if (std::abs (qs[b] - value) <= 0.01f)
+            // Any other value takes effect: one the band ignored would be saved and come back
+            // unlike what was heard.
+            if (qs[b] == value)
                 return;
             qs[b] = value;
             log ("set filter Q:", value);
@@ -432,7 +454,7 @@ void VKEQV1::setParam (int band, VKEQParamType type, float value)
         }
         case Gain:
         {
-            if (std::abs (gains[b] - value) <= 0.01f)
+            if (gains[b] == value)
                 return;
             gains[b] = value;
             log ("set filter gain:", value);
@@ -460,7 +482,7 @@ void VKEQV1::setParam (int band, VKEQParamType type, float value)
         case Freq:
         {
             const float v = juce::jlimit (20.0f, 20000.0f, value);
-            if (std::abs (frequencies[b] - v) <= 0.1f)
+            if (frequencies[b] == v)
                 return;
             frequencies[b] = v;
             log ("set filter frequency:", v);
@@ -552,6 +574,34 @@ void VKEQV1::runList (const std::vector<RBJFilter*>& list, float* const* ch, int
     for (size_t i = 0; i < list.size(); ++i)
         if ((int) i != skip)
             runOne (*list[i], ch, numChannels, n);
+}
+
+void VKEQV1::finishTransitions() noexcept
+{
+    const std::lock_guard<FxMutex> lock (mutex);
+    for (auto* f : bandFilters)
+        f->finishGlide();
+    if (soloFilter != nullptr)
+        soloFilter->finishGlide();
+    if (switchState.load() == 0)
+        return;
+    crossFade.cancel();
+    switchState.exchange (0);
+    fadingOut = false;
+}
+
+void VKEQV1::clearFilters() noexcept
+{
+    {
+        const std::lock_guard<FxMutex> lock (mutex);
+        for (auto* f : bandFilters)
+            f->reset();
+        for (auto* f : retiredWorkingFilters)
+            f->reset();
+        if (soloFilter != nullptr)
+            soloFilter->reset();
+    }
+    finishTransitions();
 }
 
 void VKEQV1::finishSwitch (int numChannels) noexcept

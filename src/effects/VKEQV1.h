@@ -75,7 +75,11 @@ public:
     ~VKEQV1() override;
 
     void setSampleRate (float rate);
-    void init();
+    // Rebuilds every band from its settings. The rebuilt bands take over through a switch from
+    // what was heard; after a whole new set of settings (a state load, `switchOver` false) they
+    // take over at once, cleared, and an equaliser the settings switched on or off is on or off
+    // at once, so that nothing of the settings before is heard in the next note.
+    void init (bool switchOver = true);
     std::unique_ptr<RBJFilter> createFilter (int band);
     void doUpdateWorkingFiltersList_();
     void updateFilter (int band);
@@ -92,6 +96,13 @@ public:
 
     // Audio thread: filters and make-up gain of one chunk (1 or 2 channels) in place.
     void processBlock (float* const* channels, int numChannels, int n) noexcept;
+
+    // Either thread, only while nothing the equaliser filters is heard (its filters are clear
+    // and its input silent since): a switch or fade under way, and the filters' glides, end
+    // where they were heading.
+    void finishTransitions() noexcept;
+    // Set-up side: every filter back to silence, then finishTransitions().
+    void clearFilters() noexcept;
 
     FxMutex& getMutex() noexcept { return mutex; }
     int getSwitchState() const noexcept { return switchState.load(); }

@@ -43,6 +43,16 @@ void VKFxModuleV1::reInit (bool useDefaultRate)
     prepareUnits (rate);
 }
 
+void VKFxModuleV1::reset()
+{
+    compressor.clearState();
+    eq.clearFilters();
+    delay.clearLines();
+    reverb.resetEngines();
+    reverb.finishFadeOut();
+    quietSinceClear = true;
+}
+
 void VKFxModuleV1::prepareUnits (float rate)
 {
     preparedRate = rate;
@@ -91,6 +101,19 @@ void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     if (n < 1 || c < 1)
         return;
     float* ch[2] = { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
+
+    // The rule the amp chain follows (VKAmpModule::processFrame): while nothing was heard since
+    // the units were cleared, a switch or fade of the equaliser or the reverb has nothing to
+    // fade, so it ends before the block instead of on the first note.
+    if (quietSinceClear)
+    {
+        eq.finishTransitions();
+        reverb.finishFadeOut();
+        noteInput (ch, c, n);
+        // Switched off meanwhile: it lets this block pass as it will the next ones.
+        if (! isActive())
+            return;
+    }
 
     if (isOn (0))
         compressor.processChunk (ch, c, n);
@@ -144,6 +167,17 @@ bool VKFxModuleV1::isActive() const noexcept
 {
     const bool switchedOn = switchParam == nullptr || switchParam->getCurrentValue() > 0.5f;
     return switchedOn || eq.fadingOut.load (std::memory_order_relaxed) || reverb.isFadingOut();
+}
+
+void VKFxModuleV1::noteInput (const float* const* channels, int numChannels, int n) noexcept
+{
+    for (int c = 0; c < numChannels && quietSinceClear; ++c)
+        for (int i = 0; i < n; ++i)
+            if (channels[c][i] != 0.0f)
+            {
+                quietSinceClear = false;
+                break;
+            }
 }
 
 void VKFxModuleV1::followDoublingWidth (float milliseconds) noexcept

@@ -31,9 +31,12 @@ public:
     virtual ~VKFxModuleV1();
 
     virtual void init();
-    // Set-up side, never while audio runs: every unit is prepared for the engine rate.
+    // Set-up side, never while audio runs: every unit is prepared for the engine rate and starts
+    // from silence (reset).
     virtual void reInit (bool useDefaultRate);
-    virtual void reset() {}
+    // Set-up side, never while audio runs: compressor, equaliser, delay lines and reverb start
+    // from silence, with no switch or fade under way.
+    virtual void reset();
     // Audio thread: the host's tempo and time-signature denominator reach the delay taps.
     void updateBPM (double bpm, int timeSigDenominator);
     // Audio thread: the whole block, in chunks of at most blockSize frames.
@@ -42,6 +45,11 @@ public:
 
     // Whether the rack runs this block: switched on, or still fading out after switching off.
     bool isActive() const noexcept;
+    // Audio side: nothing reached the rack since its units were cleared (see processBlock).
+    bool isQuiet() const noexcept { return quietSinceClear; }
+    // Audio thread: what reaches the rack, run or let pass (bypassed), ends its quiet (see
+    // processBlock).
+    void noteInput (const float* const* channels, int numChannels, int n) noexcept;
 
     // Audio side: the doubling ring follows "M-Doubling Wid" (ms) from the next block on.
     void followDoublingWidth (float milliseconds) noexcept;
@@ -86,4 +94,6 @@ private:
     VKParameterList* parameters;
     float preparedRate = 44100.0f;
     float doublingWidthMs = 15.0f; // audio side
+    // Audio side: nothing reached the rack since its units were cleared.
+    bool quietSinceClear = true;
 };

@@ -54,6 +54,8 @@ public:
     // The fade-out starts from its beginning.
     void startFadeOut() noexcept { fadeOut.start(); }
     bool isFadingOut() const noexcept { return fadeOut.isRunning(); }
+    // A fade-out ends at once (nothing left to fade: the engines are clear).
+    void finishFadeOut() noexcept { fadeOut.cancel(); }
 
     // From a reverb preset: the path is kept; a regular, readable WAV file within the size cap is
     // read (at most maxUserFrames frames) as type 4. Anything else is skipped.

@@ -429,13 +429,33 @@ void GRWConfigurator::configInstFX1 (float** channels, int numChannels, int numF
         juce::dsp::ProcessContextReplacing<float> context (block);
         fx->process (context);
     }
+    else
+    {
+        fx->noteInput (channels, numChannels, numFrames);
+    }
+}
+
+void GRWConfigurator::balanceGains (float p, float& left, float& right) noexcept
+{
+    left = p > 0.0f ? 1.0f - p / 100.0f : 1.0f;
+    right = p > 0.0f ? 1.0f : 1.0f + p / 100.0f;
+}
+
+void GRWConfigurator::startSmoothersAtValues() noexcept
+{
+    for (int i = 0; parameters.params != nullptr && i < parameters.numParamEntries; ++i)
+        if (auto* p = parameters.params[(size_t) i]; p != nullptr && (p->type == VKParam::kindFloat || p->type == VKParam::kindFloatLog))
+        {
+            auto& f = *static_cast<VKParamFloat*> (p);
+            f.smoothedValue = f.value.load();
+        }
+    balanceGains (value (pan), leftBalance, rightBalance);
 }
 
 void GRWConfigurator::configInstSamples1 (float& left, float& right) const
 {
-    const float p = value (pan);
-    const float leftTarget = p > 0.0f ? 1.0f - p / 100.0f : 1.0f;
-    const float rightTarget = p > 0.0f ? 1.0f : 1.0f + p / 100.0f;
+    float leftTarget, rightTarget;
+    balanceGains (value (pan), leftTarget, rightTarget);
     leftBalance = smoothing * leftTarget + (1.0f - smoothing) * leftBalance;
     rightBalance = smoothing * rightTarget + (1.0f - smoothing) * rightBalance;
 

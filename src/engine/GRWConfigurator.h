@@ -54,6 +54,10 @@ public:
     // Render thread only.
     const std::vector<VKVoice*>& getReleaseList() const noexcept { return releaseList; }
 
+    // Set-up, or the audio thread while nothing sounds: every smoother the mix is read through
+    // stands at its value instead of gliding to it, so the first note is heard at its level.
+    void startSmoothersAtValues() noexcept;
+
 private:
     // Voices marked by another thread, taken over by the render thread. Any number of
     // marking threads; never allocates.
@@ -82,6 +86,8 @@ private:
     float glideFactorFor (float rate) const noexcept;
     bool isOn (int index) const noexcept { return value (index) > 0.5f; }
     float pickAttackRatio() const noexcept;
+    // The left and right gains of the instrument's balance for a pan of -100..100.
+    static void balanceGains (float pan, float& left, float& right) noexcept;
 
     void noteRenderThread() const noexcept;
     bool onRenderThread() const noexcept;

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -35,26 +36,24 @@ int leadingInt (const juce::String& text)
     return (int) std::strtol (text.toRawUTF8(), nullptr, 10);
 }
 
-// A number the way a standard stream prints it by default: six significant digits.
-juce::String defaultDecimal (double value)
+// The shortest decimal text, in any locale, that the readers bring back as the same value of
+// its type (a float is read as a double and rounded), with at least `minimumDigits` digits.
+template <typename Number>
+juce::String shortestDecimal (Number value, int minimumDigits = 1)
 {
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out << value;
-    return out.str();
-}
-
-// The shortest decimal text that reads back as the same double.
-juce::String shortestDecimal (double value)
-{
-    char buffer[40];
-    for (int digits = 1; digits <= 17; ++digits)
+    std::string text;
+    for (int digits = minimumDigits; digits <= 17; ++digits)
     {
-        std::snprintf (buffer, sizeof (buffer), "%.*g", digits, value);
-        if (std::strtod (buffer, nullptr) == value)
+        std::ostringstream out;
+        out.imbue (std::locale::classic());
+        out.precision (digits);
+        out << (double) value;
+        text = out.str();
+        auto readBack = juce::CharPointer_UTF8 (text.c_str());
+        if ((Number) juce::CharacterFunctions::readDoubleValue (readBack) == value)
             break;
     }
-    return buffer;
+    return text;
 }
 
 int indexOfExactly (const juce::StringArray& table, const juce::String& text, int fallback)
@@ -130,7 +129,9 @@ juce::String KORParameterList::convertParameterToString (int index, float value)
         const int j = (int) juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value);
         return soundModeNames[j];
     }
-    return defaultDecimal ((double) value);
+    // The number's default text (six significant digits), with more digits where six would not
+    // bring back the very value the parameter holds.
+    return shortestDecimal (value, 6);
 }
 
 float KORParameterList::convertStringToParameter (const juce::XmlElement& parameter, int index) const
@@ -280,6 +281,9 @@ void KORParameterList::loadState (const juce::XmlElement* root)
         entry = -1;
 
     juce::String collectedDB, collectedTune;
+    // The position is saved as the hand stood under the saved capo: it is placed once the capo
+    // and the capo logic of the document hold, so that it comes back as it was saved.
+    std::optional<int> collectedPosition;
     for (auto* child : root->getChildIterator())
     {
         const auto tag = child->getTagName();
@@ -298,7 +302,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
             }
         }
         else if (is ("Position"))
-            clampHandPosition (leadingInt (value));
+            collectedPosition = leadingInt (value);
         else if (is ("Riff-Path"))
         {
             if (value.isNotEmpty() && juce::File::isAbsolutePath (value) && juce::File (value).exists())
@@ -351,8 +355,14 @@ void KORParameterList::loadState (const juce::XmlElement* root)
             collectedTune = value;
     }
 
+    if (collectedPosition)
+        clampHandPosition (*collectedPosition);
+
     updateAmpChannelStatus();
     rebuildEqualiserAndReverb();
+    // What the new settings switch or fade in the amp chain is finished before the next note.
+    if (ampModule != nullptr)
+        ampModule->requestClear();
 
     if (collectedTune.isNotEmpty() && juce::File::isAbsolutePath (collectedTune) && juce::File (collectedTune).existsAsFile())
         tunePath = collectedTune;
@@ -385,7 +395,7 @@ void KORParameterList::rebuildEqualiserAndReverb()
     if (fxModule == nullptr)
         return;
     fxModule->eq.initialized = true;
-    fxModule->eq.init();
+    fxModule->eq.init (false);
     fxModule->reverb.refreshCurrentImpulseResponse();
 }
 

@@ -2,13 +2,15 @@
 
 #include "params/VKParameterList.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace
 {
-// The host's value reaches the dispatch through the parameter's callback; `isFromHost` keeps the
-// dispatch from pushing it straight back. Then every view of the parameter is marked.
+// The host's value reaches the dispatch through the parameter's callback (`isFromHost` marks where
+// it came from); the dispatch gives the host back only what the parameter keeps of it, where that
+// differs. Then every view of the parameter is marked.
 void deliverHostValue (VKParam& p, float newValue)
 {
     p.isFromHost = true;
@@ -23,6 +25,13 @@ void deliverHostValue (VKParam& p, float newValue)
 bool ignoresHostChange (const VKParam& p)
 {
     return p.isUpdating || p.isInGesture.load();
+}
+
+// A host that keeps values normalised (AAX does) gives the parameter's own value back a few
+// float steps off: that is no change, and the exact value stays (a saved song keeps it).
+bool isOwnValueBack (float hostValue, float stored)
+{
+    return std::abs (hostValue - stored) <= 4.0f * FLT_EPSILON * std::max (1.0f, std::abs (stored));
 }
 
 juce::String logValueText (float value, int maximumLength)
@@ -51,7 +60,7 @@ juceParameterFloat::juceParameterFloat (VKParamFloat* param, const juce::String&
 void juceParameterFloat::valueChanged (float newValue)
 {
     auto& p = *parameter;
-    if (ignoresHostChange (p) || std::abs (newValue - p.value.load()) <= FLT_EPSILON)
+    if (ignoresHostChange (p) || isOwnValueBack (newValue, p.value.load()))
         return;
     deliverHostValue (p, newValue);
 }

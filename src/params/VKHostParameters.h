@@ -60,4 +60,8 @@ public:
 
 protected:
     void valueChanged (bool newValue) override;
+
+private:
+    // A host that set 0.8 reads back 1: the toggle's own value, from the moment it is set.
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
 };

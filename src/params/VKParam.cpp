@@ -80,24 +80,18 @@ void VKParam::storeValue (float storedValue) noexcept
 
 bool VKParam::hostValueDiffers (float storedValue) const noexcept
 {
-    switch (type)
-    {
-        case kindFloat:
-        case kindFloatLog: return static_cast<const VKParamFloat*> (this)->hostFloat->get() != storedValue;
-        case kindInt: return (float) static_cast<const VKParamInt*> (this)->hostInt->get() != storedValue;
-        case kindBool: return (static_cast<const VKParamBool*> (this)->hostBool->get() ? 1.0f : 0.0f) != storedValue;
-        default: return false;
-    }
+    // Compared as the host reads it: a toggle the host set to 0.8 reads 0.8 until it is told 1.
+    return hostParameter->getValue() != hostParameter->convertTo0to1 (storedValue);
 }
 
 float VKParam::storeAndPublish (float newValue)
 {
-    // The host is given what the parameter keeps (a truncated integer, a clean boolean), so the
-    // two never disagree about the value.
+    // The host is given what the parameter keeps (a truncated integer, a clean boolean, a value
+    // the dispatch rounded), also when the host set it, so the two never disagree about the value.
     const float stored = toStoredValue (newValue);
 
     isUpdating = true;
-    if (hostParameter != nullptr && ! isFromHost && hostValueDiffers (stored))
+    if (hostParameter != nullptr && hostValueDiffers (stored))
     {
         const float normalised = hostParameter->convertTo0to1 (stored);
         hostParameter->setValue (normalised);

@@ -77,10 +77,11 @@ public:
     float toStoredValue (float newValue) const noexcept;
     // Stores a value already in stored form.
     void storeValue (float storedValue) noexcept;
-    // True when the published host parameter shows something else than `storedValue`.
+    // True when the published host parameter reads (normalised) something else than `storedValue`.
     bool hostValueDiffers (float storedValue) const noexcept;
-    // The dispatch's storing step: pushes the value to the host parameter unless it came from
-    // there or the host already shows it, then stores it. Returns what was stored.
+    // The dispatch's storing step: pushes the value to the host parameter unless the host already
+    // reads it (a value from the host comes back only where the parameter keeps something else),
+    // then stores it. Returns what was stored.
     float storeAndPublish (float newValue);
 
     juce::String name;

@@ -96,7 +96,7 @@ double bandDb (const std::vector<double>& power, double rate, double fromHz, dou
     return 10.0 * std::log10 (e);
 }
 
-TEST (AmpChain, AsBuiltItPassesItsInputWithModelZeroWaiting)
+TEST (AmpChain, AsBuiltItPassesItsInputAtTheDirectRoadsLevelWithModelZeroWaiting)
 {
     VKGuitarAmpModule chain (nullptr, nullptr);
     EXPECT_EQ (VKAmpModule::ampTypeStrings_.size(), 6);
@@ -114,11 +114,12 @@ TEST (AmpChain, AsBuiltItPassesItsInputWithModelZeroWaiting)
     std::vector<float> left (700), right (700);
     for (size_t i = 0; i < left.size(); ++i)
         left[i] = right[i] = std::sin (0.01f * (float) i);
-    const auto input = left;
+    auto direct = left;
+    juce::FloatVectorOperations::multiply (direct.data(), VKAmpModule::directRoadGain, (int) direct.size());
     float* ch[] = { left.data(), right.data() };
     chain.process ((int) left.size(), ch);
-    EXPECT_EQ (left, input);
-    EXPECT_EQ (right, input);
+    EXPECT_EQ (left, direct);
+    EXPECT_EQ (right, direct);
 }
 
 TEST (AmpChain, TheDefaultsSwitchItOnWithMicrophoneOne)

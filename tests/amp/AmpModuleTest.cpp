@@ -104,7 +104,7 @@ std::vector<float> noise (int n, unsigned seed = 7)
     return x;
 }
 
-TEST_F (AmpModule, SwitchedOffPassesItsInputBitForBit)
+TEST_F (AmpModule, SwitchedOffPassesItsInputAtTheDirectRoadsLevel)
 {
     ProbeChain chain (diracs);
     chain.metering = true;
@@ -114,8 +114,10 @@ TEST_F (AmpModule, SwitchedOffPassesItsInputBitForBit)
     const auto x = noise (5000);
     std::vector<float> right;
     const auto left = chain.render (x, &right);
-    EXPECT_EQ (left, x);
-    EXPECT_EQ (right, x);
+    auto direct = x;
+    juce::FloatVectorOperations::multiply (direct.data(), VKAmpModule::directRoadGain, (int) direct.size());
+    EXPECT_EQ (left, direct);
+    EXPECT_EQ (right, direct);
     EXPECT_EQ (chain.getLevel (2), -70.0f) << "the output meters do not run while off";
     EXPECT_GT (chain.getLevel (0), -70.0f) << "the input meters do";
     EXPECT_EQ (chain.getCurrentModelIndex(), -1);
@@ -175,11 +177,14 @@ TEST_F (AmpModule, SwitchesOnAndOffWithALinearFadeOfFourTenthsOfASecond)
     const auto& rising = chain.getCrossFade().getGains();
     const auto& falling = chain.getCrossFade().getOutGains();
     const std::vector<float> dry (20000, 0.25f);
+    const float direct = 0.25f * VKAmpModule::directRoadGain;
 
+    // Switched on while a note sounds through it: there is something to fade from.
+    chain.render (std::vector<float> (100, 0.25f));
     chain.setEnabled (true);
     auto out = chain.render (dry);
     for (int i : { 0, 1, 4410, 8820, 17639 })
-        EXPECT_NEAR (out[(size_t) i], 0.25f * (falling[(size_t) i] + 2.0f * rising[(size_t) i]), 1e-6f) << i;
+        EXPECT_NEAR (out[(size_t) i], direct * falling[(size_t) i] + 0.5f * rising[(size_t) i], 1e-6f) << i;
     EXPECT_FLOAT_EQ (out[17640], 0.5f);
     EXPECT_FLOAT_EQ (out.back(), 0.5f);
 
@@ -188,8 +193,8 @@ TEST_F (AmpModule, SwitchesOnAndOffWithALinearFadeOfFourTenthsOfASecond)
     chain.setEnabled (false);
     out = chain.render (dry);
     for (int i : { 0, 8820, 17639 })
-        EXPECT_NEAR (out[(size_t) i], 0.25f * (2.0f * falling[(size_t) i] + rising[(size_t) i]), 1e-6f) << i;
-    EXPECT_EQ (out.back(), 0.25f);
+        EXPECT_NEAR (out[(size_t) i], 0.5f * falling[(size_t) i] + direct * rising[(size_t) i], 1e-6f) << i;
+    EXPECT_EQ (out.back(), direct);
     chain.render (dry);
     EXPECT_EQ (chain.pedal.resets, resets + 1);
 
@@ -200,7 +205,7 @@ TEST_F (AmpModule, SwitchesOnAndOffWithALinearFadeOfFourTenthsOfASecond)
     chain.render (std::vector<float> (8820, 0.25f));
     chain.setEnabled (true);
     out = chain.render (std::vector<float> (10, 0.25f));
-    EXPECT_NEAR (out[0], 0.25f, 1e-6f) << "the fade starts again from the dry input";
+    EXPECT_NEAR (out[0], direct, 1e-6f) << "the fade starts again from the dry input";
 }
 
 TEST_F (AmpModule, WithEveryChannelOffTheMixIsSilent)
@@ -271,6 +276,59 @@ TEST_F (AmpModule, SameRateChangesNothingAndANewOneEndsTheFade)
     EXPECT_EQ (chain.period, 960);
     EXPECT_EQ (chain.leftGain.getRampLength(), 2400);
     EXPECT_EQ (chain.gain.getRampLength(), 4410) << "the master gain keeps its ramp";
+}
+
+TEST_F (AmpModule, ChangesMadeAtRestAreFinishedBeforeTheFirstSound)
+{
+    // Everything that warms up, fades or ramps: the chain's own switch-on, a model switch, channel
+    // fades, a polarity flip, channel, pan and master gains.
+    auto change = [] (ProbeChain& c) {
+        c.setEnabled (true);
+        c.selectModel (1);
+        c.getDI()->setOn (true);
+        c.getDI()->adjustVolume (2.0f);
+        c.micB->setOn (false);
+        c.micA->setInverted (true);
+        c.setPan (-50.0f);
+        c.adjustVolume (1.5f);
+    };
+    auto prepare = [] (ProbeChain& c) {
+        c.micA->setOn (true);
+        c.micB->setOn (true);
+        c.settleChannels();
+        c.reset();
+    };
+    std::vector<float> note (3000, 0.0f);
+    note[300] = 0.5f;
+    note[301] = -0.25f;
+    const auto loud = noise (44100);
+
+    // The reference: the same changes after they ran their course on sound, the chain then cleared.
+    ProbeChain reference (diracs);
+    prepare (reference);
+    change (reference);
+    reference.render (loud);
+    reference.reset();
+    std::vector<float> referenceRight;
+    const auto expected = reference.render (note, &referenceRight);
+
+    ProbeChain chain (diracs);
+    prepare (chain);
+    ASSERT_TRUE (chain.isResting());
+    change (chain);
+    std::vector<float> right;
+    const auto out = chain.render (note, &right);
+    EXPECT_EQ (out, expected);
+    EXPECT_EQ (right, referenceRight);
+    EXPECT_NE (*std::max_element (out.begin(), out.end()), 0.0f);
+
+    // Made while the chain runs, the same changes warm up and fade on the sound itself.
+    ProbeChain running (diracs);
+    prepare (running);
+    running.setEnabled (true);
+    running.render (loud);
+    change (running);
+    EXPECT_NE (running.render (note), expected);
 }
 
 TEST_F (AmpModule, RestsOnSilenceAndWakesAtTheFirstSound)

@@ -51,8 +51,7 @@ TEST_F (ControllerFixture, GuiMidiEventsDrainBeforeControlMessages)
     keySwitch.data2 = 30;
     ASSERT_TRUE (controller.addMidiEvent (keySwitch));
 
-    // The drain runs at the end of a block; its MIDI goes out with the next one.
-    renderBlock();
+    // The drain runs at the start of a block, before its notes: its MIDI goes out with it.
     const auto midi = renderBlock();
     std::vector<int> notes;
     for (const auto m : midi)

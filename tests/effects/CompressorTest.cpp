@@ -51,11 +51,12 @@ TEST (Compressor, CurveChangesPublishOnlyRealChanges)
 {
     VKCompressorV1 c;
     adopted (c);
-    c.setThreshold (-18.005f);
+    c.setThreshold (-18.0f);
     EXPECT_FALSE (c.hasPendingTable());
-    EXPECT_FLOAT_EQ (c.thresholdDb.load(), -18.0f);
-    c.setThreshold (-18.02f);
+    // However small, a change is what the curve then holds (a saved song brings it back).
+    c.setThreshold (-18.005f);
     EXPECT_TRUE (c.hasPendingTable());
+    EXPECT_EQ (c.thresholdDb.load(), -18.005f);
 
     // Threshold 0 or ratio 1: the identity curve.
     for (auto setUp : { +[] (VKCompressorV1& k) { k.setThreshold (0.0f); }, +[] (VKCompressorV1& k) { k.setRatio (1.0f); } })

@@ -134,9 +134,11 @@ TEST (EqualiserBands, BiquadRetuneInPlace)
     std::vector<float> db;
     before->calculateMagnitudeResponse ({ omegaOf (2500.0f) }, db);
     EXPECT_NEAR (db[0], -6.0f, 0.05f);
-    // Changes under the thresholds are dropped.
+    // However small, a change is what the band then holds and sounds.
     rig.eq.setParam (0, Gain, -6.005f);
-    EXPECT_EQ (rig.eq.gains[0], -6.0f);
+    EXPECT_EQ (rig.eq.gains[0], -6.005f);
+    before->calculateMagnitudeResponse ({ omegaOf (2500.0f) }, db);
+    EXPECT_NEAR (db[0], -6.005f, 0.05f);
 }
 
 // Every reconfiguration that replaces filtering cross-fades: on a sine, no sample-to-sample

@@ -144,9 +144,10 @@ TEST (EffectsRack, MasterSwitchAndFades)
     rig.set (178, 1.0f);
     rig.set (56, 1.0f);
     EXPECT_TRUE (rig.fx.eq.eqOn.load());
+    rig.run (rackSignal (512), 512);
 
-    // Master off: the reverb tail and the equaliser fade out, and the rack keeps running until
-    // both are done.
+    // Master off while it sounds: the reverb tail and the equaliser fade out, and the rack keeps
+    // running until both are done.
     rig.set (43, 0.0f);
     EXPECT_TRUE (rig.fx.isActive());
     EXPECT_TRUE (rig.fx.reverb.isFadingOut());
@@ -170,6 +171,45 @@ TEST (EffectsRack, MasterSwitchAndFades)
     EXPECT_TRUE (rig.fx.isActive());
     rig.run (rackSignal (4608), 512);
     EXPECT_FALSE (rig.fx.isActive());
+}
+
+// What is switched before the rack has heard anything since it was cleared has nothing to fade:
+// the first block already sounds as the rack does once the fades have run their course. Once it
+// has heard sound, the same switches fade on it.
+TEST (EffectsRack, SwitchesBeforeTheFirstSoundAreDoneAtOnce)
+{
+    auto prepare = [] (RackRig& r) {
+        r.set (178, 1.0f);
+        r.fx.reInit (true);
+    };
+    auto change = [] (RackRig& r) {
+        r.set (44, 1.0f);
+        r.set (56, 1.0f);
+        r.set (178, 0.0f);
+    };
+    const auto probe = rackSignal (2048);
+
+    RackRig reference;
+    prepare (reference);
+    change (reference);
+    reference.run (rackSignal (44100), 512);
+    reference.fx.reset();
+    const auto expected = reference.run (probe, 512);
+
+    RackRig quiet;
+    prepare (quiet);
+    change (quiet);
+    EXPECT_EQ (quiet.fx.eq.getSwitchState(), 7);
+    EXPECT_TRUE (quiet.fx.reverb.isFadingOut());
+    EXPECT_EQ (quiet.run (probe, 512), expected);
+    EXPECT_EQ (quiet.fx.eq.getSwitchState(), 0);
+    EXPECT_FALSE (quiet.fx.reverb.isFadingOut());
+
+    RackRig playing;
+    prepare (playing);
+    playing.run (rackSignal (512), 512);
+    change (playing);
+    EXPECT_NE (playing.run (probe, 512), expected);
 }
 
 TEST (EffectsRack, FollowsRateAndTempo)

@@ -1083,6 +1083,32 @@ TEST (HostedPlugins, BothFormatsPlayInOneProcess)
     }
 }
 
+// A host that sets a toggle or an integer between its steps reads back, once its message loop has
+// turned, the step the plug-in uses (and saves) rather than the value it sent.
+TEST (HostedVst3, TogglesAndIntegersReadBackTheStepThePlugInUses)
+{
+    Host host (Kind::vst3);
+    Instance instance (host);
+    ASSERT_TRUE (instance.isValid()) << instance.getError();
+
+    struct Case { const char* name; float set, kept; };
+    const Case cases[] = { { "M-Doubling Tog", 0.806f, 1.0f }, { "FX-Comp-Toggle", 0.306f, 0.0f },
+                           { "M-Capo", 0.806f, 9.0f / 11.0f }, { "Play Mode", 0.44f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessorParameter* parameter = nullptr;
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == c.name)
+                parameter = p;
+        ASSERT_NE (parameter, nullptr) << c.name;
+
+        parameter->setValueNotifyingHost (c.set);
+        for (int turn = 0; turn < 100 && std::abs (parameter->getValue() - c.kept) > 1.0e-6f; ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_NEAR (parameter->getValue(), c.kept, 1.0e-6f) << c.name;
+    }
+}
+
 // Hosts find LV2 plug-ins through the bundle's Turtle files, by absolute URI.
 TEST (Lv2Bundle, DeclaresTheProductUri)
 {

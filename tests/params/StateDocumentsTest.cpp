@@ -125,23 +125,33 @@ TEST (StateDocument, SaveLoadSaveGivesTheSameDocumentInEverySubsystem)
     EXPECT_EQ (chunkA, chunkB);
 }
 
-TEST (StateDocument, PositionIsClampedByTheCapoItReplacesThenMovedByTheLoadedCapo)
+TEST (StateDocument, HandPositionComesBackAsSavedWhateverCapoItReplaces)
 {
-    struct Case { int capoBefore; int expected; };
-    for (const auto c : { Case { 0, 11 }, Case { 3, 8 } })
+    // Saved position, capo and capo logic; the capo and capo logic of the state replaced.
+    struct Case { int position, capo, logic, capoBefore, logicBefore; };
+    for (const auto c : { Case { 7, 0, 0, 10, 0 }, Case { 8, 3, 0, 0, 0 }, Case { 8, 3, 0, 3, 1 }, Case { 12, 10, 0, 0, 1 },
+                          Case { 18, 2, 1, 12, 0 }, Case { 0, 0, 0, 14, 1 } })
     {
         KORParameterList source (nullptr, nullptr, nullptr);
-        source.setParameter (306, 0.0f);
-        source.setParameter (15, 3.0f);
-        source.handPosition = 8;
+        source.setParameter (306, (float) c.logic);
+        source.setParameter (15, (float) c.capo);
+        source.handPosition = c.position;
         auto state = source.saveState();
 
         KORParameterList target (nullptr, nullptr, nullptr);
-        target.setParameter (306, 0.0f);
+        target.setParameter (306, (float) c.logicBefore);
         target.setParameter (15, (float) c.capoBefore);
+        target.handPosition = 5;
         target.loadState (state.get());
-        EXPECT_EQ ((int) target.handPosition, c.expected) << "capo before " << c.capoBefore;
+        EXPECT_EQ ((int) target.handPosition, c.position) << "capo " << c.capoBefore << " before, " << c.capo << " saved";
     }
+
+    // A document's own position is still kept inside its capo and limit.
+    KORParameterList list (nullptr, nullptr, nullptr);
+    list.loadState (parse ("<KRT_STATE><Position Value=\"30\"/><Parameter Name=\"M-Capo\" Value=\"4\"/></KRT_STATE>").get());
+    EXPECT_EQ ((int) list.handPosition, 14);
+    list.loadState (parse ("<KRT_STATE><Position Value=\"1\"/><Parameter Name=\"M-Capo\" Value=\"4\"/></KRT_STATE>").get());
+    EXPECT_EQ ((int) list.handPosition, 4);
 }
 
 TEST (StateDocument, ReaderIsLenientAndNeverTakesBadValues)
