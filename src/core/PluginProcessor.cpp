@@ -35,7 +35,16 @@ int GrwAudioProcessor::readStreamBufferSize()
 
     const int stored = VKProperty::readInt ("info", productName(), "BufSize");
     // A missing or unreadable size would later divide by zero in the streaming code.
-    return stored > 0 ? stored : GrwInstall::kDefaultStreamBufferSize;
+    if (stored <= 0)
+        return GrwInstall::kDefaultStreamBufferSize;
+    // A damaged or hand-edited size must not size every sample's memory head and every voice's
+    // buffers beyond what the process can hold.
+    const int bounded = juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored);
+    if (bounded != stored)
+        GrwLog::error ("The setting \"BufSize\" (" + juce::String (stored) + " frames) is outside "
+                       + juce::String (GrwInstall::kMinStreamBufferSize) + " to " + juce::String (GrwInstall::kMaxStreamBufferSize)
+                       + "; " + juce::String (bounded) + " is used.");
+    return bounded;
 }
 
 GrwAudioProcessor::GrwAudioProcessor()
@@ -629,6 +638,8 @@ juce::String GrwAudioProcessor::describeLoadFailure() const
 {
     if (loadStatus == "Success")
         return {};
+    if (loadStatus.isEmpty())
+        return "No sample library has been asked for yet.";
     const auto where = loadFolder.isNotEmpty() ? " in " + loadFolder : juce::String();
     const auto what = "The sample library" + where + (loadedPartly ? " is incomplete" : " could not be loaded");
     if (loadProblems.isEmpty())
