@@ -632,7 +632,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
         info.loopStart = e.readInt64 ("LoopStartPos");
         info.loopEnd = e.readInt64 ("LoopEndPos");
         info.cueStart = std::max<int64_t> (0, e.readInt64 ("CueStartPos"));
-        // Held to what the sample editor can set, as a tune file is.
+        // Held to the ranges a tune file is held to (VKSampleInfo).
         const int tune = e.readInt ("Tune");
         const float gain = e.readReal ("Gain");
         info.tune = std::clamp (tune, VKSampleInfo::minTune, VKSampleInfo::maxTune);
@@ -806,7 +806,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
     }
     if (outOfRangeValues > 0)
         GrwLog::error ("The library \"" + dbName + "\" gives " + juce::String (outOfRangeValues)
-                       + " samples a tune or gain beyond what the sample editor can set; they are held to its range.");
+                       + " samples a tune beyond two octaves or a gain that is not a number from 0 to 2; they are held to those ranges.");
     if (allSamplesRead && instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1 (db);
     return true;

@@ -88,8 +88,8 @@ public:
     // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples and
     // says whether the file was written;
     // loadTuning applies a file to the matching samples and is false only for an unusable document;
-    // entries with a tune or gain outside the sample editor's ranges are held to them or keep the
-    // sample's value, and are logged (and added to `problems` when given).
+    // entries that give a sample a tune or gain outside the ranges of VKSampleInfo are held to them
+    // or keep the sample's value, and are logged (and added to `problems` when given).
     bool saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
     bool loadTuning (const juce::String& path, juce::StringArray* problems = nullptr);
 

@@ -78,7 +78,7 @@ std::optional<int64_t> leadingTune (const juce::String& text)
     return (int64_t) value;
 }
 
-// A gain text that is a whole number from the editor's range, or nothing.
+// A gain text that is nothing but a number from the editor's range, or nothing.
 std::optional<float> usableGain (const juce::String& text)
 {
     const auto trimmed = text.trim();
