@@ -33,15 +33,18 @@ int GrwAudioProcessor::readStreamBufferSize()
     // The language comes first in the start-up sequence; it only does work in the first instance.
     VKLocalisedStrings::setLanguage (0);
 
-    const int stored = VKProperty::readInt ("info", productName(), "BufSize");
-    // A missing or unreadable size would later divide by zero in the streaming code.
-    if (stored <= 0)
+    const auto text = VKProperty::readKey ("info", productName(), "BufSize").toString();
+    if (text == VKProperty::fileNotFound || text == VKProperty::keyNotFound)
         return GrwInstall::kDefaultStreamBufferSize;
-    // A damaged or hand-edited size must not size every sample's memory head and every voice's
-    // buffers beyond what the process can hold.
-    const int bounded = juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored);
+
+    // A size that is not a number would later divide by zero in the streaming code; a damaged
+    // or hand-edited one must not size every sample's memory head and every voice's buffers
+    // beyond what the process can hold.
+    const int stored = text.getIntValue();
+    const int bounded = stored > 0 ? juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored)
+                                   : GrwInstall::kDefaultStreamBufferSize;
     if (bounded != stored)
-        GrwLog::error ("The setting \"BufSize\" (" + juce::String (stored) + " frames) is outside "
+        GrwLog::error ("The setting \"BufSize\" (\"" + text.substring (0, 24) + "\") is not a number of frames from "
                        + juce::String (GrwInstall::kMinStreamBufferSize) + " to " + juce::String (GrwInstall::kMaxStreamBufferSize)
                        + "; " + juce::String (bounded) + " is used.");
     return bounded;

@@ -101,11 +101,11 @@ TEST_F (ProductFolder, DamagedTuneFilesKeepTheSoundFiniteAndAudible)
         const char* from;
         const char* to;
     };
-    // Each value once made every output sample not a number, or made every note silent and
-    // an offline render wait seconds per note for frames past the sample's end.
+    // Each value once made every output sample not a number (so did a gain of 1e308), or made
+    // every note silent and an offline render wait seconds per note for frames past the
+    // sample's end. The other damaged values are the tune-file reader's own tests.
     const Case cases[] = {
         { "gains not a number", "Gain=\"1.0\"", "Gain=\"NaN\"" },
-        { "gains beyond a float", "Gain=\"1.0\"", "Gain=\"1e308\"" },
         { "tunes of a thousand semitones", "Tune=\"0\"", "Tune=\"100000\"" },
     };
     for (const auto& c : cases)
@@ -183,7 +183,9 @@ TEST_F (ProductFolder, TheRenderToolSaysWhatItFoundAndStillSounds)
     const juce::File tune (LocalAppInfo::getInstance().getTunePath() + "/Tune_Default.GRWBg");
     const Case cases[] = {
         { "a streaming buffer of 2^31 - 1 frames", "BufSize", "2147483647",
-          "The setting \"BufSize\" (2147483647 frames) is outside 1024 to 65536; 65536 is used." },
+          "The setting \"BufSize\" (\"2147483647\") is not a number of frames from 1024 to 65536; 65536 is used." },
+        { "a streaming buffer that is not a number", "BufSize", "NaN",
+          "The setting \"BufSize\" (\"NaN\") is not a number of frames from 1024 to 65536; 8192 is used." },
         { "a tune file with a gain not a number", "", "<Infos><SampleInfo><sample ID=\"1\" DBName=\"GRWBg\" Articulation=\"Sustain S1\" RootNote=\"25\" "
                                                       "VelLayer=\"0\" Cycle=\"0\" Tune=\"0\" Gain=\"NaN\"/></SampleInfo></Infos>",
           "has damaged entries: entry 1 (sample 1): gain \"NaN\" is not a number from 0 to 2; the sample keeps its gain." },
