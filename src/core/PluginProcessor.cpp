@@ -33,9 +33,21 @@ int GrwAudioProcessor::readStreamBufferSize()
     // The language comes first in the start-up sequence; it only does work in the first instance.
     VKLocalisedStrings::setLanguage (0);
 
-    const int stored = VKProperty::readInt ("info", productName(), "BufSize");
-    // A missing or unreadable size would later divide by zero in the streaming code.
-    return stored > 0 ? stored : GrwInstall::kDefaultStreamBufferSize;
+    const auto text = VKProperty::readKey ("info", productName(), "BufSize").toString();
+    if (text == VKProperty::fileNotFound || text == VKProperty::keyNotFound)
+        return GrwInstall::kDefaultStreamBufferSize;
+
+    // A size that is not a number would later divide by zero in the streaming code; a damaged
+    // or hand-edited one must not size every sample's memory head and every voice's buffers
+    // beyond what the process can hold.
+    const int stored = text.getIntValue();
+    const int bounded = stored > 0 ? juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored)
+                                   : GrwInstall::kDefaultStreamBufferSize;
+    if (bounded != stored)
+        GrwLog::error ("The setting \"BufSize\" (\"" + text.substring (0, 24) + "\") is not a number of frames from "
+                       + juce::String (GrwInstall::kMinStreamBufferSize) + " to " + juce::String (GrwInstall::kMaxStreamBufferSize)
+                       + "; " + juce::String (bounded) + " is used.");
+    return bounded;
 }
 
 GrwAudioProcessor::GrwAudioProcessor()
@@ -652,6 +664,8 @@ juce::String GrwAudioProcessor::describeLoadFailure() const
 {
     if (loadStatus == "Success")
         return {};
+    if (loadStatus.isEmpty())
+        return "No sample library has been asked for yet.";
     const auto where = loadFolder.isNotEmpty() ? " in " + loadFolder : juce::String();
     const auto what = "The sample library" + where + (loadedPartly ? " is incomplete" : " could not be loaded");
     if (loadProblems.isEmpty())

@@ -458,13 +458,28 @@ std::unique_ptr<juce::XmlElement> parseComplete (const juce::String& text, const
     return parseComplete (utf8, std::strlen (utf8), limits);
 }
 
-std::unique_ptr<juce::XmlElement> parseComplete (const juce::File& file, const Limits& limits)
+std::unique_ptr<juce::XmlElement> parseComplete (const juce::File& file, const Limits& limits, juce::String* problem)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) limits.maxBytes)
+    const auto refuse = [problem] (const juce::String& why)
+    {
+        if (problem != nullptr)
+            *problem = why;
         return nullptr;
+    };
+    if (! file.existsAsFile())
+        return refuse ("there is no such file");
+    if (file.getSize() > (juce::int64) limits.maxBytes)
+        return refuse ("it is too large: " + juce::String (file.getSize()) + " bytes, where a document may have at most "
+                       + juce::String ((juce::int64) limits.maxBytes));
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return nullptr;
-    return parseComplete (bytes.getData(), bytes.getSize(), limits);
+        return refuse ("it cannot be read");
+    auto root = parseComplete (bytes.getData(), bytes.getSize(), limits);
+    if (root == nullptr && problem != nullptr)
+    {
+        const auto why = checkText (bytes.getData(), bytes.getSize(), limits);
+        *problem = why.isNotEmpty() ? why : juce::String ("it is not a complete XML document");
+    }
+    return root;
 }
 } // namespace GrwXml

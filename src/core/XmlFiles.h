@@ -31,8 +31,10 @@ struct Limits
 // tags, and nothing but white space and comments after it.
 juce::String checkText (const void* data, size_t size, const Limits& limits = {});
 
-// Parses a whole document, or gives nothing when it fails the check or does not parse.
+// Parses a whole document, or gives nothing when it fails the check or does not parse. For a
+// file, `problem` (when given) receives why it was refused, as a clause a message can end with.
 std::unique_ptr<juce::XmlElement> parseComplete (const void* data, size_t size, const Limits& limits = {});
 std::unique_ptr<juce::XmlElement> parseComplete (const juce::String& text, const Limits& limits = {});
-std::unique_ptr<juce::XmlElement> parseComplete (const juce::File& file, const Limits& limits = {});
+std::unique_ptr<juce::XmlElement> parseComplete (const juce::File& file, const Limits& limits = {},
+                                                 juce::String* problem = nullptr);
 } // namespace GrwXml

@@ -166,8 +166,7 @@ void VKDSVoice::waitForDataOffline()
     {
         // Taken before the look at the data, so that a fill landing in between still wakes us.
         const auto fills = VKDSHelper::getCompletedFills();
-        if (! (position >= (double) bufferedEnd.load() && filePosition.load() < sample->wavFile.numFrames
-               && ! streamFailed.load()))
+        if (! (position >= (double) bufferedEnd.load() && isStillToStream (position) && ! streamFailed.load()))
             return;
 
         const auto end = bufferedEnd.load();
@@ -185,6 +184,19 @@ void VKDSVoice::waitForDataOffline()
         VKDSHelper::signal();
         VKDSHelper::waitForFill (fills, 30);
     }
+}
+
+bool VKDSVoice::isStillToStream (double pos) const noexcept
+{
+    const auto total = sample->wavFile.numFrames;
+    const auto file = filePosition.load();
+    if (file >= total)
+        return false;
+    if (sample->sampleInfo.loopMode != 0)
+        return true;
+    // The frames left in the file follow the ones already buffered; the voice ends at its end
+    // position in any case.
+    return pos < (double) (bufferedEnd.load() + (total - file)) && pos < (double) config.endPosition;
 }
 
 bool VKDSVoice::streamExhausted() const

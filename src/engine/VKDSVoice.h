@@ -73,6 +73,9 @@ private:
     void fillBuffer (int index, uint32_t forSerial);
     bool isOffline() const;
     void waitForDataOffline();
+    // Whether the voice's frame at `pos` is still to come from the file: a sample that does not
+    // loop has no frames past its end, and nothing is ever waited for there.
+    bool isStillToStream (double pos) const noexcept;
 
     // Memory block b (0: head, b >= 1: cue block b - 1); null when the sample has none.
     const VKMemoryFrames* memoryBlock (int b) const noexcept;

@@ -11,6 +11,15 @@
 // The descriptor record of one sample: its place in the group model and its playback values.
 struct VKSampleInfo
 {
+    // Bounds for the tune and gain that files give a sample. The gain is held to the sample
+    // editor's range; the tune to the span of the pitch table, two octaves either way, which
+    // takes the editor's range and the base tunings that libraries give their samples (the
+    // library's own files save and read those back unchanged). Beyond it a voice would race past
+    // its data; a gain outside (or not a number) makes the output unusable.
+    static constexpr int32_t minTune = -2400, maxTune = 2400; // cents
+    static constexpr float minGain = 0.0f, maxGain = 2.0f;
+    static bool isUsableGain (double g) noexcept { return g >= (double) minGain && g <= (double) maxGain; }
+
     int32_t sampleID = 0;
     std::string groupName;
     int32_t groupID = 0;

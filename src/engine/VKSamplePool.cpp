@@ -26,7 +26,7 @@
 juce::CriticalSection VKSamplePool::getInstanceCS_;
 juce::CriticalSection VKSamplePool::loadRemoveSampleCS_;
 float VKSamplePool::memoryUsage_ = 0.0f;
-bool VKSamplePool::purgeAtStart_ = false;
+std::atomic<bool> VKSamplePool::purgeAtStart_ { false };
 std::atomic<int64_t> VKSamplePool::memoryBytes { 0 };
 
 namespace
@@ -609,6 +609,9 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
     }
 
     const bool streaming = instrument != nullptr && instrument->isStreaming();
+    // One reading for the whole load: another instance may change the setting meanwhile.
+    const bool purge = purgeAtStart_.load (std::memory_order_relaxed);
+    int outOfRangeValues = 0;
 
     for (int c = document.firstChild (sampleConfigs); c != VKDescriptorDocument::none; c = document.nextSibling (c))
     {
@@ -629,8 +632,13 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
         info.loopStart = e.readInt64 ("LoopStartPos");
         info.loopEnd = e.readInt64 ("LoopEndPos");
         info.cueStart = std::max<int64_t> (0, e.readInt64 ("CueStartPos"));
-        info.tune = e.readInt ("Tune");
-        info.gain = e.readReal ("Gain");
+        // Held to the ranges a tune file is held to (VKSampleInfo).
+        const int tune = e.readInt ("Tune");
+        const float gain = e.readReal ("Gain");
+        info.tune = std::clamp (tune, VKSampleInfo::minTune, VKSampleInfo::maxTune);
+        info.gain = VKSampleInfo::isUsableGain (gain) ? gain : 1.0f;
+        if (info.tune != tune || info.gain != gain)
+            ++outOfRangeValues;
         info.cueMode = e.readInt ("UseCue");
         info.cueOffset = e.readInt64 ("CueOffset");
         info.cueFrameCount = e.readInt64 ("CueNumFrames");
@@ -684,7 +692,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
                 readAhead = {};
                 const auto nearHead = (uint64_t) info.cueOffset + (uint64_t) std::max<int64_t> (0, info.startFrame)
                                       + (uint64_t) std::max (0, headFrames) + 2;
-                if (streaming && ! purgeAtStart_ && headFrames > 0 && nearHead <= maxReadAheadFrames && file->isOpen != 0)
+                if (streaming && ! purge && headFrames > 0 && nearHead <= maxReadAheadFrames && file->isOpen != 0)
                     readAhead = readRecordStart (*file, (uint64_t) offset, VKPackedWavFile::headerSize + (size_t) nearHead * guessedFrameBytes,
                                                  aheadBytes);
                 checked->second.checkHeader (file, (uint64_t) offset, (uint64_t) info.cueOffset, &readAhead);
@@ -724,7 +732,7 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
             loaded = whole.ok;
             sample->memoryHead = whole.frames;
         }
-        else if (purgeAtStart_)
+        else if (purge)
         {
             sample->streamPosition = 0;
             sample->headState = 1;
@@ -796,6 +804,9 @@ bool VKSamplePool::loadGroupConfig (const VKDescriptorDocument& document, int fi
             if (f->dbName == db && ! isRegularFile (f->path))
                 problems.addIfNotAlreadyThere ("\"" + juce::String (f->fileName) + "\" is missing");
     }
+    if (outOfRangeValues > 0)
+        GrwLog::error ("The library \"" + dbName + "\" gives " + juce::String (outOfRangeValues)
+                       + " samples a tune beyond two octaves or a gain that is not a number from 0 to 2; they are held to those ranges.");
     if (allSamplesRead && instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1 (db);
     return true;

@@ -87,9 +87,11 @@ public:
 
     // Tune files (VKTuneFile.cpp). saveTuning writes the tune and gain of the given samples and
     // says whether the file was written;
-    // loadTuning applies a file to the matching samples and is false only for an unusable document.
+    // loadTuning applies a file to the matching samples and is false only for an unusable document;
+    // entries that give a sample a tune or gain outside the ranges of VKSampleInfo are held to them
+    // or keep the sample's value, and are logged (and added to `problems` when given).
     bool saveTuning (std::vector<VKSample*> samples, juce::String path, juce::String author);
-    bool loadTuning (const juce::String& path);
+    bool loadTuning (const juce::String& path, juce::StringArray* problems = nullptr);
 
     // The tunable samples of the named databases, in VKSortTuneSampleGroup order.
     std::vector<VKSample*> getTuneEnabledSamples (const juce::StringArray& dbNames) const;
@@ -102,7 +104,8 @@ public:
     static juce::CriticalSection getInstanceCS_;
     static juce::CriticalSection loadRemoveSampleCS_;
     static float memoryUsage_; // MiB of sample audio held in memory
-    static bool purgeAtStart_;
+    // Written by every processor's constructor, read by every loading thread.
+    static std::atomic<bool> purgeAtStart_;
 
 private:
     struct GroupList

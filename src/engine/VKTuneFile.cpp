@@ -1,9 +1,12 @@
 #include "engine/VKTuneFile.h"
 
+#include "core/GrwLog.h"
 #include "core/XmlFiles.h"
 #include "params/RelaxedAccess.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 bool VKSortTuneSampleGroup (const VKSample* a, const VKSample* b)
 {
@@ -61,7 +64,46 @@ bool VKSamplePool::saveTuning (std::vector<VKSample*> samples, juce::String path
     return infos.writeTo (juce::File (path));
 }
 
-bool VKSamplePool::loadTuning (const juce::String& path)
+namespace
+{
+// The integer at the start of a tune text, saturated rather than wrapped; nothing when the text
+// does not start with one.
+std::optional<int64_t> leadingTune (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const long long value = std::strtoll (utf8.c_str(), &end, 10);
+    if (end == utf8.c_str())
+        return {};
+    return (int64_t) value;
+}
+
+// A gain text that is nothing but a number from the editor's range, or nothing.
+std::optional<float> usableGain (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return {};
+    auto p = trimmed.getCharPointer();
+    const double value = juce::CharacterFunctions::readDoubleValue (p);
+    if (! p.isEmpty() || ! VKSampleInfo::isUsableGain (value))
+        return {};
+    return (float) value;
+}
+
+// How a tune-file entry is named in a message: its place in the file and its sample ID.
+juce::String describeTuneEntry (int number, const juce::XmlElement& e)
+{
+    auto text = "entry " + juce::String (number);
+    if (e.hasAttribute ("ID"))
+        text << " (sample " << e.getStringAttribute ("ID").substring (0, 16) << ")";
+    return text;
+}
+
+constexpr int namedTuneProblems = 5;
+} // namespace
+
+bool VKSamplePool::loadTuning (const juce::String& path, juce::StringArray* problems)
 {
     if (! juce::File::isAbsolutePath (path))
         return false;
@@ -86,25 +128,41 @@ bool VKSamplePool::loadTuning (const juce::String& path)
             loaded.add (info.name);
     }
 
+    // A damaged entry keeps the values it cannot give; the others still apply.
+    juce::StringArray found;
+    int number = 0;
     for (auto* e : sampleInfo->getChildIterator())
     {
+        ++number;
         const auto dbName = e->getStringAttribute ("DBName");
         const auto groupName = e->getStringAttribute ("Articulation");
         const int note = e->getIntAttribute ("RootNote");
         const int layer = e->getIntAttribute ("VelLayer");
         const int cycle = e->getIntAttribute ("Cycle");
-        const int tune = e->getIntAttribute ("Tune");
-        // Without "Gain" the element only retunes: a gain of 0 would silence the sample.
-        const bool hasGain = e->hasAttribute ("Gain");
-        const auto gain = (float) e->getDoubleAttribute ("Gain");
 
+        // A tune without a number counts as 0; one beyond the range is held to it.
+        const auto tuneText = e->getStringAttribute ("Tune");
+        const auto readTune = leadingTune (tuneText);
+        const auto tune = (int32_t) std::clamp<int64_t> (readTune.value_or (0), VKSampleInfo::minTune, VKSampleInfo::maxTune);
+        const bool tuneHeld = e->hasAttribute ("Tune") && (! readTune || *readTune != tune);
+
+        // Without "Gain" the element only retunes: a gain of 0 would silence the sample. A gain
+        // that is not a number of the editor's range leaves the sample's gain as it is.
+        std::optional<float> gain;
+        const bool hasGain = e->hasAttribute ("Gain");
+        if (hasGain)
+            gain = usableGain (e->getStringAttribute ("Gain"));
+
+        // The audio thread reads both when a voice starts.
+        bool applied = false;
         auto apply = [&] (const juce::String& db)
         {
             if (auto* sample = getSample (db, groupName, note, layer, cycle))
             {
-                sample->sampleInfo.tune = tune;
-                if (hasGain)
-                    sample->sampleInfo.gain = gain;
+                relaxedStore (sample->sampleInfo.tune, tune);
+                if (gain)
+                    relaxedStore (sample->sampleInfo.gain, *gain);
+                applied = true;
             }
         };
 
@@ -113,7 +171,28 @@ bool VKSamplePool::loadTuning (const juce::String& path)
         for (auto& name : loaded)
             if (name.contains (dbName + "Com"))
                 apply (name);
+
+        // Told only for entries that reached a sample: the others change nothing.
+        if (applied && tuneHeld)
+            found.add (describeTuneEntry (number, *e) + ": tune \"" + tuneText.substring (0, 24) + "\" is not a whole number of cents from "
+                       + juce::String (VKSampleInfo::minTune) + " to " + juce::String (VKSampleInfo::maxTune) + "; "
+                       + juce::String (tune) + " is used");
+        if (applied && hasGain && ! gain)
+            found.add (describeTuneEntry (number, *e) + ": gain \"" + e->getStringAttribute ("Gain").substring (0, 24)
+                       + "\" is not a number from " + juce::String (VKSampleInfo::minGain) + " to "
+                       + juce::String (VKSampleInfo::maxGain) + "; the sample keeps its gain");
     }
+
+    if (! found.isEmpty())
+    {
+        auto line = "The tune file " + path + " has damaged entries: "
+                    + juce::StringArray (found.begin(), juce::jmin (found.size(), namedTuneProblems)).joinIntoString ("; ");
+        if (found.size() > namedTuneProblems)
+            line << "; and " << (found.size() - namedTuneProblems) << " more";
+        GrwLog::error (line + ".");
+    }
+    if (problems != nullptr)
+        problems->addArray (found);
     return true;
 }
 

@@ -369,14 +369,26 @@ void KORParameterList::loadState (const juce::XmlElement* root)
 
     // Only a database this product ships is ever looked for: the name becomes part of a path.
     const auto& info = LocalAppInfo::getInstance();
-    bool supported = false;
-    for (int i = 0; i < info.getNumSupportedDB(); ++i)
-        supported = supported || collectedDB == juce::String (info.getSupportedDBName (i));
-    if (supported)
+    const auto isSupported = [&info] (const juce::String& name)
+    {
+        for (int i = 0; i < info.getNumSupportedDB(); ++i)
+            if (name == juce::String (info.getSupportedDBName (i)))
+                return true;
+        return false;
+    };
+    auto* processor = dynamic_cast<GrwAudioProcessor*> (pluginAPI);
+    if (isSupported (collectedDB))
     {
         dbName = collectedDB;
-        if (auto* processor = dynamic_cast<GrwAudioProcessor*> (pluginAPI))
+        if (processor != nullptr)
             processor->changeDB (collectedDB, false, preparedState == 1, false);
+    }
+    else if (processor != nullptr && instrument != nullptr && ! isSupported (instrument->currentDBName))
+    {
+        // A document that names no library of ours (the factory sounds name none) keeps the one
+        // the instrument plays; an instrument that has none yet loads the product's own.
+        dbName = juce::String (info.getDefaultDBName());
+        processor->changeDB (dbName, false, preparedState == 1, false);
     }
 
     raiseGuiFlag (20);

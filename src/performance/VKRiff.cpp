@@ -24,10 +24,75 @@ void VKRiffNote::setBendType (int type)
     }
 }
 
+namespace
+{
+enum class RiffFault
+{
+    none,
+    measures,
+    tempo,
+    grid,
+    notes,
+    bend
+};
+
+bool isUsableBendPoint (const VKBendPoint& p) noexcept
+{
+    return p.position >= 0.0 && p.position <= 1.0 && p.value >= -VKRiff::maxBendValue && p.value <= VKRiff::maxBendValue;
+}
+
+// The first thing that keeps the riff from playing, with the list it was found in.
+RiffFault findRiffFault (const VKRiff& riff, int& list) noexcept
+{
+    if (riff.measures < 1 || riff.measures > VKRiff::maxMeasures)
+        return RiffFault::measures;
+    if (riff.tempo < VKRiff::minTempo || riff.tempo > VKRiff::maxTempo)
+        return RiffFault::tempo;
+    if (! VKRiffGrid::isValidTimeSignature (riff.timeSignature) || ! VKRiffGrid::isValidQuantize (riff.quantize))
+        return RiffFault::grid;
+    // A row holds one note a cell, and a riff is never longer than its longest grid.
+    const auto cells = (size_t) VKRiff::maxMeasures * (size_t) VKRiffGrid::stepsPerMeasure (riff.timeSignature);
+    for (list = 0; list < VKRiff::numLists; ++list)
+    {
+        const auto& notes = riff.rows[(size_t) list];
+        if (notes.size() > cells)
+            return RiffFault::notes;
+        for (const auto& n : notes)
+            for (const auto& p : n.bendPoints)
+                if (! isUsableBendPoint (p))
+                    return RiffFault::bend;
+    }
+    return RiffFault::none;
+}
+} // namespace
+
 bool VKRiff::isPlayable() const noexcept
 {
-    return measures >= 1 && measures <= maxMeasures && tempo > 0 && VKRiffGrid::isValidTimeSignature (timeSignature)
-           && VKRiffGrid::isValidQuantize (quantize);
+    int list = 0;
+    return findRiffFault (*this, list) == RiffFault::none;
+}
+
+juce::String VKRiff::describeUnplayable() const
+{
+    int list = 0;
+    const auto row = [&list]
+    {
+        if (list < numStrings)
+            return "string " + juce::String (numStrings - list);
+        return juce::String (list == fxRow ? "the effects row" : "the chord row");
+    };
+    switch (findRiffFault (*this, list))
+    {
+        case RiffFault::none: return {};
+        case RiffFault::measures: return "its length of " + juce::String (measures) + " measures is not from 1 to " + juce::String (maxMeasures);
+        case RiffFault::tempo:
+            return "its tempo of " + juce::String (tempo) + " is not from " + juce::String (minTempo) + " to " + juce::String (maxTempo);
+        case RiffFault::grid: return "its time signature or quantize value is not one the riff page offers";
+        case RiffFault::notes:
+            return juce::String ((juce::int64) rows[(size_t) list].size()) + " notes on " + row() + " are more than its grid has cells";
+        case RiffFault::bend: return "a bend point on " + row() + " lies outside its note or bends more than two octaves";
+    }
+    return {};
 }
 
 void VKRiff::setSaveState (bool isSaved)

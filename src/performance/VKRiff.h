@@ -95,6 +95,11 @@ struct VKRiff
     static constexpr int chordRow = 10;
     static constexpr int chordList = 11;
     static constexpr int maxMeasures = 64;
+    // The tempo range of the riff page and the riff save window.
+    static constexpr int minTempo = 1, maxTempo = 300;
+    // Bend points lie within their note; their values (half-semitones) bend at most the two
+    // octaves either way that the pitch table spans (the bend editor itself goes to 4).
+    static constexpr int maxBendValue = 48;
 
     static const juce::StringArray typeNames_;
 
@@ -121,9 +126,13 @@ struct VKRiff
     int32_t rating = 0;
     juce::String chord;
 
-    // Whether the grid and the tempo can be played: a riff read from a file may carry no
-    // measures, a tempo of 0 or indices outside the tables, and must be kept away from playback.
+    // Whether the grid, the tempo and the notes can be played: a riff read from a file may carry
+    // no measures, a tempo outside the riff page's range, indices outside the tables, more notes
+    // in a row than its cells or bend points outside the bend editor's range, and must be kept
+    // away from playback.
     bool isPlayable() const noexcept;
+    // Why the riff cannot be played, for the user; empty when it can.
+    juce::String describeUnplayable() const;
 
     // Keeps the trailing "*" of the name in step with the saved flag.
     void setSaveState (bool isSaved);

@@ -1377,7 +1377,10 @@ bool VKTabPlayer::install (std::unique_ptr<VKTabSong> newSong, const juce::Strin
         parameterList->params[tabTrackParameter]->maxValue = (float) (numTracks - 1);
         parameterList->params[tabTrackParameter]->defaultValue = (float) chosen;
     }
-    setParameterFromAudio (tabTrackParameter, (float) chosen);
+    // Songs load on the message thread, a host's thread or a loader of the caller's, never on the
+    // audio thread: the track goes in through the services' entry for those.
+    if (services != nullptr && ! silent)
+        services->setParameterFromGUI (tabTrackParameter, (float) chosen, nullptr);
     if (controller != nullptr)
         controller->raiseDirtyFlag (tabSongFlag);
     return true;

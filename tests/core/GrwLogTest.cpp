@@ -1,5 +1,6 @@
 #include "core/GrwLog.h"
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,7 @@
 
 namespace
 {
-// Collects what the log writes, and puts the log back as it was.
-struct Capture
-{
-    Capture()
-    {
-        lines().clear();
-        GrwLog::drain(); // whatever an earlier test left queued
-        lines().clear();
-        GrwLog::setSink ([] (const juce::String& line) { lines().add (line); });
-    }
-    ~Capture()
-    {
-        GrwLog::setSink (nullptr);
-        GrwLog::setVerbose (wasVerbose);
-    }
-    static juce::StringArray& lines()
-    {
-        static juce::StringArray collected;
-        return collected;
-    }
-    const bool wasVerbose = GrwLog::isVerbose();
-};
+using Capture = GrwLogCapture;
 
 // Points a standard stream's descriptor at a file for the object's life.
 struct Redirect

@@ -241,12 +241,17 @@ TEST (ProcessorConstruction, SettingsReadAtStart)
         const char* purge;
         bool expectedPurge;
     };
-    // A missing or unreadable buffer size falls back to the default instead of 0.
+    // A missing or unreadable buffer size falls back to the default instead of 0; one beyond
+    // what the product offers is held to its range (the largest once grew the streaming thread to
+    // terabytes and hung the shut-down).
     const Case cases[] = {
         { "4096", 4096, "1", true },
         { "abc", GrwInstall::kDefaultStreamBufferSize, "true", false },
         { "0", GrwInstall::kDefaultStreamBufferSize, "yes", false },
+        { "-512", GrwInstall::kDefaultStreamBufferSize, "0", false },
         { "2048frames", 2048, "0", false },
+        { "2147483647", GrwInstall::kMaxStreamBufferSize, "0", false },
+        { "16", GrwInstall::kMinStreamBufferSize, "0", false },
     };
 
     for (const auto& c : cases)
@@ -257,7 +262,7 @@ TEST (ProcessorConstruction, SettingsReadAtStart)
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getStreamBufferSize(), c.expectedBufSize) << c.bufSize;
         EXPECT_EQ (p.getInstrument().getStreamBufferSize(), c.expectedBufSize) << c.bufSize;
-        EXPECT_EQ (VKSamplePool::purgeAtStart_, c.expectedPurge) << c.purge;
+        EXPECT_EQ (VKSamplePool::purgeAtStart_.load(), c.expectedPurge) << c.purge;
     }
 
     // Without a settings file at all.
@@ -268,7 +273,7 @@ TEST (ProcessorConstruction, SettingsReadAtStart)
         GrwAudioProcessor p;
         GrwHeadless::waitUntilLoaded (p);
         EXPECT_EQ (p.getStreamBufferSize(), GrwInstall::kDefaultStreamBufferSize);
-        EXPECT_FALSE (VKSamplePool::purgeAtStart_);
+        EXPECT_FALSE (VKSamplePool::purgeAtStart_.load());
     }
     EXPECT_FALSE (settings.exists()) << "a read must never create the settings file";
     settings.replaceWithText (saved);

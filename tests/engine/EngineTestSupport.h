@@ -8,9 +8,11 @@
 #include "performance/VKControlModule.h"
 #include "performance/VKRiffer.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace enginetest
@@ -21,8 +23,15 @@ const juce::String testDB ("TestDB");
 // The processor's services as far as the engine uses them; records the values sent to the host.
 struct FakeServices : VKPluginExtAPI
 {
-    void setParameterFromGUI (int, float, VKAutomationControl*) override {}
-    void setParameterFromAudio (int index, float value) override { changes.push_back ({ index, value }); }
+    void setParameterFromGUI (int index, float value, VKAutomationControl*) override { guiChanges.push_back ({ index, value }); }
+    void setParameterFromAudio (int index, float value) override
+    {
+        // The audio entry belongs to the audio thread: a test that names it counts the calls
+        // made from any other.
+        if (audioThread != std::thread::id() && std::this_thread::get_id() != audioThread)
+            audioCallsFromOtherThreads.fetch_add (1, std::memory_order_relaxed);
+        changes.push_back ({ index, value });
+    }
     juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
     bool setInstDir (juce::String) override { return true; }
     void saveStateToFile (juce::String) override {}
@@ -32,7 +41,9 @@ struct FakeServices : VKPluginExtAPI
     void updateBpm (double, int) override {}
 
     juce::MidiKeyboardState keyboard;
-    std::vector<std::pair<int, float>> changes;
+    std::vector<std::pair<int, float>> changes, guiChanges;
+    std::thread::id audioThread;
+    std::atomic<int> audioCallsFromOtherThreads { 0 };
     bool offline = false;
 };
 

@@ -289,6 +289,21 @@ TEST (DiskStreaming, MissingDataEndsTheVoiceInsteadOfWaitingForEver)
     }
 }
 
+TEST (DiskStreaming, AVoiceNeverWaitsForFramesPastItsSample)
+{
+    // A pitch far above anything a file may give leaves the sample in one step. Offline, the
+    // voice ends there: waiting for frames the file does not have would only end at the stall
+    // limit, once for every note, and count as a failed stream.
+    const OneSampleLibrary lib (20000, tones);
+    StreamRig streamed (lib, true, 1024);
+    ASSERT_TRUE (streamed.loaded);
+    ASSERT_TRUE (streamed.start (600));
+    const auto got = streamed.render (40000);
+    EXPECT_LE (got.size(), 2u);
+    EXPECT_FALSE (streamed.voice().isActive());
+    EXPECT_FALSE (streamed.streamed().hasStreamFailed()) << "the voice waited for data past the end of its sample";
+}
+
 TEST (DiskStreaming, OneThreadServesEveryRegisteredInstrument)
 {
     const OneSampleLibrary lib (20000, tones);

@@ -23,6 +23,7 @@ struct Library
         int frames = 1000;
         juce::String extra {};
         int channels = 1;
+        juce::String gain = "1";
     };
 
     juce::String build (const std::vector<Sample>& samples, const std::vector<int>& groupIDs = { 37, 73 })
@@ -43,7 +44,7 @@ struct Library
                 cycles << cycleElement (++cycleID, s.group, s.note, s.layer);
             sampleText << "<S GroupName=\"g" << s.group << "\" RootNote=\"" << s.note << "\" VelLayer=\"" << s.layer
                        << "\" Cycle=\"" << s.cycle << "\" CycleGroupID=\"" << (s.cycleGroup < 0 ? 99 : cycleID)
-                       << "\" CompactFileName=\"a.pack\" Offset=\"" << offset << "\" Gain=\"1\" " << s.extra << "/>";
+                       << "\" CompactFileName=\"a.pack\" Offset=\"" << offset << "\" Gain=\"" << s.gain << "\" " << s.extra << "/>";
         }
         dir.getChildFile ("a.pack").replaceWithData (pack.getData(), pack.getSize());
         return descriptor ("Lib", "a.pack", groups, cycles, sampleText);
@@ -108,6 +109,31 @@ TEST (VKSamplePool, SampleFieldsFromTheDescriptor)
     EXPECT_EQ (tuned->cueGuardFrames.back(), std::vector<float> { 1.0f });
 }
 
+TEST (VKSamplePool, TunesAndGainsAreHeldToTheirRanges)
+{
+    // A damaged descriptor must not give a voice a pitch that races past its data, nor a gain
+    // that makes the output unusable.
+    Library lib;
+    const auto text = lib.build ({ { 37, 40, 0, 1, 1, 1000, "Tune=\"100000\"", 1, "NaN" },
+                                   { 37, 41, 0, 1, 1, 1000, "Tune=\"-2400\"", 1, "2" },
+                                   { 73, 40, 0, 1, 1, 1000, "Tune=\"-5000\"", 1, "1e308" } });
+    VKSamplePool pool;
+    ASSERT_EQ (pool.addDBFromText (text, "Lib", 0, nullptr, lib.dir.getFullPathName()), 0);
+    struct Expected
+    {
+        const char* group;
+        int note, tune;
+        float gain;
+    };
+    for (const auto e : { Expected { "g37", 40, 2400, 1.0f }, Expected { "g37", 41, -2400, 2.0f }, Expected { "g73", 40, -2400, 1.0f } })
+    {
+        auto* sample = pool.getSample ("Lib", e.group, e.note, 0, 0);
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->sampleInfo.tune, e.tune) << e.group << " " << e.note;
+        EXPECT_EQ (sample->sampleInfo.gain, e.gain) << e.group << " " << e.note;
+    }
+}
+
 TEST (VKSamplePool, SamplesOfOnePackedFileShareItsDescriptor)
 {
     Library lib;
@@ -155,6 +181,45 @@ TEST (VKSamplePool, CueBlocksOfStreamedSamples)
         EXPECT_FLOAT_EQ (VKSamplePool::memoryUsage_ - before, (float) (c.blocks + 1) * c.headFrames * 4.0f / 1048576.0f);
         EXPECT_EQ (s->headGuardFrames[0] * 32768.0f, (float) (int16_t) c.headFrames); // the ramp wraps at 16 bits
     }
+}
+
+TEST (VKSamplePool, ALoadKeepsThePurgeSettingItStartedWith)
+{
+    // A host opens a second instance while the first one's loading thread adds its library: the
+    // second's constructor sets the flag again. The load keeps the value it began with, for
+    // every sample (all without their memory heads, or all with them).
+    Library lib;
+    std::vector<Library::Sample> samples;
+    for (int note = 0; note < 128; ++note)
+        samples.push_back ({ 37, note, 0, 1, 1, 4000 });
+    const auto text = lib.build (samples);
+    VKSamplePool pool;
+    int32_t channels[9] {};
+    VKInstrument streaming (1, true, 1024, &pool, nullptr, channels, 0);
+
+    VKSamplePool::purgeAtStart_ = true;
+    std::atomic<bool> done { false };
+    int result = -1;
+    std::thread loader ([&] {
+        result = pool.addDBFromText (text, "Lib", 1024, &streaming, lib.dir.getFullPathName());
+        done = true;
+    });
+    int flips = 0;
+    for (; ! done; ++flips)
+        VKSamplePool::purgeAtStart_ = ! VKSamplePool::purgeAtStart_;
+    loader.join();
+    VKSamplePool::purgeAtStart_ = false;
+    ASSERT_EQ (result, 0);
+    EXPECT_GT (flips, 1);
+
+    int withoutHead = 0;
+    for (int note = 0; note < 128; ++note)
+    {
+        auto* s = pool.getSample ("Lib", "g37", note, 0, 0);
+        ASSERT_NE (s, nullptr) << note;
+        withoutHead += s->headState.load() == 1 ? 1 : 0;
+    }
+    EXPECT_TRUE (withoutHead == 0 || withoutHead == 128) << withoutHead << " of 128 samples were loaded without their head";
 }
 
 // A failing sample ends the samples; what loaded before it plays, and the result and the problem

@@ -147,6 +147,7 @@ TEST (VKTuneFile, LoadingDocuments)
         float gain37;
         int tune73;
         float gain73;
+        int problems = 0; // damaged entries the load names
     };
     const std::vector<Case> cases {
         { "both samples set", "<Infos><SampleInfo><sample " + g37 + " Tune=\"-12\" Gain=\"0.25\"/><sample " + g73 + " Tune=\"8\" Gain=\"1.5\"/></SampleInfo></Infos>", true, -12, 0.25f, 8, 1.5f },
@@ -154,7 +155,14 @@ TEST (VKTuneFile, LoadingDocuments)
         { "unmatched element skipped", "<Infos><SampleInfo><sample " + g37 + " Tune=\"1\" Gain=\"1\"/><sample DBName=\"Lib\" Articulation=\"g37\" RootNote=\"90\" Tune=\"5\" Gain=\"5\"/><sample " + g73 + " Tune=\"2\" Gain=\"2\"/></SampleInfo></Infos>", true, 1, 1.0f, 2, 2.0f },
         { "no Gain keeps the gain", "<Infos><SampleInfo><sample " + g37 + " Tune=\"6\"/></SampleInfo></Infos>", true, 6, 0.5f, 3, 0.5f },
         { "attribute names are exact", "<Infos><SampleInfo><sample " + g37 + " tune=\"6\" Gain=\"0.75\"/></SampleInfo></Infos>", true, 0, 0.75f, 3, 0.5f },
-        { "leading digits and junk", "<Infos><SampleInfo><sample " + g37 + " Tune=\"12abc\" Gain=\"1\"/><sample " + g73 + " Tune=\"abc\" Gain=\"1\"/></SampleInfo></Infos>", true, 12, 1.0f, 0, 1.0f },
+        { "leading digits and junk", "<Infos><SampleInfo><sample " + g37 + " Tune=\"12abc\" Gain=\"1\"/><sample " + g73 + " Tune=\"abc\" Gain=\"1\"/></SampleInfo></Infos>", true, 12, 1.0f, 0, 1.0f, 1 },
+        // Values no editor can set, as a damaged or hand-made file carries them: a tune is held to
+        // two octaves, a gain that is not a number from 0 to 2 leaves the sample's gain alone.
+        { "gains not numbers", "<Infos><SampleInfo><sample " + g37 + " Tune=\"4\" Gain=\"NaN\"/><sample " + g73 + " Tune=\"5\" Gain=\"inf\"/></SampleInfo></Infos>", true, 4, 0.5f, 5, 0.5f, 2 },
+        { "gains out of range", "<Infos><SampleInfo><sample " + g37 + " Gain=\"1e308\"/><sample " + g73 + " Gain=\"-0.25\"/></SampleInfo></Infos>", true, 0, 0.5f, 0, 0.5f, 2 },
+        { "gains empty or junk", "<Infos><SampleInfo><sample " + g37 + " Tune=\"3\" Gain=\"\"/><sample " + g73 + " Tune=\"3\" Gain=\"0.5x\"/></SampleInfo></Infos>", true, 3, 0.5f, 3, 0.5f, 2 },
+        { "tunes out of range", "<Infos><SampleInfo><sample " + g37 + " Tune=\"100000\" Gain=\"1\"/><sample " + g73 + " Tune=\"-99999999999999999999\" Gain=\"0\"/></SampleInfo></Infos>", true, 2400, 1.0f, -2400, 0.0f, 2 },
+        { "edges of the ranges", "<Infos><SampleInfo><sample " + g37 + " Tune=\"2400\" Gain=\"2\"/><sample " + g73 + " Tune=\"-2400\" Gain=\" 0 \"/></SampleInfo></Infos>", true, 2400, 2.0f, -2400, 0.0f, 0 },
         { "empty SampleInfo", "<Infos><SampleInfo/></Infos>", true, 3, 0.5f, 3, 0.5f },
         { "other root", "<Tuning><SampleInfo><sample " + g37 + " Tune=\"6\" Gain=\"1\"/></SampleInfo></Tuning>", false, 3, 0.5f, 3, 0.5f },
         { "no SampleInfo", "<Infos><AuthorInfo Name=\"x\"/></Infos>", false, 3, 0.5f, 3, 0.5f },
@@ -167,7 +175,9 @@ TEST (VKTuneFile, LoadingDocuments)
         TuneLibrary lib;
         lib.add (pool, "Lib", keys);
         const auto file = writeDocument (decl + c.text);
-        EXPECT_EQ (pool.loadTuning (file.getFullPathName()), c.result) << c.what;
+        juce::StringArray problems;
+        EXPECT_EQ (pool.loadTuning (file.getFullPathName(), &problems), c.result) << c.what;
+        EXPECT_EQ (problems.size(), c.problems) << c.what << ": " << problems.joinIntoString ("; ");
         auto* s37 = find (pool, "Lib", keys[0]);
         auto* s73 = find (pool, "Lib", keys[3]);
         ASSERT_TRUE (s37 != nullptr && s73 != nullptr);

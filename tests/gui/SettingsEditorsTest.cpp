@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
+#include "core/VKProperty.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
 #include "gui/PluginEditor.h"
@@ -304,6 +305,26 @@ TEST_F (SettingsEditors, SampleEditorTable)
     }
     juce::ignoreUnused (saved);
     list().tuneSaved = true;
+}
+
+TEST_F (SettingsEditors, SampleEditorHoldsTheCompanionCountToItsRange)
+{
+    // Nothing writes "NumComs": a hand-edited count once had the window build a list per
+    // companion library up to two thousand million of them.
+    const auto settings = VKProperty::getSettingsFile ("info", "GRW");
+    const auto saved = settings.loadFileAsString();
+    struct Case
+    {
+        const char* stored;
+        int lists;
+    };
+    for (const auto c : { Case { "2", 2 }, Case { "2147483647", VKSampleEditor::maxCompanions }, Case { "-3", 0 } })
+    {
+        VKProperty::setKey ("info", "GRW", "NumComs", c.stored);
+        VKSampleEditor editor (nullptr, &list(), &processor->getInstrument());
+        EXPECT_EQ ((int) editor.companionLists.size(), c.lists) << c.stored;
+    }
+    ASSERT_TRUE (settings.replaceWithText (saved));
 }
 
 TEST_F (SettingsEditors, CellDragsAndTyping)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <set>
 
 namespace
@@ -164,6 +166,8 @@ TEST (RiffModel, RiffsThatCannotBePlayedAreRecognised)
         { "too many measures", 65, 120, 2, 2, false }, { "no tempo", 1, 0, 2, 2, false },
         { "negative tempo", 1, -90, 2, 2, false },  { "unknown time signature", 1, 120, 11, 2, false },
         { "unknown quantize", 1, 120, 2, 7, false }, { "negative quantize", 1, 120, 2, -1, false },
+        { "fastest tempo of the riff page", 1, 300, 2, 2, true }, { "faster", 1, 301, 2, 2, false },
+        { "largest measures", INT32_MAX, 120, 2, 2, false }, { "largest tempo", 1, INT32_MAX, 2, 2, false },
     };
     for (const auto& c : cases)
     {
@@ -173,5 +177,42 @@ TEST (RiffModel, RiffsThatCannotBePlayedAreRecognised)
         riff.timeSignature = c.timeSignature;
         riff.quantize = c.quantize;
         EXPECT_EQ (riff.isPlayable(), c.playable) << c.name;
+        // Whatever keeps a riff from playing can be told to the user.
+        EXPECT_EQ (riff.describeUnplayable().isEmpty(), c.playable) << c.name << ": " << riff.describeUnplayable();
+    }
+}
+
+TEST (RiffModel, NotesNoEditorMakesKeepARiffFromPlaying)
+{
+    struct Case
+    {
+        const char* name;
+        size_t notes;            // on the lowest string of a 4/4 riff
+        VKBendPoint bend;        // given to the first note
+        const char* reason;      // empty: the riff plays
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { "a note on every cell of 64 measures", 64 * 16, { 0.5, 4 }, "" },
+        { "more notes than cells", 100000, { 0.5, 4 }, "100000 notes on string 9 are more than its grid has cells" },
+        { "bend at the note's end", 1, { 1.0, 0 }, "" },
+        { "bends of two octaves", 1, { 0.5, 48 }, "" },
+        { "and down", 1, { 0.5, -48 }, "" },
+        { "bend position not a number", 1, { nan, 4 }, "a bend point on string 9 lies outside its note or bends more than two octaves" },
+        { "bend past the note", 1, { 1.5, 4 }, "a bend point on string 9" },
+        { "bend before the note", 1, { -0.25, 4 }, "a bend point on string 9" },
+        { "bend beyond two octaves", 1, { 0.5, 49 }, "a bend point on string 9" },
+        { "and down", 1, { 0.5, -2147483647 - 1 }, "a bend point on string 9" },
+    };
+    for (const auto& c : cases)
+    {
+        VKRiff riff;
+        riff.rows[0].resize (c.notes);
+        riff.rows[0][0].bendType = 1;
+        riff.rows[0][0].bendPoints = { { 0.0, 0 }, c.bend };
+        const juce::String reason (c.reason);
+        EXPECT_EQ (riff.isPlayable(), reason.isEmpty()) << c.name;
+        EXPECT_EQ (riff.describeUnplayable().isEmpty(), reason.isEmpty()) << c.name;
+        EXPECT_TRUE (riff.describeUnplayable().startsWith (reason)) << c.name << ": " << riff.describeUnplayable();
     }
 }

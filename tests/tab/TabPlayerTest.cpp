@@ -444,7 +444,9 @@ TEST (TabLoading, PicksTheFirstGuitarTrackAndTitlesUntitledSongs)
     EXPECT_EQ (rig.player.getCurrentTrackIndex(), 1);
     EXPECT_EQ (rig.list.params[316]->maxValue, 2.0f);
     EXPECT_EQ (rig.list.params[316]->defaultValue, 1.0f);
-    EXPECT_EQ (rig.valuesOf (316), std::vector<float> { 1.0f });
+    // Loading is not audio work: the track goes through the services' other entry.
+    EXPECT_EQ (rig.valuesOf (316, false), std::vector<float> { 1.0f });
+    EXPECT_TRUE (rig.valuesOf (316).empty());
     EXPECT_EQ (rig.player.getSong()->title, "tSong");
 
     // Neither the drum track nor the ten-string one can be chosen.
@@ -466,6 +468,9 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
     auto first = SongBuilder::plain (8);
     rig.install (first);
     rig.start();
+    // This thread plays the audio; the loader must never use the audio thread's entry.
+    rig.services.audioThread = std::this_thread::get_id();
+    const auto tracksSetBefore = rig.valuesOf (316, false).size();
 
     std::atomic<bool> done { false };
     std::thread loader ([&] {
@@ -488,6 +493,8 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
     rig.player.checkAndUpdate();
     EXPECT_EQ (rig.player.getPlayingSong(), rig.player.getSong().get());
     EXPECT_EQ (rig.player.getPlayingTrack()->measures.size(), 8u); // Repeat.gp5
+    EXPECT_EQ (rig.services.audioCallsFromOtherThreads.load(), 0);
+    EXPECT_EQ (rig.valuesOf (316, false).size() - tracksSetBefore, 41u) << "every song loaded sets its track";
 }
 
 TEST (TabLoading, TheWelcomeSongReadsBackAndPlays)

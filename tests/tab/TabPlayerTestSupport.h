@@ -154,10 +154,11 @@ struct PlayerRig : enginetest::Rig
         return out;
     }
 
-    std::vector<float> valuesOf (int parameter) const
+    // The values the player sent for a parameter through the audio entry, or the other one.
+    std::vector<float> valuesOf (int parameter, bool fromAudio = true) const
     {
         std::vector<float> out;
-        for (const auto& [index, value] : services.changes)
+        for (const auto& [index, value] : fromAudio ? services.changes : services.guiChanges)
             if (index == parameter)
                 out.push_back (value);
         return out;

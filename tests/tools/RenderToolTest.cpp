@@ -2,6 +2,7 @@
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
 #include "core/Headless.h"
+#include "core/XmlFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -128,6 +129,16 @@ TEST (RenderTool, CommandLineAndFileErrors)
     notMidi.replaceWithText ("this is not a MIDI file");
     const auto shortNote = folder.getChildFile ("note.mid");
     ASSERT_TRUE (writeSingleNote (shortNote, 52, 100, 0.5, 120.0));
+    // A state document one byte over the limit of what the instrument reads.
+    const auto hugeState = folder.getChildFile ("huge.grwstate");
+    {
+        juce::FileOutputStream stream (hugeState);
+        ASSERT_TRUE (stream.openedOk());
+        stream.writeText ("<KRT_STATE>", false, false, nullptr);
+        stream.writeRepeatedByte (' ', (size_t) GrwXml::Limits().maxBytes - 22);
+        stream.writeText ("</KRT_STATE>", false, false, nullptr);
+    }
+    ASSERT_EQ (hugeState.getSize(), (juce::int64) GrwXml::Limits().maxBytes + 1);
     const auto out = folder.getChildFile ("out").getFullPathName();
     ASSERT_TRUE (juce::File (out).createDirectory());
     const auto wav = out + "/x.wav";
@@ -168,6 +179,8 @@ TEST (RenderTool, CommandLineAndFileErrors)
         { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1, "cannot read the MIDI file" },
         { { "--out", wav, "--midi", "/nonexistent.mid", "--verbose" }, 1, "/nonexistent.mid: no such file" },
         { { "--out", wav, "--state", "/nonexistent/state.grwstate", "--verbose" }, 1, "cannot load the state file" },
+        { { "--out", wav, "--state", hugeState.getFullPathName() }, 1,
+          "cannot load the state file " + hugeState.getFullPathName() + ": it is too large: 33554433 bytes, where a document may have at most 33554432" },
         // A write that fails half-way (the file-size limit stands in for a full disk).
         { { "--out", wav, "--midi", shortNote.getFullPathName() }, 1, "cannot write " + wav + ": File too large",
           "ulimit -f 20; trap '' XFSZ" },
@@ -460,8 +473,25 @@ TEST (RenderTool, PlaysARiffFile)
     ASSERT_TRUE (plain.getFile().loadFileAsData (without));
     EXPECT_FALSE (withRiff == without) << "the riff did not play";
 
-    ASSERT_TRUE (riff.getFile().replaceWithText ("<Riff><String"));
-    output = runRenderTool ({ "--riff", riff.getFile().getFullPathName(), "--out", wav.getFile().getFullPathName() }, exitCode);
-    EXPECT_EQ (exitCode, 1) << output;
-    EXPECT_TRUE (output.contains ("cannot load the riff file")) << output;
+    // A riff that does not load, and riffs the instrument refuses to play: rendering without them
+    // would pass for a render of the riff.
+    struct Refused
+    {
+        juce::String text, message;
+    };
+    const Refused refused[] = {
+        { "<Riff><String", "cannot load the riff file " + riff.getFile().getFullPathName() + ": an unfinished start tag" },
+        { "<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"0\"/>", "was refused: its tempo of 0 is not from 1 to 300" },
+        { "<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"120\"><String ID=\"6\">"
+          "<Note Velocity=\"110\" Begin=\"1\" End=\"241\" Fret=\"2\" Bend-Type=\"Bend\"><P Position=\"NaN\" Value=\"4\"/></Note>"
+          "</String></Riff>",
+          "was refused: a bend point on string 6 lies outside its note or bends more than two octaves" },
+    };
+    for (const auto& r : refused)
+    {
+        ASSERT_TRUE (riff.getFile().replaceWithText (r.text));
+        output = runRenderTool ({ "--riff", riff.getFile().getFullPathName(), "--out", wav.getFile().getFullPathName() }, exitCode);
+        EXPECT_EQ (exitCode, 1) << output;
+        EXPECT_TRUE (output.contains (r.message)) << output;
+    }
 }

@@ -111,6 +111,18 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     return {};
 }
 
+// The document of a state or riff file whose root is `tag`; otherwise nothing, with why not.
+std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const char* tag, juce::String& why)
+{
+    auto document = GrwXml::parseComplete (file, {}, &why);
+    if (document != nullptr && ! document->hasTagName (tag))
+    {
+        why = "its root element is <" + document->getTagName() + ">, not <" + tag + ">";
+        document.reset();
+    }
+    return document;
+}
+
 // Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one.
 bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
 {
@@ -190,9 +202,16 @@ int main (int argc, char* argv[])
         sequence = builtInPhrase (options.tempo > 0.0 ? options.tempo : 120.0);
     }
 
-    if (options.stateFile != juce::File() && ! options.stateFile.existsAsFile())
+    juce::String why;
+    if (options.stateFile != juce::File() && readDocument (options.stateFile, "KRT_STATE", why) == nullptr)
     {
-        fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": no such file");
+        fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": " + why);
+        return GrwTool::exitFailure;
+    }
+    std::unique_ptr<juce::XmlElement> riff;
+    if (options.riffFile != juce::File() && (riff = readDocument (options.riffFile, "Riff", why)) == nullptr)
+    {
+        fail ("cannot load the riff file " + options.riffFile.getFullPathName() + ": " + why);
         return GrwTool::exitFailure;
     }
 
@@ -212,25 +231,26 @@ int main (int argc, char* argv[])
     {
         if (! processor->loadStateFromFile (options.stateFile.getFullPathName()))
         {
-            fail ("cannot load the state file " + options.stateFile.getFullPathName()
-                  + ": it is not a complete state document of this instrument");
+            fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": it changed while the instrument started");
             return GrwTool::exitFailure;
         }
         GrwHeadless::waitUntilLoaded (*processor);
     }
 
-    if (options.riffFile != juce::File())
+    if (riff != nullptr)
     {
-        auto riff = GrwXml::parseComplete (options.riffFile);
-        if (riff == nullptr || ! riff->hasTagName ("Riff"))
-        {
-            fail ("cannot load the riff file " + options.riffFile.getFullPathName() + ": it is not a complete riff document");
-            return GrwTool::exitFailure;
-        }
         auto& parameters = processor->getParameters();
         parameters.currentRiff.folder = options.riffFile.getParentDirectory().getFullPathName();
         parameters.currentRiff.name = options.riffFile.getFileNameWithoutExtension();
         parameters.loadRiffFromXml (*riff);
+        // The instrument keeps a riff it cannot play away from playback: rendering without it
+        // would pass for a render of the riff.
+        const auto unplayable = parameters.currentRiff.describeUnplayable();
+        if (unplayable.isNotEmpty())
+        {
+            fail ("the riff file " + options.riffFile.getFullPathName() + " was refused: " + unplayable);
+            return GrwTool::exitFailure;
+        }
     }
 
     if (processor->isThreadRunning())

@@ -285,7 +285,7 @@ int VKRiffSaveWindowV1::tempoFromText (const juce::String& text)
 
 int VKRiffSaveWindowV1::storedTempo (const juce::String& text)
 {
-    return juce::jlimit (1, 300, tempoFromText (text));
+    return juce::jlimit (VKRiff::minTempo, VKRiff::maxTempo, tempoFromText (text));
 }
 
 void VKRiffSaveWindowV1::resized()

@@ -284,7 +284,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     hostBpmLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont());
     hostBpmLabel->setJustificationType (juce::Justification::centred);
     addHidden (*hostBpmLabel);
-    riffBpmSlider = slider (1, 300, 0, "Riff BPM");
+    riffBpmSlider = slider (VKRiff::minTempo, VKRiff::maxTempo, 0, "Riff BPM");
     addHidden (*riffBpmSlider);
 
     timeSignatureBox = combo (GRW_RIFFPAGE_DATA (41));

@@ -127,7 +127,9 @@ VKSampleEditor::VKSampleEditor (juce::Component* window, KORParameterList* l, VK
     auto* pool = VKSamplePool::getInstance();
 
     const auto coms = VKProperty::readKey ("info", app, "NumComs").toString();
-    companionCount = coms.equalsIgnoreCase (VKProperty::keyNotFound) ? 0 : juce::jmax (0, Helpers::leadingInt (coms));
+    // Nothing writes "NumComs"; a hand-edited count must not make the window list millions of
+    // companion libraries that no pool holds.
+    companionCount = coms.equalsIgnoreCase (VKProperty::keyNotFound) ? 0 : juce::jlimit (0, maxCompanions, Helpers::leadingInt (coms));
     for (int k = 1; k <= companionCount; ++k)
         companionLists.push_back (pool != nullptr ? pool->getTuneEnabledSamples (juce::StringArray (dbName + "Com" + juce::String (k)))
                                                   : std::vector<VKSample*>());

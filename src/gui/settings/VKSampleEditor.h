@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/VKSample.h"
 #include "gui/lookandfeel/WhiteComponent.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/widgets/VKTableListBox.h"
@@ -97,10 +98,11 @@ public:
     std::unique_ptr<FXImageButton> titleIcon;
     std::vector<std::vector<VKSample*>> companionLists;
     double tuneMin = -100.0, tuneMax = 100.0;
-    double gainMin = 0.0, gainMax = 2.0;
+    double gainMin = VKSampleInfo::minGain, gainMax = VKSampleInfo::maxGain; // tune files are held to it too
     std::vector<std::pair<int, VKSample*>> rows;
     juce::StringArray filterTexts { "", "", "" };
     int companionCount = 0;
+    static constexpr int maxCompanions = 16;
     std::vector<std::pair<int, double>> dragRecord;
     int sortColumnId = 0;
     bool sortForwards = true;
