@@ -155,8 +155,11 @@ public:
 
     void process (int numSamples, float* const* channels) override
     {
-        for (int c = 0; c < Channels; ++c)
-            this->design.process (numSamples, channels[c], state[c]);
+        if constexpr (Channels == 2)
+            this->design.processStereo (numSamples, channels[0], channels[1], state[0], state[1]);
+        else
+            for (int c = 0; c < Channels; ++c)
+                this->design.process (numSamples, channels[c], state[c]);
     }
 
     void process (int numSamples, double* const* channels) override
@@ -242,8 +245,12 @@ private:
                 transitionParams = this->params;
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            this->design.process (numSamples - std::max (n, 0), channels[c] + std::max (n, 0), this->state[c]);
+        const int done = std::max (n, 0);
+        if (numChannels == 2)
+            this->design.processStereo (numSamples - done, channels[0] + done, channels[1] + done, this->state[0], this->state[1]);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                this->design.process (numSamples - done, channels[c] + done, this->state[c]);
     }
 
     Params transitionParams;
