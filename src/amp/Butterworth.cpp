@@ -1,12 +1,12 @@
 #include "amp/Butterworth.h"
 
+#include "amp/CompileTimeCount.h"
 #include "amp/StereoDouble.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <type_traits>
 
 namespace Dsp
 {
@@ -217,37 +217,22 @@ void runCascadeStereo (const Stage* st, int numSamples, float* left, float* righ
     }
 }
 
-// Calls fn with the stage count as a compile-time constant (0 to 6, the largest design's).
-template <typename Fn>
-void withStageCount (int numStages, Fn&& fn) noexcept
-{
-    switch (numStages)
-    {
-        case 0: fn (std::integral_constant<int, 0>()); break;
-        case 1: fn (std::integral_constant<int, 1>()); break;
-        case 2: fn (std::integral_constant<int, 2>()); break;
-        case 3: fn (std::integral_constant<int, 3>()); break;
-        case 4: fn (std::integral_constant<int, 4>()); break;
-        case 5: fn (std::integral_constant<int, 5>()); break;
-        default: fn (std::integral_constant<int, 6>()); break;
-    }
-}
 } // namespace
 
 void Cascade::process (int numSamples, float* samples, double& offset, DirectFormII* state) const noexcept
 {
-    withStageCount (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
 }
 
 void Cascade::process (int numSamples, double* samples, double& offset, DirectFormII* state) const noexcept
 {
-    withStageCount (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
 }
 
 void Cascade::processStereo (int numSamples, float* left, float* right, double& offsetLeft, DirectFormII* stateLeft,
                              double& offsetRight, DirectFormII* stateRight) const noexcept
 {
-    withStageCount (numStages, [&] (auto n) {
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) {
         runCascadeStereo<decltype (n)::value> (stages, numSamples, left, right, offsetLeft, stateLeft, offsetRight, stateRight);
     });
 }
