@@ -179,6 +179,10 @@ public:
         right = (float) this->design.processSample (right, state[1].offset, state[1].stages);
     }
 
+    // The design the steady blocks go through, and each channel's state.
+    const DesignClass& getCurrentDesign() const noexcept { return this->design; }
+    State& getState (int channel) noexcept { return state[channel]; }
+
 protected:
     State state[Channels];
 };
@@ -200,6 +204,8 @@ public:
     }
 
     int getRemainingTransitionSamples() const noexcept { return remaining; }
+    // Not gliding: a block goes through the current design alone.
+    bool isSteady() const noexcept { return remaining == 0; }
     const Params& getTransitionParams() const noexcept { return transitionParams; }
 
 protected:

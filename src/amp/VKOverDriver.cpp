@@ -1,5 +1,6 @@
 #include "amp/VKOverDriver.h"
 
+#include "amp/BandFilterBank.h"
 #include "amp/VKVectorOps.h"
 
 #include <cmath>
@@ -330,19 +331,61 @@ void MultiBandDist::addBandCompressor (VKAmpCompressorBasic* model, float lowHz,
     filter->createBPF (44100.0f, lowHz, highHz, 6);
     addSubProcessor (filter.get());
     addSubProcessor (model);
+    auto* designed = dynamic_cast<VKAmpDesignedFilter*> (filter->getFilter());
+    bandDesigns.push_back (designed != nullptr ? dynamic_cast<Dsp::BandPass6*> (&designed->getDesign()) : nullptr);
     bandFilters.push_back (std::move (filter));
+}
+
+bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
+{
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4 || ! BandFilterBank::isAvailable())
+        return false;
+
+    int numStages = -1;
+    for (size_t k = 0; k < bands; ++k)
+    {
+        bandFilters[k]->applyPendingDesign();
+        auto* design = bandDesigns[k];
+        if (design == nullptr || ! design->isSteady())
+            return false;
+        const int stages = design->getCurrentDesign().getNumStages();
+        if (numStages >= 0 && stages != numStages)
+            return false;
+        numStages = stages;
+    }
+    if (numStages < 1)
+        return false;
+
+    BandFilterBank::Lane lanes[8];
+    int numLanes = 0;
+    for (size_t k = 0; k < bands; ++k)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& state = bandDesigns[k]->getState (c);
+            auto& lane = lanes[numLanes++];
+            lane.design = &bandDesigns[k]->getCurrentDesign();
+            lane.state = state.stages;
+            lane.offset = &state.offset;
+            lane.input = io[c];
+            lane.output = k == 0 ? io[c] : (c == 0 ? scratchLeft[k - 1].data() : scratchRight[k - 1].data());
+        }
+    BandFilterBank::process (lanes, numLanes, numStages, n);
+    return true;
 }
 
 void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
 {
     const size_t bands = models.size();
+    const bool split = filterAllBands (n, io, numChannels);
 
-    for (size_t k = 1; k < bands; ++k)
-    {
-        VKVectorOps::copy (scratchLeft[k - 1].data(), io[0], n);
-        if (numChannels > 1)
-            VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
-    }
+    if (! split)
+        for (size_t k = 1; k < bands; ++k)
+        {
+            VKVectorOps::copy (scratchLeft[k - 1].data(), io[0], n);
+            if (numChannels > 1)
+                VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
+        }
 
     auto run = [numChannels] (AmpProcessor& p, int count, float* const* ch) {
         if (numChannels == 1)
@@ -351,7 +394,7 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
             p.process (count, ch);
     };
 
-    if (bands > 1)
+    if (bands > 1 && ! split)
         run (*bandFilters[0], n, io);
     run (models[0]->getInputGain(), n, io);
     run (*models[0], n, io);
@@ -361,7 +404,8 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
     {
         float* band[] = { scratchLeft[k - 1].data(), scratchRight[k - 1].data() };
         auto& model = *models[k];
-        run (*bandFilters[k], n, band);
+        if (! split)
+            run (*bandFilters[k], n, band);
         run (model.getInputGain(), n, band);
         run (model, n, band);
 
