@@ -109,9 +109,10 @@ CMModelARSmooth::CMModelARSmooth (float thresholdDb, float attackMs, float relea
     lowPass.createLPF (44100.0f, cutoffHz, 0.0f, 2);
 }
 
-float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
+float CMModelARSmooth::shapeWithEnvelope (float x, double& e, const PeakAttRelEnvelope::Coefficients& c,
+                                          const LKTable& t) const noexcept
 {
-    e = envelope.follow (e, std::abs (x));
+    e = PeakAttRelEnvelope::follow (e, std::abs (x), c);
 
     if (e >= 1.0)
         return static_cast<float> (x * (thresholdGain / e));
@@ -120,7 +121,7 @@ float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
         double level = 20.0 * std::log10 (e);
         if (level < -100.0)
             level = -100.0;
-        return static_cast<float> (x * table->lookup (level));
+        return static_cast<float> (x * t.lookup (level));
     }
     return x;
 }
@@ -128,8 +129,12 @@ float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
 void CMModelARSmooth::process (int numSamples, float* samples)
 {
     takePendingTable();
+    const auto c = envelope.getCoefficients();
+    const auto& t = *table;
+    double e = envLeft;
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = shapeWithEnvelope (samples[i], envLeft);
+        samples[i] = shapeWithEnvelope (samples[i], e, c, t);
+    envLeft = e;
 
     if (lowPassEnabled)
         lowPass.process (numSamples, samples);
@@ -138,11 +143,18 @@ void CMModelARSmooth::process (int numSamples, float* samples)
 void CMModelARSmooth::process (int numSamples, float* const* channels)
 {
     takePendingTable();
+    const auto c = envelope.getCoefficients();
+    const auto& t = *table;
+    double l = envLeft, r = envRight;
+    float* left = channels[0];
+    float* right = channels[1];
     for (int i = 0; i < numSamples; ++i)
     {
-        channels[0][i] = shapeWithEnvelope (channels[0][i], envLeft);
-        channels[1][i] = shapeWithEnvelope (channels[1][i], envRight);
+        left[i] = shapeWithEnvelope (left[i], l, c, t);
+        right[i] = shapeWithEnvelope (right[i], r, c, t);
     }
+    envLeft = l;
+    envRight = r;
 
     if (lowPassEnabled)
         lowPass.process (numSamples, channels);
@@ -212,16 +224,28 @@ CMHKModelARSmooth::CMHKModelARSmooth (float thresholdDb, float attackMs, float r
     }
 }
 
+namespace
+{
+// The limiter's gain for one sample: t / e over the threshold, else the sample as it is.
+inline float limitToThreshold (float x, double e, double t) noexcept
+{
+    const float limited = static_cast<float> (x * (t / e));
+    return e > t ? limited : x;
+}
+} // namespace
+
 void CMHKModelARSmooth::process (int numSamples, float* samples)
 {
     threshold.update();
+    const auto c = envelope.getCoefficients();
+    double e = envLeft;
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = threshold.getNext();
-        envLeft = envelope.follow (envLeft, std::abs (samples[i]));
-        if (envLeft > t)
-            samples[i] = static_cast<float> (samples[i] * (t / envLeft));
+        e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
+        samples[i] = limitToThreshold (samples[i], e, t);
     }
+    envLeft = e;
 
     if (lowPass != nullptr)
         lowPass->process (numSamples, samples);
@@ -230,19 +254,20 @@ void CMHKModelARSmooth::process (int numSamples, float* samples)
 void CMHKModelARSmooth::process (int numSamples, float* const* channels)
 {
     threshold.update();
-    double* env[] = { &envLeft, &envRight };
+    const auto c = envelope.getCoefficients();
+    double l = envLeft, r = envRight;
+    float* left = channels[0];
+    float* right = channels[1];
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = threshold.getNext();
-        for (int c = 0; c < 2; ++c)
-        {
-            auto& e = *env[c];
-            auto& x = channels[c][i];
-            e = envelope.follow (e, std::abs (x));
-            if (e > t)
-                x = static_cast<float> (x * (t / e));
-        }
+        l = PeakAttRelEnvelope::follow (l, std::abs (left[i]), c);
+        left[i] = limitToThreshold (left[i], l, t);
+        r = PeakAttRelEnvelope::follow (r, std::abs (right[i]), c);
+        right[i] = limitToThreshold (right[i], r, t);
     }
+    envLeft = l;
+    envRight = r;
 
     if (lowPass != nullptr)
         lowPass->process (numSamples, channels);

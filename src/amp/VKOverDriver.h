@@ -62,7 +62,7 @@ public:
     VKAmpFilter lowPass;
 
 private:
-    float shapeWithEnvelope (float x, double& env) const noexcept;
+    float shapeWithEnvelope (float x, double& env, const PeakAttRelEnvelope::Coefficients& c, const LKTable& t) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
     PeakAttRelEnvelope envelope;
