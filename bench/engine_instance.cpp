@@ -148,7 +148,7 @@ void switchOnTheWholeChain (GrwAudioProcessor& processor)
 // callback with the control module, the configurator's hooks, the amp chain and effects, and the
 // disk-streaming thread (CPU time of the whole process). "core_percent" is the share of one core
 // the instance needs in real time.
-void renderVoices (benchmark::State& state, bool wholeChain)
+void renderInstance (benchmark::State& state, bool wholeChain)
 {
     const DemoHome demo;
     if (! demo.ok)
@@ -192,13 +192,13 @@ void renderVoices (benchmark::State& state, bool wholeChain)
 
 void BM_InstanceVoices (benchmark::State& state)
 {
-    renderVoices (state, false);
+    renderInstance (state, false);
 }
 
 // The same with the chain the heaviest preset uses: Metal Treble and all four effects.
 void BM_InstanceWholeChain (benchmark::State& state)
 {
-    renderVoices (state, true);
+    renderInstance (state, true);
 }
 
 // The default state after one short note: seconds of silence offline in blocks of the argument's
