@@ -3,7 +3,7 @@
 
 #include "amp_bench_util.h"
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +12,18 @@ namespace
 {
 // Each head voicing (Triple per channel and mode) and each pedal alone, at 48 kHz in blocks of
 // 512, with denormals flushed as the audio callback has them. Reported per sample of the mono
-// process ("ns_per_sample") with the two-channel cost per frame beside it ("ns_per_frame").
+// process ("ns_per_sample") with the two-channel cost per frame beside it ("ns_per_frame"), in
+// CPU time of the benchmark's thread.
 // Levels: -12 dBFS, 0 dBFS, and a tail decaying by 6 dB per block.
 enum class Level { minus12, full, tail };
+
+// This thread's CPU time: on a shared machine steadier than the time on the clock.
+double threadCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
 
 void benchHead (benchmark::State& state, std::function<std::unique_ptr<AmpProcessor>()> make, Level level)
 {
@@ -49,13 +58,13 @@ void benchHead (benchmark::State& state, std::function<std::unique_ptr<AmpProces
         if (level == Level::tail)
             gain = std::max (gain * 0.5f, 1.0e-30f);
         refill (gain);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadCpuSeconds();
         mono->process (ampbench::blockSize, x.data());
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadCpuSeconds();
         stereo->process (ampbench::blockSize, ch);
-        const auto t2 = std::chrono::steady_clock::now();
-        monoSeconds += std::chrono::duration<double> (t1 - t0).count();
-        stereoSeconds += std::chrono::duration<double> (t2 - t1).count();
+        const double t2 = threadCpuSeconds();
+        monoSeconds += t1 - t0;
+        stereoSeconds += t2 - t1;
         benchmark::DoNotOptimize (x.data());
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();

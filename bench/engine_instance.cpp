@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include "support/SharedTables.h"
@@ -109,10 +110,45 @@ BENCHMARK (BM_InstanceReady)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark
 
 namespace
 {
-// A whole instance rendering the demo library at 48 kHz while notes keep coming, so that the
-// voice pool stays full: the processor's callback with the control module, the configurator's
-// hooks, the amp chain and effects, and the disk-streaming thread (CPU time of the whole process).
-void BM_InstanceVoices (benchmark::State& state)
+constexpr double instanceRate = 48000.0;
+
+// Notes on every block, cycling over the strings' range; they ring on, so the voice pool stays full.
+struct NoteFeeder
+{
+    void fill (juce::MidiBuffer& midi, int notesPerBlock)
+    {
+        midi.clear();
+        for (int k = 0; k < notesPerBlock; ++k, ++note)
+        {
+            const int key = 28 + (note * 7) % 48;
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), k * 97);
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), k * 97 + 1);
+        }
+    }
+
+    int note = 0;
+};
+
+// The high-gain head with the compressor, all eight equaliser bands, the delay and the reverb on.
+void switchOnTheWholeChain (GrwAudioProcessor& processor)
+{
+    auto& params = processor.getParameters();
+    params.setParameter (189, 4.0f); // Metal Treble
+    for (int index : { 43, 44, 56, 114, 178 })
+        params.setParameter (index, 1.0f);
+    for (int band = 0; band < 8; ++band)
+    {
+        params.setParameter (82 + band, 3.0f);
+        params.setParameter (98 + band, 1.0f);
+        params.setParameter (106 + band, 1.0f);
+    }
+}
+
+// A whole instance rendering the demo library at 48 kHz while notes keep coming: the processor's
+// callback with the control module, the configurator's hooks, the amp chain and effects, and the
+// disk-streaming thread (CPU time of the whole process). "core_percent" is the share of one core
+// the instance needs in real time.
+void renderInstance (benchmark::State& state, bool wholeChain)
 {
     const DemoHome demo;
     if (! demo.ok)
@@ -120,23 +156,17 @@ void BM_InstanceVoices (benchmark::State& state)
         state.SkipWithError ("the demo library is missing");
         return;
     }
-    constexpr double rate = 48000.0;
     constexpr int block = 512;
-    auto processor = GrwHeadless::createProcessor (rate, block);
+    auto processor = GrwHeadless::createProcessor (instanceRate, block);
+    if (wholeChain)
+        switchOnTheWholeChain (*processor);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    int note = 0;
+    NoteFeeder notes;
     const int notesPerBlock = (int) state.range (0);
     const auto playBlock = [&]
     {
-        midi.clear();
-        // New notes on every block, cycling over the strings' range; they ring on.
-        for (int k = 0; k < notesPerBlock; ++k, ++note)
-        {
-            const int key = 28 + (note * 7) % 48;
-            midi.addEvent (juce::MidiMessage::noteOff (1, key), k * 97);
-            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), k * 97 + 1);
-        }
+        notes.fill (midi, notesPerBlock);
         buffer.clear();
         processor->processBlock (buffer, midi);
     };
@@ -145,17 +175,76 @@ void BM_InstanceVoices (benchmark::State& state)
 
     int64_t frames = 0;
     double voiceFrames = 0.0;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state)
     {
         playBlock();
         frames += block;
         voiceFrames += (double) block * processor->getInstrument().activeVoiceCount;
     }
+    const double cpu = processCpuSeconds() - cpu0;
     state.counters["voices"] = frames > 0 ? voiceFrames / (double) frames : 0.0;
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / instanceRate, benchmark::Counter::kIsRate);
+    state.counters["core_percent"] = frames > 0 ? 100.0 * cpu / ((double) frames / instanceRate) : 0.0;
     state.counters["ns_per_voice_sample"] =
         benchmark::Counter (voiceFrames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_InstanceVoices (benchmark::State& state)
+{
+    renderInstance (state, false);
+}
+
+// The same with the chain the heaviest preset uses: Metal Treble and all four effects.
+void BM_InstanceWholeChain (benchmark::State& state)
+{
+    renderInstance (state, true);
+}
+
+// The default state after one short note: seconds of silence offline in blocks of the argument's
+// size (a bounce), and in real time at 1,024 frames (a host that keeps the track running), where
+// the process's other threads count too. "core_percent": process CPU time per second of audio.
+void BM_InstanceIdle (benchmark::State& state)
+{
+    const DemoHome demo;
+    if (! demo.ok)
+    {
+        state.SkipWithError ("the demo library is missing");
+        return;
+    }
+    const int block = (int) state.range (0);
+    const bool live = state.range (1) != 0;
+    auto processor = GrwHeadless::createProcessor (instanceRate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 40), block / 2);
+    buffer.clear();
+    processor->processBlock (buffer, midi);
+    midi.clear();
+
+    const int seconds = live ? 5 : 30;
+    const int blocks = (int) (seconds * instanceRate) / block;
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        const double cpu0 = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            if (live)
+                std::this_thread::sleep_until (start + std::chrono::duration<double> ((b + 1) * block / instanceRate));
+        }
+        cpu += processCpuSeconds() - cpu0;
+    }
+    const double audioSeconds = (double) state.iterations() * blocks * block / instanceRate;
+    state.counters["core_percent"] = 100.0 * cpu / audioSeconds;
+    state.counters["peak_out"] = buffer.getMagnitude (0, block);
 }
 } // namespace
 
 BENCHMARK (BM_InstanceVoices)->Arg (1)->Arg (2)->Arg (4)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_InstanceWholeChain)->Arg (2)->Arg (16)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_InstanceIdle)->Args ({ 512, 0 })->Args ({ 1024, 1 })->Iterations (1)->Unit (benchmark::kMillisecond);

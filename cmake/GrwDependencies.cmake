@@ -3,8 +3,9 @@
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
-# Debian's JUCE uses the system codecs and libcurl but does not link them itself.
-pkg_check_modules(GRW_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libcurl libpng libjpeg)
+# Debian's JUCE uses the system codecs and libcurl but does not link them itself. fftw3f does the
+# transforms of the framework's convolution engine (cabinets, room, reverb; grw_fix_idle_wakeups).
+pkg_check_modules(GRW_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libcurl libpng libjpeg fftw3f)
 find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS headers)
 
 # STK ships neither a CMake nor a pkg-config file.
@@ -497,6 +498,21 @@ function(grw_fix_idle_wakeups target)
     grw_replace_or_fail(text "            if (! tryPop())\n                sleep (10);\n"
         "            if (! tryPop())\n                sem_wait (&wakeUp);\n")
     grw_replace_or_fail(text "    CriticalSection popMutex;\n" "    CriticalSection popMutex;\n    sem_t wakeUp;\n")
+    # The convolution engine itself runs on FFTW (cmake/juce-fixes/ConvolutionEngine.inc says how):
+    # the cabinets, the room and the reverb cost a fraction of what the framework's fallback
+    # transform and four-pass spectrum products cost. The framework's own FFTW switch
+    # (JUCE_DSP_USE_STATIC_FFTW) would speed up only the transforms: its plans are in place on
+    # unaligned buffers, and the engine around them keeps its passes.
+    grw_replace_or_fail(text "#include <semaphore.h>\n"
+        "#include <semaphore.h>\n#include <fftw3.h>\n#include <map>\n#include <mutex>\n")
+    string(FIND "${text}" "struct ConvolutionEngine\n{" engine_start)
+    string(FIND "${text}" "//==============================================================================\nclass MultichannelEngine" engine_end)
+    if(engine_start EQUAL -1 OR engine_end EQUAL -1 OR engine_end LESS engine_start)
+        message(FATAL_ERROR "A fix of a JUCE source no longer applies: struct ConvolutionEngine")
+    endif()
+    string(SUBSTRING "${text}" 0 ${engine_start} before_engine)
+    string(SUBSTRING "${text}" ${engine_end} -1 after_engine)
+    set(text "${before_engine}#include \"${PROJECT_SOURCE_DIR}/cmake/juce-fixes/ConvolutionEngine.inc\"\n\n${after_engine}")
     grw_write_fixed_source("${convolution}" "${text}" fixed_convolution)
     grw_fix_module_unit(${target} juce_dsp "${convolution}" "${fixed_convolution}")
 endfunction()

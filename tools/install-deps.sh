@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
-    libgl-dev libgl1-mesa-dri libflac-dev libvorbis-dev libogg-dev zlib1g-dev
+    libgl-dev libgl1-mesa-dri libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfftw3-dev
     xvfb xauth imagemagick lilv-utils lv2-dev sordi
     clang-14 libclang-rt-14-dev lld
     python3-fonttools fonts-dejavu-core fonts-roboto-unhinted fonts-texgyre fonts-wqy-microhei

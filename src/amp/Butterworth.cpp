@@ -1,5 +1,8 @@
 #include "amp/Butterworth.h"
 
+#include "amp/CompileTimeCount.h"
+#include "amp/StereoDouble.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -129,6 +132,109 @@ void Cascade::setLayout (const LayoutBase& layout) noexcept
         stages[i].b1 *= stageGain;
         stages[i].b2 *= stageGain;
     }
+}
+
+namespace
+{
+// The cascade with its stage count fixed at compile time: coefficients and state live in
+// registers for the block, and the stages of neighbouring samples overlap in the processor.
+// The arithmetic is processSample()'s, term for term.
+template <int N, typename Sample>
+void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset, DirectFormII* state) noexcept
+{
+    double a1[N + 1], a2[N + 1], b0[N + 1], b1[N + 1], b2[N + 1], d1[N + 1], d2[N + 1];
+    for (int s = 0; s < N; ++s)
+    {
+        a1[s] = st[s].a1; a2[s] = st[s].a2;
+        b0[s] = st[s].b0; b1[s] = st[s].b1; b2[s] = st[s].b2;
+        d1[s] = state[s].d1; d2[s] = state[s].d2;
+    }
+
+    double off = offset;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        off = -off;
+        double in = static_cast<double> (x[i]) + off;
+#pragma GCC unroll 8
+        for (int s = 0; s < N; ++s)
+        {
+            const double w = in - a1[s] * d1[s] - a2[s] * d2[s];
+            const double y = b0[s] * w + b1[s] * d1[s] + b2[s] * d2[s];
+            d2[s] = d1[s];
+            d1[s] = w;
+            in = y;
+        }
+        x[i] = static_cast<Sample> (in);
+    }
+
+    offset = off;
+    for (int s = 0; s < N; ++s)
+    {
+        state[s].d1 = d1[s];
+        state[s].d2 = d2[s];
+    }
+}
+
+template <int N>
+void runCascadeStereo (const Stage* st, int numSamples, float* left, float* right, double& offsetLeft,
+                       DirectFormII* stateLeft, double& offsetRight, DirectFormII* stateRight) noexcept
+{
+    using namespace StereoDouble;
+    Pair a1[N + 1], a2[N + 1], b0[N + 1], b1[N + 1], b2[N + 1], d1[N + 1], d2[N + 1];
+    for (int s = 0; s < N; ++s)
+    {
+        a1[s] = splat (st[s].a1); a2[s] = splat (st[s].a2);
+        b0[s] = splat (st[s].b0); b1[s] = splat (st[s].b1); b2[s] = splat (st[s].b2);
+        d1[s] = make (stateLeft[s].d1, stateRight[s].d1);
+        d2[s] = make (stateLeft[s].d2, stateRight[s].d2);
+    }
+
+    Pair off = make (offsetLeft, offsetRight);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        off = neg (off);
+        Pair in = add (make ((double) left[i], (double) right[i]), off);
+#pragma GCC unroll 8
+        for (int s = 0; s < N; ++s)
+        {
+            const Pair w = sub (sub (in, mul (a1[s], d1[s])), mul (a2[s], d2[s]));
+            const Pair y = add (add (mul (b0[s], w), mul (b1[s], d1[s])), mul (b2[s], d2[s]));
+            d2[s] = d1[s];
+            d1[s] = w;
+            in = y;
+        }
+        toFloats (in, left[i], right[i]);
+    }
+
+    offsetLeft = StereoDouble::left (off);
+    offsetRight = StereoDouble::right (off);
+    for (int s = 0; s < N; ++s)
+    {
+        stateLeft[s].d1 = StereoDouble::left (d1[s]);
+        stateLeft[s].d2 = StereoDouble::left (d2[s]);
+        stateRight[s].d1 = StereoDouble::right (d1[s]);
+        stateRight[s].d2 = StereoDouble::right (d2[s]);
+    }
+}
+
+} // namespace
+
+void Cascade::process (int numSamples, float* samples, double& offset, DirectFormII* state) const noexcept
+{
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
+}
+
+void Cascade::process (int numSamples, double* samples, double& offset, DirectFormII* state) const noexcept
+{
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) { runCascadeMono<decltype (n)::value> (stages, numSamples, samples, offset, state); });
+}
+
+void Cascade::processStereo (int numSamples, float* left, float* right, double& offsetLeft, DirectFormII* stateLeft,
+                             double& offsetRight, DirectFormII* stateRight) const noexcept
+{
+    withCompileTimeCount<0, 6> (numStages, [&] (auto n) {
+        runCascadeStereo<decltype (n)::value> (stages, numSamples, left, right, offsetLeft, stateLeft, offsetRight, stateRight);
+    });
 }
 
 complex_t Cascade::response (double normalizedFrequency) const noexcept

@@ -85,17 +85,26 @@ public:
     const Stage& getStage (int i) const noexcept { return stages[i]; }
     double getStageGain() const noexcept { return stageGain; }
 
-    template <typename Sample>
-    void process (int numSamples, Sample* samples, double& offset, DirectFormII* state) const noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = static_cast<Sample> (processSample (static_cast<double> (samples[i]), offset, state));
-    }
+    // One channel in place. Every sample goes through all stages before the next one starts,
+    // with the stages' coefficients and state held in registers for the whole block.
+    void process (int numSamples, float* samples, double& offset, DirectFormII* state) const noexcept;
+    void process (int numSamples, double* samples, double& offset, DirectFormII* state) const noexcept;
+
+    // Two channels in place in one pass, each with its own offset and state; each channel comes
+    // out exactly as process() gives it alone.
+    void processStereo (int numSamples, float* left, float* right, double& offsetLeft, DirectFormII* stateLeft,
+                        double& offsetRight, DirectFormII* stateRight) const noexcept;
 
     template <typename StateType>
     void process (int numSamples, float* samples, StateType& state) const noexcept
     {
         process (numSamples, samples, state.offset, state.stages);
+    }
+
+    template <typename StateType>
+    void processStereo (int numSamples, float* left, float* right, StateType& stateLeft, StateType& stateRight) const noexcept
+    {
+        processStereo (numSamples, left, right, stateLeft.offset, stateLeft.stages, stateRight.offset, stateRight.stages);
     }
 
     double processSample (double x, double& offset, DirectFormII* state) const noexcept

@@ -157,8 +157,11 @@ public:
 
     void process (int numSamples, float* const* channels) override
     {
-        for (int c = 0; c < Channels; ++c)
-            this->design.process (numSamples, channels[c], state[c]);
+        if constexpr (Channels == 2)
+            this->design.processStereo (numSamples, channels[0], channels[1], state[0], state[1]);
+        else
+            for (int c = 0; c < Channels; ++c)
+                this->design.process (numSamples, channels[c], state[c]);
     }
 
     void process (int numSamples, double* const* channels) override
@@ -177,6 +180,10 @@ public:
         left = (float) this->design.processSample (left, state[0].offset, state[0].stages);
         right = (float) this->design.processSample (right, state[1].offset, state[1].stages);
     }
+
+    // The design the steady blocks go through, and each channel's state.
+    const DesignClass& getCurrentDesign() const noexcept { return this->design; }
+    State& getState (int channel) noexcept { return state[channel]; }
 
 protected:
     State state[Channels];
@@ -199,6 +206,8 @@ public:
     }
 
     int getRemainingTransitionSamples() const noexcept { return remaining; }
+    // Not gliding: a block goes through the current design alone.
+    bool isSteady() const noexcept { return remaining == 0; }
     const Params& getTransitionParams() const noexcept { return transitionParams; }
 
     void endTransition() noexcept override
@@ -252,8 +261,12 @@ private:
                 transitionParams = this->params;
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            this->design.process (numSamples - std::max (n, 0), channels[c] + std::max (n, 0), this->state[c]);
+        const int done = std::max (n, 0);
+        if (numChannels == 2)
+            this->design.processStereo (numSamples - done, channels[0] + done, channels[1] + done, this->state[0], this->state[1]);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                this->design.process (numSamples - done, channels[c] + done, this->state[c]);
     }
 
     Params transitionParams;

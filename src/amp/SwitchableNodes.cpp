@@ -287,10 +287,6 @@ VKOverSamplingProcessor::VKOverSamplingProcessor (AmpProcessor* innerNode)
     : inner (innerNode)
 {
     addSubProcessor (inner);
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing ((size_t) maxBlock);
-    oversampler->reset();
     inner->setSampleRate (176400.0f);
 }
 
@@ -300,15 +296,14 @@ void VKOverSamplingProcessor::process (int numSamples, float* samples)
     {
         const int n = std::min (maxBlock, numSamples - offset);
         float* ch[] = { samples + offset };
-        juce::dsp::AudioBlock<float> block (ch, 1, (size_t) n);
+        oversampler.processUp (ch, 1, n);
 
-        auto up = oversampler->processSamplesUp (block);
-        auto* x = up.getChannelPointer (0);
+        auto* x = oversampler.getUpsampled (0);
         const int total = n * 4;
         for (int pos = 0; pos < total; pos += maxBlock)
             inner->process (std::min (maxBlock, total - pos), x + pos);
 
-        oversampler->processSamplesDown (block);
+        oversampler.processDown (ch, 1, n);
     }
 }
 
@@ -318,11 +313,10 @@ void VKOverSamplingProcessor::process (int numSamples, float* const* channels)
     {
         const int n = std::min (maxBlock, numSamples - offset);
         float* ch[] = { channels[0] + offset, channels[1] + offset };
-        juce::dsp::AudioBlock<float> block (ch, 2, (size_t) n);
+        oversampler.processUp (ch, 2, n);
 
-        auto up = oversampler->processSamplesUp (block);
-        auto* l = up.getChannelPointer (0);
-        auto* r = up.getChannelPointer (1);
+        auto* l = oversampler.getUpsampled (0);
+        auto* r = oversampler.getUpsampled (1);
         const int total = n * 4;
         for (int pos = 0; pos < total; pos += maxBlock)
         {
@@ -330,7 +324,7 @@ void VKOverSamplingProcessor::process (int numSamples, float* const* channels)
             inner->process (std::min (maxBlock, total - pos), chunk);
         }
 
-        oversampler->processSamplesDown (block);
+        oversampler.processDown (ch, 2, n);
     }
 }
 
@@ -346,6 +340,6 @@ void VKOverSamplingProcessor::setSampleRate (float rate)
 
 void VKOverSamplingProcessor::reset()
 {
-    oversampler->reset();
+    oversampler.reset();
     inner->reset();
 }

@@ -2,6 +2,7 @@
 
 #include "amp/AmpProcessor.h"
 #include "amp/VKCrossFade.h"
+#include "amp/VKHalfBandOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -118,9 +119,8 @@ public:
     void reset() override;
 
     AmpProcessor* getInner() noexcept { return inner; }
-    float getLatencyInSamples() const { return oversampler->getLatencyInSamples(); }
 
 private:
     AmpProcessor* inner;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    VKHalfBandOversampler oversampler;
 };

@@ -102,8 +102,8 @@ const ImpulseResponse& CabinetResponses::room()
 
 //==============================================================================
 ConvolutionProcessor::ConvolutionProcessor (const ImpulseResponse& initial, const juce::dsp::ProcessSpec& spec,
-                                            juce::dsp::ConvolutionMessageQueue& queue)
-    : engine (juce::dsp::Convolution::Latency { 0 }, queue), response (initial), blockSize ((int) spec.maximumBlockSize)
+                                            juce::dsp::ConvolutionMessageQueue& queue, int headSize)
+    : engine (juce::dsp::Convolution::NonUniform { headSize }, queue), response (initial), blockSize ((int) spec.maximumBlockSize)
 {
     prepare (spec);
 }
@@ -291,7 +291,7 @@ void VKMicCab::finishTransitions() noexcept
 
 //==============================================================================
 VKRoomEffect::VKRoomEffect (juce::dsp::ConvolutionMessageQueue& queue, const ImpulseResponse& response)
-    : convolution (response, spec, queue)
+    : convolution (response, spec, queue, roomHeadSize)
 {
 }
 

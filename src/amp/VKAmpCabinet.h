@@ -40,8 +40,11 @@ const ImpulseResponse& room();
 class ConvolutionProcessor : public AmpProcessor
 {
 public:
+    // headSize 0: one partition size (short responses); otherwise the response's first headSize
+    // samples run in blocks of the prepared size and the rest in blocks of headSize, with no
+    // added latency (long responses).
     ConvolutionProcessor (const ImpulseResponse& response, const juce::dsp::ProcessSpec& spec,
-                          juce::dsp::ConvolutionMessageQueue& queue);
+                          juce::dsp::ConvolutionMessageQueue& queue, int headSize = 0);
 
     // Control side. The entry must outlive the processor.
     void requestResponse (const ImpulseResponse* response) noexcept { pending.store (response, std::memory_order_release); }
@@ -176,6 +179,9 @@ protected:
     void doProcess (int n, float* const* channels) override { convolution.process (n, channels); }
 
 private:
+    // The room's response runs in two partition sizes (see ConvolutionProcessor).
+    static constexpr int roomHeadSize = 4096;
+
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     ConvolutionProcessor convolution;
 };

@@ -1,5 +1,6 @@
 #include "amp/VKOverDriver.h"
 
+#include "amp/BandFilterBank.h"
 #include "amp/VKVectorOps.h"
 
 #include <cmath>
@@ -108,9 +109,10 @@ CMModelARSmooth::CMModelARSmooth (float thresholdDb, float attackMs, float relea
     lowPass.createLPF (44100.0f, cutoffHz, 0.0f, 2);
 }
 
-float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
+float CMModelARSmooth::shapeWithEnvelope (float x, double& e, const PeakAttRelEnvelope::Coefficients& c,
+                                          const LKTable& t) const noexcept
 {
-    e = envelope.follow (e, std::abs (x));
+    e = PeakAttRelEnvelope::follow (e, std::abs (x), c);
 
     if (e >= 1.0)
         return static_cast<float> (x * (thresholdGain / e));
@@ -119,7 +121,7 @@ float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
         double level = 20.0 * std::log10 (e);
         if (level < -100.0)
             level = -100.0;
-        return static_cast<float> (x * table->lookup (level));
+        return static_cast<float> (x * t.lookup (level));
     }
     return x;
 }
@@ -127,8 +129,12 @@ float CMModelARSmooth::shapeWithEnvelope (float x, double& e) const noexcept
 void CMModelARSmooth::process (int numSamples, float* samples)
 {
     takePendingTable();
+    const auto c = envelope.getCoefficients();
+    const auto& t = *table;
+    double e = envLeft;
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = shapeWithEnvelope (samples[i], envLeft);
+        samples[i] = shapeWithEnvelope (samples[i], e, c, t);
+    envLeft = e;
 
     if (lowPassEnabled)
         lowPass.process (numSamples, samples);
@@ -137,11 +143,18 @@ void CMModelARSmooth::process (int numSamples, float* samples)
 void CMModelARSmooth::process (int numSamples, float* const* channels)
 {
     takePendingTable();
+    const auto c = envelope.getCoefficients();
+    const auto& t = *table;
+    double l = envLeft, r = envRight;
+    float* left = channels[0];
+    float* right = channels[1];
     for (int i = 0; i < numSamples; ++i)
     {
-        channels[0][i] = shapeWithEnvelope (channels[0][i], envLeft);
-        channels[1][i] = shapeWithEnvelope (channels[1][i], envRight);
+        left[i] = shapeWithEnvelope (left[i], l, c, t);
+        right[i] = shapeWithEnvelope (right[i], r, c, t);
     }
+    envLeft = l;
+    envRight = r;
 
     if (lowPassEnabled)
         lowPass.process (numSamples, channels);
@@ -211,16 +224,28 @@ CMHKModelARSmooth::CMHKModelARSmooth (float thresholdDb, float attackMs, float r
     }
 }
 
+namespace
+{
+// The limiter's gain for one sample: t / e over the threshold, else the sample as it is.
+inline float limitToThreshold (float x, double e, double t) noexcept
+{
+    const float limited = static_cast<float> (x * (t / e));
+    return e > t ? limited : x;
+}
+} // namespace
+
 void CMHKModelARSmooth::process (int numSamples, float* samples)
 {
     threshold.update();
+    const auto c = envelope.getCoefficients();
+    double e = envLeft;
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = threshold.getNext();
-        envLeft = envelope.follow (envLeft, std::abs (samples[i]));
-        if (envLeft > t)
-            samples[i] = static_cast<float> (samples[i] * (t / envLeft));
+        e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
+        samples[i] = limitToThreshold (samples[i], e, t);
     }
+    envLeft = e;
 
     if (lowPass != nullptr)
         lowPass->process (numSamples, samples);
@@ -229,19 +254,20 @@ void CMHKModelARSmooth::process (int numSamples, float* samples)
 void CMHKModelARSmooth::process (int numSamples, float* const* channels)
 {
     threshold.update();
-    double* env[] = { &envLeft, &envRight };
+    const auto c = envelope.getCoefficients();
+    double l = envLeft, r = envRight;
+    float* left = channels[0];
+    float* right = channels[1];
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = threshold.getNext();
-        for (int c = 0; c < 2; ++c)
-        {
-            auto& e = *env[c];
-            auto& x = channels[c][i];
-            e = envelope.follow (e, std::abs (x));
-            if (e > t)
-                x = static_cast<float> (x * (t / e));
-        }
+        l = PeakAttRelEnvelope::follow (l, std::abs (left[i]), c);
+        left[i] = limitToThreshold (left[i], l, t);
+        r = PeakAttRelEnvelope::follow (r, std::abs (right[i]), c);
+        right[i] = limitToThreshold (right[i], r, t);
     }
+    envLeft = l;
+    envRight = r;
 
     if (lowPass != nullptr)
         lowPass->process (numSamples, channels);
@@ -330,19 +356,61 @@ void MultiBandDist::addBandCompressor (VKAmpCompressorBasic* model, float lowHz,
     filter->createBPF (44100.0f, lowHz, highHz, 6);
     addSubProcessor (filter.get());
     addSubProcessor (model);
+    auto* designed = dynamic_cast<VKAmpDesignedFilter*> (filter->getFilter());
+    bandDesigns.push_back (designed != nullptr ? dynamic_cast<Dsp::BandPass6*> (&designed->getDesign()) : nullptr);
     bandFilters.push_back (std::move (filter));
+}
+
+bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
+{
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4 || ! BandFilterBank::isAvailable())
+        return false;
+
+    int numStages = -1;
+    for (size_t k = 0; k < bands; ++k)
+    {
+        bandFilters[k]->applyPendingDesign();
+        auto* design = bandDesigns[k];
+        if (design == nullptr || ! design->isSteady())
+            return false;
+        const int stages = design->getCurrentDesign().getNumStages();
+        if (numStages >= 0 && stages != numStages)
+            return false;
+        numStages = stages;
+    }
+    if (numStages < 1)
+        return false;
+
+    BandFilterBank::Lane lanes[8];
+    int numLanes = 0;
+    for (size_t k = 0; k < bands; ++k)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& state = bandDesigns[k]->getState (c);
+            auto& lane = lanes[numLanes++];
+            lane.design = &bandDesigns[k]->getCurrentDesign();
+            lane.state = state.stages;
+            lane.offset = &state.offset;
+            lane.input = io[c];
+            lane.output = k == 0 ? io[c] : (c == 0 ? scratchLeft[k - 1].data() : scratchRight[k - 1].data());
+        }
+    BandFilterBank::process (lanes, numLanes, numStages, n);
+    return true;
 }
 
 void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
 {
     const size_t bands = models.size();
+    const bool split = filterAllBands (n, io, numChannels);
 
-    for (size_t k = 1; k < bands; ++k)
-    {
-        VKVectorOps::copy (scratchLeft[k - 1].data(), io[0], n);
-        if (numChannels > 1)
-            VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
-    }
+    if (! split)
+        for (size_t k = 1; k < bands; ++k)
+        {
+            VKVectorOps::copy (scratchLeft[k - 1].data(), io[0], n);
+            if (numChannels > 1)
+                VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
+        }
 
     auto run = [numChannels] (AmpProcessor& p, int count, float* const* ch) {
         if (numChannels == 1)
@@ -351,7 +419,7 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
             p.process (count, ch);
     };
 
-    if (bands > 1)
+    if (bands > 1 && ! split)
         run (*bandFilters[0], n, io);
     run (models[0]->getInputGain(), n, io);
     run (*models[0], n, io);
@@ -361,7 +429,8 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
     {
         float* band[] = { scratchLeft[k - 1].data(), scratchRight[k - 1].data() };
         auto& model = *models[k];
-        run (*bandFilters[k], n, band);
+        if (! split)
+            run (*bandFilters[k], n, band);
         run (model.getInputGain(), n, band);
         run (model, n, band);
 

@@ -62,7 +62,7 @@ public:
     VKAmpFilter lowPass;
 
 private:
-    float shapeWithEnvelope (float x, double& env) const noexcept;
+    float shapeWithEnvelope (float x, double& env, const PeakAttRelEnvelope::Coefficients& c, const LKTable& t) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
     PeakAttRelEnvelope envelope;
@@ -149,8 +149,13 @@ public:
 
 private:
     void processChunk (int n, float* const* channels, int numChannels);
+    // All bands' filters in one pass (band 1 in place, the others into the scratch buffers) when
+    // the processor allows it and no band filter glides; false: each band filters on its own.
+    bool filterAllBands (int n, float* const* io, int numChannels);
 
     std::vector<std::unique_ptr<VKAmpFilter>> bandFilters;
+    // The band filters' designs, for the one-pass split.
+    std::vector<Dsp::BandPass6*> bandDesigns;
     std::vector<VKAmpCompressorBasic*> models;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
 };

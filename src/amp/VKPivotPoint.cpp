@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 void PathGenerator::updatePivotPoints (const std::list<std::unique_ptr<PivotPoint>>& points)
@@ -358,10 +360,13 @@ void PivotPointCollection::movePoint (int index, const PivotPoint& point, bool u
     std::stable_sort (points.begin(), points.end(), sortPoints);
     if (update)
         updatePivotPoints();
+    else
+        generatorStale = true;
 }
 
 void PivotPointCollection::updatePivotPoints()
 {
+    generatorStale = false;
     std::vector<const PivotPoint*> v;
     for (const auto& p : points)
         v.push_back (p.get());
@@ -370,13 +375,41 @@ void PivotPointCollection::updatePivotPoints()
 
 std::unique_ptr<LKTable> PivotPointCollection::genLKTable()
 {
-    const PivotPoint first = points.empty() ? PivotPoint { xMin, xMin } : *points.front();
-    return vkSampleCurve (*generator, first, xMin, xMax, step, LKTableMode::gainRoots);
+    return sampledTable (LKTableMode::gainRoots);
 }
 
 std::unique_ptr<LKTable> PivotPointCollection::genLKTableV1()
 {
+    return sampledTable (LKTableMode::values);
+}
+
+std::unique_ptr<LKTable> PivotPointCollection::sampledTable (LKTableMode mode)
+{
     const PivotPoint first = points.empty() ? PivotPoint { xMin, xMin } : *points.front();
-    return vkSampleCurve (*generator, first, xMin, xMax, step, LKTableMode::values);
+    if (generatorStale)
+        return vkSampleCurve (*generator, first, xMin, xMax, step, mode);
+
+    // The table is a function of the ranges, the points and the mode alone. The heads build
+    // many models on the same few curves: each distinct curve is sampled once per process.
+    std::vector<float> key { (float) mode, xMin, xMax, yMin, yMax, kneeFactor, step };
+    for (const auto& p : points)
+    {
+        key.push_back (p->x);
+        key.push_back (p->y);
+    }
+
+    static std::mutex lock;
+    static std::map<std::vector<float>, LKTable> sampled;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = sampled.find (key);
+        if (found != sampled.end())
+            return std::make_unique<LKTable> (found->second);
+    }
+
+    auto table = vkSampleCurve (*generator, first, xMin, xMax, step, mode);
+    const std::lock_guard<std::mutex> guard (lock);
+    sampled.emplace (std::move (key), *table);
+    return table;
 }
 } // namespace AmpUtilities

@@ -126,7 +126,11 @@ public:
     float xMin, xMax, yMin, yMax, kneeFactor, step;
 
 private:
+    std::unique_ptr<LKTable> sampledTable (LKTableMode mode);
+
     std::vector<std::unique_ptr<PivotPoint>> points;
     std::unique_ptr<PathGenerator> generator;
+    // A point moved without an update: the generator's path lags the points.
+    bool generatorStale = false;
 };
 } // namespace AmpUtilities

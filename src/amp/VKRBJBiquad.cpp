@@ -1,5 +1,7 @@
 #include "amp/VKRBJBiquad.h"
 
+#include "amp/StereoDouble.h"
+
 #include <cmath>
 #include <complex>
 
@@ -118,8 +120,55 @@ void BiquadFilter::prepare (RBJFilterType type, float sampleRate, float frequenc
     }
 }
 
+namespace
+{
+// RBJBiquad::filter over a block, with the section's coefficients and state in registers.
+void runBiquadMono (RBJBiquad& s, const float* input, float* output, int numSamples) noexcept
+{
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = static_cast<double> (input[i]);
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        output[i] = static_cast<float> (y);
+    }
+    s.x1 = x1; s.x2 = x2; s.y1 = y1; s.y2 = y2;
+}
+
+// Two sections with the same coefficients, one per channel, in one pass.
+void runBiquadStereo (RBJBiquad& l, RBJBiquad& r, float* left, float* right, int numSamples) noexcept
+{
+    using namespace StereoDouble;
+    const Pair b0 = make (l.b0, r.b0), b1 = make (l.b1, r.b1), b2 = make (l.b2, r.b2);
+    const Pair a1 = make (l.a1, r.a1), a2 = make (l.a2, r.a2);
+    Pair x1 = make (l.x1, r.x1), x2 = make (l.x2, r.x2), y1 = make (l.y1, r.y1), y2 = make (l.y2, r.y2);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Pair x = make ((double) left[i], (double) right[i]);
+        const Pair y = sub (sub (add (add (mul (b0, x), mul (b1, x1)), mul (b2, x2)), mul (a1, y1)), mul (a2, y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        toFloats (y, left[i], right[i]);
+    }
+    l.x1 = StereoDouble::left (x1); l.x2 = StereoDouble::left (x2); l.y1 = StereoDouble::left (y1); l.y2 = StereoDouble::left (y2);
+    r.x1 = StereoDouble::right (x1); r.x2 = StereoDouble::right (x2); r.y1 = StereoDouble::right (y1); r.y2 = StereoDouble::right (y2);
+}
+} // namespace
+
 void BiquadFilter::process (int numSamples, float* const* channels)
 {
+    if (numChannels == 2)
+    {
+        runBiquadStereo (*sections[0], *sections[1], channels[0], channels[1], numSamples);
+        return;
+    }
     for (int c = 0; c < numChannels; ++c)
         process (c, channels[c], channels[c], numSamples);
 }
@@ -131,9 +180,7 @@ void BiquadFilter::processMono (int numSamples, float* samples)
 
 void BiquadFilter::process (int channel, const float* input, float* output, int numSamples)
 {
-    auto& s = *sections[(size_t) channel];
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = static_cast<float> (s.filter (static_cast<double> (input[i])));
+    runBiquadMono (*sections[(size_t) channel], input, output, numSamples);
 }
 
 void BiquadFilter::calculateMagnitudeResponse (const std::vector<float>& angularFrequencies,

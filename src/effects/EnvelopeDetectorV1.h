@@ -86,4 +86,24 @@ public:
         }
         return (1.0 - release.getCoeff()) * y;
     }
+
+    // follow() with the coefficients read once for a block: the same values, and no branch for
+    // the processor to mispredict on every turn of the waveform.
+    struct Coefficients
+    {
+        double attack, keep, decay;
+    };
+
+    Coefficients getCoefficients() const noexcept
+    {
+        const double a = attack.getCoeff();
+        return { a, 1.0 - a, 1.0 - release.getCoeff() };
+    }
+
+    static double follow (double y, double x, const Coefficients& c) noexcept
+    {
+        const double rising = c.attack * x + c.keep * y;
+        const double falling = c.decay * y;
+        return x > y ? rising : falling;
+    }
 };

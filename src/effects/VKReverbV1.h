@@ -105,7 +105,12 @@ private:
     void installOnIdle (juce::AudioBuffer<float>* response, double responseRate);
     void waitUntilAudioLeaves (int engine) const noexcept;
 
-    std::array<juce::dsp::Convolution, 2> convolutions;
+    // The responses run in two partition sizes, with no added latency: their first 8192 samples
+    // in blocks of the host's size, the rest in blocks of 8192, a fraction of the work of one
+    // uniform partition.
+    static constexpr int engineHeadSize = 8192;
+    std::array<juce::dsp::Convolution, 2> convolutions { { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } },
+                                                           juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } } } };
     std::atomic<int> activeConvolution { 1 };
     // The engine the audio thread is inside, -1 between chunks.
     std::atomic<int> engineInUse { -1 };

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -79,23 +81,30 @@ float groupGainFactor (int c) noexcept
     return 1.0f;
 }
 
-// Splits at every separator; empty fields between separators count.
-int splitFields (const juce::String& text, juce::juce_wchar separator, juce::String* out, int maxFields)
+// Splits at every separator; empty fields between separators count. Returns the number of fields.
+int splitFields (std::string_view text, char separator, std::string_view* out, int maxFields)
 {
     int count = 0;
-    int start = 0;
-    const int length = text.length();
-    for (int i = 0; i <= length; ++i)
+    for (;;)
     {
-        if (i == length || text[i] == separator)
-        {
-            if (count < maxFields)
-                out[count] = text.substring (start, i);
-            ++count;
-            start = i + 1;
-        }
+        const auto end = text.find (separator);
+        if (count < maxFields)
+            out[count] = text.substr (0, end);
+        ++count;
+        if (end == std::string_view::npos)
+            return count;
+        text.remove_prefix (end + 1);
     }
-    return count;
+}
+
+juce::String pickAttackText (std::string_view s)
+{
+    return juce::String::fromUTF8 (s.data(), (int) s.size());
+}
+
+int pickAttackNumber (std::string_view s)
+{
+    return pickAttackText (s).getIntValue();
 }
 } // namespace
 
@@ -551,29 +560,30 @@ void GRWConfigurator::onVoiceReset (VKVoice* voice)
 bool GRWConfigurator::applyPickAttackTable (VKSamplePool& pool, const juce::String& libraryName,
                                             const juce::String& text)
 {
-    int lineStart = 0;
-    const int length = text.length();
-    while (lineStart <= length)
+    // One pass over the text: a table holds one line per sample of the library.
+    const std::string all = text.toStdString();
+    std::string_view rest (all);
+    for (;;)
     {
-        int lineEnd = text.indexOfChar (lineStart, '\n');
-        if (lineEnd < 0)
-            lineEnd = length;
-        auto line = text.substring (lineStart, lineEnd);
-        if (line.endsWithChar ('\r'))
-            line = line.dropLastCharacters (1);
-        lineStart = lineEnd + 1;
+        const auto lineEnd = rest.find ('\n');
+        auto line = rest.substr (0, lineEnd);
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
 
-        juce::String entry[2], key[4];
+        std::string_view entry[2], key[4];
         if (splitFields (line, '|', entry, 2) != 2 || splitFields (entry[0], '-', key, 4) != 4)
             return false;
 
-        auto* sample = pool.getSample (libraryName, key[0], key[1].getIntValue(), key[2].getIntValue() - 1,
-                                       key[3].getIntValue() - 1);
+        auto* sample = pool.getSample (libraryName, pickAttackText (key[0]), pickAttackNumber (key[1]),
+                                       pickAttackNumber (key[2]) - 1, pickAttackNumber (key[3]) - 1);
         if (sample == nullptr)
             return false;
-        sample->sampleInfo.pickAttackPosition = entry[1].getIntValue();
+        sample->sampleInfo.pickAttackPosition = pickAttackNumber (entry[1]);
+
+        if (lineEnd == std::string_view::npos)
+            return true;
+        rest.remove_prefix (lineEnd + 1);
     }
-    return true;
 }
 
 bool GRWConfigurator::loadSampleHelper1 (std::string libraryName)

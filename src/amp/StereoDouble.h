@@ -1,0 +1,53 @@
+#pragma once
+
+// Two doubles handled as one value: the left and right channels of a stereo filter, stepped
+// together by one instruction where the processor has two-lane double arithmetic (SSE2; elsewhere
+// two plain doubles). Every lane is computed exactly as the scalar code computes it (no fused
+// multiply-add, same order), so a channel filtered as half of a pair comes out bit for bit as it
+// does alone.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define GRW_STEREO_DOUBLE_SSE2 1
+#endif
+
+namespace StereoDouble
+{
+#if GRW_STEREO_DOUBLE_SSE2
+using Pair = __m128d;
+
+inline Pair make (double left, double right) noexcept { return _mm_set_pd (right, left); }
+inline Pair splat (double v) noexcept { return _mm_set1_pd (v); }
+inline Pair add (Pair a, Pair b) noexcept { return _mm_add_pd (a, b); }
+inline Pair sub (Pair a, Pair b) noexcept { return _mm_sub_pd (a, b); }
+inline Pair mul (Pair a, Pair b) noexcept { return _mm_mul_pd (a, b); }
+inline Pair neg (Pair a) noexcept { return _mm_xor_pd (a, _mm_set1_pd (-0.0)); }
+inline double left (Pair a) noexcept { return _mm_cvtsd_f64 (a); }
+inline double right (Pair a) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (a, a)); }
+// A pair rounded to two floats.
+inline void toFloats (Pair a, float& l, float& r) noexcept
+{
+    const __m128 f = _mm_cvtpd_ps (a);
+    l = _mm_cvtss_f32 (f);
+    r = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+}
+#else
+struct Pair
+{
+    double l, r;
+};
+
+inline Pair make (double left, double right) noexcept { return { left, right }; }
+inline Pair splat (double v) noexcept { return { v, v }; }
+inline Pair add (Pair a, Pair b) noexcept { return { a.l + b.l, a.r + b.r }; }
+inline Pair sub (Pair a, Pair b) noexcept { return { a.l - b.l, a.r - b.r }; }
+inline Pair mul (Pair a, Pair b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline Pair neg (Pair a) noexcept { return { -a.l, -a.r }; }
+inline double left (Pair a) noexcept { return a.l; }
+inline double right (Pair a) noexcept { return a.r; }
+inline void toFloats (Pair a, float& l, float& r) noexcept
+{
+    l = (float) a.l;
+    r = (float) a.r;
+}
+#endif
+} // namespace StereoDouble

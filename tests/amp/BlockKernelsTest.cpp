@@ -1,0 +1,185 @@
+// The block kernels behind the amp chain's filters, oversampling and convolution give what the
+// plain per-sample forms give: stereo passes and four-lane band splits bit for bit what each
+// channel or band gives alone, the oversampler what the framework's oversampler gives, and the
+// FFT convolution what a direct convolution gives (to float rounding).
+
+#include "amp/BandFilterBank.h"
+#include "amp/DspFilter.h"
+#include "amp/VKHalfBandOversampler.h"
+#include "amp/VKRBJBiquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+std::vector<float> kernelSignal (int n, int seed)
+{
+    std::vector<float> x ((size_t) n);
+    uint32_t s = (uint32_t) seed * 2654435761u + 1u;
+    for (int i = 0; i < n; ++i)
+    {
+        s = s * 1664525u + 1013904223u;
+        x[(size_t) i] = 0.6f * (float) std::sin (0.037 * i * (seed + 1)) + 0.3f * ((float) (s >> 8) / 8388608.0f - 1.0f);
+    }
+    return x;
+}
+
+template <typename Design>
+Design& kernelDesign (Design& f, double rate, double frequency, double width)
+{
+    auto p = f.getDefaultParams();
+    p[0] = rate;
+    p[1] = 6;
+    p[2] = frequency;
+    p[3] = width;
+    f.applyParams (p);
+    return f;
+}
+
+TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
+{
+    const auto left = kernelSignal (700, 1), right = kernelSignal (700, 2);
+
+    // Butterworth band-pass (six stages) and a cookbook peak, in uneven block sizes.
+    Dsp::BandPass6 stereo, monoLeft, monoRight;
+    kernelDesign (stereo, 48000.0, 1000.0, 800.0);
+    kernelDesign (monoLeft, 48000.0, 1000.0, 800.0);
+    kernelDesign (monoRight, 48000.0, 1000.0, 800.0);
+    BiquadFilter pair (2), aloneLeft (2), aloneRight (2);
+    for (auto* f : { &pair, &aloneLeft, &aloneRight })
+        f->prepare (RBJPeak, 48000.0f, 700.0f, 1.0f, 6.0f);
+
+    auto l = left, r = right, ml = left, mr = right, bl = left, br = right, al = left, ar = right;
+    for (int pos = 0, n = 1; pos < 700; pos += n, n = std::min (700 - pos, n * 3 + 1))
+    {
+        float* ch[] = { l.data() + pos, r.data() + pos };
+        stereo.process (n, ch);
+        monoLeft.processMono (n, ml.data() + pos);
+        monoRight.processMono (n, mr.data() + pos);
+
+        float* pch[] = { bl.data() + pos, br.data() + pos };
+        pair.process (n, pch);
+        aloneLeft.processMono (n, al.data() + pos);
+        aloneRight.processMono (n, ar.data() + pos);
+    }
+    EXPECT_EQ (l, ml);
+    EXPECT_EQ (r, mr);
+    EXPECT_EQ (bl, al);
+    EXPECT_EQ (br, ar);
+}
+
+TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
+{
+    if (! BandFilterBank::isAvailable())
+        GTEST_SKIP() << "no four-lane double arithmetic on this processor";
+
+    const double edges[] = { 20.0, 150.0, 400.0, 3000.0, 20000.0 };
+    const auto input = kernelSignal (1000, 3);
+
+    // Three lanes (a short group) and eight (two full groups), each lane a band of the input.
+    for (const int numLanes : { 3, 8 })
+    {
+        std::vector<std::unique_ptr<Dsp::BandPass6>> bank, alone;
+        std::vector<std::vector<float>> bankOut, aloneOut;
+        std::vector<BandFilterBank::Lane> lanes;
+        for (int k = 0; k < numLanes; ++k)
+        {
+            const double lo = edges[k % 4], hi = edges[k % 4 + 1];
+            bank.push_back (std::make_unique<Dsp::BandPass6>());
+            alone.push_back (std::make_unique<Dsp::BandPass6>());
+            kernelDesign (*bank.back(), 176400.0, (lo + hi) / 2.0, hi - lo);
+            kernelDesign (*alone.back(), 176400.0, (lo + hi) / 2.0, hi - lo);
+            bankOut.push_back (std::vector<float> (input.size()));
+            aloneOut.push_back (input);
+        }
+        for (int k = 0; k < numLanes; ++k)
+        {
+            auto& state = bank[(size_t) k]->getState (0);
+            lanes.push_back ({ &bank[(size_t) k]->getCurrentDesign(), state.stages, &state.offset, input.data(), bankOut[(size_t) k].data() });
+            alone[(size_t) k]->processMono ((int) input.size(), aloneOut[(size_t) k].data());
+        }
+        BandFilterBank::process (lanes.data(), numLanes, 6, 600);
+        for (auto& lane : lanes)
+        {
+            lane.input += 600;
+            lane.output += 600;
+        }
+        BandFilterBank::process (lanes.data(), numLanes, 6, 400);
+
+        for (int k = 0; k < numLanes; ++k)
+            EXPECT_EQ (bankOut[(size_t) k], aloneOut[(size_t) k]) << numLanes << " lanes, lane " << k;
+    }
+}
+
+TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
+{
+    VKHalfBandOversampler ours;
+    juce::dsp::Oversampling<float> framework (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    framework.initProcessing (512);
+
+    auto left = kernelSignal (1500, 4), right = kernelSignal (1500, 5);
+    auto fl = left, fr = right;
+    for (int pos = 0, n = 7; pos < 1500; pos += n, n = std::min (1500 - pos, 512))
+    {
+        float* ch[] = { left.data() + pos, right.data() + pos };
+        ours.processUp (ch, 2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4 * n; ++i)
+                ours.getUpsampled (c)[i] = std::tanh (3.0f * ours.getUpsampled (c)[i]);
+        ours.processDown (ch, 2, n);
+
+        float* fch[] = { fl.data() + pos, fr.data() + pos };
+        juce::dsp::AudioBlock<float> block (fch, 2, (size_t) n);
+        auto up = framework.processSamplesUp (block);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+                up.getChannelPointer (c)[i] = std::tanh (3.0f * up.getChannelPointer (c)[i]);
+        framework.processSamplesDown (block);
+    }
+    EXPECT_EQ (left, fl);
+    EXPECT_EQ (right, fr);
+}
+
+TEST (BlockKernels, ConvolutionMatchesADirectConvolution)
+{
+    // A decaying noise response longer than one partition; zero latency, one partition size and
+    // two, fed in blocks of changing size up to the prepared one.
+    const int irLength = 3000;
+    juce::AudioBuffer<float> ir (1, irLength);
+    const auto noise = kernelSignal (irLength, 6);
+    for (int i = 0; i < irLength; ++i)
+        ir.setSample (0, i, noise[(size_t) i] * (float) std::exp (-i / 600.0));
+    const auto input = kernelSignal (5000, 7);
+
+    std::vector<double> direct (input.size(), 0.0);
+    for (size_t n = 0; n < input.size(); ++n)
+        for (int k = 0; k < irLength && k <= (int) n; ++k)
+            direct[n] += (double) ir.getSample (0, k) * input[n - (size_t) k];
+
+    for (const int headSize : { 0, 1024 })
+    {
+        juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { headSize } };
+        convolution.loadImpulseResponse (juce::AudioBuffer<float> (ir), 48000.0, juce::dsp::Convolution::Stereo::no,
+                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+        convolution.prepare ({ 48000.0, 512, 1 });
+
+        auto x = input;
+        for (int pos = 0, n = 1; pos < (int) x.size(); pos += n, n = std::min ((int) x.size() - pos, (n * 7) % 512 + 1))
+        {
+            float* ch[] = { x.data() + pos };
+            juce::dsp::AudioBlock<float> block (ch, 1, (size_t) n);
+            convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        double worst = 0.0;
+        for (size_t n = 0; n < x.size(); ++n)
+            worst = std::max (worst, std::abs (x[n] - direct[n]));
+        EXPECT_LT (worst, 1.0e-5) << "head size " << headSize;
+    }
+}
+} // namespace
