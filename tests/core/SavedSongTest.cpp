@@ -83,9 +83,9 @@ std::unique_ptr<GrwAudioProcessor> makeProcessor()
 // starts them afresh draws what a new process would.
 void startSequencesAfresh (GrwAudioProcessor& processor)
 {
-    VKUtility::mx_ = VKUtility::randomSeed[0];
-    VKUtility::my_ = VKUtility::randomSeed[1];
-    VKUtility::mz_ = VKUtility::randomSeed[2];
+    VKUtility::mx_.store (VKUtility::randomSeed[0]);
+    VKUtility::my_.store (VKUtility::randomSeed[1]);
+    VKUtility::mz_.store (VKUtility::randomSeed[2]);
     if (auto* pool = VKSamplePool::getInstance())
         pool->resetCycle();
     processor.getInstrument().getAudioModule().cycleCounter = 0;
