@@ -27,8 +27,10 @@ public:
     // The six amp models in selector order; amp presets store a model by its name.
     static const juce::StringArray ampTypeStrings_;
     static constexpr float fadeSeconds = 0.4f;
-    // After this much exact silence at its input the chain rests (see processFrame).
+    // After this much exact silence at its input the chain rests (see processFrame) ...
     static constexpr float restAfterSeconds = 1.0f;
+    // ... and after its output stayed below this (-120 dBFS).
+    static constexpr float restLevel = 1.0e-6f;
     // The level of the direct road, the chain switched off (-12 dB): a full chord of all nine
     // strings at the highest velocity stays below -1 dBFS at the default settings. The chain's
     // own mix keeps its level.
