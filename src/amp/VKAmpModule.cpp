@@ -1,7 +1,7 @@
 #include "amp/VKAmpModule.h"
 
 #include "amp/VKVectorOps.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/VKWheelClocks.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
 

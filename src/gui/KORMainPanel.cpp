@@ -1,7 +1,7 @@
 #include "gui/KORMainPanel.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"
 #include "gui/lookandfeel/GrwText.h"

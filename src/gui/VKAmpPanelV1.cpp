@@ -2,7 +2,7 @@
 
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

@@ -3,7 +3,7 @@
 #include "gui/EditorGeometry.h"
 #include "gui/lookandfeel/GrwText.h"
 
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "params/KORParameterList.h"
 
 #include "gui/tab/VKTabPainter.h"

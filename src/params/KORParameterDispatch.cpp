@@ -1,8 +1,8 @@
 #include "params/KORParameterList.h"
 
 #include "amp/VKGuitarAmpModule.h"
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/FxParameterDispatch.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKConfigurator.h"

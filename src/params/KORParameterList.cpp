@@ -5,9 +5,9 @@
 #include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/PluginProcessor.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "plugin/PluginProcessor.h"
+#include "base/VKProperty.h"
 #include "params/VKHostParameters.h"
 #include "performance/VKRiffer.h"
 

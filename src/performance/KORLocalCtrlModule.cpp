@@ -1,7 +1,7 @@
 #include "performance/KORLocalCtrlModule.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"

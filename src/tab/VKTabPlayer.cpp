@@ -1,7 +1,7 @@
 #include "tab/VKTabPlayer.h"
 
-#include "core/VKPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKMessageClocks.h"
 #include "engine/VKUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKClock.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKInstrument.h"

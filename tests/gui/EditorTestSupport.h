@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Headless.h"
-#include "core/PluginProcessor.h"
+#include "plugin/Headless.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

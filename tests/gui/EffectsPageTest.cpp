@@ -3,7 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 #include "effects/VKEQHistory.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/fx/VKCompUIV2.h"

@@ -4,8 +4,8 @@
 
 #include "CommandLine.h"
 
-#include "core/Installation.h"
-#include "core/LocalAppInfo.h"
+#include "base/Installation.h"
+#include "base/LocalAppInfo.h"
 
 #include <cstdio>
 

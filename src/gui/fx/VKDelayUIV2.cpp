@@ -1,6 +1,6 @@
 #include "gui/fx/VKDelayUIV2.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

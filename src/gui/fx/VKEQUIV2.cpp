@@ -1,7 +1,7 @@
 #include "gui/fx/VKEQUIV2.h"
 
-#include "core/GrwLog.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/GrwLog.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

@@ -1,6 +1,6 @@
 #include "gui/riff/VKRiffFileWindows.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKComboBoxes.h"

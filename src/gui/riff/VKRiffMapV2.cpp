@@ -1,6 +1,6 @@
 #include "gui/riff/VKRiffMapV2.h"
 
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "params/KORParameterList.h"

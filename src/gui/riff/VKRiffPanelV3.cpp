@@ -1,8 +1,8 @@
 #include "gui/riff/VKRiffPanelV3.h"
 #include "gui/lookandfeel/GrwText.h"
 
-#include "core/VKPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -20,7 +20,7 @@
 #include "params/KORParameterList.h"
 #include "performance/KRTRiffer.h"
 #include "performance/VKMusicTables.h"
-#include "core/XmlFiles.h"
+#include "base/XmlFiles.h"
 
 #include <BinaryDataCommon.h>
 

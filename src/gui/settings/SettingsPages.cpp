@@ -2,12 +2,12 @@
 
 #include "gui/widgets/VKGestures.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKLocalisedStrings.h"
-#include "core/VKPluginExtAPI.h"
-#include "core/VKProperty.h"
-#include "core/VKUpdateChecker.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKLocalisedStrings.h"
+#include "base/VKPluginExtAPI.h"
+#include "base/VKProperty.h"
+#include "base/VKUpdateChecker.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
