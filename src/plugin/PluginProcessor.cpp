@@ -66,8 +66,11 @@ GrwAudioProcessor::GrwAudioProcessor()
       configurator (instrument, parameters),
       controlModule (this, &instrument, &parameters, &controller, true),
       fxModule (&instrument, &parameters),
-      ampModule (&instrument, &parameters)
+      ampModule (this, &parameters)
 {
+    // The instrument plays through the amp chain.
+    instrument.ampModule = &ampModule;
+
     GrwLog::applySetting();
     GrwLog::info ("processor const");
 
@@ -117,6 +120,7 @@ GrwAudioProcessor::~GrwAudioProcessor()
     stopVoicesAndCloseFiles();
 
     unloadInst();
+    instrument.ampModule = nullptr;
     --VKUtility::instanceCount;
     GrwLog::drain();
 }
