@@ -1,10 +1,7 @@
 #include "base/Installation.h"
 
-#include "base/AtomicFile.h"
 #include "base/LocalAppInfo.h"
-#include "base/VKLocalisedStrings.h"
 #include "base/VKProperty.h"
-#include "params/FactoryPresets.h"
 
 #include <initializer_list>
 #include <utility>
@@ -101,26 +98,5 @@ bool ensureUserFolders (juce::String& errorText)
                                  { "midiOut", "false" },
                                  { "TooltipEnabled", "true" } },
                                errorText);
-}
-
-bool installUserContent (juce::String& errorText)
-{
-    if (! ensureUserFolders (errorText))
-        return false;
-
-    const juce::File translation (LocalAppInfo::getInstance().getLocalisationPath() + "/"
-                                  + VKLocalisedStrings::translationFileName (0));
-    if (! translation.exists())
-    {
-        const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
-        if (failure.isNotEmpty())
-        {
-            errorText = "Cannot install the translation file: " + failure;
-            return false;
-        }
-    }
-
-    // The shipped presets, each only where the user has no file of that name.
-    return GrwFactoryPresets::install (errorText);
 }
 } // namespace GrwInstall

@@ -19,10 +19,4 @@ constexpr int kMaxStreamBufferSize = 65536;
 // settings survive reinstallation. Returns false with a readable errorText when a folder or
 // file cannot be created.
 bool ensureUserFolders (juce::String& errorText);
-
-// The set-up step: the folders and settings above, then the content the product ships for the
-// user (the translation file "Translation_EN.txt" in the localisation folder, the factory presets
-// in a "Factory" folder of each preset library). A file that is already there is the user's and
-// is never replaced. Returns false with a readable errorText.
-bool installUserContent (juce::String& errorText);
 } // namespace GrwInstall

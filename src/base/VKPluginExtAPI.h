@@ -20,4 +20,7 @@ public:
     virtual void suspendAudioIO (bool suspend) = 0;
     virtual bool isHostNonRealtime() = 0;
     virtual void updateBpm (double bpm, int timeSigDenominator) = 0;
+    // Loads the named sample database in the background (at once when `synchronous`); the
+    // previous one is let go when `removePrevious` is set.
+    virtual void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous) = 0;
 };

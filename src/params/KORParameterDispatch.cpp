@@ -1,7 +1,7 @@
 #include "params/KORParameterList.h"
 
 #include "amp/VKGuitarAmpModule.h"
-#include "plugin/KRLocalPluginController.h"
+#include "base/VKPluginController.h"
 #include "base/VKPluginExtAPI.h"
 #include "effects/FxParameterDispatch.h"
 #include "effects/VKFxModuleV1.h"

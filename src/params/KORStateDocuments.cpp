@@ -4,9 +4,8 @@
 #include "amp/VKAmpModule.h"
 #include "amp/models/VKGuitarPedalModule.h"
 #include "base/AtomicFile.h"
-#include "plugin/KRLocalPluginController.h"
 #include "base/LocalAppInfo.h"
-#include "plugin/PluginProcessor.h"
+#include "base/VKPluginExtAPI.h"
 #include "base/XmlFiles.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKInstrument.h"
@@ -376,7 +375,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
                 return true;
         return false;
     };
-    auto* processor = dynamic_cast<GrwAudioProcessor*> (pluginAPI);
+    auto* processor = pluginAPI;
     if (isSupported (collectedDB))
     {
         dbName = collectedDB;

@@ -1,6 +1,6 @@
 #include "plugin/Headless.h"
 
-#include "base/Installation.h"
+#include "plugin/UserContent.h"
 
 #include <cstdlib>
 

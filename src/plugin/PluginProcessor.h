@@ -89,7 +89,7 @@ public:
     static inline std::function<void (const juce::String& title, const juce::String& text)> messageBoxHook;
 
     // Sample databases.
-    void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous);
+    void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous) override;
     void unloadInst();
     void run() override;
     const juce::String& getLoadStatus() const { return loadStatus; }

@@ -1,4 +1,5 @@
 #include "base/Installation.h"
+#include "plugin/UserContent.h"
 
 #include "base/LocalAppInfo.h"
 #include "base/VKLocalisedStrings.h"

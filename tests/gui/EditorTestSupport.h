@@ -28,6 +28,7 @@ struct RecordingServices : VKPluginExtAPI
     void suspendAudioIO (bool) override {}
     bool isHostNonRealtime() override { return false; }
     void updateBpm (double, int) override {}
+    void changeDB (const juce::String&, bool, bool, bool) override {}
 
     GrwAudioProcessor& processor;
     std::vector<std::pair<int, float>> writes;

@@ -1,6 +1,7 @@
 #include "base/GrwLog.h"
 #include "plugin/Headless.h"
 #include "base/Installation.h"
+#include "plugin/UserContent.h"
 #include "base/LocalAppInfo.h"
 #include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"

@@ -12,7 +12,7 @@
 #include "FxShots.h"
 
 #include "plugin/Headless.h"
-#include "base/Installation.h"
+#include "plugin/UserContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -39,7 +39,7 @@
 
 #include "base/AtomicFile.h"
 #include "plugin/Headless.h"
-#include "base/Installation.h"
+#include "plugin/UserContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 
 #include "CommandLine.h"
 
-#include "base/Installation.h"
+#include "plugin/UserContent.h"
 #include "base/LocalAppInfo.h"
 
 #include <cstdio>
