@@ -381,7 +381,7 @@ void CPointPanel::mouseUp (const juce::MouseEvent&)
 VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                         juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : WaveUIGL (context, background, area),
-      header (this, parameterList, 44, 1, FxPage::compressor),
+      frame (*this, *this, services, parameterList, 44, 1, FxPage::compressor),
       api (services),
       list (parameterList)
 {
@@ -433,7 +433,7 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
         releaseKnob->setEnabled (manualRelease);
     }
 
-    header.addTo (*this);
+    frame.addToPage();
     addAndMakeVisible (*curvePanel);
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              attackKnob.get(), releaseKnob.get(), autoGainButton.get(), autoReleaseButton.get(), softKneeButton.get(),
@@ -441,11 +441,13 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
              outMeter.get(), gainMeter.get(), makeupSlider.get(), makeupField.get() })
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    if (compressor != nullptr)
+        frame.setMetering ({ 13, [this] (bool on) { compressor->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKCompUIV1::~VKCompUIV1()
 {
-    stopTimer();
+    frame.stopMetering();
     if (compressor != nullptr)
     {
         compressor->historyEnabled = false;
@@ -456,7 +458,7 @@ VKCompUIV1::~VKCompUIV1()
 
 void VKCompUIV1::resized()
 {
-    header.layout();
+    frame.layout();
     curvePanel->setBounds (120, 39, 858, 204);
     attackKnob->setBounds (1031, 59, 54, 58);
     releaseKnob->setBounds (1031, 147, 54, 58);
@@ -475,28 +477,12 @@ void VKCompUIV1::resized()
     makeupField->setBounds (1208, 258, 35, 28);
 }
 
-void VKCompUIV1::updateMetering()
-{
-    if (compressor == nullptr)
-        return;
-    if (isVisible() && header.unitRunning (list))
-    {
-        if (! isTimerRunning())
-            startTimer (13);
-        compressor->historyEnabled = true;
-        return;
-    }
-    compressor->historyEnabled = false;
-    stopTimer();
-    clearHistory();
-}
-
 void VKCompUIV1::visibilityChanged()
 {
-    updateMetering();
+    frame.updateMetering();
 }
 
-void VKCompUIV1::timerCallback()
+void VKCompUIV1::showHistory()
 {
     if (compressor == nullptr)
         return;
@@ -586,23 +572,10 @@ void VKCompUIV1::sliderDragEnded (juce::Slider* slider)
 
 void VKCompUIV1::buttonClicked (juce::Button* button)
 {
-    const auto message = header.messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
-        return;
-    }
     auto* control = dynamic_cast<VKAutomationControl*> (button);
     if (control == nullptr || control->index < 0 || api == nullptr)
         return;
     const bool on = button->getToggleState();
-    if (header.isSwitch (button))
-    {
-        // Switches of the effect pages store -1 for off.
-        api->setParameterFromGUI (control->index, on ? 1.0f : -1.0f, control);
-        updateMetering();
-        return;
-    }
     api->setParameterFromGUI (control->index, on ? 1.0f : 0.0f, control);
     if (button == softKneeButton.get())
         refreshCurve();
@@ -617,9 +590,7 @@ void VKCompUIV1::buttonClicked (juce::Button* button)
 
 void VKCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (header.isSwitch (source))
-        updateMetering();
-    else if (source == softKneeButton.get())
+    if (source == softKneeButton.get())
         refreshCurve();
     else if (source == autoGainButton.get())
     {
