@@ -15,6 +15,7 @@
 #include "performance/VKMusicTables.h"
 #include "performance/VKRiffer.h"
 #include "tab/VKTabPlayer.h"
+#include "performance/KORParameterIndices.h"
 
 #include <cstdlib>
 #include <locale>
@@ -631,7 +632,7 @@ void KORParameterList::loadRiffFromXml (const juce::XmlElement& riffElement)
         riff.setSaveState (true);
     }
 
-    setParameter (25, getParameter (25));
+    setParameter (riffSyncParameter, getParameter (riffSyncParameter));
     raiseGuiFlag (7);
 }
 

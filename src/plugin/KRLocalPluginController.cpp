@@ -2,6 +2,7 @@
 
 #include "plugin/KRControllerView.h"
 #include "plugin/PluginProcessor.h"
+#include "performance/KORParameterIndices.h"
 
 KRLocalPluginController::KRLocalPluginController (GrwAudioProcessor& p)
     : VKPluginController (&p), owner (p)
@@ -74,7 +75,7 @@ void KRLocalPluginController::handleAudioMessage (VKCtrlMsg& msg)
 
         case VKCtrlMsgType::RiffPlayOn:
         case VKCtrlMsgType::RiffPlayOff:
-            owner.setParameterFromAudio (313, msg.type == VKCtrlMsgType::RiffPlayOn ? 1.0f : 0.0f);
+            owner.setParameterFromAudio (riffPlayParameter, msg.type == VKCtrlMsgType::RiffPlayOn ? 1.0f : 0.0f);
             break;
 
         default:
@@ -96,8 +97,8 @@ void KRLocalPluginController::handleTabNavigation (const VKCtrlMsg& msg)
 
     switch (msg.type)
     {
-        case VKCtrlMsgType::TabPlayOn:  owner.setParameterFromAudio (314, 1.0f); break;
-        case VKCtrlMsgType::TabPlayOff: owner.setParameterFromAudio (314, 0.0f); break;
+        case VKCtrlMsgType::TabPlayOn:  owner.setParameterFromAudio (tabPlayParameter, 1.0f); break;
+        case VKCtrlMsgType::TabPlayOff: owner.setParameterFromAudio (tabPlayParameter, 0.0f); break;
         case VKCtrlMsgType::TabJump:    player.jumpToBeat (msg.ext.tabBar, msg.ext.tabBeat); break;
         case VKCtrlMsgType::TabFirstBar: player.jumpToBeat (0, 0); break;
         case VKCtrlMsgType::TabPrevMarker:

@@ -10,6 +10,7 @@
 #include "base/XmlFiles.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
+#include "performance/KORParameterIndices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -229,9 +230,9 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (havePosition && playing)
     {
-        if (parameters.isHostPlaying && parameters.getParameter (315) > 0.5f
-            && position < parameters.lastHostPosition && parameters.getParameter (314) > 0.5f)
-            setParameterFromAudio (314, 0.0f);
+        if (parameters.isHostPlaying && parameters.getParameter (tabFollowParameter) > 0.5f
+            && position < parameters.lastHostPosition && parameters.getParameter (tabPlayParameter) > 0.5f)
+            setParameterFromAudio (tabPlayParameter, 0.0f);
 
         parameters.lastHostPosition = position;
         parameters.isHostPlaying = true;

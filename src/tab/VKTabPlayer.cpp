@@ -15,7 +15,6 @@
 namespace
 {
 constexpr int pitchBendParameter = 16;
-constexpr int vibratoParameter = 17;
 constexpr int loopParameter = 38;
 constexpr int velocityProportionParameter = 39;
 constexpr int velocityHumaniseParameter = 40;

@@ -9,6 +9,7 @@
 #include "base/VKPluginExtAPI.h"
 #include "params/VKAutomationControl.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -61,7 +62,7 @@ Frame::Frame (juce::Component& pageComponent, juce::ActionBroadcaster& messages,
         buttons[i].first->setToggleState ((int) i == (shown == compressor ? 0 : shown == equaliser ? 1 : shown == echo ? 2 : 3),
                                           juce::dontSendNotification);
     }
-    bypassButton = std::make_unique<FXStateButton> (this, temp_binary_data_31, temp_binary_data_31Size, list, 43);
+    bypassButton = std::make_unique<FXStateButton> (this, temp_binary_data_31, temp_binary_data_31Size, list, fxBypassParameter);
     bypassButton->setTooltip (juce::translate ("Bypass"));
     onOffButton = std::make_unique<FXStateButton> (this, temp_binary_data_420, temp_binary_data_420Size, list, onOff);
     onOffButton->setTooltip (juce::translate ("OnOff"));
@@ -100,7 +101,7 @@ void Frame::updateMetering()
 {
     if (! metering.enableHistory)
         return;
-    if (page.isVisible() && list != nullptr && list->getParameter (onOffParameter) > 0.5f && list->getParameter (43) > 0.5f)
+    if (page.isVisible() && list != nullptr && list->getParameter (onOffParameter) > 0.5f && list->getParameter (fxBypassParameter) > 0.5f)
     {
         metering.enableHistory (true);
         if (! isTimerRunning())

@@ -11,6 +11,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -260,7 +261,7 @@ void CPointPanel::rebuildCurve()
 
 void CPointPanel::onThresChanged()
 {
-    threshold = list != nullptr ? list->getParameter (48) : -18.0;
+    threshold = list != nullptr ? list->getParameter (compThresholdParameter) : -18.0;
     const auto p = toPixels ((float) threshold, (float) threshold);
     thresholdPos = { (int) p.x, (int) p.y };
     thresholdHandle.setTopLeftPosition (thresholdPos - juce::Point<int> (pointRadius, pointRadius));
@@ -274,8 +275,8 @@ juce::String CPointPanel::ratioTooltip() const
 
 void CPointPanel::onMaxOutputChanged()
 {
-    ratio = list != nullptr ? list->getParameter (49) : 2.0;
-    const float t = list != nullptr ? list->getParameter (48) : -18.0f;
+    ratio = list != nullptr ? list->getParameter (compRatioParameter) : 2.0;
+    const float t = list != nullptr ? list->getParameter (compThresholdParameter) : -18.0f;
     const float m = t - t / (float) ratio;
     const auto p = toPixels (0.0f, m);
     ratioPos = { (int) p.x, (int) p.y };
@@ -334,7 +335,7 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
         if (out > 0.0f || out < -59.9f)
             return;
         threshold = out;
-        api->setParameterFromGUI (48, out, nullptr);
+        api->setParameterFromGUI (compThresholdParameter, out, nullptr);
         onThresChanged();
         onMaxOutputChanged();
         rebuildCurve();
@@ -353,7 +354,7 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
     const double newRatio = juce::jlimit (1.0, (double) maxRatio, raw);
     if (std::abs (newRatio - ratio) < 1e-6)
         return;
-    api->setParameterFromGUI (49, (float) newRatio, nullptr);
+    api->setParameterFromGUI (compRatioParameter, (float) newRatio, nullptr);
     ratio = newRatio;
     const float t = (float) threshold;
     ratioPos.y = (int) toPixels (0.0f, t - t / (float) ratio).y;
@@ -427,8 +428,8 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
 
     if (list != nullptr)
     {
-        makeupField->setActive (list->getParameter (51) <= 0.5f);
-        const bool manualRelease = list->getParameter (52) <= 0.5f;
+        makeupField->setActive (list->getParameter (compAutoGainParameter) <= 0.5f);
+        const bool manualRelease = list->getParameter (compAutoReleaseParameter) <= 0.5f;
         releaseField->setActive (manualRelease);
         releaseKnob->setEnabled (manualRelease);
     }
@@ -617,9 +618,9 @@ void VKCompUIV1::actionListenerCallback (const juce::String& text)
     if (list == nullptr)
         return;
     if (text == "0")
-        thresholdField->setValue (list->getParameter (48), juce::dontSendNotification);
+        thresholdField->setValue (list->getParameter (compThresholdParameter), juce::dontSendNotification);
     else if (text == "1")
-        ratioField->setValue (list->getParameter (49), juce::dontSendNotification);
+        ratioField->setValue (list->getParameter (compRatioParameter), juce::dontSendNotification);
 }
 
 void VKCompUIV1::newOpenGLContextCreated()

@@ -12,6 +12,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -419,7 +420,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     for (int i = 0; i < 18; ++i)
         gridBox->addItem ("1/" + juce::String (VKDelayCore::slapNames[i]), i + 1);
     if (list != nullptr)
-        gridBox->setSelectedId ((int) list->getParameter (115) + 1, juce::dontSendNotification);
+        gridBox->setSelectedId ((int) list->getParameter (delayGridParameter) + 1, juce::dontSendNotification);
 
     tapLabel = std::make_unique<FXLabel> (nullptr, 0, "PointName");
     tapLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.get().getFont());
@@ -626,7 +627,7 @@ void VKDelayUIV1::sliderDragEnded (juce::Slider* slider)
 void VKDelayUIV1::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == gridBox.get() && api != nullptr && gridBox->getSelectedItemIndex() >= 0)
-        api->setParameterFromGUI (115, (float) gridBox->getSelectedItemIndex(), gridBox.get());
+        api->setParameterFromGUI (delayGridParameter, (float) gridBox->getSelectedItemIndex(), gridBox.get());
 }
 
 void VKDelayUIV1::buttonClicked (juce::Button* button)

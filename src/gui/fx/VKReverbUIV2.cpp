@@ -12,6 +12,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -311,7 +312,7 @@ void VKReverbUIV1::refreshView (int t)
 void VKReverbUIV1::onRevTypeChanged()
 {
     if (list != nullptr)
-        onRevTypeChanged ((int) list->getParameter (181));
+        onRevTypeChanged ((int) list->getParameter (reverbTypeParameter));
 }
 
 void VKReverbUIV1::onRevTypeChanged (int t)
@@ -329,14 +330,14 @@ void VKReverbUIV1::onRevTypeChanged (int t)
 void VKReverbUIV1::onRoomSizeOrFreqRespChanged()
 {
     if (list != nullptr)
-        refreshView ((int) list->getParameter (181));
+        refreshView ((int) list->getParameter (reverbTypeParameter));
 }
 
 void VKReverbUIV1::updatePreDelayRows()
 {
     if (list == nullptr)
         return;
-    const int p = (int) list->getParameter (183);
+    const int p = (int) list->getParameter (reverbPreDelayParameter);
     const int rows = p < 125 ? 0 : p < 250 ? 1 : p < 375 ? 2 : 3;
     if (rows == irView->preDelayRows)
         return;
@@ -429,9 +430,9 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
         {
             GrwLog::info (lines[i]);
             // Through the services like every other edit, inside a gesture, so the host records it.
-            list->beginParameterChangeGesture (181);
-            api->setParameterFromGUI (181, (float) i, this);
-            list->endParameterChangeGesture (181);
+            list->beginParameterChangeGesture (reverbTypeParameter);
+            api->setParameterFromGUI (reverbTypeParameter, (float) i, this);
+            list->endParameterChangeGesture (reverbTypeParameter);
             onRevTypeChanged();
         }
 }
