@@ -113,7 +113,7 @@ def main(arguments):
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
-        print(f"{len(faults)} include(s) point the wrong way; the rooms are in tools/check-includes.py for the rooms.", file=sys.stderr)
+        print(f"{len(faults)} include(s) point the wrong way; the rooms are listed at the top of tools/check-includes.py.", file=sys.stderr)
         return 1
     return 0
 
