@@ -1,8 +1,8 @@
 // Whole plug-in instances with the demo library: construction to ready, a second instance, the
 // resident memory they hold, and a dense 64-voice render with the disk-streaming thread.
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"
 
 #include <benchmark/benchmark.h>

@@ -1,17 +1,16 @@
 #include "amp/VKAmpModule.h"
 
 #include "amp/VKVectorOps.h"
-#include "core/VKPluginExtAPI.h"
-#include "engine/VKInstrument.h"
+#include "base/VKPluginExtAPI.h"
 
 #include <cmath>
 
 const juce::StringArray VKAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
                                                        "Lead 800", "Metal Treble", "Mesa Double" };
 
-VKAmpModule::VKAmpModule (VKInstrument* inst)
+VKAmpModule::VKAmpModule (VKPluginExtAPI* pluginServices)
     : SwitchableAmpProcessor (false),
-      instrument (inst),
+      services (pluginServices),
       chainLeft ((size_t) maxFrame, 0.0f),
       chainRight ((size_t) maxFrame, 0.0f)
 {
@@ -188,7 +187,7 @@ void VKAmpModule::wake()
     finishTransitions();
     // Live, a new cabinet response takes the engine's background build and cross-fade; a bounce
     // may take its time, and takes it whole before the first sound.
-    if (auto* services = instrument != nullptr ? instrument->getServices() : nullptr; services != nullptr && services->isHostNonRealtime())
+    if (services != nullptr && services->isHostNonRealtime())
         takeNewResponsesNow();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class VKInstrument;
+class VKPluginExtAPI;
 class VKParameterList;
 
 // A complete amp chain with a fixed topology, switched on and off with a 0.4 s cross-fade:
@@ -36,7 +36,8 @@ public:
     // own mix keeps its level.
     static constexpr float directRoadGain = 0.251188643f;
 
-    explicit VKAmpModule (VKInstrument* instrument);
+    // `services` tells a bounce from live playing (may be null: live).
+    explicit VKAmpModule (VKPluginExtAPI* services);
     ~VKAmpModule() override;
 
     void setSampleRate (float rate) override;
@@ -72,7 +73,6 @@ public:
     MixableChannel* getRoom() noexcept { return room.get(); }
     SwitchableNodes* getModelSelector() noexcept { return modelSelector.get(); }
     AmpProcessor* getFirstStage() noexcept { return firstStage; }
-    VKInstrument* getInstrument() noexcept { return instrument; }
 
 protected:
     // Sum of the four channels in `out`, then the master pan and gain.
@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<MixableChannel> mic2;
     std::unique_ptr<MixableChannel> room;
     std::atomic<int> currentModel { -1 };
-    VKInstrument* instrument;
+    VKPluginExtAPI* services;
     std::vector<float> chainLeft, chainRight;
     AmpProcessor* firstStage = nullptr;
 

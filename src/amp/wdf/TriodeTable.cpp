@@ -1,6 +1,6 @@
 #include "amp/wdf/TriodeTable.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>

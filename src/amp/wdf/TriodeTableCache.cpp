@@ -1,6 +1,6 @@
 #include "amp/wdf/TriodeTableCache.h"
 
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 
 #include <atomic>
 #include <cerrno>
