@@ -501,6 +501,14 @@ VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat
         return room; // a beat of no measure of this track: nothing beside it
     const int bi = (int) (&beat - beats.data());
 
+    // An alternative ending's bracket runs at the names' height: the one of the measure before
+    // ends 3 pixels short of this measure, the next measure's starts at its bar line.
+    const float x = (float) beat.layoutX;
+    if (mi > 0 && measures[(size_t) mi - 1].header.repeatAlternative != 0)
+        room.left = juce::jmin (room.left, x - ((float) measures[(size_t) mi].layoutX - 3.0f + chordGap));
+    if (mi + 1 < (int) measures.size() && measures[(size_t) mi + 1].header.repeatAlternative != 0)
+        room.right = juce::jmin (room.right, (float) measures[(size_t) mi + 1].layoutX - chordGap - x);
+
     // The nearest named beat on either side, looked for as far as two boxes reach. Two names
     // share the space between them: half each, or what the other's shorter name leaves.
     const auto font = helvetica();
@@ -530,10 +538,13 @@ VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat
             // The other name needs less than its half: this one may take the rest, unless it is
             // itself short enough to leave the other its half.
             const float mine = nameWidth * 0.5f <= free * 0.5f ? free * 0.5f : juce::jmax (free * 0.5f, free - otherHalf);
-            (step < 0 ? room.left : room.right) = juce::jmin ((float) chordBoxWidth * 0.5f, mine);
+            auto& side = step < 0 ? room.left : room.right;
+            side = juce::jmin (side, mine);
             break;
         }
     }
+    room.left = juce::jmax (0.5f, room.left);
+    room.right = juce::jmax (0.5f, room.right);
     return room;
 }
 
@@ -550,7 +561,12 @@ void VKTabStaffDrawing::drawChordName (const VKTabBeat& beat, const juce::String
     if (width > available)
     {
         font.setHorizontalScale (juce::jmax (0.7f, available / width));
-        const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+        // The ellipsis character where the face has one, two full stops where it has not.
+        const auto single = juce::String::charToString ((juce::juce_wchar) 0x2026);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (single, glyphs, offsets);
+        const juce::String ellipsis = glyphs.size() == 1 && glyphs[0] > 0 && offsets.getLast() > 0.0f ? single : "..";
         while (shown.length() > 1 && font.getStringWidthFloat (shown) > available)
             shown = name.substring (0, shown.trimCharactersAtEnd (ellipsis).length() - 1) + ellipsis;
     }
