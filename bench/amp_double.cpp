@@ -4,8 +4,8 @@
 // for a new rate cost.
 
 #include "amp/models/VKGuitarAmpDouble.h"
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
 #include "support/GuitarSignal.h"
 #include "support/SharedTables.h"
 

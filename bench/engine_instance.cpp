@@ -1,8 +1,8 @@
 // Whole plug-in instances with the demo library: construction to ready, a second instance, the
 // resident memory they hold, and a dense 64-voice render with the disk-streaming thread.
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"
 
 #include <benchmark/benchmark.h>
@@ -203,7 +203,10 @@ void BM_InstanceWholeChain (benchmark::State& state)
 
 // The default state after one short note: seconds of silence offline in blocks of the argument's
 // size (a bounce), and in real time at 1,024 frames (a host that keeps the track running), where
-// the process's other threads count too. "core_percent": process CPU time per second of audio.
+// the process's other threads count too: the five seconds right after the note (1), and five
+// seconds once the tails have died (2: ten seconds rendered untimed first). "core_percent":
+// process CPU time per second of audio; "resting": 1 when the amp chain and the effects rack
+// both rest at the end.
 void BM_InstanceIdle (benchmark::State& state)
 {
     const DemoHome demo;
@@ -222,6 +225,12 @@ void BM_InstanceIdle (benchmark::State& state)
     buffer.clear();
     processor->processBlock (buffer, midi);
     midi.clear();
+    if (state.range (1) == 2)
+        for (int b = 0; b < (int) (10 * instanceRate) / block; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
 
     const int seconds = live ? 5 : 30;
     const int blocks = (int) (seconds * instanceRate) / block;
@@ -242,9 +251,10 @@ void BM_InstanceIdle (benchmark::State& state)
     const double audioSeconds = (double) state.iterations() * blocks * block / instanceRate;
     state.counters["core_percent"] = 100.0 * cpu / audioSeconds;
     state.counters["peak_out"] = buffer.getMagnitude (0, block);
+    state.counters["resting"] = processor->getAmpModule().isResting() && processor->getFxModule().isResting() ? 1.0 : 0.0;
 }
 } // namespace
 
 BENCHMARK (BM_InstanceVoices)->Arg (1)->Arg (2)->Arg (4)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_InstanceWholeChain)->Arg (2)->Arg (16)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_InstanceIdle)->Args ({ 512, 0 })->Args ({ 1024, 1 })->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InstanceIdle)->Args ({ 512, 0 })->Args ({ 1024, 1 })->Args ({ 1024, 2 })->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -6,6 +6,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash tools/install-deps.sh
+# Includes point down the rooms of src/ (tools/check-includes.py): a second, before any build.
+/usr/bin/python3 tools/check-includes.py
 jobs="$(nproc)"
 # Many tests wait (for a thread, a tool, a virtual screen) as much as they compute: twice as many
 # test processes as cores keep the cores busy.

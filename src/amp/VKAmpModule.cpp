@@ -1,17 +1,16 @@
 #include "amp/VKAmpModule.h"
 
 #include "amp/VKVectorOps.h"
-#include "core/VKPluginExtAPI.h"
-#include "engine/VKInstrument.h"
+#include "base/VKPluginExtAPI.h"
 
 #include <cmath>
 
 const juce::StringArray VKAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
                                                        "Lead 800", "Metal Treble", "Mesa Double" };
 
-VKAmpModule::VKAmpModule (VKInstrument* inst)
+VKAmpModule::VKAmpModule (VKPluginExtAPI* pluginServices)
     : SwitchableAmpProcessor (false),
-      instrument (inst),
+      services (pluginServices),
       chainLeft ((size_t) maxFrame, 0.0f),
       chainRight ((size_t) maxFrame, 0.0f)
 {
@@ -58,6 +57,17 @@ void VKAmpModule::runChain (int n, float* const* io)
 
 namespace
 {
+bool belowRestLevel (int n, const float* const* io) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (io[c], n);
+        if (range.getStart() < -VKAmpModule::restLevel || range.getEnd() > VKAmpModule::restLevel)
+            return false;
+    }
+    return true;
+}
+
 int firstSoundingFrame (int n, const float* const* io) noexcept
 {
     int i = 0;
@@ -71,11 +81,12 @@ int firstSoundingFrame (int n, const float* const* io) noexcept
 //
 // The chain rests whenever its state is cleared: from construction, prepare and reset, after
 // new settings were loaded as a whole (requestClear), and after a second of exact silence at its
-// input (restingFrames). A resting chain is not run: silence passes through untouched. Whatever
-// changed meanwhile - a head, channel, mode or pedal switch with its warm-up and cross-fade, a
-// channel's fade, a knob's gain ramp or filter glide - could only have run on silence, so it
-// is finished at once when the chain wakes (finishTransitions), before the first sound reaches
-// it. A note therefore always meets a chain in its final state, never one that is still
+// input with its output below -120 dBFS (restingFrames), as the effects rack does
+// (VKFxModuleV1::processBlock). A resting chain is not run: silence passes through untouched.
+// Whatever changed meanwhile - a head, channel, mode or pedal switch with its warm-up and
+// cross-fade, a channel's fade, a knob's gain ramp or filter glide - could only have run on
+// silence, so it is finished at once when the chain wakes (finishTransitions), before the first
+// sound reaches it. A note therefore always meets a chain in its final state, never one that is still
 // warming up or fading in. So does the chain's own on/off cross-fade when the input has been
 // silent since the clear: there is nothing to fade from. Changes made while the chain runs
 // keep their warm-ups, ramps and fades, which then run on the sound itself.
@@ -115,6 +126,9 @@ void VKAmpModule::processFrame (int n, float* const* io)
         {
             float* sounding[] = { io[0] + skip, io[1] + skip };
             runChain (n - skip, sounding);
+            // The chain's own tail counts as sound until it is below -120 dBFS.
+            if (silentSamples > 0 && ! belowRestLevel (n, io))
+                silentSamples = 0;
         }
     }
     else
@@ -142,8 +156,8 @@ void VKAmpModule::processFrame (int n, float* const* io)
 // away; but some blocks never settle to exact zero (the Butterworth filters' anti-denormal offset
 // keeps them ringing hundreds of dB down, and starts them ringing from a cleared state), and a
 // chain that keeps running costs every idle instance its whole DSP. So the chain rests: from a
-// cleared state (construction, reset) and after a second of exact silence, when it is cleared
-// once, it passes silence through untouched and wakes at the first sounding sample.
+// cleared state (construction, reset) and after a second of exact silence in, with nothing above
+// -120 dBFS out (a tail still sounding keeps it running), when it is cleared once, it passes silence through untouched and wakes at the first sounding sample.
 int VKAmpModule::restingFrames (int n, int firstSound)
 {
     if (firstSound < n)
@@ -173,7 +187,7 @@ void VKAmpModule::wake()
     finishTransitions();
     // Live, a new cabinet response takes the engine's background build and cross-fade; a bounce
     // may take its time, and takes it whole before the first sound.
-    if (auto* services = instrument != nullptr ? instrument->getServices() : nullptr; services != nullptr && services->isHostNonRealtime())
+    if (services != nullptr && services->isHostNonRealtime())
         takeNewResponsesNow();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class VKInstrument;
+class VKPluginExtAPI;
 class VKParameterList;
 
 // A complete amp chain with a fixed topology, switched on and off with a 0.4 s cross-fade:
@@ -27,14 +27,17 @@ public:
     // The six amp models in selector order; amp presets store a model by its name.
     static const juce::StringArray ampTypeStrings_;
     static constexpr float fadeSeconds = 0.4f;
-    // After this much exact silence at its input the chain rests (see processFrame).
+    // After this much exact silence at its input the chain rests (see processFrame) ...
     static constexpr float restAfterSeconds = 1.0f;
+    // ... and after its output stayed below this (-120 dBFS).
+    static constexpr float restLevel = 1.0e-6f;
     // The level of the direct road, the chain switched off (-12 dB): a full chord of all nine
     // strings at the highest velocity stays below -1 dBFS at the default settings. The chain's
     // own mix keeps its level.
     static constexpr float directRoadGain = 0.251188643f;
 
-    explicit VKAmpModule (VKInstrument* instrument);
+    // `services` tells a bounce from live playing (may be null: live).
+    explicit VKAmpModule (VKPluginExtAPI* services);
     ~VKAmpModule() override;
 
     void setSampleRate (float rate) override;
@@ -70,7 +73,6 @@ public:
     MixableChannel* getRoom() noexcept { return room.get(); }
     SwitchableNodes* getModelSelector() noexcept { return modelSelector.get(); }
     AmpProcessor* getFirstStage() noexcept { return firstStage; }
-    VKInstrument* getInstrument() noexcept { return instrument; }
 
 protected:
     // Sum of the four channels in `out`, then the master pan and gain.
@@ -85,7 +87,7 @@ protected:
     std::unique_ptr<MixableChannel> mic2;
     std::unique_ptr<MixableChannel> room;
     std::atomic<int> currentModel { -1 };
-    VKInstrument* instrument;
+    VKPluginExtAPI* services;
     std::vector<float> chainLeft, chainRight;
     AmpProcessor* firstStage = nullptr;
 

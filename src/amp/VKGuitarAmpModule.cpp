@@ -1,6 +1,5 @@
 #include "amp/VKGuitarAmpModule.h"
 
-#include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 
 namespace
@@ -145,12 +144,9 @@ void recordSwitch (VKParameterList& parameters, int index, bool on)
 }
 } // namespace
 
-VKGuitarAmpModule::VKGuitarAmpModule (VKInstrument* inst, VKParameterList* parameters)
-    : VKAmpModule (inst), parameterList (parameters)
+VKGuitarAmpModule::VKGuitarAmpModule (VKPluginExtAPI* pluginServices, VKParameterList* parameters)
+    : VKAmpModule (pluginServices), parameterList (parameters)
 {
-    if (instrument != nullptr)
-        instrument->ampModule = this;
-
     auto ownedDI = std::make_unique<VKDI>();
     diChannel = ownedDI.get();
     di = std::move (ownedDI);
@@ -186,8 +182,6 @@ VKGuitarAmpModule::VKGuitarAmpModule (VKInstrument* inst, VKParameterList* param
 
 VKGuitarAmpModule::~VKGuitarAmpModule()
 {
-    if (instrument != nullptr && instrument->ampModule == this)
-        instrument->ampModule = nullptr;
     if (auto* list = dynamic_cast<KORParameterList*> (parameterList); list != nullptr && list->ampModule == this)
         list->ampModule = nullptr;
 }

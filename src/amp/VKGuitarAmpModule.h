@@ -18,8 +18,9 @@ class VKParameterList;
 class VKGuitarAmpModule : public VKAmpModule
 {
 public:
-    // Registers itself with the instrument and the parameter list (either may be null).
-    VKGuitarAmpModule (VKInstrument* instrument, VKParameterList* parameters);
+    // Registers itself with the parameter list (either may be null); the processor hands the chain
+    // to the instrument it plays after.
+    VKGuitarAmpModule (VKPluginExtAPI* services, VKParameterList* parameters);
     ~VKGuitarAmpModule() override;
 
     void updateDB() override {}

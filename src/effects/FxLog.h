@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 
 // The effects' diagnostic lines, through one place each for the audio thread and for the rest.
 namespace FxLog

@@ -426,6 +426,9 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
         for (auto& t : taps)
             if (t->activated && t->enabled && t->hasLines())
                 activeTaps[(size_t) count++] = t.get();
+        longestLine = 0;
+        for (int k = 0; k < count; ++k)
+            longestLine = std::max (longestLine, activeTaps[(size_t) k]->lengthSamples);
         if (spreadLine.needsResize())
             spreadLine.resize();
         g = sendGain.load (std::memory_order_relaxed);

@@ -140,6 +140,8 @@ public:
     void render (const float* const* in, int numChannels, int n, float* const* wet, float* const* send) noexcept;
 
     int getInUseCount() const noexcept { return inUseCount.load (std::memory_order_acquire); }
+    // Audio side: the longest line of the taps the last render ran, in frames.
+    int getLongestLine() const noexcept { return longestLine; }
     VKDelayCore& getTap (int tap) noexcept { return *taps[(size_t) tap]; }
 
     VKDelayHistory history;
@@ -160,6 +162,7 @@ public:
     // The tempo the taps run at, kept for taps whose lines are allocated later.
     double lastBpm = 60.0;
     int lastBeatUnit = 1;
+    int longestLine = 0;
 
     static float linear (float db) noexcept;
 };

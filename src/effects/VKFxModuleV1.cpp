@@ -51,6 +51,8 @@ void VKFxModuleV1::reset()
     reverb.resetEngines();
     reverb.finishFadeOut();
     quietSinceClear = true;
+    quietFrames = 0;
+    resting = false;
 }
 
 void VKFxModuleV1::prepareUnits (float rate)
@@ -93,6 +95,24 @@ void VKFxModuleV1::process (juce::dsp::ProcessContextReplacing<float>& context)
     }
 }
 
+namespace
+{
+bool chunkIsSilent (const float* const* ch, int c, int n) noexcept
+{
+    for (int k = 0; k < c; ++k)
+        for (int i = 0; i < n; ++i)
+            if (ch[k][i] != 0.0f)
+                return false;
+    return true;
+}
+} // namespace
+
+// Silence costs nothing: once nothing has come in and nothing above -120 dBFS has gone out for a
+// second, and for as long as the delay's longest line and the reverb's response besides (so that
+// no echo or tail is still on its way), the rack rests and lets silence pass untouched. The
+// compressor is put back to what it holds after a long silence; everything else still holds
+// what it held, all of it below -120 dBFS. The first sounding chunk wakes it by the rule the amp
+// chain follows: the transitions that could only have run on silence end before it.
 void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& context)
 {
     auto& block = context.getOutputBlock();
@@ -102,6 +122,14 @@ void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
         return;
     float* ch[2] = { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
 
+    const bool silentIn = chunkIsSilent (ch, c, n);
+    if (resting)
+    {
+        if (silentIn)
+            return;
+        resting = false;
+    }
+
     // The rule the amp chain follows (VKAmpModule::processFrame): while nothing was heard since
     // the units were cleared, a switch or fade of the equaliser or the reverb has nothing to
     // fade, so it ends before the block instead of on the first note.
@@ -109,12 +137,44 @@ void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     {
         eq.finishTransitions();
         reverb.finishFadeOut();
-        noteInput (ch, c, n);
+        quietSinceClear = silentIn;
         // Switched off meanwhile: it lets this block pass as it will the next ones.
         if (! isActive())
             return;
     }
 
+    runUnits (block, ch, c, n);
+    followTails (ch, c, n, silentIn);
+}
+
+void VKFxModuleV1::followTails (const float* const* ch, int c, int n, bool silentIn) noexcept
+{
+    bool quiet = silentIn;
+    for (int k = 0; k < c && quiet; ++k)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (ch[k], n);
+        quiet = range.getStart() >= -restLevel && range.getEnd() <= restLevel;
+    }
+    if (! quiet)
+    {
+        quietFrames = 0;
+        return;
+    }
+
+    quietFrames += n;
+    const int delayTail = isOn (2) ? delay.getLongestLine() : 0;
+    const int reverbTail = reverb.enabled.load (std::memory_order_relaxed) ? reverb.getTailFrames() : 0;
+    if (quietFrames < (int) (restAfterSeconds * preparedRate) + delayTail + reverbTail)
+        return;
+
+    compressor.clearState();
+    quietSinceClear = true;
+    quietFrames = 0;
+    resting = true;
+}
+
+void VKFxModuleV1::runUnits (juce::dsp::AudioBlock<float>& block, float* const* ch, int c, int n)
+{
     if (isOn (0))
         compressor.processChunk (ch, c, n);
 

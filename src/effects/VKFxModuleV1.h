@@ -45,8 +45,11 @@ public:
 
     // Whether the rack runs this block: switched on, or still fading out after switching off.
     bool isActive() const noexcept;
-    // Audio side: nothing reached the rack since its units were cleared (see processBlock).
+    // Audio side: nothing reached the rack since its units were cleared, or it rests (see
+    // processBlock).
     bool isQuiet() const noexcept { return quietSinceClear; }
+    // Audio side: the rack lets silence pass without running its units (see processBlock).
+    bool isResting() const noexcept { return resting; }
     // Audio thread: what reaches the rack, run or let pass (bypassed), ends its quiet (see
     // processBlock).
     void noteInput (const float* const* channels, int numChannels, int n) noexcept;
@@ -84,10 +87,19 @@ public:
     juce::AudioBuffer<float> delayWetBuffer, reverbBusBuffer, reverbInputBuffer;
     int blockSize = 0;
 
+    // The rack rests once nothing reached it and nothing above restLevel (-120 dBFS) left it for
+    // this long, and for as long again as the delay's longest line and the reverb's response.
+    static constexpr float restAfterSeconds = 1.0f;
+    static constexpr float restLevel = 1.0e-6f;
+
     float getPreparedRate() const noexcept { return preparedRate; }
 
 private:
     void prepareUnits (float rate);
+    // The units on one chunk in place.
+    void runUnits (juce::dsp::AudioBlock<float>& block, float* const* ch, int c, int n);
+    // After a chunk: whether the rack has been quiet long enough to rest, and if so the rest.
+    void followTails (const float* const* ch, int c, int n, bool silentIn) noexcept;
     bool isOn (int unit) const noexcept;
 
     VKInstrument* instrument;
@@ -96,4 +108,7 @@ private:
     float doublingWidthMs = 15.0f; // audio side
     // Audio side: nothing reached the rack since its units were cleared.
     bool quietSinceClear = true;
+    // Audio side: frames since the last one that came in sounding or went out above restLevel.
+    int quietFrames = 0;
+    bool resting = false;
 };

@@ -168,6 +168,7 @@ void VKReverbV1::process (const float* const* input, float* const* output, int n
     auto& engine = convolutions[(size_t) engineIndex];
     if (resetPending[(size_t) engineIndex].exchange (false))
         engine.reset();
+    tailFrames = (int) engine.getCurrentIRSize();
 
     const float g = inputGain.load (std::memory_order_relaxed);
     const int block = std::max (1, std::min ((int) spec.maximumBlockSize, workBuffer.getNumSamples()));

@@ -69,6 +69,8 @@ public:
     int getActiveEngine() const noexcept { return activeConvolution.load(); }
     int getEngineIRSize (int engine) const noexcept { return (int) convolutions[(size_t) engine].getCurrentIRSize(); }
     float getGainTarget() const noexcept;
+    // Audio side: the length of the response the last chunk ran through, in frames.
+    int getTailFrames() const noexcept { return tailFrames; }
 
     std::array<VKWaveHistory, 4> history { { { -60.0f, 20.0f }, { -60.0f, 20.0f }, { -60.0f, 20.0f }, { -60.0f, 20.0f } } };
     void clearHistory() noexcept;
@@ -118,4 +120,5 @@ private:
     std::vector<std::unique_ptr<VKIRData>> irs;
     juce::AudioBuffer<float> workBuffer;
     std::mutex shapeLock;
+    int tailFrames = 0;
 };

@@ -2,8 +2,8 @@
 #include "engine/VKModControl.h"
 
 #include "amp/SwitchableNodes.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"

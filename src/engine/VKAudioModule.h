@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
+#include "base/VKCtrlMsg.h"
 #include "engine/VKVelocityLayers.h"
 #include "engine/VKVoice.h"
 

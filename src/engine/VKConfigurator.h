@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
+#include "base/VKCtrlMsg.h"
 #include "engine/VKEnvelopeConfig.h"
 #include "engine/VKVoice.h"
 

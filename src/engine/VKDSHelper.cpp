@@ -1,6 +1,6 @@
 #include "engine/VKDSHelper.h"
 
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 #include "engine/VKInstrument.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/VKDSVoice.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"

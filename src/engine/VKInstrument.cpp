@@ -1,9 +1,9 @@
 #include "engine/VKInstrument.h"
 
-#include "core/GrwLog.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKPluginExtAPI.h"
-#include "core/VKProperty.h"
+#include "base/GrwLog.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKPluginExtAPI.h"
+#include "base/VKProperty.h"
 #include "engine/VKClock.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKDSHelper.h"

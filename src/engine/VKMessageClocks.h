@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
-#include "core/VKMidiEvent.h"
+#include "base/VKCtrlMsg.h"
+#include "base/VKMidiEvent.h"
 #include "engine/VKClock.h"
 
 class VKInstrument;

@@ -1,8 +1,8 @@
 #include "engine/VKSamplePool.h"
 
-#include "core/GrwLog.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/GrwLog.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKInstrument.h"

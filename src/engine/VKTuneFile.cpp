@@ -1,7 +1,7 @@
 #include "engine/VKTuneFile.h"
 
-#include "core/GrwLog.h"
-#include "core/XmlFiles.h"
+#include "base/GrwLog.h"
+#include "base/XmlFiles.h"
 #include "params/RelaxedAccess.h"
 
 #include <algorithm>

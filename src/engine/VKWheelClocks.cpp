@@ -1,8 +1,9 @@
 #include "engine/VKWheelClocks.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
+#include "performance/KORParameterIndices.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ void VKAutoModWheelV1::turnOff()
 {
     running = false;
     if (services != nullptr)
-        services->setParameterFromAudio (17, 0.0f);
+        services->setParameterFromAudio (vibratoParameter, 0.0f);
 }
 
 bool VKAutoPitchWheel::onHit()

@@ -1,7 +1,7 @@
 #include "gui/KORMainPanel.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"
 #include "gui/lookandfeel/GrwText.h"
@@ -13,6 +13,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -218,7 +219,7 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
             g.drawImage (strip, 0, 34, 52, 34, 0, i * 34, 52, 34);
             playModeBox->addImage (item);
         }
-        const int mode = (int) list->getParameter (294);
+        const int mode = (int) list->getParameter (playModeParameter);
         if (mode >= 0 && mode < 3)
             playModeBox->setSelectedId (mode + 1, juce::dontSendNotification);
     }
@@ -234,14 +235,14 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         soundModeBox->addItem (list->soundModeNames[i], i + 1);
     soundModeBox->addImage (GRW_RES (454));
     soundModeBox->addImage (GRW_RES (450));
-    soundModeBox->setSelectedId ((int) list->getParameter (282) + 1, juce::dontSendNotification);
+    soundModeBox->setSelectedId ((int) list->getParameter (soundModeParameter) + 1, juce::dontSendNotification);
     soundModeBox->setTooltip (translated ("MicModeC_Electric"));
     addAndMakeVisible (*soundModeBox);
 
     indexButton (capoLogicButton, GRW_RES (459), 306, "CapoLogicModeC");
 
     checkKeyboardState();
-    applyMic2Rule ((int) list->getParameter (282));
+    applyMic2Rule ((int) list->getParameter (soundModeParameter));
     setSize (1250, 290);
 }
 
@@ -400,7 +401,7 @@ void KORMainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == capoBox.get())
         moveFretboardCapo (capoBox->getValue());
     else if (source == soundModeBox.get())
-        applyMic2Rule ((int) parameterList->getParameter (282)); // host and preset changes of the sound mode too
+        applyMic2Rule ((int) parameterList->getParameter (soundModeParameter)); // host and preset changes of the sound mode too
 }
 
 void KORMainPanel::checkKeyboardState()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKMidiEvent.h"
+#include "base/VKMidiEvent.h"
 #include "gui/widgets/VKMidiKeyboard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,8 +1,8 @@
 #include "gui/PluginEditor.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
-#include "core/VKUpdateChecker.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
+#include "base/VKUpdateChecker.h"
 #include "gui/KORMainPanel.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/VKAmpPanelV1.h"

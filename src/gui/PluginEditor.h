@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KRControllerView.h"
-#include "core/PluginProcessor.h"
+#include "plugin/KRControllerView.h"
+#include "plugin/PluginProcessor.h"
 #include "gui/EditorGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -13,6 +13,7 @@
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKMeters.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataAMP.h>
 #include <BinaryDataCommon.h>
@@ -262,7 +263,7 @@ VKAmpHeadPanel::VKAmpHeadPanel (VKPluginExtAPI* api, KORParameterList* list, VKS
     for (int m = 0; m < 6; ++m)
         faces.add (AmpHead::create (m, api, list, valueLabel).release());
     modelGroup = std::make_unique<VKRadioButtonManager>();
-    currentModel = (int) list->getParameter (189);
+    currentModel = (int) list->getParameter (ampTypeParameter);
     for (int m = 0; m < 6; ++m)
     {
         addChildComponent (faces[m]);
@@ -352,9 +353,9 @@ void VKAmpHeadPanel::buttonClicked (juce::Button* b)
     }
 
     // The model is the user's choice: one host gesture around its one write.
-    parameterList->beginParameterChangeGesture (189);
-    services->setParameterFromGUI (189, (float) currentModel, nullptr);
-    parameterList->endParameterChangeGesture (189);
+    parameterList->beginParameterChangeGesture (ampTypeParameter);
+    services->setParameterFromGUI (ampTypeParameter, (float) currentModel, nullptr);
+    parameterList->endParameterChangeGesture (ampTypeParameter);
 
     if (target != c)
     {
@@ -375,7 +376,7 @@ void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     auto* button = dynamic_cast<VKRadioButton*> (source);
     if (button == nullptr || ! modelButtons.contains (button))
         return;
-    const int m = (int) parameterList->getParameter (189);
+    const int m = (int) parameterList->getParameter (ampTypeParameter);
     if (m == currentModel || m < 0 || m >= faces.size())
         return;
     faces[currentModel]->setVisible (false);
@@ -457,7 +458,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     : services (api), list (*l), valueLabel (label)
 {
     bindToParameter (l, 266, nullptr);
-    currentCabinet = (int) list.getParameter (266);
+    currentCabinet = (int) list.getParameter (cabinetTypeParameter);
 
     for (int i = 0; i < 7; ++i)
     {
@@ -504,7 +505,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
         if (c < 2)
             onMicTypeChanged (c);
         else
-            combo->setSelectedItemIndex ((int) list.getParameter (266), juce::dontSendNotification);
+            combo->setSelectedItemIndex ((int) list.getParameter (cabinetTypeParameter), juce::dontSendNotification);
         addAndMakeVisible (combo);
         combo->setTooltip (translated (comboTips[c]));
     }
@@ -635,7 +636,7 @@ void VKAmpCabPanel::visibilityChanged()
 
 bool VKAmpCabPanel::shouldMeterChannels() const
 {
-    return isShowing() && list.getParameter (188) > 0.5f;
+    return isShowing() && list.getParameter (ampEnabledParameter) > 0.5f;
 }
 
 void VKAmpCabPanel::updateChannelMetering()
@@ -665,7 +666,7 @@ void VKAmpCabPanel::stepCabinet (bool next)
         oldPicture->setVisible (false);
         currentCabinet = target;
         newPicture->setTopLeftPosition (162, h - 495);
-        services->setParameterFromGUI (266, (float) target, this);
+        services->setParameterFromGUI (cabinetTypeParameter, (float) target, this);
         newPicture->setVisible (true);
         return;
     }
@@ -673,7 +674,7 @@ void VKAmpCabPanel::stepCabinet (bool next)
     animator.animateComponent (oldPicture, oldPicture->getBounds().withX (next ? -oldPicture->getWidth() : getWidth()), 1.0f, 500, true, 1.0, 1.0);
     currentCabinet = target;
     newPicture->setTopLeftPosition (next ? getWidth() : -newPicture->getWidth(), h - 495);
-    services->setParameterFromGUI (266, (float) target, this);
+    services->setParameterFromGUI (cabinetTypeParameter, (float) target, this);
     animator.animateComponent (newPicture, { 162, h - 495, newPicture->getWidth(), newPicture->getHeight() }, 1.0f, 500, false, 1.0, 1.0);
 }
 
@@ -749,7 +750,7 @@ void VKAmpCabPanel::sliderDragEnded (juce::Slider* s)
     if (knob == panKnobs[3])
     {
         diDelayDragging = false;
-        services->setParameterFromGUI (270, (float) knob->getValue(), knob);
+        services->setParameterFromGUI (cabinetDIDelayParameter, (float) knob->getValue(), knob);
     }
     list.endParameterChangeGesture (knob->index);
 }
@@ -760,13 +761,13 @@ void VKAmpCabPanel::comboBoxChanged (juce::ComboBox* box)
         if (box == combos[m])
         {
             const int item = box->getSelectedItemIndex();
-            services->setParameterFromGUI (264 + m, (float) (item >= 0 && item < 8 ? micMap_[item] : 0), combos[m]);
+            services->setParameterFromGUI (cabinetMic1Parameter + m, (float) (item >= 0 && item < 8 ? micMap_[item] : 0), combos[m]);
             onComboBoxChanged (m);
             return;
         }
     if (box == cabinetBox())
     {
-        services->setParameterFromGUI (266, (float) box->getSelectedItemIndex(), cabinetBox());
+        services->setParameterFromGUI (cabinetTypeParameter, (float) box->getSelectedItemIndex(), cabinetBox());
         nameLabels[4]->setText (box->getText(), juce::sendNotificationSync);
         update();
     }
@@ -785,7 +786,7 @@ void VKAmpCabPanel::onComboBoxChanged (int i)
 
 void VKAmpCabPanel::onMicTypeChanged (int m)
 {
-    const int v = (int) list.getParameter (264 + m);
+    const int v = (int) list.getParameter (cabinetMic1Parameter + m);
     int k = -1;
     for (int j = 0; j < 8; ++j)
         if (micMap_[j] == v)
@@ -810,7 +811,7 @@ void VKAmpCabPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void VKAmpCabPanel::update()
 {
-    const int v = (int) list.getParameter (266);
+    const int v = (int) list.getParameter (cabinetTypeParameter);
     if (v == currentCabinet || v < 0 || v >= cabinetPictures.size())
         return;
     if (currentCabinet >= 0 && currentCabinet < cabinetPictures.size())
@@ -942,7 +943,7 @@ void VKAmpPanel::resized()
 
 void VKAmpPanel::followAmpSwitch()
 {
-    updateTimer (isVisible() && parameterList->getParameter (188) > 0.5f);
+    updateTimer (isVisible() && parameterList->getParameter (ampEnabledParameter) > 0.5f);
 }
 
 void VKAmpPanel::visibilityChanged()
@@ -993,7 +994,7 @@ void VKAmpPanel::buttonClicked (juce::Button* b)
     }
     else if (b == ampSwitch.get())
     {
-        extApi->setParameterFromGUI (188, ampSwitch->getToggleState() ? 1.0f : -1.0f, nullptr);
+        extApi->setParameterFromGUI (ampEnabledParameter, ampSwitch->getToggleState() ? 1.0f : -1.0f, nullptr);
         followAmpSwitch();
     }
 }

@@ -3,11 +3,12 @@
 #include "gui/EditorGeometry.h"
 #include "gui/lookandfeel/GrwText.h"
 
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "params/KORParameterList.h"
 
 #include "gui/tab/VKTabPainter.h"
 #include "gui/widgets/VKString.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 #include <array>
@@ -155,7 +156,7 @@ std::atomic<int>& capoLogicOf (KORParameterList& list) { return list.capoLogicVa
 
 KORFretBoard::KORFretBoard (juce::Image bg, KORParameterList& l, const int* xl, const int* xr,
                             std::vector<const int*> rows, const std::list<VKCtrlExt>& held, VKPluginController* ctrl)
-    : VKFretBoard (25, xl, xr, std::move (rows), held, ctrl, l.handPosition, (int) l.getParameter (15),
+    : VKFretBoard (25, xl, xr, std::move (rows), held, ctrl, l.handPosition, (int) l.getParameter (capoParameter),
                    BinaryDataCommon::temp_binary_data_215, BinaryDataCommon::temp_binary_data_215Size, 8, 8,
                    BinaryDataCommon::temp_binary_data_214, BinaryDataCommon::temp_binary_data_214Size, 20, 20,
                    BinaryDataCommon::temp_binary_data_209, BinaryDataCommon::temp_binary_data_209Size, 9, 120,
@@ -216,7 +217,7 @@ KORFretBoard::~KORFretBoard()
 int KORFretBoard::getCapo() const
 {
     // The capo parameter itself, so the board follows host and preset changes without the main page.
-    return juce::jlimit (0, numColumns - 1, (int) list.getParameter (15));
+    return juce::jlimit (0, numColumns - 1, (int) list.getParameter (capoParameter));
 }
 
 void KORFretBoard::resized()

@@ -1,8 +1,8 @@
 #include "params/KORParameterList.h"
 
 #include "amp/VKGuitarAmpModule.h"
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/FxParameterDispatch.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKConfigurator.h"
@@ -13,6 +13,7 @@
 #include "params/ParamControls.h"
 #include "performance/KORGuitarGeometry.h"
 #include "performance/KORLocalCtrlModule.h"
+#include "performance/KORParameterIndices.h"
 #include "performance/RiffDispatch.h"
 #include "performance/VKRiffer.h"
 #include "tab/VKTabDispatch.h"
@@ -27,7 +28,6 @@ enum : int
     panParameter = 3,
     doublingWidth = 8,
     doublingSwitch = 9,
-    capoParameter = 15,
     pitchBend = 16,
     vibratoWheel = 17,
     riffSync = 25,

@@ -5,9 +5,9 @@
 #include "engine/VKModControl.h"
 #include "params/ParamControls.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/PluginProcessor.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
+#include "effects/VKFxModuleV1.h"
 #include "params/VKHostParameters.h"
 #include "performance/VKRiffer.h"
 
@@ -34,7 +34,7 @@ constexpr const char* riffNoteDisplayNames[] = { "Fret", "Pitch", "Pitch & Fret"
 constexpr const char* keyboardSkinNames[] = { "Control Keys", "Seaboard Keys", "Dark Keys" };
 } // namespace
 
-KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, KRLocalPluginController* ctrl)
+KORParameterList::KORParameterList (VKPluginExtAPI* api, VKInstrument* inst, VKPluginController* ctrl)
     : VKParameterList (api, inst), controller (ctrl)
 {
     allocateParams (numParams);

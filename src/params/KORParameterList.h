@@ -14,7 +14,7 @@
 #include <vector>
 #include <memory>
 
-class KRLocalPluginController;
+class VKPluginController;
 class KORLocalCtrlModule;
 class VKAmpModule;
 class VKAutoModWheel;
@@ -35,7 +35,7 @@ public:
     // The welcome song in the tab folder, the default tab path.
     static constexpr const char* welcomeTabName = "Zovidid az Iduza Zuzizo Zav Eruved.gpx";
 
-    KORParameterList (VKPluginExtAPI* api, VKInstrument* instrument, KRLocalPluginController* controller);
+    KORParameterList (VKPluginExtAPI* api, VKInstrument* instrument, VKPluginController* controller);
     ~KORParameterList() override;
 
     void initParams (juce::AudioProcessor& processor) override;
@@ -182,7 +182,7 @@ public:
     VKRiffer* riffer = nullptr;
     VKTabPlayer* tabPlayer = nullptr;
 
-    KRLocalPluginController* getController() const { return controller; }
+    VKPluginController* getController() const { return controller; }
     // The engine acts on changes: prepared for playing and not in the middle of a state load.
     bool isEngineReady() const { return preparedState == 1 && ! isLoadingState; }
 
@@ -212,7 +212,7 @@ private:
     void applyParameterText (int index, const juce::XmlElement& element);
     void rebuildEqualiserAndReverb();
 
-    KRLocalPluginController* controller;
+    VKPluginController* controller;
     std::array<std::unique_ptr<VKParam>, numParams> paramStorage;
     std::unordered_map<juce::String, int> nameToIndex;
     std::unique_ptr<VKPresetManager> globalPresetManager;

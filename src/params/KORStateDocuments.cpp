@@ -3,11 +3,10 @@
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
 #include "amp/models/VKGuitarPedalModule.h"
-#include "core/AtomicFile.h"
-#include "core/KRLocalPluginController.h"
-#include "core/LocalAppInfo.h"
-#include "core/PluginProcessor.h"
-#include "core/XmlFiles.h"
+#include "base/AtomicFile.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKPluginExtAPI.h"
+#include "base/XmlFiles.h"
 #include "effects/VKFxModuleV1.h"
 #include "engine/VKInstrument.h"
 #include "params/ParamControls.h"
@@ -16,6 +15,7 @@
 #include "performance/VKMusicTables.h"
 #include "performance/VKRiffer.h"
 #include "tab/VKTabPlayer.h"
+#include "performance/KORParameterIndices.h"
 
 #include <cstdlib>
 #include <locale>
@@ -376,7 +376,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
                 return true;
         return false;
     };
-    auto* processor = dynamic_cast<GrwAudioProcessor*> (pluginAPI);
+    auto* processor = pluginAPI;
     if (isSupported (collectedDB))
     {
         dbName = collectedDB;
@@ -632,7 +632,7 @@ void KORParameterList::loadRiffFromXml (const juce::XmlElement& riffElement)
         riff.setSaveState (true);
     }
 
-    setParameter (25, getParameter (25));
+    setParameter (riffSyncParameter, getParameter (riffSyncParameter));
     raiseGuiFlag (7);
 }
 

@@ -1,9 +1,9 @@
 #include "params/VKPresetManager.h"
 #include "params/KORParameterList.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/XmlFiles.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/XmlFiles.h"
+#include "base/VKProperty.h"
 
 #include <algorithm>
 #include <filesystem>

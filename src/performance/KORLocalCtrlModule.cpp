@@ -1,7 +1,7 @@
 #include "performance/KORLocalCtrlModule.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "params/KORParameterList.h"
 #include "performance/KORGroupCodes.h"
@@ -17,7 +17,7 @@ constexpr int fretSoundDelayMs = 50;
 } // namespace
 
 KORLocalCtrlModule::KORLocalCtrlModule (VKPluginExtAPI* api, VKInstrument* inst, KORParameterList* params,
-                                        KRLocalPluginController* ctrl, bool neck)
+                                        VKPluginController* ctrl, bool neck)
     : VKControlModule (inst), services (api), parameters (params), controller (ctrl), fullNeck (neck),
       latchToggle (&legatoLatch), autoModWheel (inst), riffer (api, inst, params, ctrl, openStringNotes),
       tabPlayer (api, inst, params, ctrl)

@@ -14,7 +14,7 @@
 class VKPluginExtAPI;
 class VKInstrument;
 class KORParameterList;
-class KRLocalPluginController;
+class VKPluginController;
 
 // The guitar control module: the player's left hand between keyboard MIDI and the samples. For
 // every key it decides string, fret, articulation and sample group, how the note meets what
@@ -59,7 +59,7 @@ public:
     static int harmonicInterval (int fret) noexcept;
 
     KORLocalCtrlModule (VKPluginExtAPI* api, VKInstrument* instrument, KORParameterList* parameters,
-                        KRLocalPluginController* controller, bool fullNeck);
+                        VKPluginController* controller, bool fullNeck);
     ~KORLocalCtrlModule() override;
 
     void processMidi (VKMidiEvent& event, VKCtrlMsg& msg) override;
@@ -202,7 +202,7 @@ private:
 
     VKPluginExtAPI* services;
     KORParameterList* parameters;
-    KRLocalPluginController* controller;
+    VKPluginController* controller;
     const bool fullNeck;
 
     int legatoStartPosition = 0;

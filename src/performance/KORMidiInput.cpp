@@ -1,6 +1,6 @@
 #include "performance/KORLocalCtrlModule.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "params/RelaxedAccess.h"
 #include "params/KORParameterList.h"

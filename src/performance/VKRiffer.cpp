@@ -1,8 +1,8 @@
 #include "performance/VKRiffer.h"
 #include "performance/VKRiffKeys.h"
 
-#include "core/VKPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
 #include "params/KORParameterList.h"

@@ -1,4 +1,4 @@
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "performance/VKRiffKeys.h"
 #include "performance/VKRiffer.h"
 

@@ -1,6 +1,6 @@
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "performance/VKRiffKeys.h"
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "performance/VKRiffer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tab/VKGPXReader.h"
 
-#include "core/XmlFiles.h"
+#include "base/XmlFiles.h"
 #include "tab/VKGP3Reader.h"
 
 #include <algorithm>

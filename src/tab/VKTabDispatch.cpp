@@ -1,6 +1,6 @@
 #include "tab/VKTabDispatch.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "params/KORParameterList.h"
 #include "performance/KORParameterIndices.h"
 #include "tab/VKTabPlayer.h"

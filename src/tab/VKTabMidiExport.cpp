@@ -2,8 +2,8 @@
 // switches this instrument reads as articulations and strings, sustain for strums, pitch bends
 // for bends and the tremolo bar, modulation for vibrato.
 
-#include "core/AtomicFile.h"
-#include "core/LocalAppInfo.h"
+#include "base/AtomicFile.h"
+#include "base/LocalAppInfo.h"
 #include "engine/VKUtility.h"
 #include "params/KORParameterList.h"
 #include "tab/VKTabPlayer.h"

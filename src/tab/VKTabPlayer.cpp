@@ -1,7 +1,7 @@
 #include "tab/VKTabPlayer.h"
 
-#include "core/VKPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKMessageClocks.h"
 #include "engine/VKUtility.h"
@@ -15,7 +15,6 @@
 namespace
 {
 constexpr int pitchBendParameter = 16;
-constexpr int vibratoParameter = 17;
 constexpr int loopParameter = 38;
 constexpr int velocityProportionParameter = 39;
 constexpr int velocityHumaniseParameter = 40;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
+#include "base/VKCtrlMsg.h"
 #include "engine/VKClock.h"
 #include "performance/VKFileExporter.h"
 #include "tab/VKTabModules.h"

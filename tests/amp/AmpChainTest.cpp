@@ -1,6 +1,6 @@
 // The guitar amp chain inside the processor, as a host (or grw-render) drives it.
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "params/KORParameterTable.h"
 #include "support/AllocationCounter.h"
 

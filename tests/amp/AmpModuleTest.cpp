@@ -21,6 +21,19 @@ struct FixedGain : AmpProcessor
     int resets = 0;
 };
 
+// A stage whose impulse rings on for seconds: y = x + 0.9999 y, per channel.
+struct Ringing : AmpProcessor
+{
+    void process (int n, float* const* ch) override
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ch[c][i] = state[c] = ch[c][i] + 0.9999f * state[c];
+    }
+    void reset() override { state[0] = state[1] = 0.0f; }
+    float state[2] {};
+};
+
 // The module's topology with probes: a first stage that doubles, a model that triples, the DI
 // channel, and microphone and room channels whose Dirac responses place each contribution at
 // its own delay (microphone entry e at e frames, the room at 60).
@@ -80,7 +93,11 @@ struct ProbeChain : VKAmpModule
         diChannel->setDelayMs (0.0f);
     }
 
+    // The first stage rings on after each sound (see Ringing).
+    void ringFirst() { firstStage = &ringing; }
+
     FixedGain pedal { 2.0f }, model { 3.0f }, otherModel { 5.0f };
+    Ringing ringing;
     VKDI* diChannel;
     VKMicCab* micA;
     VKMicCab* micB;
@@ -355,5 +372,56 @@ TEST_F (AmpModule, RestsOnSilenceAndWakesAtTheFirstSound)
     out = chain.render (std::vector<float> (4096, 0.0f));
     EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
     EXPECT_EQ (*std::min_element (out.begin(), out.end()), 0.0f);
+}
+
+// The chain rests only once its own tail has been below -120 dBFS for a second; a note after the
+// rest starts as it does on a chain kept running all along (fed specks far below hearing instead
+// of exact silence).
+TEST_F (AmpModule, RestsOnlyOnceItsTailDiedAndWakesAsIfItNeverStopped)
+{
+    auto make = [this] {
+        auto chain = std::make_unique<ProbeChain> (diracs);
+        chain->ringFirst();
+        chain->getMic (0)->setOn (true);
+        chain->settleChannels();
+        chain->setEnabled (true);
+        chain->reset();
+        return chain;
+    };
+    auto resting = make(), awake = make();
+    constexpr float speck = 1.0e-30f;
+    std::vector<float> note (512, 0.0f);
+    note[0] = 0.5f;
+    auto firstFrames = resting->render (note);
+    awake->render (note);
+
+    // Six seconds of silence in blocks: the tail stays above -120 dBFS for about three.
+    int lastLoud = 0, restedAt = -1;
+    for (int block = 0; block < 6 * 44100 / 512; ++block)
+    {
+        const auto out = resting->render (std::vector<float> (512, 0.0f));
+        awake->render (std::vector<float> (512, speck));
+        for (int i = 0; i < 512; ++i)
+            if (std::abs (out[(size_t) i]) > VKAmpModule::restLevel)
+                lastLoud = 512 * (block + 1) + i;
+        if (restedAt < 0 && resting->isResting())
+            restedAt = 512 * (block + 1);
+        EXPECT_FALSE (awake->isResting());
+    }
+    ASSERT_GT (lastLoud, 2 * 44100) << "the tail outlasts the second of silence";
+    ASSERT_GT (restedAt, 0);
+    EXPECT_GE (restedAt - lastLoud, 44100);
+    EXPECT_LE (restedAt - lastLoud, 44100 + 1024);
+
+    note[0] = 0.25f;
+    const auto woken = resting->render (note);
+    const auto running = awake->render (note);
+    EXPECT_FALSE (resting->isResting());
+    const auto first = (size_t) std::distance (running.begin(), std::find_if (running.begin(), running.end(), [] (float v) { return std::abs (v) > 0.1f; }));
+    ASSERT_LT (first, 8u);
+    EXPECT_NEAR (woken[first], running[first], 1.0e-5f) << "the first sample at full level";
+    EXPECT_NEAR (woken[first], 0.5f * firstFrames[first], 1.0e-5f);
+    for (size_t i = 0; i < note.size(); ++i)
+        ASSERT_NEAR (woken[i], running[i], 1.0e-5f) << i;
 }
 } // namespace

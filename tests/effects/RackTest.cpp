@@ -236,3 +236,54 @@ TEST (EffectsRack, FollowsRateAndTempo)
         EXPECT_EQ (rig.fx.delay.getTap (0).lengthSamples, t.frames) << t.bpm;
     }
 }
+
+// Once nothing came in and nothing above -120 dBFS went out for a second, and for as long again
+// as the delay's line and the reverb's response, the rack rests: silence passes untouched. A note
+// then starts as on a rack kept running all along (fed specks far below hearing instead of exact
+// silence), from its first sample.
+TEST (EffectsRack, RestsOnceItsTailsDiedAndWakesAsIfItNeverStopped)
+{
+    auto setUp = [] (RackRig& r) {
+        r.delayOn();
+        for (int unit : { 44, 56, 178 })
+            r.set (unit, 1.0f);
+    };
+    RackRig resting, awake;
+    setUp (resting);
+    setUp (awake);
+    const auto note = rackSignal (2048);
+    resting.run (note, 512);
+    awake.run (note, 512);
+    EXPECT_FALSE (resting.fx.isResting());
+
+    int lastLoud = 0, restedAt = -1;
+    const std::vector<float> silence (512, 0.0f), specks (512, 1.0e-30f);
+    for (int block = 0; block < 30 * 44100 / 512 && restedAt < 0; ++block)
+    {
+        const auto out = resting.run (silence, 512);
+        awake.run (specks, 512);
+        for (int i = 0; i < 512; ++i)
+            if (std::abs (out[(size_t) i]) > VKFxModuleV1::restLevel)
+                lastLoud = 2048 + 512 * block + i;
+        if (resting.fx.isResting())
+            restedAt = 2048 + 512 * (block + 1);
+    }
+    ASSERT_GT (restedAt, 0);
+    EXPECT_FALSE (awake.fx.isResting());
+    const int tails = 44100 + resting.fx.delay.getLongestLine() + resting.fx.reverb.getTailFrames();
+    EXPECT_GT (resting.fx.reverb.getTailFrames(), 44100);
+    EXPECT_GE (restedAt - lastLoud, tails);
+    EXPECT_LE (restedAt - lastLoud, tails + 1024);
+
+    const auto restingOut = resting.run (silence, 512);
+    EXPECT_EQ (restingOut, silence);
+    EXPECT_TRUE (resting.fx.isQuiet());
+
+    const auto woken = resting.run (note, 512);
+    const auto running = awake.run (note, 512);
+    EXPECT_FALSE (resting.fx.isResting());
+    ASSERT_GT (std::abs (running[0]), 0.1f);
+    EXPECT_NEAR (woken[0], running[0], 1.0e-5f) << "the first sample at full level";
+    for (size_t i = 0; i < note.size(); ++i)
+        ASSERT_NEAR (woken[i], running[i], 1.0e-5f) << i;
+}

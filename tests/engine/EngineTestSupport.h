@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKClock.h"
 #include "engine/VKConfigurator.h"
 #include "engine/VKInstrument.h"
@@ -39,6 +39,7 @@ struct FakeServices : VKPluginExtAPI
     void suspendAudioIO (bool) override {}
     bool isHostNonRealtime() override { return offline; }
     void updateBpm (double, int) override {}
+    void changeDB (const juce::String&, bool, bool, bool) override {}
 
     juce::MidiKeyboardState keyboard;
     std::vector<std::pair<int, float>> changes, guiChanges;

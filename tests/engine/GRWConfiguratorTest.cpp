@@ -309,11 +309,13 @@ TEST (GRWConfiguratorEffects, RackRunsWhileOnOrFading)
         rig.set (fxSwitch, c.on ? 1.0f : 0.0f);
         rig.set (compressorSwitch, 1.0f);
         rig.fx.compressor.setMakeupGain (12.0f);
+        std::vector<float> left (64, quiet), right (64, quiet);
+        float* channels[2] = { left.data(), right.data() };
+        // The rack has heard sound: a fade that starts now has something to fade.
+        rig.fx.noteInput (channels, 2, 64);
         rig.fx.eq.fadingOut = c.eqFading;
         if (c.reverbFade >= 0)
             rig.fx.reverb.startFadeOut();
-        std::vector<float> left (64, quiet), right (64, quiet);
-        float* channels[2] = { left.data(), right.data() };
         rig.configurator.configInstFX1 (channels, c.channels, 64, &rig.fx);
         EXPECT_EQ (left[63] > 2.0f * quiet, c.runs) << left[63];
     }

@@ -1,7 +1,7 @@
 #include "SignalAnalysis.h"
 
-#include "core/Headless.h"
-#include "core/VKProperty.h"
+#include "plugin/Headless.h"
+#include "base/VKProperty.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKSamplePool.h"
 #include "engine/VKVoiceLog.h"

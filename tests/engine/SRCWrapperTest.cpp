@@ -1,4 +1,4 @@
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
 #include "gui/widgets/VKComboBoxes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Headless.h"
-#include "core/PluginProcessor.h"
+#include "plugin/Headless.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@ struct RecordingServices : VKPluginExtAPI
     void suspendAudioIO (bool) override {}
     bool isHostNonRealtime() override { return false; }
     void updateBpm (double, int) override {}
+    void changeDB (const juce::String&, bool, bool, bool) override {}
 
     GrwAudioProcessor& processor;
     std::vector<std::pair<int, float>> writes;

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "gui/KORMainPanel.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/tab/VKTabPanelV1.h"

@@ -3,7 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 #include "effects/VKEQHistory.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/fx/VKCompUIV2.h"
@@ -141,7 +141,7 @@ TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
     const Case cases[] = { { 44, -1.0f, false }, { 44, 1.0f, true }, { 43, -1.0f, false }, { 43, 1.0f, true } };
     for (const auto& c : cases)
     {
-        comp.header.onOffButton->setToggleState (processor->getParameters().getParameter (44) > 0.5f, juce::dontSendNotification);
+        comp.frame.onOffButton->setToggleState (processor->getParameters().getParameter (44) > 0.5f, juce::dontSendNotification);
         processor->setParameterFromGUI (c.index, c.value, nullptr);
         comp.updateMetering();
         EXPECT_EQ (comp.isMetering(), c.metering) << c.index << " = " << c.value;

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "core/VKLocalisedStrings.h"
+#include "base/VKLocalisedStrings.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKFontInfo.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

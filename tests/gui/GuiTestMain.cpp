@@ -2,10 +2,10 @@
 // on the desktop, painted and captured. Screenshots land in GRW_SCREENSHOT_DIR for a person to
 // look at.
 
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
-#include "core/VKUpdateChecker.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
+#include "base/VKUpdateChecker.h"
 #include "../support/SharedTables.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "KitPage.h"
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKIndexButtons.h"
 #include "gui/widgets/VKMeters.h"

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "gui/KORMainPanel.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "gui/PluginEditor.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

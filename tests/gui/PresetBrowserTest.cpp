@@ -3,10 +3,10 @@
 
 #include "GuiTestSupport.h"
 
-#include "core/GrwLog.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
-#include "core/XmlFiles.h"
+#include "base/GrwLog.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
+#include "base/XmlFiles.h"
 #include "gui/presets/PresetContent.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/widgets/VKComboBoxes.h"

@@ -3,8 +3,8 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/XmlFiles.h"
+#include "base/LocalAppInfo.h"
+#include "base/XmlFiles.h"
 #include "engine/VKSamplePool.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/presets/PresetContent.h"

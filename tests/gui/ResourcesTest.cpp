@@ -2,9 +2,9 @@
 
 #include "ArtManifest.h"
 #include "EditorShots.h"
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKLocalisedStrings.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKLocalisedStrings.h"
 #include "gui/EditorGeometry.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

@@ -2,7 +2,7 @@
 
 #include "RiffTestSupport.h"
 
-#include "core/XmlFiles.h"
+#include "base/XmlFiles.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/riff/VKRiffFileWindows.h"
 #include "gui/widgets/VKComboBoxes.h"

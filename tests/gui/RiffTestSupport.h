@@ -4,9 +4,9 @@
 
 #include "GuiTestSupport.h"
 
-#include "core/Headless.h"
-#include "core/KRLocalPluginController.h"
-#include "core/PluginProcessor.h"
+#include "plugin/Headless.h"
+#include "plugin/KRLocalPluginController.h"
+#include "plugin/PluginProcessor.h"
 #include "gui/riff/VKRiffPanelV3.h"
 #include "params/KORParameterList.h"
 #include "performance/VKRiffer.h"

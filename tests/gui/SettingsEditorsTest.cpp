@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "core/VKProperty.h"
+#include "base/VKProperty.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
 #include "gui/PluginEditor.h"

@@ -1,9 +1,9 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
-#include "core/VKUpdateChecker.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
+#include "base/VKUpdateChecker.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKInstrument.h"
 #include "gui/PluginEditor.h"

@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "EditorShots.h"
-#include "core/VKLocalisedStrings.h"
+#include "base/VKLocalisedStrings.h"
 #include "gui/lookandfeel/VKFontInfo.h"
 #include "gui/lookandfeel/VKLookAndFeel.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"

@@ -1,8 +1,8 @@
 #include "EditorTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"
 #include "gui/lookandfeel/GrwText.h"

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "gui/PluginEditor.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKPlainImageButtons.h"

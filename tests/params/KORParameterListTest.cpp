@@ -1,6 +1,6 @@
 #include "ParamTestSupport.h"
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "params/KORParameterList.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "engine/VKUtility.h"
 #include "params/KORParameterList.h"
 #include "performance/KORLocalCtrlModule.h"

@@ -2,9 +2,9 @@
 #include "params/KORParameterList.h"
 #include "params/VKPresetManager.h"
 
-#include "core/Installation.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/Installation.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 
 #include "support/ScratchHome.h"
 

@@ -1,8 +1,8 @@
 #include "ParamTestSupport.h"
 
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/XmlFiles.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/XmlFiles.h"
 #include "params/KORParameterList.h"
 #include "performance/KORLocalCtrlModule.h"
 #include "performance/VKRiffer.h"

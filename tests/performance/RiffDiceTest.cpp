@@ -1,5 +1,5 @@
 #include "RiffMidiTestSupport.h"
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKVoiceLog.h"
 #include "support/TestPlayHead.h"

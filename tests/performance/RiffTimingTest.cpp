@@ -1,4 +1,4 @@
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>

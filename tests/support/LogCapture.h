@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 
 // Collects what the log writes, and puts the log back as it was. Lines come from any thread:
 // read them once the threads that write are done, or after a drain.

@@ -1,6 +1,6 @@
-#include "core/Headless.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "plugin/Headless.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "support/SharedTables.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TabPlayerTestSupport.h"
 
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 
 using namespace tabplay;
 

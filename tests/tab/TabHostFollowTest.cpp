@@ -1,6 +1,6 @@
 #include "TabPlayerTestSupport.h"
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "DemoTab.h"
 #include "support/AllocationCounter.h"
 #include "support/TestPlayHead.h"

@@ -1,8 +1,8 @@
 #include "RenderToolSupport.h"
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
-#include "core/Headless.h"
-#include "core/XmlFiles.h"
+#include "plugin/Headless.h"
+#include "base/XmlFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,5 +1,5 @@
 // The shared road of every XML reader: our check, then the framework's parser.
-#include "core/XmlFiles.h"
+#include "base/XmlFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -11,8 +11,8 @@
 #include "ToolApplication.h"
 #include "FxShots.h"
 
-#include "core/Headless.h"
-#include "core/Installation.h"
+#include "plugin/Headless.h"
+#include "plugin/UserContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

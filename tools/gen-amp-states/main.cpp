@@ -6,7 +6,7 @@
 #include "CommandLine.h"
 
 #include "amp/wdf/AmpStateKinds.h"
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>

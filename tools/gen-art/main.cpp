@@ -10,7 +10,7 @@
 #include "ArtRecipes.h"
 #include "CommandLine.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 int main (int argc, char** argv)
 {

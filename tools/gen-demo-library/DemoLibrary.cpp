@@ -1,6 +1,6 @@
 #include "DemoLibrary.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "engine/GRWConfigurator.h"
 #include "engine/VKLibraryDescriptor.h"
 #include "engine/VKPackedWavFile.h"

@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 #include "DemoLibrary.h"
 
-#include "core/AtomicFile.h"
-#include "core/Installation.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/AtomicFile.h"
+#include "base/Installation.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 #include "DemoTab.h"
 
-#include "core/AtomicFile.h"
-#include "core/Installation.h"
-#include "core/LocalAppInfo.h"
+#include "base/AtomicFile.h"
+#include "base/Installation.h"
+#include "base/LocalAppInfo.h"
 #include "params/KORParameterList.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "gui/gl/OpenGLComponent.h"
 #include "gui/widgets/VKMidiKeyboard.h"
 

@@ -38,9 +38,9 @@
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKSpinner.h"
 
-#include "core/AtomicFile.h"
-#include "core/Headless.h"
-#include "core/Installation.h"
+#include "base/AtomicFile.h"
+#include "plugin/Headless.h"
+#include "plugin/UserContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

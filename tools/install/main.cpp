@@ -4,8 +4,8 @@
 
 #include "CommandLine.h"
 
-#include "core/Installation.h"
-#include "core/LocalAppInfo.h"
+#include "plugin/UserContent.h"
+#include "base/LocalAppInfo.h"
 
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 
 #include "CommandLine.h"
 
-#include "core/AtomicFile.h"
-#include "core/GrwLog.h"
-#include "core/Headless.h"
-#include "core/Installation.h"
-#include "core/XmlFiles.h"
+#include "base/AtomicFile.h"
+#include "base/GrwLog.h"
+#include "plugin/Headless.h"
+#include "base/Installation.h"
+#include "base/XmlFiles.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKVoiceLog.h"
 

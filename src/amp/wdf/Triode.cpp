@@ -191,6 +191,15 @@ juce::String triodecc_ip_solver::export_table (const juce::String& path, const T
     });
 }
 
+bool triodecc_ip_solver::export_table (juce::OutputStream& out, const TriodeTableRanges& ranges) const
+{
+    triodecc_ip_solver worker (*this);
+    return TriodeTableFile::write (out, ranges, [&worker] (float x0, float x1, float x2)
+    {
+        return (float) worker.solveForTable (x2, x0, x1);
+    });
+}
+
 //==============================================================================
 void triode_cc::process_ascending_wave() noexcept
 {

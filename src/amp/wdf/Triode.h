@@ -43,6 +43,8 @@ public:
     // Computes every block of ranges with a copy of this solver and writes the table file
     // (replacing one that exists). Returns an empty string on success, otherwise why not.
     juce::String export_table (const juce::String& path, const TriodeTableRanges& ranges) const;
+    // The same table to a stream; false when a write failed.
+    bool export_table (juce::OutputStream& out, const TriodeTableRanges& ranges) const;
 
     // Newton function f(i) and its derivative for the given regime at the current arriving waves;
     // what the iterations evaluate, exposed for checking the derivative.

@@ -1,6 +1,6 @@
 #include "amp/wdf/TriodeTable.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,7 +300,11 @@ int interpolator3d_node::loadTable (const juce::String& path)
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return 0;
+    return loadTable (in);
+}
 
+int interpolator3d_node::loadTable (juce::InputStream& in)
+{
     juce::uint8 header[4];
     if (! readBytes (in, header, 4))
         return 0;
@@ -372,44 +376,43 @@ juce::String write (const juce::File& file, const TriodeTableRanges& ranges,
                     const std::function<float (float, float, float)>& valueAt)
 {
     GrwFiles::AtomicFileWriter writer (file);
-    {
-        auto out = writer.createStream();
-        if (out == nullptr)
-            return writer.commit();
-
-        out->writeInt (0);
-        std::vector<float> run;
-        for (const auto& r : ranges)
-        {
-            const int n0 = r.count (0), n1 = r.count (1), n2 = r.count (2);
-            out->writeInt ((int) blockMarker);
-            out->writeInt (n0);
-            out->writeInt (n1);
-            out->writeInt (n2);
-            for (float bound : { r.min0, r.max0, r.min1, r.max1, r.min2, r.max2 })
-                out->writeFloat (bound);
-
-            // The values go where the reader's grid points lie (not to coordinates summed step by
-            // step, which drift by many roundings over a long row).
-            const float step0 = triodeTableStep (r.min0, r.max0, n0);
-            const float step1 = triodeTableStep (r.min1, r.max1, n1);
-            const float step2 = triodeTableStep (r.min2, r.max2, n2);
-            run.resize ((size_t) std::max (n2, 0));
-            for (int j0 = 0; j0 < n0; ++j0)
-            {
-                const float x0 = triodeTableGridPoint (j0, step0, r.min0);
-                for (int j1 = 0; j1 < n1; ++j1)
-                {
-                    const float x1 = triodeTableGridPoint (j1, step1, r.min1);
-                    for (int j2 = 0; j2 < n2; ++j2)
-                        run[(size_t) j2] = valueAt (x0, x1, triodeTableGridPoint (j2, step2, r.min2));
-                    out->write (run.data(), run.size() * sizeof (float));
-                }
-            }
-            if (writer.failed())
-                break;
-        }
-    }
+    if (auto out = writer.createStream())
+        write (*out, ranges, valueAt);
     return writer.commit();
+}
+
+bool write (juce::OutputStream& out, const TriodeTableRanges& ranges,
+            const std::function<float (float, float, float)>& valueAt)
+{
+    bool written = out.writeInt (0);
+    std::vector<float> run;
+    for (const auto& r : ranges)
+    {
+        const int n0 = r.count (0), n1 = r.count (1), n2 = r.count (2);
+        written = written && out.writeInt ((int) blockMarker) && out.writeInt (n0) && out.writeInt (n1) && out.writeInt (n2);
+        for (float bound : { r.min0, r.max0, r.min1, r.max1, r.min2, r.max2 })
+            written = written && out.writeFloat (bound);
+
+        // The values go where the reader's grid points lie (not to coordinates summed step by
+        // step, which drift by many roundings over a long row).
+        const float step0 = triodeTableStep (r.min0, r.max0, n0);
+        const float step1 = triodeTableStep (r.min1, r.max1, n1);
+        const float step2 = triodeTableStep (r.min2, r.max2, n2);
+        run.resize ((size_t) std::max (n2, 0));
+        for (int j0 = 0; j0 < n0 && written; ++j0)
+        {
+            const float x0 = triodeTableGridPoint (j0, step0, r.min0);
+            for (int j1 = 0; j1 < n1 && written; ++j1)
+            {
+                const float x1 = triodeTableGridPoint (j1, step1, r.min1);
+                for (int j2 = 0; j2 < n2; ++j2)
+                    run[(size_t) j2] = valueAt (x0, x1, triodeTableGridPoint (j2, step2, r.min2));
+                written = out.write (run.data(), run.size() * sizeof (float));
+            }
+        }
+        if (! written)
+            break;
+    }
+    return written;
 }
 } // namespace TriodeTableFile

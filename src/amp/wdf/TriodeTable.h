@@ -88,6 +88,8 @@ public:
     // marker, a refused header or a short block ends reading with the blocks read so far.
     // Returns the number of blocks added.
     int loadTable (const juce::String& path);
+    // The same from a stream positioned at the table's start.
+    int loadTable (juce::InputStream& in);
 
     // Inserts a block, taking ownership; a block with the same ranges is replaced.
     void addInterpolator (std::unique_ptr<triodecc_d3_interpolator> block);
@@ -137,4 +139,7 @@ juce::String check (const juce::File& file, const TriodeTableRanges& ranges);
 // renamed on success) or not at all. Returns an empty string on success, otherwise why not.
 juce::String write (const juce::File& file, const TriodeTableRanges& ranges,
                     const std::function<float (float, float, float)>& valueAt);
+// The same bytes to a stream; false when a write failed.
+bool write (juce::OutputStream& out, const TriodeTableRanges& ranges,
+            const std::function<float (float, float, float)>& valueAt);
 } // namespace TriodeTableFile

@@ -1,6 +1,6 @@
 #include "amp/wdf/TriodeTableCache.h"
 
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -172,17 +172,19 @@ int copyLoadedTable (interpolator3d_node& node, const juce::File& file)
     node = found->second.node;
     return node.getNumBlocks();
 }
-// The table of a path that cannot be written, computed once through a temporary file elsewhere.
-// Called with preparationMutex held.
+// The table of a path that cannot be written, computed once in memory (no file of it anywhere,
+// so a process that ends while it computes leaves nothing behind). Called with preparationMutex
+// held.
 void keepInMemory (triodecc_ip_solver& solver, const juce::String& path, const TriodeTableRanges& ranges)
 {
-    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("grw-triode-table", ".dat", false);
     LoadedTable table;
     table.memoryOnly = true;
-    if (solver.export_table (temporary.getFullPathName(), ranges).isEmpty())
-        table.node.loadTable (temporary.getFullPathName());
-    temporary.deleteFile();
+    juce::MemoryOutputStream bytes;
+    if (solver.export_table (bytes, ranges))
+    {
+        juce::MemoryInputStream in (bytes.getData(), bytes.getDataSize(), false);
+        table.node.loadTable (in);
+    }
     loadedTables().insert_or_assign (path, std::move (table));
 }
 } // namespace

@@ -6,7 +6,10 @@
 #include "gui/widgets/VKGestures.h"
 #include "gui/widgets/VKMeters.h"
 #include "gui/widgets/VKPlainImageButtons.h"
+#include "base/VKPluginExtAPI.h"
+#include "params/VKAutomationControl.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -40,14 +43,15 @@ void controlGesture (KORParameterList* list, juce::Component* control, bool begi
         list->endParameterChangeGesture (index);
 }
 
-Header::Header (juce::Button::Listener* listener, KORParameterList* list, int onOff, int presetKind, Index shown)
-    : onOffParameter (onOff), shownPage (shown)
+Frame::Frame (juce::Component& pageComponent, juce::ActionBroadcaster& messages, VKPluginExtAPI* services,
+              KORParameterList* parameterList, int onOff, int presetKind, Index shown)
+    : page (pageComponent), pageMessages (messages), api (services), list (parameterList), onOffParameter (onOff), shownPage (shown)
 {
     using namespace BinaryDataCommon;
-    compButton = std::make_unique<FXRadioButton> (listener, temp_binary_data_12, temp_binary_data_12Size);
-    eqButton = std::make_unique<FXRadioButton> (listener, temp_binary_data_14, temp_binary_data_14Size);
-    echoButton = std::make_unique<FXRadioButton> (listener, temp_binary_data_13, temp_binary_data_13Size);
-    reverbButton = std::make_unique<FXRadioButton> (listener, temp_binary_data_15, temp_binary_data_15Size);
+    compButton = std::make_unique<FXRadioButton> (this, temp_binary_data_12, temp_binary_data_12Size);
+    eqButton = std::make_unique<FXRadioButton> (this, temp_binary_data_14, temp_binary_data_14Size);
+    echoButton = std::make_unique<FXRadioButton> (this, temp_binary_data_13, temp_binary_data_13Size);
+    reverbButton = std::make_unique<FXRadioButton> (this, temp_binary_data_15, temp_binary_data_15Size);
     const std::array<std::pair<FXRadioButton*, const char*>, 4> buttons { { { compButton.get(), "Compressor" },
                                                                             { eqButton.get(), "EQ" },
                                                                             { echoButton.get(), "Echo" },
@@ -58,23 +62,26 @@ Header::Header (juce::Button::Listener* listener, KORParameterList* list, int on
         buttons[i].first->setToggleState ((int) i == (shown == compressor ? 0 : shown == equaliser ? 1 : shown == echo ? 2 : 3),
                                           juce::dontSendNotification);
     }
-    bypassButton = std::make_unique<FXStateButton> (listener, temp_binary_data_31, temp_binary_data_31Size, list, 43);
+    bypassButton = std::make_unique<FXStateButton> (this, temp_binary_data_31, temp_binary_data_31Size, list, fxBypassParameter);
     bypassButton->setTooltip (juce::translate ("Bypass"));
-    onOffButton = std::make_unique<FXStateButton> (listener, temp_binary_data_420, temp_binary_data_420Size, list, onOff);
+    onOffButton = std::make_unique<FXStateButton> (this, temp_binary_data_420, temp_binary_data_420Size, list, onOff);
     onOffButton->setTooltip (juce::translate ("OnOff"));
     presetBar = std::make_unique<PresetComponent> (list, presetKind, nullptr);
 }
 
-Header::~Header() = default;
+Frame::~Frame()
+{
+    stopTimer();
+}
 
-void Header::addTo (juce::Component& page)
+void Frame::addToPage()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { compButton.get(), echoButton.get(), eqButton.get(), reverbButton.get(),
                                                                         onOffButton.get(), bypassButton.get(), presetBar.get() })
         page.addAndMakeVisible (c);
 }
 
-void Header::layout()
+void Frame::layout()
 {
     compButton->setBounds (11, 56, 36, 35);
     eqButton->setBounds (11, 101, 36, 35);
@@ -85,30 +92,69 @@ void Header::layout()
     presetBar->setBounds (10, 258, 241, 27);
 }
 
-juce::String Header::messageFor (const juce::Button* b) const
+void Frame::setMetering (Metering m)
 {
-    if (b == compButton.get() && shownPage != compressor)
-        return "EnableComp";
-    if (b == eqButton.get() && shownPage != equaliser)
-        return "EnableEQ";
-    if (b == echoButton.get() && shownPage != echo)
-        return "EnableDelay";
-    if (b == reverbButton.get() && shownPage != reverb)
-        return "EnableReverb";
-    return {};
+    metering = std::move (m);
 }
 
-bool Header::isSwitch (const void* source) const
+void Frame::updateMetering()
+{
+    if (! metering.enableHistory)
+        return;
+    if (page.isVisible() && list != nullptr && list->getParameter (onOffParameter) > 0.5f && list->getParameter (fxBypassParameter) > 0.5f)
+    {
+        metering.enableHistory (true);
+        if (! isTimerRunning())
+            startTimer (metering.intervalMs);
+        return;
+    }
+    metering.enableHistory (false);
+    stopTimer();
+    metering.clearHistory();
+}
+
+void Frame::timerCallback()
+{
+    if (metering.showHistory)
+        metering.showHistory();
+}
+
+void Frame::buttonClicked (juce::Button* b)
+{
+    const std::array<std::pair<const juce::Button*, Index>, 4> pageButtons { { { compButton.get(), compressor },
+                                                                                { eqButton.get(), equaliser },
+                                                                                { echoButton.get(), echo },
+                                                                                { reverbButton.get(), reverb } } };
+    static constexpr const char* messages[] = { "EnableComp", "EnableEQ", "EnableDelay", "EnableReverb" };
+    for (const auto& [button, index] : pageButtons)
+        if (b == button)
+        {
+            if (index != shownPage)
+                pageMessages.sendActionMessage (messages[index]);
+            return;
+        }
+
+    if (api == nullptr || ! isSwitch (b))
+        return;
+    // Switches of the effect pages store -1 for off.
+    auto* control = dynamic_cast<VKAutomationControl*> (b);
+    api->setParameterFromGUI (control->index, b->getToggleState() ? 1.0f : -1.0f, control);
+    updateMetering();
+}
+
+void Frame::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // A switch refreshed from its parameter (host, preset, the other page).
+    if (isSwitch (source))
+        updateMetering();
+}
+
+bool Frame::isSwitch (const void* source) const
 {
     return source == static_cast<const void*> (static_cast<juce::ChangeBroadcaster*> (bypassButton.get()))
            || source == static_cast<const void*> (static_cast<juce::ChangeBroadcaster*> (onOffButton.get()))
            || source == static_cast<const void*> (static_cast<const juce::Button*> (bypassButton.get()))
            || source == static_cast<const void*> (static_cast<const juce::Button*> (onOffButton.get()));
-}
-
-bool Header::unitRunning (KORParameterList* list) const
-{
-    return list != nullptr && list->getParameter (onOffParameter) > 0.5f && list->getParameter (43) > 0.5f;
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ class FXStateButton;
 class KORParameterList;
 class PresetComponent;
 class VKFxModuleV1;
+class VKPluginExtAPI;
 
 namespace FxPage
 {
@@ -34,29 +36,61 @@ void controlGesture (KORParameterList* list, juce::Component* control, bool begi
 // picture under it. True when the meter was repainted.
 bool showLevels (FXMeter& meter, float first, float second);
 
-// The header every effect page carries: the four page buttons, the rack bypass and the unit's
-// on/off toggles and the unit's preset bar.
-struct Header
+// The frame every effect page carries: the four page buttons, the rack bypass and the unit's
+// on/off toggles, the unit's preset bar, and the metering timer that runs while the page is shown
+// and its unit and the rack are on. The frame listens to its own buttons: a page button sends its
+// action text ("EnableComp" ..) through the page, a switch sets its parameter and the metering
+// follows.
+class Frame : public juce::Button::Listener, public juce::ChangeListener, private juce::Timer
 {
-    Header (juce::Button::Listener* listener, KORParameterList* list, int onOffParameter, int presetKind, Index shownPage);
-    ~Header();
+public:
+    // What the metering does to a page and its unit.
+    struct Metering
+    {
+        int intervalMs = 50;
+        // Metering starts (true) or stops (false): the unit fills its history rings or not.
+        std::function<void (bool)> enableHistory;
+        // Each tick: what the rings hold into the page's displays.
+        std::function<void()> showHistory;
+        // Metering stopped: the displays at rest and the rings emptied.
+        std::function<void()> clearHistory;
+    };
 
-    // Adds the widgets to `page` in the page's order and places them.
-    void addTo (juce::Component& page);
+    Frame (juce::Component& page, juce::ActionBroadcaster& pageMessages, VKPluginExtAPI* api, KORParameterList* list,
+           int onOffParameter, int presetKind, Index shownPage);
+    ~Frame() override;
+
+    // Adds the widgets to the page in the page's order and places them.
+    void addToPage();
     void layout();
 
-    // The action text a page button asks for ("EnableComp" ..), empty for the page's own button
-    // and for anything else.
-    juce::String messageFor (const juce::Button* button) const;
-    bool isSwitch (const void* source) const;
-    // Whether the page, the rack and the unit are all on: the pages' metering rule.
-    bool unitRunning (KORParameterList* list) const;
+    // A page without a unit to meter never sets this: its frame never meters.
+    void setMetering (Metering metering);
+    // After the page was shown or hidden or a switch moved: meters while the page is shown and
+    // its unit and the rack are on.
+    void updateMetering();
+    bool isMetering() const { return isTimerRunning(); }
+    // The page's destructor: the timer stops before the page's parts go.
+    void stopMetering() { stopTimer(); }
+
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     std::unique_ptr<FXRadioButton> compButton, eqButton, echoButton, reverbButton;
     std::unique_ptr<FXStateButton> bypassButton, onOffButton;
     std::unique_ptr<PresetComponent> presetBar;
+
+private:
+    void timerCallback() override;
+    bool isSwitch (const void* source) const;
+
+    juce::Component& page;
+    juce::ActionBroadcaster& pageMessages;
+    VKPluginExtAPI* api;
+    KORParameterList* list;
     int onOffParameter;
     Index shownPage;
+    Metering metering;
 };
 
 // A linked GL program with the attribute and uniform locations it reported (-1 when absent).

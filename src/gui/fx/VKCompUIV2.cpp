@@ -1,6 +1,6 @@
 #include "gui/fx/VKCompUIV2.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -11,6 +11,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -260,7 +261,7 @@ void CPointPanel::rebuildCurve()
 
 void CPointPanel::onThresChanged()
 {
-    threshold = list != nullptr ? list->getParameter (48) : -18.0;
+    threshold = list != nullptr ? list->getParameter (compThresholdParameter) : -18.0;
     const auto p = toPixels ((float) threshold, (float) threshold);
     thresholdPos = { (int) p.x, (int) p.y };
     thresholdHandle.setTopLeftPosition (thresholdPos - juce::Point<int> (pointRadius, pointRadius));
@@ -274,8 +275,8 @@ juce::String CPointPanel::ratioTooltip() const
 
 void CPointPanel::onMaxOutputChanged()
 {
-    ratio = list != nullptr ? list->getParameter (49) : 2.0;
-    const float t = list != nullptr ? list->getParameter (48) : -18.0f;
+    ratio = list != nullptr ? list->getParameter (compRatioParameter) : 2.0;
+    const float t = list != nullptr ? list->getParameter (compThresholdParameter) : -18.0f;
     const float m = t - t / (float) ratio;
     const auto p = toPixels (0.0f, m);
     ratioPos = { (int) p.x, (int) p.y };
@@ -334,7 +335,7 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
         if (out > 0.0f || out < -59.9f)
             return;
         threshold = out;
-        api->setParameterFromGUI (48, out, nullptr);
+        api->setParameterFromGUI (compThresholdParameter, out, nullptr);
         onThresChanged();
         onMaxOutputChanged();
         rebuildCurve();
@@ -353,7 +354,7 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
     const double newRatio = juce::jlimit (1.0, (double) maxRatio, raw);
     if (std::abs (newRatio - ratio) < 1e-6)
         return;
-    api->setParameterFromGUI (49, (float) newRatio, nullptr);
+    api->setParameterFromGUI (compRatioParameter, (float) newRatio, nullptr);
     ratio = newRatio;
     const float t = (float) threshold;
     ratioPos.y = (int) toPixels (0.0f, t - t / (float) ratio).y;
@@ -381,7 +382,7 @@ void CPointPanel::mouseUp (const juce::MouseEvent&)
 VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                         juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : WaveUIGL (context, background, area),
-      header (this, parameterList, 44, 1, FxPage::compressor),
+      frame (*this, *this, services, parameterList, 44, 1, FxPage::compressor),
       api (services),
       list (parameterList)
 {
@@ -427,13 +428,13 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
 
     if (list != nullptr)
     {
-        makeupField->setActive (list->getParameter (51) <= 0.5f);
-        const bool manualRelease = list->getParameter (52) <= 0.5f;
+        makeupField->setActive (list->getParameter (compAutoGainParameter) <= 0.5f);
+        const bool manualRelease = list->getParameter (compAutoReleaseParameter) <= 0.5f;
         releaseField->setActive (manualRelease);
         releaseKnob->setEnabled (manualRelease);
     }
 
-    header.addTo (*this);
+    frame.addToPage();
     addAndMakeVisible (*curvePanel);
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              attackKnob.get(), releaseKnob.get(), autoGainButton.get(), autoReleaseButton.get(), softKneeButton.get(),
@@ -441,11 +442,13 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
              outMeter.get(), gainMeter.get(), makeupSlider.get(), makeupField.get() })
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    if (compressor != nullptr)
+        frame.setMetering ({ 13, [this] (bool on) { compressor->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKCompUIV1::~VKCompUIV1()
 {
-    stopTimer();
+    frame.stopMetering();
     if (compressor != nullptr)
     {
         compressor->historyEnabled = false;
@@ -456,7 +459,7 @@ VKCompUIV1::~VKCompUIV1()
 
 void VKCompUIV1::resized()
 {
-    header.layout();
+    frame.layout();
     curvePanel->setBounds (120, 39, 858, 204);
     attackKnob->setBounds (1031, 59, 54, 58);
     releaseKnob->setBounds (1031, 147, 54, 58);
@@ -475,28 +478,12 @@ void VKCompUIV1::resized()
     makeupField->setBounds (1208, 258, 35, 28);
 }
 
-void VKCompUIV1::updateMetering()
-{
-    if (compressor == nullptr)
-        return;
-    if (isVisible() && header.unitRunning (list))
-    {
-        if (! isTimerRunning())
-            startTimer (13);
-        compressor->historyEnabled = true;
-        return;
-    }
-    compressor->historyEnabled = false;
-    stopTimer();
-    clearHistory();
-}
-
 void VKCompUIV1::visibilityChanged()
 {
-    updateMetering();
+    frame.updateMetering();
 }
 
-void VKCompUIV1::timerCallback()
+void VKCompUIV1::showHistory()
 {
     if (compressor == nullptr)
         return;
@@ -586,23 +573,10 @@ void VKCompUIV1::sliderDragEnded (juce::Slider* slider)
 
 void VKCompUIV1::buttonClicked (juce::Button* button)
 {
-    const auto message = header.messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
-        return;
-    }
     auto* control = dynamic_cast<VKAutomationControl*> (button);
     if (control == nullptr || control->index < 0 || api == nullptr)
         return;
     const bool on = button->getToggleState();
-    if (header.isSwitch (button))
-    {
-        // Switches of the effect pages store -1 for off.
-        api->setParameterFromGUI (control->index, on ? 1.0f : -1.0f, control);
-        updateMetering();
-        return;
-    }
     api->setParameterFromGUI (control->index, on ? 1.0f : 0.0f, control);
     if (button == softKneeButton.get())
         refreshCurve();
@@ -617,9 +591,7 @@ void VKCompUIV1::buttonClicked (juce::Button* button)
 
 void VKCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (header.isSwitch (source))
-        updateMetering();
-    else if (source == softKneeButton.get())
+    if (source == softKneeButton.get())
         refreshCurve();
     else if (source == autoGainButton.get())
     {
@@ -646,9 +618,9 @@ void VKCompUIV1::actionListenerCallback (const juce::String& text)
     if (list == nullptr)
         return;
     if (text == "0")
-        thresholdField->setValue (list->getParameter (48), juce::dontSendNotification);
+        thresholdField->setValue (list->getParameter (compThresholdParameter), juce::dontSendNotification);
     else if (text == "1")
-        ratioField->setValue (list->getParameter (49), juce::dontSendNotification);
+        ratioField->setValue (list->getParameter (compRatioParameter), juce::dontSendNotification);
 }
 
 void VKCompUIV1::newOpenGLContextCreated()

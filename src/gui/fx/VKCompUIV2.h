@@ -111,8 +111,7 @@ class VKCompUIV1 : public WaveUIGL,
                    public juce::Slider::Listener,
                    public juce::Button::Listener,
                    public juce::ChangeListener,
-                   public juce::ActionBroadcaster,
-                   private juce::Timer
+                   public juce::ActionBroadcaster
 {
 public:
     static const juce::Rectangle<int> inMeterBound_, gainMeterBound_, outMeterBound_;
@@ -131,15 +130,15 @@ public:
     void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
 
+    void showHistory();
     void clearHistory();
     void onAutoRelStatusChanged();
-    void updateMetering();
-    bool isMetering() const { return isTimerRunning(); }
+    void updateMetering() { frame.updateMetering(); }
+    bool isMetering() const { return frame.isMetering(); }
 
     std::unique_ptr<CPointPanel> curvePanel;
-    FxPage::Header header;
+    FxPage::Frame frame;
     std::unique_ptr<VKKnob> attackKnob, releaseKnob;
     std::unique_ptr<FXStateButton> autoReleaseButton, autoGainButton, softKneeButton;
     std::unique_ptr<VKStateButton> peakRmsButton;

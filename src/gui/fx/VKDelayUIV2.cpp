@@ -1,6 +1,6 @@
 #include "gui/fx/VKDelayUIV2.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -12,6 +12,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -395,7 +396,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
                           juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : DelayPanel (context, background, area),
       MultiParametersAutomationControl (parameterList, 118, 177, nullptr),
-      header (this, parameterList, 114, 2, FxPage::echo),
+      frame (*this, *this, services, parameterList, 114, 2, FxPage::echo),
       api (services),
       list (parameterList)
 {
@@ -419,7 +420,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     for (int i = 0; i < 18; ++i)
         gridBox->addItem ("1/" + juce::String (VKDelayCore::slapNames[i]), i + 1);
     if (list != nullptr)
-        gridBox->setSelectedId ((int) list->getParameter (115) + 1, juce::dontSendNotification);
+        gridBox->setSelectedId ((int) list->getParameter (delayGridParameter) + 1, juce::dontSendNotification);
 
     tapLabel = std::make_unique<FXLabel> (nullptr, 0, "PointName");
     tapLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.get().getFont());
@@ -466,7 +467,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
 
     updateControls();
 
-    header.addTo (*this);
+    frame.addToPage();
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              inMeter.get(), sendMeter.get(), sendReverbMeter.get(), sendFader.get(), sendField.get(), sendReverbFader.get(),
              sendReverbField.get(), pointsPanel.get(), gridBox.get(), tapLabel.get(), tapOnOff.get(), panLabel.get(),
@@ -475,11 +476,13 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
              volumeLabel.get(), volumeField.get() })
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    if (delay != nullptr)
+        frame.setMetering ({ 20, [this] (bool on) { delay->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKDelayUIV1::~VKDelayUIV1()
 {
-    stopTimer();
+    frame.stopMetering();
     if (delay != nullptr)
     {
         delay->historyEnabled = false;
@@ -490,7 +493,7 @@ VKDelayUIV1::~VKDelayUIV1()
 
 void VKDelayUIV1::resized()
 {
-    header.layout();
+    frame.layout();
     inMeter->setBounds (inMeterBound_);
     sendMeter->setBounds (sendMeterBound_);
     sendReverbMeter->setBounds (sendReverbMeterBound_);
@@ -558,28 +561,12 @@ void VKDelayUIV1::updateControls()
         fields[i]->setValue (list->getParameter (bases[i] + t), juce::dontSendNotification);
 }
 
-void VKDelayUIV1::updateMetering()
-{
-    if (delay == nullptr)
-        return;
-    if (isVisible() && header.unitRunning (list))
-    {
-        delay->historyEnabled = true;
-        if (! isTimerRunning())
-            startTimer (20);
-        return;
-    }
-    delay->historyEnabled = false;
-    stopTimer();
-    clearHistory();
-}
-
 void VKDelayUIV1::visibilityChanged()
 {
-    updateMetering();
+    frame.updateMetering();
 }
 
-void VKDelayUIV1::timerCallback()
+void VKDelayUIV1::showHistory()
 {
     if (delay == nullptr)
         return;
@@ -640,26 +627,13 @@ void VKDelayUIV1::sliderDragEnded (juce::Slider* slider)
 void VKDelayUIV1::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == gridBox.get() && api != nullptr && gridBox->getSelectedItemIndex() >= 0)
-        api->setParameterFromGUI (115, (float) gridBox->getSelectedItemIndex(), gridBox.get());
+        api->setParameterFromGUI (delayGridParameter, (float) gridBox->getSelectedItemIndex(), gridBox.get());
 }
 
 void VKDelayUIV1::buttonClicked (juce::Button* button)
 {
-    const auto message = header.messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
-        return;
-    }
     if (api == nullptr)
         return;
-    if (header.isSwitch (button))
-    {
-        auto* control = dynamic_cast<VKAutomationControl*> (button);
-        api->setParameterFromGUI (control->index, button->getToggleState() ? 1.0f : -1.0f, control);
-        updateMetering();
-        return;
-    }
     if (button == sendLock.get())
     {
         if (delay != nullptr)
@@ -685,9 +659,7 @@ void VKDelayUIV1::buttonClicked (juce::Button* button)
 
 void VKDelayUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (header.isSwitch (source))
-        updateMetering();
-    else if (source == pointsPanel.get())
+    if (source == pointsPanel.get())
         updateControls();
     else if (source == static_cast<juce::ChangeBroadcaster*> (gridBox.get()))
     {

@@ -125,8 +125,7 @@ class VKDelayUIV1 : public DelayPanel,
                     public juce::ComboBox::Listener,
                     public juce::ChangeListener,
                     public MultiParametersAutomationControl,
-                    public juce::ActionBroadcaster,
-                    private juce::Timer
+                    public juce::ActionBroadcaster
 {
 public:
     static const juce::Rectangle<int> inMeterBound_, sendMeterBound_, sendReverbMeterBound_;
@@ -146,14 +145,14 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void update() override;
-    void timerCallback() override;
 
     void updateControls();
+    void showHistory();
     void clearHistory();
-    void updateMetering();
-    bool isMetering() const { return isTimerRunning(); }
+    void updateMetering() { frame.updateMetering(); }
+    bool isMetering() const { return frame.isMetering(); }
 
-    FxPage::Header header;
+    FxPage::Frame frame;
     std::unique_ptr<FXMeter> inMeter, sendMeter, sendReverbMeter;
     std::unique_ptr<FXLabel> tapLabel, volumeLabel, panLabel, feedbackLabel;
     std::unique_ptr<FXStateButton> tapOnOff, lowCutSwitch, highCutSwitch, sendLock;

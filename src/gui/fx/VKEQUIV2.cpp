@@ -1,7 +1,7 @@
 #include "gui/fx/VKEQUIV2.h"
 
-#include "core/GrwLog.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/GrwLog.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -205,7 +205,7 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     : GLSubComponent (context, background),
       EQGLCore (area, 2048.0f),
       MultiParametersAutomationControl (parameterList, 58, 113, this),
-      header (this, parameterList, 56, 3, FxPage::equaliser),
+      frame (*this, *this, services, parameterList, 56, 3, FxPage::equaliser),
       api (services),
       list (parameterList)
 {
@@ -270,7 +270,7 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     addAndMakeVisible (*grid);
     if (bandEditor != nullptr)
         addAndMakeVisible (*bandEditor);
-    header.addTo (*this);
+    frame.addToPage();
     for (juce::Component* c : std::initializer_list<juce::Component*> { bandLabel.get(), bandOnOff.get(), soloButton.get(), typeButton.get(),
                                                                         frequencyField.get(), gainField.get(), slopeBox.get(), qField.get(),
                                                                         removeButton.get(), makeupField.get(), makeupSlider.get(), outMeter.get() })
@@ -279,18 +279,29 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     slopeBox->setVisible (false);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
     updateControls();
+    if (eq != nullptr)
+    {
+        const auto enableHistory = [this] (bool on)
+        {
+            if (on)
+                eq->analysisEnabled = true;
+            else
+                stopAnalysis();
+        };
+        frame.setMetering ({ 1000 / (int) eq->historyRate, enableHistory, [this] { showHistory(); }, [this] { clearHistory(); } });
+    }
 }
 
 VKEQUIV1::~VKEQUIV1()
 {
-    stopTimer();
+    frame.stopMetering();
     stopAnalysis();
     setLookAndFeel (nullptr);
 }
 
 void VKEQUIV1::resized()
 {
-    header.layout();
+    frame.layout();
     grid->setBounds (129, 48, 1002, 188);
     if (bandEditor != nullptr)
         bandEditor->setBounds (120, 39, 1020, 205);
@@ -439,19 +450,8 @@ void VKEQUIV1::stopAnalysis()
             eq->outputSpectra->release();
 }
 
-void VKEQUIV1::onEQStatusChanged()
+void VKEQUIV1::clearHistory()
 {
-    if (eq == nullptr)
-        return;
-    if (isVisible() && header.unitRunning (list))
-    {
-        eq->analysisEnabled = true;
-        if (! isTimerRunning())
-            startTimerHz ((int) eq->historyRate);
-        return;
-    }
-    stopTimer();
-    stopAnalysis();
     dropToFloor();
     context.triggerRepaint();
     outMeter->value1 = outMeter->value2 = -60.0f;
@@ -460,10 +460,10 @@ void VKEQUIV1::onEQStatusChanged()
 
 void VKEQUIV1::visibilityChanged()
 {
-    onEQStatusChanged();
+    frame.updateMetering();
 }
 
-void VKEQUIV1::timerCallback()
+void VKEQUIV1::showHistory()
 {
     if (eq == nullptr)
         return;
@@ -504,21 +504,8 @@ void VKEQUIV1::sliderDragEnded (juce::Slider* slider)
 
 void VKEQUIV1::buttonClicked (juce::Button* button)
 {
-    const auto message = header.messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
-        return;
-    }
     if (api == nullptr)
         return;
-    if (header.isSwitch (button))
-    {
-        auto* control = dynamic_cast<VKAutomationControl*> (button);
-        api->setParameterFromGUI (control->index, button->getToggleState() ? 1.0f : -1.0f, control);
-        onEQStatusChanged();
-        return;
-    }
     const int b = selectedBand();
     if (b < 0 || eq == nullptr)
         return;
@@ -559,11 +546,6 @@ void VKEQUIV1::buttonClicked (juce::Button* button)
 
 void VKEQUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (header.isSwitch (source))
-    {
-        onEQStatusChanged();
-        return;
-    }
     if (bandEditor != nullptr && source == bandEditor.get())
     {
         updateControls();

@@ -154,8 +154,7 @@ class VKEQUIV1 : public GLSubComponent,
                  public juce::ComboBox::Listener,
                  public juce::ChangeListener,
                  public MultiParametersAutomationControl,
-                 public juce::ActionBroadcaster,
-                 private juce::Timer
+                 public juce::ActionBroadcaster
 {
 public:
     static const juce::Rectangle<int> outMeterBound_;
@@ -177,17 +176,18 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void update() override;
-    void timerCallback() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    void onEQStatusChanged();
-    bool isMetering() const { return isTimerRunning(); }
+    void onEQStatusChanged() { frame.updateMetering(); }
+    bool isMetering() const { return frame.isMetering(); }
+    void showHistory();
+    void clearHistory();
     void updateControls();
     void updateFilterGainSlider (int band);
     void updateFilterQSlider (int band);
     int selectedBand() const;
 
-    FxPage::Header header;
+    FxPage::Frame frame;
     std::unique_ptr<FrequencyLines> grid;
     std::unique_ptr<EQControlPanel> bandEditor;
     std::unique_ptr<VKImageIndexButton> typeSelector;

@@ -1,7 +1,7 @@
 #include "gui/fx/VKReverbUIV2.h"
 
-#include "core/GrwLog.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/GrwLog.h"
+#include "base/VKPluginExtAPI.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -12,6 +12,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -161,7 +162,7 @@ void IRSpectrumUI::paint (juce::Graphics& g)
 
 //==============================================================================
 VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image backgroundImage)
-    : header (this, parameterList, 178, 4, FxPage::reverb), background (backgroundImage), api (services), list (parameterList)
+    : frame (*this, *this, services, parameterList, 178, 4, FxPage::reverb), background (backgroundImage), api (services), list (parameterList)
 {
     bindToParameter (list, 181, this);
     auto* fx = FxPage::rackOf (list);
@@ -218,7 +219,7 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { inMeter.get(), outMeter.get() })
         addAndMakeVisible (c);
-    header.addTo (*this);
+    frame.addToPage();
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              sizeKnob.get(), preDelayKnob.get(), trebleKnob.get(), bassKnob.get(), typeButtons[0].get(), typeButtons[1].get(),
              typeButtons[2].get(), typeButtons[3].get(), nameLabel.get(), preDelayIcon.get(), sizeField.get(), preDelayField.get(),
@@ -226,11 +227,13 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
              bassSwitch.get(), trebleSwitch.get(), sendLock.get(), irView.get() })
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
+    if (reverb != nullptr)
+        frame.setMetering ({ 50, [this] (bool on) { reverb->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKReverbUIV1::~VKReverbUIV1()
 {
-    stopTimer();
+    frame.stopMetering();
     if (reverb != nullptr)
     {
         reverb->historyEnabled = false;
@@ -258,7 +261,7 @@ void VKReverbUIV1::showAlternativeBackground (bool show)
 
 void VKReverbUIV1::resized()
 {
-    header.layout();
+    frame.layout();
     inMeter->setBounds (inMeterBound_);
     outMeter->setBounds (outMeterBound_);
     sizeKnob->setBounds (929, 80, 54, 58);
@@ -309,7 +312,7 @@ void VKReverbUIV1::refreshView (int t)
 void VKReverbUIV1::onRevTypeChanged()
 {
     if (list != nullptr)
-        onRevTypeChanged ((int) list->getParameter (181));
+        onRevTypeChanged ((int) list->getParameter (reverbTypeParameter));
 }
 
 void VKReverbUIV1::onRevTypeChanged (int t)
@@ -327,14 +330,14 @@ void VKReverbUIV1::onRevTypeChanged (int t)
 void VKReverbUIV1::onRoomSizeOrFreqRespChanged()
 {
     if (list != nullptr)
-        refreshView ((int) list->getParameter (181));
+        refreshView ((int) list->getParameter (reverbTypeParameter));
 }
 
 void VKReverbUIV1::updatePreDelayRows()
 {
     if (list == nullptr)
         return;
-    const int p = (int) list->getParameter (183);
+    const int p = (int) list->getParameter (reverbPreDelayParameter);
     const int rows = p < 125 ? 0 : p < 250 ? 1 : p < 375 ? 2 : 3;
     if (rows == irView->preDelayRows)
         return;
@@ -405,21 +408,8 @@ void VKReverbUIV1::sliderDragEnded (juce::Slider* slider)
 
 void VKReverbUIV1::buttonClicked (juce::Button* button)
 {
-    const auto message = header.messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
-        return;
-    }
     if (api == nullptr || list == nullptr)
         return;
-    if (header.isSwitch (button))
-    {
-        auto* control = dynamic_cast<VKAutomationControl*> (button);
-        api->setParameterFromGUI (control->index, button->getToggleState() ? 1.0f : -1.0f, control);
-        updateMetering();
-        return;
-    }
     if (button == bassSwitch.get() || button == trebleSwitch.get())
     {
         GrwLog::info ("reverb:gain button");
@@ -440,18 +430,16 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
         {
             GrwLog::info (lines[i]);
             // Through the services like every other edit, inside a gesture, so the host records it.
-            list->beginParameterChangeGesture (181);
-            api->setParameterFromGUI (181, (float) i, this);
-            list->endParameterChangeGesture (181);
+            list->beginParameterChangeGesture (reverbTypeParameter);
+            api->setParameterFromGUI (reverbTypeParameter, (float) i, this);
+            list->endParameterChangeGesture (reverbTypeParameter);
             onRevTypeChanged();
         }
 }
 
 void VKReverbUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (header.isSwitch (source))
-        updateMetering();
-    else if (source == static_cast<juce::ChangeBroadcaster*> (preDelayKnob.get()) || source == static_cast<juce::ChangeBroadcaster*> (preDelayField.get()))
+    if (source == static_cast<juce::ChangeBroadcaster*> (preDelayKnob.get()) || source == static_cast<juce::ChangeBroadcaster*> (preDelayField.get()))
         updatePreDelayRows();
     else if (source == static_cast<juce::ChangeBroadcaster*> (sizeKnob.get()) || source == static_cast<juce::ChangeBroadcaster*> (sizeField.get())
              || source == static_cast<juce::ChangeBroadcaster*> (bassKnob.get()) || source == static_cast<juce::ChangeBroadcaster*> (bassField.get())
@@ -460,33 +448,23 @@ void VKReverbUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
         onRoomSizeOrFreqRespChanged();
 }
 
-void VKReverbUIV1::updateMetering()
+void VKReverbUIV1::clearHistory()
 {
-    if (reverb == nullptr)
-        return;
-    if (isVisible() && header.unitRunning (list))
-    {
-        reverb->historyEnabled = true;
-        if (! isTimerRunning())
-            startTimer (50);
-        return;
-    }
-    reverb->historyEnabled = false;
-    stopTimer();
     for (auto* m : { inMeter.get(), outMeter.get() })
     {
         m->value1 = m->value2 = -60.0f;
         m->repaint();
     }
-    reverb->clearHistory();
+    if (reverb != nullptr)
+        reverb->clearHistory();
 }
 
 void VKReverbUIV1::visibilityChanged()
 {
-    updateMetering();
+    frame.updateMetering();
 }
 
-void VKReverbUIV1::timerCallback()
+void VKReverbUIV1::showHistory()
 {
     if (reverb == nullptr || reverb->history[0].getSize() <= 0)
         return;

@@ -57,7 +57,6 @@ class VKReverbUIV1 : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ActionBroadcaster,
                      public juce::ChangeListener,
-                     private juce::Timer,
                      public VKAutomationControl
 {
 public:
@@ -74,7 +73,6 @@ public:
     void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
     void update() override;
 
     void onRevTypeChanged();
@@ -84,10 +82,12 @@ public:
     void updatePreDelayRows();
     void setAlternativeBackground (juce::Image image) { alternativeBackground = image; }
     void showAlternativeBackground (bool show);
-    void updateMetering();
-    bool isMetering() const { return isTimerRunning(); }
+    void showHistory();
+    void clearHistory();
+    void updateMetering() { frame.updateMetering(); }
+    bool isMetering() const { return frame.isMetering(); }
 
-    FxPage::Header header;
+    FxPage::Frame frame;
     std::unique_ptr<VKKnob> sizeKnob, preDelayKnob, trebleKnob, bassKnob;
     std::unique_ptr<FXRadioButton> typeButtons[4];
     std::unique_ptr<FXLabel> nameLabel, preDelayIcon, volumeIcon;

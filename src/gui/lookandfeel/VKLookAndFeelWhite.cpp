@@ -1,6 +1,6 @@
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 
-#include "core/VKLocalisedStrings.h"
+#include "base/VKLocalisedStrings.h"
 #include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKAlertWindow.h"

@@ -1,7 +1,7 @@
 #include "gui/presets/PresetBar.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKProperty.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
 #include "gui/lookandfeel/GrwText.h"

@@ -1,10 +1,10 @@
 #include "gui/presets/PresetContent.h"
 
-#include "core/GrwLog.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKLocalisedStrings.h"
-#include "core/VKProperty.h"
-#include "core/XmlFiles.h"
+#include "base/GrwLog.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKLocalisedStrings.h"
+#include "base/VKProperty.h"
+#include "base/XmlFiles.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/presets/PresetPrompts.h"
@@ -287,6 +287,16 @@ void PresetContent::doFiltering()
         filterList (manager.presetList);
     else
         filterList (manager.getPresets (tree.selectedPath));
+}
+
+void PresetContent::filterList (const std::vector<PresetInfo>& presets)
+{
+    GrwLog::info ("start to filtering preset files");
+    std::vector<PresetInfo> kept;
+    for (const auto& p : presets)
+        if (passesFilters (p))
+            kept.push_back (p);
+    showRows (std::move (kept));
 }
 
 void PresetContent::selectItem()
@@ -578,14 +588,9 @@ juce::String FXPresetContent::getColumnString (int rowNumber, int columnId)
     }
 }
 
-void FXPresetContent::filterList (const std::vector<PresetInfo>& presets)
+bool FXPresetContent::passesFilters (const PresetInfo& p) const
 {
-    GrwLog::info ("start to filtering preset files");
-    std::vector<PresetInfo> kept;
-    for (const auto& p : presets)
-        if (passesCommonFilters (p, {}))
-            kept.push_back (p);
-    showRows (std::move (kept));
+    return passesCommonFilters (p, {});
 }
 
 namespace PresetContentSort
@@ -689,20 +694,13 @@ juce::String GlobalPresetContent::getColumnString (int rowNumber, int columnId)
     }
 }
 
-void GlobalPresetContent::filterList (const std::vector<PresetInfo>& presets)
+bool GlobalPresetContent::passesFilters (const PresetInfo& p) const
 {
-    GrwLog::info ("start to filtering preset files");
-    std::vector<PresetInfo> kept;
-    for (const auto& p : presets)
-    {
-        if (typeBox->getSelectedId() != 1 && ! p.type.equalsIgnoreCase (typeBox->getText()))
-            continue;
-        if (distBox->getSelectedId() != 1 && ! p.dist.equalsIgnoreCase (distBox->getText()))
-            continue;
-        if (passesCommonFilters (p, { p.type, p.dist }))
-            kept.push_back (p);
-    }
-    showRows (std::move (kept));
+    if (typeBox->getSelectedId() != 1 && ! p.type.equalsIgnoreCase (typeBox->getText()))
+        return false;
+    if (distBox->getSelectedId() != 1 && ! p.dist.equalsIgnoreCase (distBox->getText()))
+        return false;
+    return passesCommonFilters (p, { p.type, p.dist });
 }
 
 bool GlobalPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const

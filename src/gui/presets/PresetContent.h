@@ -56,8 +56,11 @@ public:
     virtual bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const = 0;
     virtual int getRatingColumnID() const = 0;
     virtual juce::String getColumnString (int rowNumber, int columnId) = 0;
-    virtual void filterList (const std::vector<PresetInfo>& presets) = 0;
+    // Whether a record passes the kind's filter boxes and the search text.
+    virtual bool passesFilters (const PresetInfo& p) const = 0;
 
+    // Shows the records of `presets` that pass the filters.
+    void filterList (const std::vector<PresetInfo>& presets);
     // Refills the table: the whole library while a search text is typed, else the tree's folder.
     void doFiltering();
     // Selects the row of the manager's current preset when the table shows its folder.
@@ -138,7 +141,7 @@ public:
 
     int getRatingColumnID() const override { return 4; }
     juce::String getColumnString (int rowNumber, int columnId) override;
-    void filterList (const std::vector<PresetInfo>& presets) override;
+    bool passesFilters (const PresetInfo& p) const override;
     bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 };
 
@@ -154,7 +157,7 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     int getRatingColumnID() const override { return 7; }
     juce::String getColumnString (int rowNumber, int columnId) override;
-    void filterList (const std::vector<PresetInfo>& presets) override;
+    bool passesFilters (const PresetInfo& p) const override;
     bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 
     std::unique_ptr<VKSimpleComboBox> typeBox;

@@ -1,6 +1,6 @@
 #include "gui/presets/PresetSaveDialog.h"
 
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "engine/VKInstrument.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"

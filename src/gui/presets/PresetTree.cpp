@@ -1,6 +1,6 @@
 #include "gui/presets/PresetTree.h"
 
-#include "core/GrwLog.h"
+#include "base/GrwLog.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/presets/PresetPrompts.h"

@@ -1,6 +1,6 @@
 #include "gui/riff/VKRiffDicePanelV3.h"
 
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"

@@ -1,6 +1,6 @@
 #include "gui/riff/VKRiffFileWindows.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKComboBoxes.h"
@@ -152,32 +152,19 @@ juce::String RiffPresetContent::getColumnString (int rowNumber, int columnId)
     }
 }
 
-void RiffPresetContent::filterList (const std::vector<PresetInfo>& presets)
+bool RiffPresetContent::passesFilters (const PresetInfo& p) const
 {
-    const bool anyCategory = categoryBox->getSelectedId() == 1;
-    const bool anyType = typeBox->getSelectedId() == 1;
-    const bool anySignature = signatureBox->getSelectedId() == 1;
+    if ((categoryBox->getSelectedId() != 1 && ! p.category.equalsIgnoreCase (categoryBox->getText()))
+        || (typeBox->getSelectedId() != 1 && ! p.type.equalsIgnoreCase (typeBox->getText()))
+        || (signatureBox->getSelectedId() != 1 && ! p.timeSignature.equalsIgnoreCase (signatureBox->getText())))
+        return false;
     const auto search = searchLabel->getText();
-    const bool searching = search.isNotEmpty() && ! search.equalsIgnoreCase ("*");
-
-    std::vector<PresetInfo> kept;
-    for (const auto& p : presets)
-    {
-        if ((! anyCategory && ! p.category.equalsIgnoreCase (categoryBox->getText()))
-            || (! anyType && ! p.type.equalsIgnoreCase (typeBox->getText()))
-            || (! anySignature && ! p.timeSignature.equalsIgnoreCase (signatureBox->getText())))
-            continue;
-        if (searching)
-        {
-            // Every field is a part match here, the category too.
-            const juce::String fields[] = { p.author,        p.name, p.quantize, p.category, p.timeSignature,
-                                            juce::String (p.tempo), p.key, p.type, timeText (p.modificationTime) };
-            if (std::none_of (std::begin (fields), std::end (fields), [&search] (const juce::String& f) { return f.containsIgnoreCase (search); }))
-                continue;
-        }
-        kept.push_back (p);
-    }
-    showRows (std::move (kept));
+    if (search.isEmpty() || search.equalsIgnoreCase ("*"))
+        return true;
+    // Every field is a part match here, the category too.
+    const juce::String fields[] = { p.author,        p.name, p.quantize, p.category, p.timeSignature,
+                                    juce::String (p.tempo), p.key, p.type, timeText (p.modificationTime) };
+    return std::any_of (std::begin (fields), std::end (fields), [&search] (const juce::String& f) { return f.containsIgnoreCase (search); });
 }
 
 bool RiffPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const

@@ -24,7 +24,7 @@ public:
     void loadPreset (const PresetInfo& info) override;
     int getRatingColumnID() const override { return 4; }
     juce::String getColumnString (int rowNumber, int columnId) override;
-    void filterList (const std::vector<PresetInfo>& presets) override;
+    bool passesFilters (const PresetInfo& p) const override;
     bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
     std::unique_ptr<VKSimpleComboBox> signatureBox;

@@ -1,11 +1,12 @@
 #include "gui/riff/VKRiffMapV2.h"
 
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "params/KORParameterList.h"
 #include "performance/KRTRiffer.h"
 #include "performance/VKMusicTables.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -248,7 +249,7 @@ int VKRiffMapV2::rowFromY (int y) const
 
 bool VKRiffMapV2::feedbackOn() const
 {
-    return parameters.getParameter (18) >= 0.5f;
+    return parameters.getParameter (riffFeedbackParameter) >= 0.5f;
 }
 
 void VKRiffMapV2::alert()

@@ -1,8 +1,8 @@
 #include "gui/riff/VKRiffPanelV3.h"
 #include "gui/lookandfeel/GrwText.h"
 
-#include "core/VKPluginController.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKPluginController.h"
+#include "base/VKPluginExtAPI.h"
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -20,7 +20,8 @@
 #include "params/KORParameterList.h"
 #include "performance/KRTRiffer.h"
 #include "performance/VKMusicTables.h"
-#include "core/XmlFiles.h"
+#include "base/XmlFiles.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -808,7 +809,7 @@ void VKRiffPanelV3::sliderValueChanged (juce::Slider* slider)
     if (slider == insertVelocitySlider.get())
     {
         if (extAPI != nullptr)
-            extAPI->setParameterFromGUI (23, (float) v, insertVelocitySlider.get());
+            extAPI->setParameterFromGUI (riffInsertVelocityParameter, (float) v, insertVelocitySlider.get());
     }
     else if (slider == riffBpmSlider.get())
     {
@@ -837,14 +838,14 @@ void VKRiffPanelV3::sliderValueChanged (juce::Slider* slider)
 void VKRiffPanelV3::sliderDragStarted (juce::Slider* slider)
 {
     if (slider == insertVelocitySlider.get())
-        parameterList->beginParameterChangeGesture (23);
+        parameterList->beginParameterChangeGesture (riffInsertVelocityParameter);
 }
 
 void VKRiffPanelV3::sliderDragEnded (juce::Slider* slider)
 {
     if (slider == insertVelocitySlider.get())
     {
-        parameterList->endParameterChangeGesture (23);
+        parameterList->endParameterChangeGesture (riffInsertVelocityParameter);
         return;
     }
     if (slider == measuresSlider.get())

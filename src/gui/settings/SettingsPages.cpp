@@ -2,12 +2,12 @@
 
 #include "gui/widgets/VKGestures.h"
 
-#include "core/KRLocalPluginController.h"
-#include "core/LocalAppInfo.h"
-#include "core/VKLocalisedStrings.h"
-#include "core/VKPluginExtAPI.h"
-#include "core/VKProperty.h"
-#include "core/VKUpdateChecker.h"
+#include "plugin/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKLocalisedStrings.h"
+#include "base/VKPluginExtAPI.h"
+#include "base/VKProperty.h"
+#include "base/VKUpdateChecker.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
@@ -27,6 +27,7 @@
 #include "performance/KRTRiffer.h"
 #include "performance/VKMusicTables.h"
 #include "performance/VKRiffer.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -540,14 +541,14 @@ void SamplePage::buttonClicked (juce::Button* button)
     if (button == cyclePlusToggle.get())
     {
         if (api != nullptr)
-            api->setParameterFromGUI (304, button->getToggleState() ? 1.0f : -1.0f, nullptr);
+            api->setParameterFromGUI (cyclePlusParameter, button->getToggleState() ? 1.0f : -1.0f, nullptr);
         return;
     }
     for (auto* b : cycleModeButtons)
         if (b == button)
         {
             if (api != nullptr)
-                api->setParameterFromGUI (303, (float) cycleModeManager->value, nullptr);
+                api->setParameterFromGUI (cycleModeParameter, (float) cycleModeManager->value, nullptr);
             return;
         }
 }
@@ -578,7 +579,7 @@ RifferPage::RifferPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     Draw::whiteCombo (*metronomeSoundSelector);
     for (int i = 0; i < KRTRiffer::metronomeSoundNames_.size(); ++i)
         metronomeSoundSelector->addItem (KRTRiffer::metronomeSoundNames_[i], i + 1);
-    metronomeSoundSelector->setSelectedItemIndex ((int) list->getParameter (30), juce::dontSendNotification);
+    metronomeSoundSelector->setSelectedItemIndex ((int) list->getParameter (metronomeSoundParameter), juce::dontSendNotification);
     addAndMakeVisible (*metronomeSoundSelector);
 
     metronomeVelocityBar = std::make_unique<VKSliderH> (this, list, 31);
@@ -663,7 +664,7 @@ void RifferPage::comboBoxChanged (juce::ComboBox* box)
     else if (box == metronomeSoundSelector.get())
     {
         if (api != nullptr)
-            api->setParameterFromGUI (30, (float) box->getSelectedItemIndex(), metronomeSoundSelector.get());
+            api->setParameterFromGUI (metronomeSoundParameter, (float) box->getSelectedItemIndex(), metronomeSoundSelector.get());
     }
 }
 

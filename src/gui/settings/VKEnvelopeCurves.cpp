@@ -1,7 +1,7 @@
 #include "gui/settings/VKEnvelopeCurves.h"
 
-#include "core/VKLocalisedStrings.h"
-#include "core/VKPluginExtAPI.h"
+#include "base/VKLocalisedStrings.h"
+#include "base/VKPluginExtAPI.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKImageControl.h"

@@ -1,8 +1,8 @@
 #include "gui/settings/VKSampleEditor.h"
 
-#include "core/LocalAppInfo.h"
-#include "core/VKLocalisedStrings.h"
-#include "core/VKProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/VKLocalisedStrings.h"
+#include "base/VKProperty.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSample.h"
 #include "engine/VKSamplePool.h"

@@ -1,6 +1,6 @@
 #include "gui/settings/VKSettingsPanelV1.h"
 
-#include "core/VKLocalisedStrings.h"
+#include "base/VKLocalisedStrings.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/settings/SettingsPages.h"

@@ -1,6 +1,6 @@
 #include "gui/tab/VKTab.h"
 
-#include "core/VKPluginController.h"
+#include "base/VKPluginController.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "tab/VKTabPlayer.h"
 

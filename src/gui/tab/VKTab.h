@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VKCtrlMsg.h"
+#include "base/VKCtrlMsg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

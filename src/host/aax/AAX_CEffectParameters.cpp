@@ -93,8 +93,29 @@ AAX_Result withParameter (Manager& manager, AAX_CParamID id, Use&& use)
     auto* parameter = manager.GetParameterByID (id);
     return parameter != nullptr ? use (*parameter) : AAX_Result (AAX_ERROR_INVALID_PARAMETER_ID);
 }
+
+// Reads one of the parameter's normalized numbers (its value or its default) into `value`.
+AAX_Result readNormalized (const AAX_CParameterManager& manager, AAX_CParamID id, double* value,
+                           double (AAX_IParameter::*read)() const)
+{
+    return withParameter (manager, id, [&] (const AAX_IParameter& parameter) -> AAX_Result {
+        *value = (parameter.*read)();
+        return AAX_SUCCESS;
+    });
+}
+
+// Writes one of the parameter's normalized numbers (its value or its default).
+AAX_Result writeNormalized (AAX_CParameterManager& manager, AAX_CParamID id, double value, void (AAX_IParameter::*write) (double))
+{
+    return withParameter (manager, id, [&] (AAX_IParameter& parameter) -> AAX_Result {
+        (parameter.*write) (value);
+        return AAX_SUCCESS;
+    });
+}
 } // namespace AAXEffectParametersLookup
+using AAXEffectParametersLookup::readNormalized;
 using AAXEffectParametersLookup::withParameter;
+using AAXEffectParametersLookup::writeNormalized;
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable (AAX_CParamID id, uint8_t* automatable) const
 {
@@ -160,18 +181,12 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength (AAX_CParamID id, AAX
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue (AAX_CParamID id, double* value) const
 {
-    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
-        *value = parameter.GetNormalizedDefaultValue();
-        return AAX_SUCCESS;
-    });
+    return readNormalized (mParameterManager, id, value, &AAX_IParameter::GetNormalizedDefaultValue);
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue (AAX_CParamID id, double value)
 {
-    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
-        parameter.SetNormalizedDefaultValue (value);
-        return AAX_SUCCESS;
-    });
+    return writeNormalized (mParameterManager, id, value, &AAX_IParameter::SetNormalizedDefaultValue);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType (AAX_CParamID id, AAX_EParameterType* type) const
@@ -254,18 +269,12 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString (AAX_CParamID id, AAX_
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue (AAX_CParamID id, double* value) const
 {
-    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
-        *value = parameter.GetNormalizedValue();
-        return AAX_SUCCESS;
-    });
+    return readNormalized (mParameterManager, id, value, &AAX_IParameter::GetNormalizedValue);
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID id, double value)
 {
-    return withParameter (mParameterManager, id, [&] (auto& parameter) -> AAX_Result {
-        parameter.SetNormalizedValue (value);
-        return AAX_SUCCESS;
-    });
+    return writeNormalized (mParameterManager, id, value, &AAX_IParameter::SetNormalizedValue);
 }
 
 namespace

@@ -3,7 +3,7 @@
 #include "host/aax/AAX_Registration.h"
 #include "host/aax/GrwAAXEffect.h"
 #include "host/aax/GrwAAXGUI.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "host/aax/GrwAAXEffect.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "host/aax/GrwAAXGUI.h"
 #include "host/aax/GrwAAXEffect.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 GrwAAXGUI::~GrwAAXGUI()
 {

@@ -2,7 +2,7 @@
 // dispatch, and what its three channels put out for a guitar-like signal.
 
 #include "amp/VKGuitarAmpModule.h"
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "support/AllocationCounter.h"
 
 #include "../AmpTestUtil.h"

@@ -3,7 +3,7 @@
 
 #include "amp/models/VKGuitarAmpHeads.h"
 #include "amp/models/VKGuitarPedalModule.h"
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

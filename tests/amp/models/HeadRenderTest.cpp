@@ -1,7 +1,7 @@
 // The render tool playing a saved state with the 120, the 800, each Triple channel and each
 // channel and mode of the Double selected: a low note comes out audible and below full scale.
 
-#include "core/Headless.h"
+#include "plugin/Headless.h"
 #include "tools/RenderToolSupport.h"
 
 #include <gtest/gtest.h>

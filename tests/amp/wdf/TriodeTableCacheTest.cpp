@@ -1,5 +1,5 @@
 #include "amp/wdf/TriodeTableCache.h"
-#include "core/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 
 #include "amp/wdf/StagePorts.h"
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class VKAutomationControl;
+
+// The services the processor offers to engine objects and editor pages that must not know its
+// class. The processor is its only implementation.
+class VKPluginExtAPI
+{
+public:
+    virtual ~VKPluginExtAPI() = default;
+
+    virtual void setParameterFromGUI (int index, float value, VKAutomationControl* sender) = 0;
+    virtual void setParameterFromAudio (int index, float value) = 0;
+    virtual juce::MidiKeyboardState& getKeyboardState() = 0;
+    virtual bool setInstDir (juce::String folder) = 0;
+    virtual void saveStateToFile (juce::String path) = 0;
+    virtual bool loadStateFromFile (juce::String path) = 0;
+    virtual void suspendAudioIO (bool suspend) = 0;
+    virtual bool isHostNonRealtime() = 0;
+    virtual void updateBpm (double bpm, int timeSigDenominator) = 0;
+    // Loads the named sample database in the background (at once when `synchronous`); the
+    // previous one is let go when `removePrevious` is set.
+    virtual void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous) = 0;
+};

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "plugin/KRLocalPluginController.h"
+#include "plugin/VKMidiKeyboardState.h"
+#include "base/VKPluginExtAPI.h"
+#include "base/VKProperty.h"
+#include "amp/VKGuitarAmpModule.h"
+#include "effects/VKFxModuleV1.h"
+#include "engine/GRWConfigurator.h"
+#include "engine/SRCWrapper.h"
+#include "engine/VKInstrument.h"
+#include "engine/VKSamplePool.h"
+#include "params/KORParameterList.h"
+#include "performance/KORLocalCtrlModule.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The plug-in instance: owns every engine object of one instrument and wires them together.
+// It is also the sample-library loading thread, the services interface for engine and editor
+// objects, and the broadcaster that tells the editor a database load has ended.
+class GrwAudioProcessor : public juce::AudioProcessor,
+                          public juce::Thread,
+                          public VKPluginExtAPI,
+                          public juce::ChangeBroadcaster
+{
+public:
+    GrwAudioProcessor();
+    ~GrwAudioProcessor() override;
+
+    // Host-facing operations.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void memoryWarningReceived() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    const juce::String getName() const override;
+    bool canAddBus (bool) const override { return false; }
+    bool canRemoveBus (bool) const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts list the one program by name (an LV2 preset needs a label).
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    CurveData getResponseCurve (CurveData::Type) const override { return {}; }
+    // The instrument fills one stereo output bus (its amp chain works in two channels); an input
+    // bus, which nothing reads, may be on when it is mono or stereo.
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    bool canApplyBusesLayout (const BusesLayout& layout) const override { return isBusesLayoutSupported (layout); }
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+    bool silenceInProducesSilenceOut() const override { return false; }
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Services interface.
+    void setParameterFromGUI (int index, float value, VKAutomationControl* sender) override;
+    void setParameterFromAudio (int index, float value) override;
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
+    bool setInstDir (juce::String folder) override;
+    void saveStateToFile (juce::String path) override;
+    bool loadStateFromFile (juce::String path) override;
+    void suspendAudioIO (bool suspend) override;
+    bool isHostNonRealtime() override;
+    void updateBpm (double bpm, int timeSigDenominator) override;
+
+    // Set around a construction that only reads the instance's name, buses and parameters (a
+    // host's plug-in description): that instance loads no preset, sample library or tab file.
+    static inline thread_local bool constructForDescriptionOnly = false;
+
+    // Where setInstDir's notices go instead of a message box (tests, headless tools).
+    static inline std::function<void (const juce::String& title, const juce::String& text)> messageBoxHook;
+
+    // Sample databases.
+    void changeDB (const juce::String& dbName, bool tuneFileExists, bool removePrevious, bool synchronous) override;
+    void unloadInst();
+    void run() override;
+    const juce::String& getLoadStatus() const { return loadStatus; }
+
+    // The last load's failure as a sentence that names the sample folder and what is missing or
+    // damaged; empty after a successful load. Like the status, read it while no load runs.
+    juce::String describeLoadFailure() const;
+
+    // How long an offline block waits for a running load before it renders without it.
+    static constexpr int offlineLoadWaitMs = 60000;
+
+    VKInstrument& getInstrument() { return instrument; }
+    KRLocalPluginController& getController() { return controller; }
+    KORParameterList& getParameters() { return parameters; }
+    GRWConfigurator& getConfigurator() { return configurator; }
+    KORLocalCtrlModule& getControlModule() { return controlModule; }
+    VKFxModuleV1& getFxModule() { return fxModule; }
+    VKGuitarAmpModule& getAmpModule() { return ampModule; }
+    SRCWrapper* getSampleRateConverter() { return sampleRateConverter.get(); }
+    int getStreamBufferSize() const { return streamBufferSize; }
+
+private:
+    // The per-second, per-millisecond and per-frame beat rates from the tempo and the frame time.
+    void applyTempoRates();
+    static int readStreamBufferSize();
+    static void showMessageBox (const juce::String& text);
+    void showWaitCursor (bool show);
+
+    // Cuts every voice and closes the files they let go. Only while the streaming thread cannot
+    // see the voices (VKDSHelper::ScopedPassBlock, or the instrument no longer registered).
+    void stopVoicesAndCloseFiles();
+
+    // Gives back one use of a database this processor took; nothing for others.
+    void releaseDatabase (const juce::String& name);
+
+    // Keeps the audio callback off the engine from here until the load ends.
+    void holdAudioForLoad();
+    void releaseAudioAfterLoad();
+    // Offline only: blocks until the running load ends; false when it is live or gave up.
+    bool waitForLoadWhenOffline();
+
+    // First of the members: every part built below reads the settings files from one reading.
+    VKProperty::ScopedFileCache settingsWhileConstructing;
+    std::unique_ptr<VKProperty::ScopedFileCache> settingsWhileLoading;
+    juce::String loadStatus;
+    juce::StringArray loadProblems;
+    juce::String loadFolder;
+    bool loadedPartly = false;
+    std::atomic<bool> audioHeldForLoad { false };
+    std::atomic<bool> offlineWaitGaveUp { false };
+    juce::WaitableEvent loadEnded { true };
+    // The databases this processor holds a use of, one entry per use.
+    juce::StringArray heldDatabases;
+    VKMidiKeyboardState keyboardState;
+    int32_t streamBufferSize;
+    VKSamplePool* samplePool;
+    VKInstrument instrument;
+    KRLocalPluginController controller;
+    KORParameterList parameters;
+    GRWConfigurator configurator;
+    KORLocalCtrlModule controlModule;
+    VKFxModuleV1 fxModule;
+    VKGuitarAmpModule ampModule;
+    std::unique_ptr<SRCWrapper> sampleRateConverter;
+
+    juce::String pendingDBName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrwAudioProcessor)
+};
