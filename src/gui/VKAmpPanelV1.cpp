@@ -401,6 +401,20 @@ juce::String VKAmpCabPanel::twoLines (const juce::String& name)
     return name.upToFirstOccurrenceOf (" ", false, false) + "\n" + name.fromFirstOccurrenceOf (" ", false, false);
 }
 
+void VKAmpCabPanel::showName (juce::Label& label, const juce::String& name)
+{
+    // A line wider than the column ("Metal Double") is narrowed, down to 70 %, instead of being
+    // wrapped onto a third line the row has no room for.
+    const auto text = twoLines (name);
+    const auto font = label.getFont().withHorizontalScale (1.0f);
+    float widest = 0.0f;
+    for (const auto& line : juce::StringArray::fromLines (text))
+        widest = juce::jmax (widest, font.getStringWidthFloat (line));
+    const float room = (float) nameLabelWidth - 2.0f;
+    label.setFont (font.withHorizontalScale (widest > room ? juce::jmax (0.7f, room / widest) : 1.0f));
+    label.setText (text, juce::dontSendNotification);
+}
+
 namespace
 {
 const juce::Rectangle<int> meterBounds_[5] = { { 932, 363, 43, 129 }, { 997, 363, 43, 129 }, { 1062, 363, 43, 129 },
@@ -506,14 +520,14 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
         label->setBorderSize ({ 0, 0, 0, 0 });
         addAndMakeVisible (label);
     }
-    nameLabels[0]->setText (twoLines (combos[0]->getText()), juce::sendNotification);
-    nameLabels[1]->setText (twoLines (combos[1]->getText()), juce::sendNotification);
+    showName (*nameLabels[0], combos[0]->getText());
+    showName (*nameLabels[1], combos[1]->getText());
     nameLabels[2]->setText ("ROOM", juce::dontSendNotification);
     nameLabels[3]->setText ("DI", juce::dontSendNotification);
     // The master column names the cabinet: its size above, the model below.
     nameLabels[4]->onTextChange = [this] {
         if (! nameLabels[4]->getText().containsChar ('\n'))
-            nameLabels[4]->setText (twoLines (nameLabels[4]->getText()), juce::dontSendNotification);
+            showName (*nameLabels[4], nameLabels[4]->getText());
     };
     nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);
 
@@ -600,7 +614,7 @@ void VKAmpCabPanel::resized()
         combos[c]->setBounds (comboX[c], h - 406, 56, 56);
     for (int i = 0; i < 5; ++i)
     {
-        nameLabels[i]->setBounds (925 + 65 * i, h - 406 + 59, 56, 26);
+        nameLabels[i]->setBounds (925 + 65 * i, h - 406 + 59, nameLabelWidth, 26);
         panKnobs[i]->setBounds (928 + 65 * i, h - 406 + 59 + 32, 52, 59);
         channelMeters[i]->setBounds (meterBounds_[i]);
         gainKnobs[i]->setBounds (947 + 65 * i, meterBounds_[0].getY() - 6, 13, 142);
@@ -764,7 +778,7 @@ void VKAmpCabPanel::onComboBoxChanged (int i)
     if (i == 0 || i == 1)
     {
         onMicTypeChanged (i);
-        nameLabels[i]->setText (twoLines (combos[i]->getText()), juce::dontSendNotification);
+        showName (*nameLabels[i], combos[i]->getText());
     }
     else if (i == 2)
         nameLabels[4]->setText (cabinetBox()->getText(), juce::sendNotificationSync);

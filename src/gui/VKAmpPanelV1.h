@@ -144,6 +144,8 @@ public:
     static const char* const micNames_[8];
     static const char* const cabinetNames_[7];
     static juce::String twoLines (const juce::String& name);
+    static constexpr int nameLabelWidth = 56;
+    static void showName (juce::Label& label, const juce::String& name);
     static constexpr int numChannelMeters = 5;
 
     juce::OwnedArray<juce::ImageComponent> cabinetPictures, micPictures;

@@ -410,6 +410,11 @@ TEST_F (AmpPage, MixerNamesMicrophonesAndCabinetsAsAUserKnowsThem)
         mixer.cabinetBox()->setSelectedItemIndex (c, juce::sendNotificationSync);
         EXPECT_EQ (mixer.nameLabels[4]->getText(), cabinets[c]);
         EXPECT_EQ (mixer.cabinetBox()->getText(), juce::String (cabinets[c]).replace ("\n", " "));
+        // Each line fits the column at the label's font, so none wraps onto a third line.
+        const auto& label = *mixer.nameLabels[4];
+        for (const auto& line : juce::StringArray::fromLines (label.getText()))
+            EXPECT_LE (label.getFont().getStringWidthFloat (line), (float) VKAmpCabPanel::nameLabelWidth) << line;
+        EXPECT_GE (label.getFont().getHorizontalScale(), 0.7f);
     }
     // A preset still stores the short codes.
     EXPECT_EQ (AmpCabinet::cabTypeStrings_[6], "4x12-Ri");

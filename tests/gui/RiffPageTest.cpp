@@ -43,10 +43,11 @@ TEST_F (RiffPage, GridSizesToTheRiffAndDrawsNotesMarksAndLabels)
     EXPECT_EQ (rowZero.getGreen(), 0x17);
     EXPECT_EQ (rowZero.getBlue(), 255);
     EXPECT_GT (image.getPixelAt (34 * 4 + 15, 158).getBlue(), 100); // the FX box
-    // Dash from (34*6 + 20, 27) to (34*10 + 28, 27); tick at 34*10 + 30.
-    EXPECT_GT (image.getPixelAt (34 * 6 + 21, 27).getBrightness(), 0.5f);
+    // Dash from (34*6 + 20, 22) to (34*10 + 28, 22), through the middle of the 12-pixel marks
+    // (y 16 to 28); tick at 34*10 + 30.
+    EXPECT_GT (image.getPixelAt (34 * 6 + 21, 22).getBrightness(), 0.5f);
     EXPECT_GT (image.getPixelAt (34 * 10 + 30, 25).getBrightness(), 0.5f);
-    EXPECT_LT (image.getPixelAt (34 * 6 + 20 + 6, 27).getBrightness(), 0.5f) << "dashes: 5 on, 3 off";
+    EXPECT_LT (image.getPixelAt (34 * 6 + 20 + 6, 22).getBrightness(), 0.5f) << "dashes: 5 on, 3 off";
 }
 
 TEST_F (RiffPage, HoverTheNoteTextsAndTheScrollRule)

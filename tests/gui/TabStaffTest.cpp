@@ -467,6 +467,65 @@ TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
     }
 }
 
+TEST (TabBeat, ChordNamesKeepToTheirOwnRoom)
+{
+    // Names over beats 23 pixels apart, across a bar line, a short one beside a long one, and one
+    // alone: no two names meet, every name fits its box at the font it is drawn with (narrowed
+    // to 70 % at most), a shortened name ends in an ellipsis, and a name with room is whole and
+    // centred over its beat.
+    const auto named = [] (int x, const char* name) {
+        auto b = makeBeat (x, 8, { makeNote (1, 0) });
+        b.effect.chord.name = juce::String ("*") + name;
+        return b;
+    };
+    const auto track = makeTrack ({ makeMeasure (10, 1, { named (30, "C/Add9"), named (53, "C/A1/9-/A"), makeBeat (76, 8),
+                                                           named (99, "C13/10") }),
+                                     makeMeasure (110, 2, { named (122, "Cadd9/A"), named (190, "C"), named (213, "Gm6add9"),
+                                                            named (320, "Gm6add9/F") }) },
+                                   400);
+    const auto ops = drawStrip (track);
+    std::vector<Op> names;
+    for (const auto& op : ops)
+        if (op.kind == VKRecordingPainter::label && (int) op.y == 7)
+            names.push_back (op);
+    const juce::StringArray stored { "C/Add9", "C/A1/9-/A", "C13/10", "Cadd9/A", "C", "Gm6add9", "Gm6add9/F" };
+    ASSERT_EQ (names.size(), (size_t) stored.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const auto& name = names[i];
+        SCOPED_TRACE (stored[(int) i]);
+        auto font = VKTabStaffDrawing::helvetica();
+        font.setHorizontalScale (name.fontHorizontalScale);
+        EXPECT_LE (font.getStringWidthFloat (name.text), name.w);
+        EXPECT_GE (name.fontHorizontalScale, 0.7f);
+        const auto cut = name.text.trimCharactersAtEnd (juce::String::charToString ((juce::juce_wchar) 0x2026) + ".");
+        EXPECT_TRUE (name.text == stored[(int) i] || (cut.length() < name.text.length() && stored[(int) i].startsWith (cut)));
+        if (i + 1 < names.size())
+        {
+            EXPECT_LT (name.x + name.w, names[i + 1].x);
+        }
+    }
+    // The long name beside the short "C" keeps its whole width; so does the lone one, centred.
+    EXPECT_EQ (names[5].text, "Gm6add9");
+    EXPECT_EQ (names[6].text, "Gm6add9/F");
+    EXPECT_NEAR (names[6].x + names[6].w * 0.5f, 320.0f, 1.0f);
+
+    // An alternative ending's bracket over the measure before ends at x 197; the name after it
+    // starts clear of it, and one before the next ending's bar line stops short of it.
+    auto ending = makeMeasure (10, 1, { makeBeat (30, 4) });
+    ending.header.repeatAlternative = 2;
+    auto nextEnding = makeMeasure (300, 3, { makeBeat (320, 4) });
+    nextEnding.header.repeatAlternative = 1;
+    const auto afterEnding = makeTrack ({ ending, makeMeasure (200, 2, { named (212, "Bbsus4add9"), named (290, "Gm6add9") }), nextEnding }, 400);
+    std::vector<Op> shown;
+    for (const auto& op : drawStrip (afterEnding))
+        if (op.kind == VKRecordingPainter::label && (int) op.y == 7)
+            shown.push_back (op);
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_GE (shown[0].x, 200.0f);
+    EXPECT_LE (shown[1].x + shown[1].w, 300.0f);
+}
+
 TEST (TabStrip, ClicksJumpToTheNearestBeatWithinSevenPixels)
 {
     const auto click = [] (VKTab& tab, float x) {

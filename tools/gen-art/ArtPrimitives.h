@@ -142,6 +142,9 @@ void panelSwitch (juce::Graphics&, juce::Rectangle<float> area, SwitchKind, bool
 // on which fonts the system happens to list; the product's condensed face when the file is missing.
 juce::Font fontFromFile (const juce::String& path, float height);
 juce::Font condensedFont (float height);
+// The smallest caption a player reads: a 10-pixel em in the condensed face (its height is
+// ascent plus descent, 2400 of its 2048 units per em).
+constexpr float readableCaptionHeight = 11.75f;
 
 // Small line glyphs drawn centred in `area` with the given stroke.
 enum class Glyph

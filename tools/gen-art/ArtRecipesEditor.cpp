@@ -614,39 +614,6 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
         style.seed = seedOf (e) + (uint32_t) x0;
         plate (g, { x0, 20.0f, x1 - x0, e.optionFloat ("panelBottom", f.getHeight() - 8.0f) - 20.0f }, style);
     }
-    // A key bed behind key-switch buttons ("keybed=x,y,keyWidth,keyHeight,whiteKeys,right"): white
-    // keys from C with the black keys at their boundaries as on a keyboard (none between E and F),
-    // cut off at x "right", so buttons set out like the notes they send read as an octave.
-    const auto keybed = juce::StringArray::fromTokens (e.option ("keybed"), ",", {});
-    if (keybed.size() == 6)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (0, 0, keybed[5].getIntValue(), image.getHeight());
-        const float kx = keybed[0].getFloatValue(), ky = keybed[1].getFloatValue(), kw = keybed[2].getFloatValue();
-        const float kh = keybed[3].getFloatValue();
-        const int whites = keybed[4].getIntValue();
-        for (int k = 0; k < whites; ++k)
-        {
-            PlateStyle key;
-            key.fill = juce::Colour (0xff3a3434);
-            key.corner = 4.0f;
-            key.shadow = 0.3f;
-            key.seed = seedOf (e) + 40u + (uint32_t) k;
-            plate (g, { kx + kw * (float) k + 1.0f, ky, kw - 2.0f, kh }, key);
-        }
-        for (int k = 0; k < whites; ++k)
-        {
-            const int degree = k % 7; // C D E F G A B: no black key after E and B
-            if (degree == 2 || degree == 6)
-                continue;
-            PlateStyle key;
-            key.fill = juce::Colour (0xff141010);
-            key.corner = 4.0f;
-            key.shadow = 0.55f;
-            key.seed = seedOf (e) + 60u + (uint32_t) k;
-            plate (g, { kx + kw * (float) (k + 1) - kw * 0.5f + 1.0f, ky - 1.0f, kw - 2.0f, kh * 0.53f }, key);
-        }
-    }
     // Recessed wells under groups of controls ("wells=x,y,w,h;x,y,w,h").
     for (const auto& item : juce::StringArray::fromTokens (e.option ("wells"), ";", {}))
     {
@@ -661,7 +628,7 @@ void pageBackground (juce::Image& image, const ManifestEntry& e)
         plate (g, { v[0].getFloatValue(), v[1].getFloatValue(), v[2].getFloatValue(), v[3].getFloatValue() }, well);
     }
     // Small engraved captions ("captions=x:y:TEXT,..." centred on x, top at y).
-    g.setFont (labelFont (10.0f).withExtraKerningFactor (0.06f));
+    g.setFont (labelFont (readableCaptionHeight).withExtraKerningFactor (0.06f));
     for (const auto& item : juce::StringArray::fromTokens (e.option ("captions"), ",", {}))
     {
         const auto parts = juce::StringArray::fromTokens (item, ":", {});
@@ -702,7 +669,7 @@ void controlWell (juce::Image& image, const ManifestEntry& e)
     style.corner = 6.0f;
     style.seed = seedOf (e);
     plate (g, f.reduced (1.0f), style);
-    g.setFont (labelFont (10.0f));
+    g.setFont (labelFont (readableCaptionHeight));
     for (const auto& title : juce::StringArray::fromTokens (e.option ("titles"), ",", {}))
     {
         const float x = title.upToFirstOccurrenceOf (":", false, false).getFloatValue();
@@ -712,11 +679,62 @@ void controlWell (juce::Image& image, const ManifestEntry& e)
     }
 }
 
+// The small drawing of a microphone or cabinet on a mixer button ("icon=dynamic|condenser|ribbon"
+// or "cab1|cab2|cab4|cab4slant"), in line work of the caption's colour.
+void equipmentIcon (juce::Graphics& g, const juce::String& kind, juce::Rectangle<float> r, juce::Colour ink)
+{
+    const auto c = r.getCentre();
+    g.setColour (ink);
+    if (kind.startsWith ("cab"))
+    {
+        const int speakers = kind.substring (3, 4).getIntValue();
+        const float w = speakers == 2 ? 34.0f : speakers == 1 ? 22.0f : 26.0f, h = speakers == 4 ? 22.0f : 18.0f;
+        const auto box = juce::Rectangle<float> (w, h).withCentre (c);
+        g.drawRoundedRectangle (box, 2.0f, 1.3f);
+        const int cols = speakers == 1 ? 1 : 2, rows = speakers == 4 ? 2 : 1;
+        const auto baffle = box.reduced (2.5f);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col)
+            {
+                const float cw = baffle.getWidth() / (float) cols, rh = baffle.getHeight() / (float) rows;
+                const float d = juce::jmin (cw, rh) - 1.5f;
+                g.drawEllipse (juce::Rectangle<float> (d, d).withCentre ({ baffle.getX() + cw * ((float) col + 0.5f),
+                                                                           baffle.getY() + rh * ((float) row + 0.5f) }),
+                               1.0f);
+            }
+        if (kind.endsWith ("slant"))
+            g.drawLine (box.getX(), c.y, box.getRight(), c.y, 1.0f);
+        return;
+    }
+    if (kind == "ribbon")
+    {
+        // An upright oval body with the ribbon's slots, on a short yoke.
+        const auto body = juce::Rectangle<float> (14.0f, 20.0f).withCentre (c.translated (0.0f, -1.0f));
+        g.drawRoundedRectangle (body, 6.0f, 1.3f);
+        for (float y = body.getY() + 5.0f; y < body.getBottom() - 4.0f; y += 3.0f)
+            g.drawLine (body.getX() + 4.0f, y, body.getRight() - 4.0f, y, 1.0f);
+        g.drawLine (c.x, body.getBottom(), c.x, body.getBottom() + 3.0f, 1.3f);
+        return;
+    }
+    // Dynamic and condenser microphones lie along the button: the grille end to the right.
+    const bool condenser = kind == "condenser";
+    const float length = condenser ? 34.0f : 30.0f, width = condenser ? 12.0f : 9.0f;
+    const auto body = juce::Rectangle<float> (length, width).withCentre (c);
+    const auto grille = body.withTrimmedLeft (length - (condenser ? 14.0f : 10.0f));
+    g.drawRoundedRectangle (body.withTrimmedRight (grille.getWidth() - 2.0f), width * 0.3f, 1.3f);
+    g.fillRoundedRectangle (grille, width * 0.45f);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    for (float x = grille.getX() + 2.5f; x < grille.getRight() - 1.5f; x += 2.5f)
+        g.drawLine (x, grille.getY() + 1.5f, x, grille.getBottom() - 1.5f, 0.8f);
+}
+
 // A plate with a caption per frame: off, then on (lit text and a cyan line). With "texts=A|B|C"
-// each frame shows its own word (index buttons and combo items).
+// each frame shows its own word (index buttons and combo items); with "icon=..." the words sit
+// under a small drawing of the microphone or cabinet.
 void captionButton (juce::Image& image, const ManifestEntry& e)
 {
     const auto texts = frameTexts (e, "texts");
+    const auto icon = e.option ("icon");
     // "lit=last": the last frame is the on state; "lit=none": every frame is a plain value.
     const bool litLast = e.option ("lit", "last") == "last";
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
@@ -730,7 +748,17 @@ void captionButton (juce::Image& image, const ManifestEntry& e)
             g.setColour (Palette::accent.withAlpha (0.7f));
             g.fillRect (f.getX() + 5.0f, f.getBottom() - 5.0f, f.getWidth() - 10.0f, 2.0f);
         }
-        g.setColour (on ? Palette::accent : Palette::text.withAlpha (0.85f));
+        const auto ink = on ? Palette::accent : Palette::text.withAlpha (0.85f);
+        auto textArea = f.reduced (2.0f, 3.0f);
+        if (icon.isNotEmpty())
+        {
+            equipmentIcon (g, icon, textArea.removeFromTop (textArea.getHeight() * 0.55f).translated (0.0f, 2.0f), ink);
+            g.setColour (ink);
+            g.setFont (labelFont (readableCaptionHeight));
+            g.drawFittedText (textForFrame (texts, k), textArea.toNearestInt(), juce::Justification::centred, 1, 0.88f);
+            return;
+        }
+        g.setColour (ink);
         g.setFont (labelFont (juce::jmin (11.0f, f.getHeight() * 0.42f)));
         g.drawFittedText (textForFrame (texts, k), f.reduced (2.0f, 3.0f).toNearestInt(), juce::Justification::centred, 2, 0.8f);
     });
@@ -1248,7 +1276,7 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
         g.setColour (ink.withAlpha (0.35f));
         g.drawLine (sx, panelArea.getY() + 12.0f, sx, panelArea.getBottom() - 12.0f, 1.0f);
     }
-    g.setFont (labelFont (10.5f).withExtraKerningFactor (0.08f));
+    g.setFont (labelFont (readableCaptionHeight).withExtraKerningFactor (0.08f));
     for (const auto& item : juce::StringArray::fromTokens (e.option ("labels"), ",", {}))
     {
         const auto parts = juce::StringArray::fromTokens (item, ":", {});
@@ -1365,7 +1393,7 @@ void cabinet (juce::Image& image, const ManifestEntry& e)
     plate (g, plateArea, style);
     g.setColour (juce::Colour (0xff141010));
     g.setFont (labelFont (15.0f));
-    g.drawText (e.option ("name"), plateArea, juce::Justification::centred);
+    g.drawText (e.option ("name").replaceCharacter ('_', ' '), plateArea, juce::Justification::centred);
 }
 
 // A microphone in front of the cabinet, on its stand, pointing in from the left or right side.

@@ -27,11 +27,24 @@ void well (juce::Graphics& g, juce::Rectangle<float> r)
 }
 
 void caption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r,
-              juce::Justification j = juce::Justification::centred, float alpha = 0.55f, float height = 10.0f)
+              juce::Justification j = juce::Justification::centred, float alpha = 0.55f, float height = readableCaptionHeight)
 {
     g.setColour (Palette::text.withAlpha (alpha));
     g.setFont (fxFont (height));
     g.drawText (text, r, j, false);
+}
+
+// The captions over the value row at the page's foot: text, left edge and width of each.
+struct RowCaption
+{
+    const char* text;
+    float x, width;
+};
+
+void rowCaptions (juce::Graphics& g, std::initializer_list<RowCaption> captions)
+{
+    for (const auto& c : captions)
+        caption (g, c.text, { c.x, 238.0f, c.width, 11.0f }, juce::Justification::centred, 0.5f);
 }
 
 void gridLine (juce::Graphics& g, float x0, float y0, float x1, float y1, float alpha)
@@ -62,7 +75,7 @@ void meterWells (juce::Graphics& g, std::initializer_list<std::pair<float, const
     for (const auto& c : columns)
     {
         well (g, { c.first - 1.0f, 42.0f, 37.0f, 203.0f });
-        caption (g, c.second, { c.first - 8.0f, 30.0f, 51.0f, 11.0f }, juce::Justification::centred, 0.6f, 9.5f);
+        caption (g, c.second, { c.first - 8.0f, 30.0f, 51.0f, 11.0f }, juce::Justification::centred, 0.6f);
     }
 }
 
@@ -82,21 +95,19 @@ void compressorPage (juce::Graphics& g)
         gridLine (g, square.getX(), y, square.getRight(), y, 0.06f);
         const float sy = 48.0f + 187.0f * (float) -db / 60.0f;
         gridLine (g, scope.getX(), sy, scope.getRight(), sy, 0.05f);
-        caption (g, juce::String (db), { scope.getRight() - 26.0f, sy - 11.0f, 24.0f, 10.0f }, juce::Justification::centredRight, 0.35f, 9.0f);
+        caption (g, juce::String (db), { scope.getRight() - 26.0f, sy - 11.0f, 24.0f, 10.0f }, juce::Justification::centredRight, 0.35f);
     }
     // The unity line the curve leaves at the threshold.
     gridLine (g, square.getX(), square.getBottom(), square.getRight(), square.getY(), 0.12f);
-    caption (g, "IN", { square.getX(), square.getBottom() + 1.0f, square.getWidth(), 11.0f }, juce::Justification::centred, 0.45f, 9.0f);
-    caption (g, "SOFT KNEE", { 470.0f, 238.0f, 66.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "THRESHOLD", { 518.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "RATIO", { 581.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "ATTACK", { 644.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "RELEASE", { 707.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "DETECT", { 770.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "IN", { square.getX(), square.getBottom() + 1.0f, square.getWidth(), 11.0f }, juce::Justification::centred, 0.45f);
+    // The knee switch's caption stands at its left: above it there is no room beside THRESHOLD.
+    caption (g, "SOFT KNEE", { 398.0f, 252.0f, 90.0f, 14.0f }, juce::Justification::centredRight, 0.5f);
+    rowCaptions (g, { { "THRESHOLD", 518.0f, 60.0f }, { "RATIO", 581.0f, 60.0f }, { "ATTACK", 644.0f, 60.0f },
+                      { "RELEASE", 707.0f, 60.0f }, { "DETECT", 770.0f, 60.0f } });
     caption (g, "ATTACK", { 1018.0f, 44.0f, 80.0f, 12.0f });
     caption (g, "RELEASE", { 1018.0f, 132.0f, 80.0f, 12.0f });
-    caption (g, "AUTO", { 1018.0f, 236.0f, 80.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "AUTO", { 1098.0f, 262.0f, 26.0f, 18.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "AUTO", { 1018.0f, 236.0f, 80.0f, 11.0f }, juce::Justification::centred, 0.5f);
+    caption (g, "AUTO", { 1098.0f, 262.0f, 26.0f, 18.0f }, juce::Justification::centred, 0.5f);
     meterWells (g, { { 1119.0f, "IN" }, { 1165.0f, "GR" }, { 1211.0f, "OUT" } });
 }
 
@@ -120,7 +131,7 @@ void delayPage (juce::Graphics& g)
                             juce::MathConstants<float>::halfPi, true);
         g.setColour ((k % 2 == 1 ? Palette::accent : juce::Colours::white).withAlpha (k % 2 == 1 ? 0.22f : 0.1f));
         g.strokePath (ring, juce::PathStrokeType (1.0f));
-        caption (g, juce::String (k + 1), { centre.x + radii[k] - 6.0f, centre.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred, 0.4f, 9.0f);
+        caption (g, juce::String (k + 1), { centre.x + radii[k] - 6.0f, centre.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred, 0.4f);
     }
     for (int s = 0; s <= 4; ++s)
     {
@@ -152,17 +163,13 @@ void delayPage (juce::Graphics& g)
                             juce::MathConstants<float>::pi * 1.5f, true);
         g.setColour (juce::Colours::white.withAlpha (0.05f));
         g.strokePath (full, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved), juce::AffineTransform());
-        caption (g, fx < 600.0f ? "SEND L" : "SEND R", { fx - 30.0f, 4.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.45f, 9.0f);
+        caption (g, fx < 600.0f ? "SEND L" : "SEND R", { fx - 30.0f, 4.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.45f);
     }
-    caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "TIME", { 357.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "VOLUME", { 452.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "PAN", { 542.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "FEEDBACK", { 637.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "LOW CUT", { 703.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "HIGH CUT", { 798.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f);
+    rowCaptions (g, { { "TIME", 357.0f, 60.0f }, { "VOLUME", 452.0f, 60.0f }, { "PAN", 542.0f, 60.0f },
+                      { "FEEDBACK", 637.0f, 60.0f }, { "LOW CUT", 703.0f, 89.0f }, { "HIGH CUT", 798.0f, 89.0f } });
     meterWells (g, { { 1119.0f, "IN" }, { 1165.0f, "REVERB" }, { 1211.0f, "SEND" } });
-    caption (g, "LOCK", { 1203.0f, 250.0f, 44.0f, 11.0f }, juce::Justification::centred, 0.5f, 8.5f);
+    caption (g, "LOCK", { 1203.0f, 250.0f, 44.0f, 11.0f }, juce::Justification::centred, 0.5f);
 }
 
 // The equaliser: the frequency grid over 20 Hz..20 kHz and the gain scale of the bands.
@@ -187,19 +194,16 @@ void eqPage (juce::Graphics& g)
                                                      { 500.0f, "500" }, { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" },
                                                      { 10000.0f, "10k" }, { 20000.0f, "20k" } };
     for (const auto& l : labels)
-        caption (g, l.second, { xOf (l.first) - 14.0f, grid.getBottom() - 12.0f, 28.0f, 11.0f }, juce::Justification::centred, 0.45f, 9.0f);
+        caption (g, l.second, { xOf (l.first) - 14.0f, grid.getBottom() - 12.0f, 28.0f, 11.0f }, juce::Justification::centred, 0.45f);
     // Gain as the band editor maps it: +18 dB at page y 48, -18 dB at 235.
     for (int db = -12; db <= 18; db += 6)
     {
         const float y = 48.0f + (18.0f - (float) db) * 187.0f / 36.0f;
         gridLine (g, grid.getX() + 1.0f, y, grid.getRight() - 1.0f, y, db == 0 ? 0.14f : 0.05f);
-        caption (g, (db > 0 ? "+" : "") + juce::String (db), { grid.getX() + 3.0f, y - 11.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.4f, 9.0f);
+        caption (g, (db > 0 ? "+" : "") + juce::String (db), { grid.getX() + 3.0f, y - 11.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.4f);
     }
-    caption (g, "BAND", { 442.0f, 238.0f, 57.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "TYPE", { 531.0f, 238.0f, 50.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "FREQ", { 585.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "GAIN", { 647.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "Q", { 710.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    rowCaptions (g, { { "BAND", 442.0f, 57.0f }, { "TYPE", 531.0f, 50.0f }, { "FREQ", 585.0f, 60.0f },
+                      { "GAIN", 647.0f, 60.0f }, { "Q", 710.0f, 60.0f } });
     meterWells (g, { { 1211.0f, "OUT" } });
 }
 
@@ -213,12 +217,9 @@ void reverbPage (juce::Graphics& g)
     caption (g, "PRE-DELAY", { 916.0f, 154.0f, 80.0f, 12.0f });
     caption (g, "BASS", { 1002.0f, 66.0f, 80.0f, 12.0f });
     caption (g, "TREBLE", { 1002.0f, 154.0f, 80.0f, 12.0f });
-    caption (g, "SIZE", { 426.0f, 238.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "VOLUME", { 493.0f, 238.0f, 88.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "PRE-DELAY", { 587.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "BASS", { 682.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "TREBLE", { 777.0f, 238.0f, 89.0f, 11.0f }, juce::Justification::centred, 0.5f, 9.0f);
-    caption (g, "SEND", { 1151.0f, 248.0f, 84.0f, 10.0f }, juce::Justification::centred, 0.5f, 9.0f);
+    rowCaptions (g, { { "SIZE", 426.0f, 60.0f }, { "VOLUME", 493.0f, 88.0f }, { "PRE-DELAY", 587.0f, 89.0f },
+                      { "BASS", 682.0f, 89.0f }, { "TREBLE", 777.0f, 89.0f } });
+    caption (g, "SEND", { 1151.0f, 248.0f, 84.0f, 10.0f }, juce::Justification::centred, 0.5f);
     meterWells (g, { { 1165.0f, "IN" }, { 1211.0f, "OUT" } });
 }
 

@@ -615,7 +615,8 @@ void bendFace (juce::Image& image, const ManifestEntry& e)
     g.setColour (juce::Colour (0xff161212));
     g.fillRect (34.0f, 40.0f, 340.0f, 118.0f);
     const char* const labels[5] = { "0", "1/4", "1/2", "3/4", "1" };
-    g.setFont (smallFont (10.0f, false));
+    // The bend scale: a 10-pixel em, as every label a player reads.
+    g.setFont (smallFont (12.0f, false));
     for (int v = 0; v <= 4; ++v)
     {
         const float y = 151.0f - 26.0f * (float) v;

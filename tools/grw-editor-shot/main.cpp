@@ -8,7 +8,8 @@
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
 //   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
-//   grw-editor-shot --measure [--page main|amp|tab [--tab FILE [--track N]]] [--notes] [--popups] [--seconds 10]
+//   grw-editor-shot --measure [--page main|amp|tab|riff [--tab FILE [--track N]]] [--notes] [--popups] [--seconds 10]
+//   grw-editor-shot --measure --page fx --view comp [--seconds 10]
 //   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
 //                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
@@ -339,10 +340,11 @@ int run (const juce::StringArray& args)
 
     if (measuring)
     {
-        if (shot != nullptr && shot->name != "kit" && shot->name != "main" && shot->name != "amp" && shot->name != "tab")
+        static const juce::StringArray measurable { "kit", "main", "amp", "tab", "riff", "fx" };
+        if (shot != nullptr && ! measurable.contains (shot->name))
         {
             return GrwTool::CommandLine::exitCodeFor (
-                commandLine.usageError ("--measure takes the editor on its main, amp or tab page, or a view of the kit page"));
+                commandLine.usageError ("--measure takes the editor on its main, amp, tab, riff or effects page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
                                                      shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);

@@ -11,6 +11,7 @@
 #include <BinaryDataCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 #define GRW_RIFFMAP_IMAGE(n) juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size)
 
@@ -39,6 +40,75 @@ juce::String cutAtBracket (const juce::String& name)
 {
     return name.upToFirstOccurrenceOf ("(", false, false);
 }
+
+// The header's marks are drawn at a size a player reads: a letter with a 10-pixel em on a tinted
+// plate, 15 x 12 pixels, in the colour of its kind.
+struct LetterMark
+{
+    const char* text;
+    juce::uint32 colour;
+};
+const LetterMark articulationMarks[10] = { { "N", 0xff7fd8ff },  { "M", 0xffd2d2d2 },  { "S", 0xffd2d2d2 },  { "St", 0xffeb9b0f },
+                                           { "Sl", 0xffeb9b0f }, { "P", 0xffeb9b0f },  { "T", 0xff7fd8ff },  { "A", 0xff7fd8ff },
+                                           { "G", 0xffd2d2d2 },  { "R", 0xffd2d2d2 } };
+const LetterMark legatoMarks[3] = { { "L", 0xff00b0ec }, { "H", 0xff00b0ec }, { "O", 0xff00b0ec } };
+constexpr int markWidth = 15, markHeight = 12, markTop = 16, curveTop = 3;
+
+void drawLetterMark (juce::Graphics& g, const LetterMark& mark, int x)
+{
+    const juce::Colour colour (mark.colour);
+    const juce::Rectangle<float> plate ((float) x, (float) markTop, (float) markWidth, (float) markHeight);
+    g.setColour (colour.withAlpha (0.22f));
+    g.fillRoundedRectangle (plate, 2.5f);
+    g.setColour (colour.withAlpha (0.55f));
+    g.drawRoundedRectangle (plate.reduced (0.5f), 2.5f, 1.0f);
+    g.setColour (colour);
+    g.setFont (juce::Font ("Helvetica", 12.5f, juce::Font::bold));
+    g.drawText (mark.text, plate.translated (0.0f, 0.5f), juce::Justification::centred, false);
+}
+
+// Bend kind 1 (up), 2 (up and release) or any other (down), 13 x 12 pixels, amber.
+void drawBendMark (juce::Graphics& g, int kind, int x)
+{
+    const float x0 = (float) x, y0 = (float) curveTop;
+    juce::Path p;
+    if (kind == 1)
+    {
+        p.startNewSubPath (x0 + 1.0f, y0 + 11.0f);
+        p.quadraticTo (x0 + 9.0f, y0 + 11.0f, x0 + 9.0f, y0 + 2.0f);
+        p.startNewSubPath (x0 + 5.5f, y0 + 5.0f);
+        p.lineTo (x0 + 9.0f, y0 + 1.0f);
+        p.lineTo (x0 + 12.5f, y0 + 5.0f);
+    }
+    else if (kind == 2)
+    {
+        p.startNewSubPath (x0 + 1.0f, y0 + 11.0f);
+        p.quadraticTo (x0 + 4.5f, y0 + 11.0f, x0 + 6.5f, y0 + 1.5f);
+        p.quadraticTo (x0 + 8.5f, y0 + 11.0f, x0 + 12.0f, y0 + 11.0f);
+    }
+    else
+    {
+        p.startNewSubPath (x0 + 1.0f, y0 + 1.5f);
+        p.quadraticTo (x0 + 9.0f, y0 + 1.5f, x0 + 9.0f, y0 + 10.5f);
+        p.startNewSubPath (x0 + 5.5f, y0 + 7.0f);
+        p.lineTo (x0 + 9.0f, y0 + 11.0f);
+        p.lineTo (x0 + 12.5f, y0 + 7.0f);
+    }
+    g.setColour (juce::Colour (0xffeb9b0f));
+    g.strokePath (p, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// Vibrato: a wave 25 x 12 pixels, cyan.
+void drawVibratoMark (juce::Graphics& g, int x)
+{
+    const float centre = (float) curveTop + 6.0f;
+    juce::Path p;
+    p.startNewSubPath ((float) x + 0.5f, centre);
+    for (int k = 1; k < 25; ++k)
+        p.lineTo ((float) (x + k), centre - 4.0f * std::sin ((float) k * 0.75f));
+    g.setColour (juce::Colour (0xff00b0ec));
+    g.strokePath (p, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 } // namespace VKRiffMapV2Detail
 
 
@@ -55,12 +125,6 @@ VKRiffMapV2::VKRiffMapV2 (juce::Viewport* vp, juce::ChangeListener* listener, st
         addChangeListener (listener);
 
     fxLineImage = GRW_RIFFMAP_IMAGE (491);
-    articulationImages = { GRW_RIFFMAP_IMAGE (130), GRW_RIFFMAP_IMAGE (132), GRW_RIFFMAP_IMAGE (139), GRW_RIFFMAP_IMAGE (136),
-                           GRW_RIFFMAP_IMAGE (143), GRW_RIFFMAP_IMAGE (134), GRW_RIFFMAP_IMAGE (152), GRW_RIFFMAP_IMAGE (119),
-                           GRW_RIFFMAP_IMAGE (138), GRW_RIFFMAP_IMAGE (149) };
-    legatoImages = { GRW_RIFFMAP_IMAGE (150), GRW_RIFFMAP_IMAGE (129), GRW_RIFFMAP_IMAGE (144) };
-    bendImages = { GRW_RIFFMAP_IMAGE (124), GRW_RIFFMAP_IMAGE (122), GRW_RIFFMAP_IMAGE (120) };
-    vibratoImage = GRW_RIFFMAP_IMAGE (157);
 
     toolIcons[0] = GRW_RIFFMAP_IMAGE (529);
     toolIcons[1] = GRW_RIFFMAP_IMAGE (518);
@@ -388,7 +452,7 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         for (int i = 0; i < (int) std::size (iconKeys); ++i)
             if (acronym.contains (iconKeys[i]))
             {
-                g.drawImageAt (articulationImages[(size_t) iconImage[i]], stepWidth * s, 21);
+                VKRiffMapV2Detail::drawLetterMark (g, VKRiffMapV2Detail::articulationMarks[iconImage[i]], stepWidth * s);
                 break;
             }
         int e = s;
@@ -402,11 +466,13 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         }
         if (e > s)
         {
-            const juce::Line<float> dash ((float) (stepWidth * s + 20), 27.0f, (float) (stepWidth * e + 28), 27.0f);
+            // The run's dashed line at the height of the marks' middle, closed by a tick.
+            const juce::Line<float> dash ((float) (stepWidth * s + 20), 22.0f, (float) (stepWidth * e + 28), 22.0f);
             const float pattern[] = { 5.0f, 3.0f };
+            g.setColour (juce::Colour (0xffd2d2d2));
             if (dash.getLength() >= 0.1f)
                 g.drawDashedLine (dash, pattern, 2, 1.5f);
-            g.fillRect (stepWidth * e + 30, 23, 1, 8);
+            g.fillRect (stepWidth * e + 30, 17, 1, 10);
             s = e + 1;
         }
         else
@@ -420,11 +486,11 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     {
         const int x = stepWidth * s;
         if (legato[s] != 0)
-            g.drawImageAt (legatoImages[(size_t) (legato[s] == 1 ? 0 : legato[s] == 2 ? 1 : 2)], x + 17, 21);
+            VKRiffMapV2Detail::drawLetterMark (g, VKRiffMapV2Detail::legatoMarks[legato[s] == 1 ? 0 : legato[s] == 2 ? 1 : 2], x + 17);
         if (bend[s] != 0)
-            g.drawImageAt (bendImages[(size_t) (bend[s] == 1 ? 0 : bend[s] == 2 ? 1 : 2)], x, 7);
+            VKRiffMapV2Detail::drawBendMark (g, bend[s], x);
         if (vibrato[s] != 0)
-            g.drawImageAt (vibratoImage, x + 17, 7);
+            VKRiffMapV2Detail::drawVibratoMark (g, x + 17);
     }
 
     // 10. Hover ghost.

@@ -179,9 +179,7 @@ private:
     std::array<juce::Image, 8> toolIcons;
     std::array<juce::Image, 11> editIcons;
     juce::OwnedArray<juce::MouseCursor> toolCursors;
-    juce::Image fxLineImage, vibratoImage;
-    std::array<juce::Image, 10> articulationImages;
-    std::array<juce::Image, 3> legatoImages, bendImages;
+    juce::Image fxLineImage;
 
     PressedState pressedNote;
     std::unique_ptr<VKRiffNote> pressedNoteOriginal;

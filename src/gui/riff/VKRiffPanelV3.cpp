@@ -342,11 +342,12 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
     if (separatorImage.isValid())
         for (int x : { 252, 444, 651, 770, 883 })
             g.drawImageAt (separatorImage, x, getHeight() - 37);
-    // What the number box below the grid counts.
+    // What the number box below the grid counts, after it ("2 Measures"): the window's edge is
+    // too near on its left.
     g.setColour (juce::Colour (0xff9a9a9a));
     g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
-    g.drawFittedText (GrwText::translate ("RiffMeasures"), 0, measuresSlider->getY(), measuresSlider->getX() - 4,
-                      measuresSlider->getHeight(), juce::Justification::centredRight, 1, 0.8f);
+    g.drawText (GrwText::translate ("RiffMeasures"), measuresSlider->getRight() + 5, measuresSlider->getY() - 2, 100,
+                measuresSlider->getHeight() + 4, juce::Justification::centredLeft, false);
 }
 
 void VKRiffPanelV3::resized()

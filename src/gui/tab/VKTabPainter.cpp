@@ -66,6 +66,7 @@ VKRecordingPainter::Op VKRecordingPainter::make (Kind kind) const
     op.colour = colour;
     op.fontName = font.getTypefaceName();
     op.fontHeight = font.getHeight();
+    op.fontHorizontalScale = font.getHorizontalScale();
     return op;
 }
 

@@ -79,6 +79,7 @@ public:
         juce::Colour colour;
         juce::String fontName;
         float fontHeight = 0;
+        float fontHorizontalScale = 1;
     };
 
     void setColour (juce::Colour c) override { colour = c; }

@@ -2,6 +2,10 @@
 
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace VKTabStaffDrawingDetail
 {
 constexpr int stringTop = 43, stringBottom = 123;
@@ -443,9 +447,9 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
 
         // 12. Chord name and text.
         p.setFont (helvetica());
-        const auto chord = VKTabShownText (beat.effect.chord.name);
+        const auto chord = chordName (beat);
         if (chord.isNotEmpty())
-            p.text (chord, x - 24, 7, 48, 12, juce::Justification::centred);
+            drawChordName (beat, chord);
         const auto words = shownAscii (beat.text);
         if (words.isNotEmpty())
             p.text (words, x, 0, 200, 12, juce::Justification::centredLeft);
@@ -475,6 +479,103 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     // 14. Connections from the previous beat.
     if (previous != nullptr)
         drawConnections (beat, *previous);
+}
+
+juce::String VKTabStaffDrawing::chordName (const VKTabBeat& beat)
+{
+    return VKTabShownText (beat.effect.chord.name);
+}
+
+VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat, float nameWidth) const
+{
+    ChordRoom room;
+    // The measure holding the beat: the last one starting at or before it.
+    const auto& measures = track.measures;
+    const auto after = std::upper_bound (measures.begin(), measures.end(), beat.layoutX,
+                                         [] (int x, const VKTabMeasure& m) { return x < m.layoutX; });
+    if (after == measures.begin())
+        return room;
+    const int mi = (int) std::distance (measures.begin(), after) - 1;
+    const auto& beats = measures[(size_t) mi].beats;
+    if (beats.empty() || &beat < beats.data() || &beat >= beats.data() + beats.size())
+        return room; // a beat of no measure of this track: nothing beside it
+    const int bi = (int) (&beat - beats.data());
+
+    // An alternative ending's bracket runs at the names' height: the one of the measure before
+    // ends 3 pixels short of this measure, the next measure's starts at its bar line.
+    const float x = (float) beat.layoutX;
+    if (mi > 0 && measures[(size_t) mi - 1].header.repeatAlternative != 0)
+        room.left = juce::jmin (room.left, x - ((float) measures[(size_t) mi].layoutX - 3.0f + chordGap));
+    if (mi + 1 < (int) measures.size() && measures[(size_t) mi + 1].header.repeatAlternative != 0)
+        room.right = juce::jmin (room.right, (float) measures[(size_t) mi + 1].layoutX - chordGap - x);
+
+    // The nearest named beat on either side, looked for as far as two boxes reach. Two names
+    // share the space between them: half each, or what the other's shorter name leaves.
+    const auto font = helvetica();
+    for (const int step : { -1, 1 })
+    {
+        int m = mi, b = bi;
+        for (;;)
+        {
+            b += step;
+            while (m >= 0 && m < (int) measures.size() && (b < 0 || b >= (int) measures[(size_t) m].beats.size()))
+            {
+                m += step;
+                if (m >= 0 && m < (int) measures.size())
+                    b = step > 0 ? 0 : (int) measures[(size_t) m].beats.size() - 1;
+            }
+            if (m < 0 || m >= (int) measures.size())
+                break;
+            const auto& other = measures[(size_t) m].beats[(size_t) b];
+            const float distance = (float) std::abs (other.layoutX - beat.layoutX);
+            if (distance >= (float) chordBoxWidth + chordGap)
+                break;
+            const auto otherName = chordName (other);
+            if (otherName.isEmpty())
+                continue;
+            const float free = distance - chordGap;
+            const float otherHalf = font.getStringWidthFloat (otherName) * 0.5f;
+            // The other name needs less than its half: this one may take the rest, unless it is
+            // itself short enough to leave the other its half.
+            const float mine = nameWidth * 0.5f <= free * 0.5f ? free * 0.5f : juce::jmax (free * 0.5f, free - otherHalf);
+            auto& side = step < 0 ? room.left : room.right;
+            side = juce::jmin (side, mine);
+            break;
+        }
+    }
+    room.left = juce::jmax (0.5f, room.left);
+    room.right = juce::jmax (0.5f, room.right);
+    return room;
+}
+
+void VKTabStaffDrawing::drawChordName (const VKTabBeat& beat, const juce::String& name)
+{
+    // Centred over its beat, moved within the room the neighbouring names leave; narrowed down
+    // to 70 % where that is too little, and then shortened with an ellipsis, so two names never
+    // run into each other.
+    auto font = helvetica();
+    const float width = font.getStringWidthFloat (name);
+    const auto room = chordRoom (beat, width);
+    const float available = room.left + room.right;
+    auto shown = name;
+    if (width > available)
+    {
+        font.setHorizontalScale (juce::jmax (0.7f, available / width));
+        // The ellipsis character where the face has one, two full stops where it has not.
+        const auto single = juce::String::charToString ((juce::juce_wchar) 0x2026);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (single, glyphs, offsets);
+        const juce::String ellipsis = glyphs.size() == 1 && glyphs[0] > 0 && offsets.getLast() > 0.0f ? single : "..";
+        while (shown.length() > 1 && font.getStringWidthFloat (shown) > available)
+            shown = name.substring (0, shown.trimCharactersAtEnd (ellipsis).length() - 1) + ellipsis;
+    }
+    const float shownWidth = juce::jmin (available, std::ceil (font.getStringWidthFloat (shown)));
+    const float x = (float) beat.layoutX;
+    const float left = juce::jlimit (x - room.left, x + room.right - shownWidth, x - shownWidth * 0.5f);
+    p.setFont (font);
+    p.text (shown, (int) std::floor (left), 7, (int) std::ceil (shownWidth), 12, juce::Justification::centred);
+    p.setFont (helvetica());
 }
 
 void VKTabStaffDrawing::drawRest (const VKTabBeat& beat, const VKTabVoice& voice)

@@ -58,6 +58,17 @@ private:
     void drawAmount (int value, int fractionX, int wholeX, int y, bool isBend);
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
     int nextMeasureX (int index) const;
+    // The room a beat's chord name may take left and right of its beat: half its box each side,
+    // less where a neighbour's name is nearer.
+    static constexpr int chordBoxWidth = 48;
+    static constexpr float chordGap = 3.0f;
+    struct ChordRoom
+    {
+        float left = chordBoxWidth * 0.5f, right = chordBoxWidth * 0.5f;
+    };
+    static juce::String chordName (const VKTabBeat& beat);
+    ChordRoom chordRoom (const VKTabBeat& beat, float nameWidth) const;
+    void drawChordName (const VKTabBeat& beat, const juce::String& name);
     juce::Colour boxShade() const { return juce::Colour (fourStrings ? 0xe6d2d2c3u : 0xe6deded0u); }
 
     VKTabPainter& p;
