@@ -4,6 +4,7 @@
 #include "params/KORParameterList.h"
 
 #include "amp_bench_util.h"
+#include "performance/KORParameterIndices.h"
 
 // The effects at 48 kHz stereo, blocks of 512: each unit alone and the whole rack with every
 // unit on.
@@ -87,7 +88,7 @@ void BM_RackEveryUnitOn (benchmark::State& state)
     VKFxModuleV1 fx (&instrument, &list);
     for (int i = 0; i < KORParameterList::numParams; ++i)
         list.setParameter (i, list.getDefaultValue (i));
-    for (int index : { 43, 44, 56, 114, 178 })
+    for (int index : { fxBypassParameter, compOnOffParameter, eqOnOffParameter, delayOnOffParameter, reverbOnOffParameter })
         list.setParameter (index, 1.0f);
     fx.reInit (false);
     fx.updateBPM (120.0, 4);

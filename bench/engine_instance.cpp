@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/SharedTables.h"
+#include "performance/KORParameterIndices.h"
 
 namespace
 {
@@ -133,14 +134,14 @@ struct NoteFeeder
 void switchOnTheWholeChain (GrwAudioProcessor& processor)
 {
     auto& params = processor.getParameters();
-    params.setParameter (189, 4.0f); // Metal Treble
+    params.setParameter (ampTypeParameter, 4.0f); // Metal Treble
     for (int index : { 43, 44, 56, 114, 178 })
         params.setParameter (index, 1.0f);
     for (int band = 0; band < 8; ++band)
     {
-        params.setParameter (82 + band, 3.0f);
-        params.setParameter (98 + band, 1.0f);
-        params.setParameter (106 + band, 1.0f);
+        params.setParameter (eqGainFirstParameter + band, 3.0f);
+        params.setParameter (eqActivatedFirstParameter + band, 1.0f);
+        params.setParameter (eqEnabledFirstParameter + band, 1.0f);
     }
 }
 

@@ -13,8 +13,15 @@ Within the middle floor the amp chain keeps out of the sample engine (the proces
 together). An include is read by its first folder ("engine/VKInstrument.h" is the engine's); one
 without a folder of ours (a file next to it, a framework header) is not checked.
 
-Usage: check-includes.py [PROJECT_DIR]   exits 1 and names every include that points up
-       check-includes.py --self-test     plants a wrong include in a small copy and expects it named
+Beside the includes it checks that parameter numbers are written as numbers only in the parameter
+table (src/params/KORParameterTable.cpp): a call that reads, writes, binds or brackets a gesture of
+a parameter by a bare number (`getParameter (316)`, `setParameterFromGUI (58 + band, ...)`,
+`bindToParameter (list, 266, ...)`) is named; the names are in src/performance/KORParameterIndices.h.
+
+Usage: check-includes.py [PROJECT_DIR]   exits 1 and names every include that points up and every
+                                         parameter number outside the table
+       check-includes.py --self-test     plants wrong includes and a parameter number in a small
+                                         copy and expects them named
 """
 
 import os
@@ -32,6 +39,11 @@ LEVELS = {
 FORBIDDEN = {"amp": {"engine"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]+)"', re.MULTILINE)
+# A parameter call whose index is a bare whole number: the first argument of the reads, writes
+# and gestures, the second (after the list) of bindToParameter.
+PARAMETER_NUMBER = re.compile(r"\b(?:([gs]etParameter\w*|wholeParameter|\w+ParameterChangeGesture)\s*\(\s*"
+                              r"|(bindToParameter)\s*\(\s*[^,()]+,\s*)(\d+)(?![\w.])")
+PARAMETER_TABLE = "src/params/KORParameterTable.cpp"
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".mm")
 
 
@@ -56,6 +68,11 @@ def find_faults(project):
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
+                if relative != PARAMETER_TABLE:
+                    for match in PARAMETER_NUMBER.finditer(text):
+                        line = text.count("\n", 0, match.start()) + 1
+                        faults.append(f"{relative}:{line}: parameter {match.group(3)} written as a number in {match.group(1) or match.group(2)}; "
+                                      "name it in performance/KORParameterIndices.h")
                 for match in INCLUDE.finditer(text):
                     target = match.group(1)
                     if target not in LEVELS:
@@ -76,11 +93,18 @@ def self_test():
         "src/plugin/Processor.h": '#pragma once\n#include "engine/Voice.h"\n',
         "src/gui/Editor.cpp": '#include "plugin/Processor.h"\n#include "Editor.h"\n',
         "tools/render/main.cpp": '#include "plugin/Processor.h"\n',
+        "src/params/KORParameterTable.cpp": "void f (List& l) { l.setParameter (316, 1.0f); }\n",
+        "src/gui/Page.cpp": "void g (List* list) { list->getParameter (tabTrackParameter); bindToParameter (list, first + 2, this); }\n",
     }
     planted = {
         "src/base/Log.h": ('#include "plugin/Processor.h"\n', 'src/base/Log.h:3: base includes "plugin/Processor.h"'),
         "src/amp/Chain.h": ('#include "engine/Voice.h"\n', 'src/amp/Chain.h:3: amp includes "engine/Voice.h"'),
         "src/params/List.cpp": ('#include "gui/Editor.h"\n', 'src/params/List.cpp:1: params includes "gui/Editor.h"'),
+        "src/gui/Knobs.cpp": ("void h (API* api, List* list)\n{\n    api->setParameterFromGUI (58 + 1, 0.0f, nullptr);\n"
+                              "    bindToParameter (list, 266, nullptr);\n}\n",
+                              "src/gui/Knobs.cpp:3: parameter 58 written as a number in setParameterFromGUI"),
+        "tools/render/main.cpp": ("int t (List& p) { return (int) p.getParameter (316); }\n",
+                                  "tools/render/main.cpp:2: parameter 316 written as a number in getParameter"),
     }
     with tempfile.TemporaryDirectory() as project:
         def write(relative, text):
@@ -98,10 +122,11 @@ def self_test():
             write(relative, text)
         faults = find_faults(project)
         missing = [expected for _, expected in planted.values() if not any(f.startswith(expected) for f in faults)]
-        if missing or len(faults) != len(planted):
+        # The planted knob file holds two numbers; the second is named on its line 4.
+        if missing or len(faults) != len(planted) + 1 or not any(f.startswith("src/gui/Knobs.cpp:4: parameter 266") for f in faults):
             print("self-test: expected exactly the planted includes, got:", *faults, sep="\n  ")
             return 1
-    print("self-test: the planted includes are named")
+    print("self-test: the planted includes and parameter numbers are named")
     return 0
 
 
@@ -113,7 +138,8 @@ def main(arguments):
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
-        print(f"{len(faults)} include(s) point the wrong way; the rooms are listed at the top of tools/check-includes.py.", file=sys.stderr)
+        print(f"{len(faults)} fault(s): includes that point the wrong way or parameter numbers outside the table;"
+              " the rooms are listed at the top of tools/check-includes.py.", file=sys.stderr)
         return 1
     return 0
 

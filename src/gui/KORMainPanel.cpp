@@ -124,8 +124,8 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     const char* levelTips[] = { "DIC", "StereoDIC", "Master" };
     for (int i = 0; i < 3; ++i)
     {
-        auto* fader = levelFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, i));
-        auto* box = levelBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, i, levelNames[i], false));
+        auto* fader = levelFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, mic1VolumeParameter + i));
+        auto* box = levelBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, mic1VolumeParameter + i, levelNames[i], false));
         box->setTextFont (boxFont());
         fader->setTooltip (translated (levelTips[i]));
         box->setTooltip (translated (levelTips[i]));
@@ -133,18 +133,18 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         addAndMakeVisible (box);
     }
 
-    panKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, 3);
-    panBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, 3, "Pan", false);
+    panKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, panParameter);
+    panBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, panParameter, "Pan", false);
     panBox->setTextFont (boxFont());
     panKnob->setTooltip (translated ("PAN"));
     panBox->setTooltip (translated ("PAN"));
     addAndMakeVisible (*panKnob);
     addAndMakeVisible (*panBox);
 
-    doublingWidthKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, 8);
-    doublingWidthBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, 8, "Double Width", false);
+    doublingWidthKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, doublingWidthParameter);
+    doublingWidthBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, doublingWidthParameter, "Double Width", false);
     doublingWidthBox->setTextFont (boxFont());
-    doublingButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, 9, nullptr, juce::String());
+    doublingButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, doublingParameter, nullptr, juce::String());
     doublingButton->setTooltip (translated ("DoublingC"));
     addAndMakeVisible (*doublingWidthKnob);
     addAndMakeVisible (*doublingWidthBox);
@@ -152,8 +152,8 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
 
     for (int i = 0; i < 3; ++i)
     {
-        auto* fader = gainFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, 10 + i));
-        auto* box = gainBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, 10 + i, "Gain" + juce::String (i), false));
+        auto* fader = gainFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, releaseGainParameter + i));
+        auto* box = gainBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, releaseGainParameter + i, "Gain" + juce::String (i), false));
         box->setTextFont (boxFont());
         fader->setTooltip (translated (gainSliderTooltip[i]));
         box->setTooltip (translated (gainSliderTooltip[i]));
@@ -161,19 +161,19 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         addAndMakeVisible (box);
     }
 
-    fretSoundButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, 13, nullptr, juce::String());
+    fretSoundButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, fretSoundParameter, nullptr, juce::String());
     fretSoundButton->setTooltip (translated ("FretSoundC"));
     addAndMakeVisible (*fretSoundButton);
 
-    capoKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, 15);
+    capoKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, capoParameter);
     capoKnob->setTooltip (translated ("Capo"));
-    capoBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, 15, "Capo", false);
+    capoBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, capoParameter, "Capo", false);
     addAndMakeVisible (*capoKnob);
     addAndMakeVisible (*capoBox);
 
-    pitchWheel = std::make_unique<VKBender> (this, 0.01, GRW_RES (271), list, 16);
+    pitchWheel = std::make_unique<VKBender> (this, 0.01, GRW_RES (271), list, pitchBendParameter);
     pitchWheel->setTooltip (translated ("PitchBend"));
-    vibratoWheel = std::make_unique<VKKnob> (this, 0.01, GRW_RES (271), list, 17);
+    vibratoWheel = std::make_unique<VKKnob> (this, 0.01, GRW_RES (271), list, vibratoParameter);
     vibratoWheel->setTooltip (translated ("ManualVibratoWheel"));
     addAndMakeVisible (*pitchWheel);
     addAndMakeVisible (*vibratoWheel);
@@ -202,10 +202,10 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         addAndMakeVisible (*button);
     };
 
-    toggle (openStringFirstButton, GRW_RES (412), 292, "OpenStringFirstC");
-    toggle (holdPedalButton, GRW_RES (258), 293, "HoldPedalC");
+    toggle (openStringFirstButton, GRW_RES (412), openStringFirstParameter, "OpenStringFirstC");
+    toggle (holdPedalButton, GRW_RES (258), holdPedalParameter, "HoldPedalC");
 
-    playModeBox = std::make_unique<VKComboBoxV1> (this, list, 294);
+    playModeBox = std::make_unique<VKComboBoxV1> (this, list, playModeParameter);
     playModeBox->setName ("PlayMode");
     {
         const auto strip = juce::ImageCache::getFromMemory (GRW_RES (410));
@@ -226,11 +226,11 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     playModeBox->setTooltip (translated ("PlayingModeSwitchC"));
     addAndMakeVisible (*playModeBox);
 
-    indexButton (autoLegatoButton, GRW_RES (405), 295, "AutoLegatoModeSwitchC");
-    toggle (strokeNoiseButton, GRW_RES (413), 296, "StrokeNoiseC");
-    indexButton (accentButton, GRW_RES (398), 4, "AccentuateC");
+    indexButton (autoLegatoButton, GRW_RES (405), autoLegatoParameter, "AutoLegatoModeSwitchC");
+    toggle (strokeNoiseButton, GRW_RES (413), strokeNoiseParameter, "StrokeNoiseC");
+    indexButton (accentButton, GRW_RES (398), accentModeParameter, "AccentuateC");
 
-    soundModeBox = std::make_unique<VKComboBoxV1> (this, list, 282);
+    soundModeBox = std::make_unique<VKComboBoxV1> (this, list, soundModeParameter);
     for (int i = 0; i < list->soundModeNames.size(); ++i)
         soundModeBox->addItem (list->soundModeNames[i], i + 1);
     soundModeBox->addImage (GRW_RES (454));
@@ -239,7 +239,7 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     soundModeBox->setTooltip (translated ("MicModeC_Electric"));
     addAndMakeVisible (*soundModeBox);
 
-    indexButton (capoLogicButton, GRW_RES (459), 306, "CapoLogicModeC");
+    indexButton (capoLogicButton, GRW_RES (459), capoLogicParameter, "CapoLogicModeC");
 
     checkKeyboardState();
     applyMic2Rule ((int) list->getParameter (soundModeParameter));

@@ -21,6 +21,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKSpinner.h"
 #include "gui/widgets/VKTextSlider.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
@@ -88,14 +89,14 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
     guitarImage = juce::ImageCache::getFromMemory (GRW_LOCAL (14));
 
     // Pick attack: knobs on the body with their value fields in white.
-    pickRatioKnob = std::make_unique<VKKnob> (this, 0.1, GRW_LOCAL (1), &parameterList, 5);
+    pickRatioKnob = std::make_unique<VKKnob> (this, 0.1, GRW_LOCAL (1), &parameterList, pickAttackRatioParameter);
     addChildComponent (*pickRatioKnob);
-    pickRatioSlider = std::make_unique<VKTextSlider> (this, 0.1, GRW_COMMON (40), &parameterList, 5,
+    pickRatioSlider = std::make_unique<VKTextSlider> (this, 0.1, GRW_COMMON (40), &parameterList, pickAttackRatioParameter,
                                                       "Pick Attack Accentuation Ratio", false);
     addChildComponent (*pickRatioSlider);
-    pickHumanizeKnob = std::make_unique<VKKnob> (this, 0.1, GRW_LOCAL (1), &parameterList, 6);
+    pickHumanizeKnob = std::make_unique<VKKnob> (this, 0.1, GRW_LOCAL (1), &parameterList, pickAttackHumanizeParameter);
     addChildComponent (*pickHumanizeKnob);
-    pickHumanizeSlider = std::make_unique<VKTextSlider> (this, 0.1, GRW_COMMON (40), &parameterList, 6,
+    pickHumanizeSlider = std::make_unique<VKTextSlider> (this, 0.1, GRW_COMMON (40), &parameterList, pickAttackHumanizeParameter,
                                                          "Pick Attack Accentuation Ratio Humanization", false);
     addChildComponent (*pickHumanizeSlider);
     for (auto* field : { pickRatioSlider.get(), pickHumanizeSlider.get() })
@@ -121,8 +122,8 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
 
     for (int i = 0; i < Geo::numStringRows; ++i)
     {
-        auto* tuner = i < 4 ? new VKTuner (this, 1.0, GRW_LOCAL (13), &parameterList, 283 + i)
-                            : new VKTuner (this, 1.0, GRW_LOCAL (12), &parameterList, 283 + i);
+        auto* tuner = i < 4 ? new VKTuner (this, 1.0, GRW_LOCAL (13), &parameterList, stringTunerFirstParameter + i)
+                            : new VKTuner (this, 1.0, GRW_LOCAL (12), &parameterList, stringTunerFirstParameter + i);
         addChildComponent (tuner);
         tuner->setVisible (true);
         tuners.add (tuner);

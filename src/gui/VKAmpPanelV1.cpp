@@ -109,7 +109,7 @@ void AmpHead::addAmpSwitch (const char* data, int size, juce::Rectangle<int> bou
         ampLamp = std::make_unique<VKStateIndicator> (lampData, lampSize);
         place (*ampLamp, lampBounds);
     }
-    ampSwitch = std::make_unique<VKStateButton> (this, data, size, parameterList, 188, ampLamp.get(), juce::String());
+    ampSwitch = std::make_unique<VKStateButton> (this, data, size, parameterList, ampEnabledParameter, ampLamp.get(), juce::String());
     ampSwitch->setTooltip (GrwText::translate ("AMPSwitchC"));
     if (ampLamp != nullptr)
         ampLamp->setTooltip (ampSwitch->getTooltip());
@@ -157,37 +157,37 @@ std::unique_ptr<AmpHead> AmpHead::create (int model, VKPluginExtAPI* api, KORPar
     {
         case 0:
             face = std::make_unique<AmpHead> (modelNames[0], GRW_AMP (68), api, list, label);
-            face->addSwitch (193, GRW_AMP (5), { 338, 329, 36, 28 });
+            face->addSwitch (amp57DPreDriveOnParameter, GRW_AMP (5), { 338, 329, 36, 28 });
             face->addAmpSwitch (GRW_AMP (5), { 385, 329, 36, 28 }, GRW_AMP (71), { 428, 322, 43, 42 });
             for (int i = 0; i < 3; ++i)
-                face->addKnob (190 + i, GRW_AMP (70), { 478 + 79 * i, 307, 77, 77 });
+                face->addKnob (amp57DToneParameter + i, GRW_AMP (70), { 478 + 79 * i, 307, 77, 77 });
             break;
         case 1:
             face = std::make_unique<AmpHead> (modelNames[1], GRW_AMP (72), api, list, label);
-            face->addSwitch (198, GRW_AMP (76), { 273, 101, 15, 37 });
-            face->addSwitch (202, GRW_AMP (76), { 560, 101, 15, 37 });
+            face->addSwitch (amp65TBrightParameter, GRW_AMP (76), { 273, 101, 15, 37 });
+            face->addSwitch (amp65TPreDriveOnParameter, GRW_AMP (76), { 560, 101, 15, 37 });
             face->addAmpSwitch (GRW_AMP (76), { 768, 101, 15, 37 }, GRW_AMP (75), { 921, 91, 37, 37 });
             for (int i = 0; i < 4; ++i)
-                face->addKnob (194 + i, GRW_AMP (74), { 300 + 56 * i, 82, 57, 58 });
+                face->addKnob (amp65TVolumeParameter + i, GRW_AMP (74), { 300 + 56 * i, 82, 57, 58 });
             for (int i = 0; i < 3; ++i)
-                face->addKnob (199 + i, GRW_AMP (74), { 587 + 56 * i, 82, 57, 58 });
+                face->addKnob (amp65TPreDriveParameter + i, GRW_AMP (74), { 587 + 56 * i, 82, 57, 58 });
             break;
         case 2:
             face = std::make_unique<AmpHead> (modelNames[2], GRW_AMP (94), api, list, label);
-            face->addSwitch (203, GRW_AMP (95), { 241, 149, 29, 44 });
+            face->addSwitch (ampJC120BrightParameter, GRW_AMP (95), { 241, 149, 29, 44 });
             face->addAmpSwitch (GRW_AMP (96), { 957, 161, 26, 28 }, GRW_AMP (99), { 904, 163, 22, 22 });
             for (int i = 0; i < 6; ++i)
-                face->addKnob (204 + i, GRW_AMP (98), { 271 + 59 * i, 146, 53, 53 });
+                face->addKnob (ampJC120VolumeParameter + i, GRW_AMP (98), { 271 + 59 * i, 146, 53, 53 });
             for (int i = 0; i < 2; ++i)
-                face->addKnob (210 + i, GRW_AMP (98), { 638 + 59 * i, 146, 53, 53 });
-            face->addKnob (212, GRW_AMP (98), { 756, 146, 53, 53 }, 1.0)->setName ("JC120 Chorus Knob");
+                face->addKnob (ampJC120SpeedParameter + i, GRW_AMP (98), { 638 + 59 * i, 146, 53, 53 });
+            face->addKnob (ampJC120ChorusParameter, GRW_AMP (98), { 756, 146, 53, 53 }, 1.0)->setName ("JC120 Chorus Knob");
             break;
         case 3:
             face = std::make_unique<AmpHead> (modelNames[3], GRW_AMP (77), api, list, label);
             face->addAmpSwitch (GRW_AMP (81), { 144, 311, 46, 52 }, nullptr, 0, {});
-            face->addSwitch (219, GRW_AMP (81), { 200, 311, 46, 52 });
+            face->addSwitch (ampRock800PreDriveOnParameter, GRW_AMP (81), { 200, 311, 46, 52 });
             for (int i = 0; i < 6; ++i)
-                face->addKnob (213 + i, GRW_AMP (80), { 444 + 70 * i, 318, 49, 49 });
+                face->addKnob (ampRock800PresenceParameter + i, GRW_AMP (80), { 444 + 70 * i, 318, 49, 49 });
             break;
         default:
         {
@@ -195,7 +195,7 @@ std::unique_ptr<AmpHead> AmpHead::create (int model, VKPluginExtAPI* api, KORPar
             face = triple ? std::make_unique<AmpHead> (modelNames[4], GRW_AMP (83), api, list, label)
                           : std::make_unique<AmpHead> (modelNames[5], GRW_AMP (82), api, list, label);
             face->addAmpSwitch (GRW_AMP (91), { 105, 316, 37, 37 }, GRW_AMP (86), { 154, 314, 41, 41 });
-            face->addChannels (triple ? 220 : 242);
+            face->addChannels (triple ? ampTripleChannelParameter : ampDoubleChannelParameter);
             break;
         }
     }
@@ -268,7 +268,7 @@ VKAmpHeadPanel::VKAmpHeadPanel (VKPluginExtAPI* api, KORParameterList* list, VKS
     {
         addChildComponent (faces[m]);
         faces[m]->setVisible (m == currentModel);
-        auto* button = modelButtons.add (new VKRadioButton (this, modelGroup.get(), m, GRW_AMP (108), list, 189, juce::String(), nullptr));
+        auto* button = modelButtons.add (new VKRadioButton (this, modelGroup.get(), m, GRW_AMP (108), list, ampTypeParameter, juce::String(), nullptr));
         addAndMakeVisible (button);
         button->setTooltip (faces[m]->getName());
     }
@@ -457,7 +457,7 @@ juce::String translated (const char* key)
 VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSliderAndKnobLabel* label, juce::Image background)
     : services (api), list (*l), valueLabel (label)
 {
-    bindToParameter (l, 266, nullptr);
+    bindToParameter (l, cabinetTypeParameter, nullptr);
     currentCabinet = (int) list.getParameter (cabinetTypeParameter);
 
     for (int i = 0; i < 7; ++i)
@@ -485,7 +485,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     const char* comboTips[3] = { "LMicSelect", "RMicSelect", "CabSelect" };
     for (int c = 0; c < 3; ++c)
     {
-        auto* combo = combos.add (new VKComboBoxV1 (this, l, 264 + c));
+        auto* combo = combos.add (new VKComboBoxV1 (this, l, cabinetMic1Parameter + c));
         if (c < 2)
         {
             for (int k = 0; k < 8; ++k)
@@ -534,7 +534,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     const char* panTips[5] = { "LMicPanC", "RMicPanC", "RoomMicPanC", "DIDelayC", "MasterPanC" };
     for (int i = 0; i < 5; ++i)
     {
-        auto* knob = panKnobs.add (new VKKnob (this, i == 3 ? 0.1 : 1.0, GRW_AMP (47), l, 267 + i));
+        auto* knob = panKnobs.add (new VKKnob (this, i == 3 ? 0.1 : 1.0, GRW_AMP (47), l, cabinetMic1PanParameter + i));
         if (i == 3)
             knob->setTextValueSuffix (" ms");
         knob->setTooltip (translated (panTips[i]));
@@ -559,7 +559,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     const char* gainTips[5] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIC", "MasterGainC" };
     for (int i = 0; i < 5; ++i)
     {
-        auto* fader = gainKnobs.add (new VKKnob (this, 0.01, GRW_AMP (48), l, 272 + i));
+        auto* fader = gainKnobs.add (new VKKnob (this, 0.01, GRW_AMP (48), l, cabinetMic1GainParameter + i));
         fader->setTooltip (translated (gainTips[i]));
     }
     for (auto* knob : panKnobs)
@@ -569,15 +569,15 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
 
     for (int i = 0; i < 5; ++i)
     {
-        auto* mute = muteButtons.add (new VKStateButton (this, GRW_AMP (29), l, 336 + i, nullptr, juce::String()));
-        auto* solo = soloButtons.add (new VKStateButton (this, GRW_AMP (30), l, 331 + i, nullptr, juce::String()));
+        auto* mute = muteButtons.add (new VKStateButton (this, GRW_AMP (29), l, cabinetMic1MuteParameter + i, nullptr, juce::String()));
+        auto* solo = soloButtons.add (new VKStateButton (this, GRW_AMP (30), l, cabinetMic1SoloParameter + i, nullptr, juce::String()));
         mute->setTooltip (translated ("MuteChannelC"));
         solo->setTooltip (translated ("SoloChannelC"));
         addAndMakeVisible (mute);
         addAndMakeVisible (solo);
         if (i < 4)
         {
-            auto* invert = invertButtons.add (new VKStateButton (this, GRW_AMP (27), l, 277 + i, nullptr, juce::String()));
+            auto* invert = invertButtons.add (new VKStateButton (this, GRW_AMP (27), l, cabinetMic1InvertParameter + i, nullptr, juce::String()));
             auto* link = linkButtons.add (new VKStateButton (this, GRW_AMP (28), nullptr, -1, nullptr, juce::String()));
             invert->setTooltip (translated ("InvertC"));
             link->setTooltip (translated ("LinkGainC"));
@@ -866,7 +866,7 @@ VKAmpPanel::VKAmpPanel (juce::Image bg, VKPluginExtAPI* api, KORParameterList* l
         addAndMakeVisible (*outputMeter);
     }
 
-    ampSwitch = std::make_unique<FXStateButton> (this, BinaryDataCommon::temp_binary_data_420, BinaryDataCommon::temp_binary_data_420Size, list, 188);
+    ampSwitch = std::make_unique<FXStateButton> (this, BinaryDataCommon::temp_binary_data_420, BinaryDataCommon::temp_binary_data_420Size, list, ampEnabledParameter);
     ampSwitch->setTooltip (GrwText::translate ("AMPSwitchC"));
     addAndMakeVisible (*ampSwitch);
 

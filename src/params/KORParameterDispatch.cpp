@@ -25,7 +25,6 @@ namespace
 {
 enum : int
 {
-    panParameter = 3,
     doublingWidth = 8,
     doublingSwitch = 9,
     pitchBend = 16,

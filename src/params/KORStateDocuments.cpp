@@ -650,7 +650,7 @@ void KORParameterList::getParametersXml (juce::XmlElement& parent, int first, in
 std::unique_ptr<juce::XmlElement> KORParameterList::createXmlForReverb()
 {
     auto root = std::make_unique<juce::XmlElement> ("Reverb");
-    getParametersXml (*root, 178, 187);
+    getParametersXml (*root, reverbOnOffParameter, reverbSendParameter);
     root->createNewChildElement ("third_IR")->setAttribute ("path", fxModule != nullptr ? fxModule->reverb.thirdIRPath : juce::String());
     return root;
 }
@@ -665,16 +665,16 @@ std::unique_ptr<juce::XmlElement> KORParameterList::createFXPresetXml (int kind)
     };
     switch (kind)
     {
-        case presetComp: return unit ("Compressor", 44, 55);
-        case presetEcho: return unit ("Delay", 114, 177);
-        case presetEQ: return unit ("EQ", 56, 113);
+        case presetComp: return unit ("Compressor", compOnOffParameter, compLastParameter);
+        case presetEcho: return unit ("Delay", delayOnOffParameter, delayTapsLastParameter);
+        case presetEQ: return unit ("EQ", eqOnOffParameter, eqBandsLastParameter);
         case presetReverb: return createXmlForReverb();
         case 5:
         {
             auto root = std::make_unique<juce::XmlElement> ("FX");
-            root->addChildElement (unit ("Compressor", 44, 55).release());
-            root->addChildElement (unit ("EQ", 56, 113).release());
-            root->addChildElement (unit ("Delay", 114, 177).release());
+            root->addChildElement (unit ("Compressor", compOnOffParameter, compLastParameter).release());
+            root->addChildElement (unit ("EQ", eqOnOffParameter, eqBandsLastParameter).release());
+            root->addChildElement (unit ("Delay", delayOnOffParameter, delayTapsLastParameter).release());
             root->addChildElement (createXmlForReverb().release());
             return root;
         }
@@ -703,7 +703,7 @@ void KORParameterList::loadXmlForReverb (const juce::XmlElement* first)
     for (auto* e = first; e != nullptr; e = e->getNextElement())
     {
         if (e->getTagName().equalsIgnoreCase ("Parameter"))
-            loadParameters (*e, 178, 187);
+            loadParameters (*e, reverbOnOffParameter, reverbSendParameter);
         else if (e->getTagName().equalsIgnoreCase ("third_IR") && fxModule != nullptr)
             fxModule->reverb.setUserImpulseResponse (e->getStringAttribute ("path"));
     }
@@ -729,7 +729,7 @@ bool KORParameterList::loadFXPreset (const juce::String& path, int kind)
     {
         if (fxModule != nullptr)
             fxModule->eq.initialized = false;
-        parametersOf (unit, 56, 113);
+        parametersOf (unit, eqOnOffParameter, eqBandsLastParameter);
         if (fxModule != nullptr)
         {
             fxModule->eq.initialized = true;
@@ -742,11 +742,11 @@ bool KORParameterList::loadFXPreset (const juce::String& path, int kind)
     {
         case presetComp:
             if (! tag.equalsIgnoreCase ("Compressor")) return false;
-            parametersOf (*root, 44, 55);
+            parametersOf (*root, compOnOffParameter, compLastParameter);
             break;
         case presetEcho:
             if (! tag.equalsIgnoreCase ("Delay")) return false;
-            parametersOf (*root, 114, 177);
+            parametersOf (*root, delayOnOffParameter, delayTapsLastParameter);
             break;
         case presetEQ:
             if (! tag.equalsIgnoreCase ("EQ")) return false;
@@ -764,9 +764,9 @@ bool KORParameterList::loadFXPreset (const juce::String& path, int kind)
                 if (unitTag.equalsIgnoreCase ("EQ"))
                     loadEqualiser (*unit);
                 else if (unitTag.equalsIgnoreCase ("Compressor"))
-                    parametersOf (*unit, 44, 55);
+                    parametersOf (*unit, compOnOffParameter, compLastParameter);
                 else if (unitTag.equalsIgnoreCase ("Delay"))
-                    parametersOf (*unit, 114, 177);
+                    parametersOf (*unit, delayOnOffParameter, delayTapsLastParameter);
                 else if (unitTag.equalsIgnoreCase ("Reverb"))
                     loadXmlForReverb (unit->getFirstChildElement());
             }

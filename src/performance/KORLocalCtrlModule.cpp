@@ -112,7 +112,7 @@ float KORLocalCtrlModule::parameter (int index) const
 
 int KORLocalCtrlModule::tuning (int string) const
 {
-    return string >= 0 && string < numStrings ? wholeParameter (283 + string) : 0;
+    return string >= 0 && string < numStrings ? wholeParameter (stringTunerFirstParameter + string) : 0;
 }
 
 int KORLocalCtrlModule::openNote (int string) const

@@ -3,6 +3,7 @@
 #include "engine/VKMessageClocks.h"
 #include "engine/VKWheelClocks.h"
 #include "performance/KORGuitarGeometry.h"
+#include "performance/KORParameterIndices.h"
 #include "performance/KRTRiffer.h"
 #include "performance/VKControlModule.h"
 #include "performance/VKNoteList.h"
@@ -132,8 +133,8 @@ private:
     float parameter (int index) const;
     bool isOn (int index) const { return parameter (index) > 0.5f; }
     int wholeParameter (int index) const { return (int) parameter (index); }
-    int capo() const { return wholeParameter (15); }
-    int capoLogic() const { return wholeParameter (306); }
+    int capo() const { return wholeParameter (capoParameter); }
+    int capoLogic() const { return wholeParameter (capoLogicParameter); }
     int tuning (int string) const;
     int openNote (int string) const;
     int articulation() const;
@@ -151,7 +152,7 @@ private:
     bool startClock (VKClock& clock, double ms, bool fireAtStart);
     void stopClock (VKClock& clock);
     VKCtrlMsgDelay* takePooledDelay();
-    int startTime() const { return wholeParameter (307); }
+    int startTime() const { return wholeParameter (sampleStartTimeParameter); }
     bool startIsDelayed (int code) const;
     double startDelayMs() const { return 50.0 - startTime(); }
 

@@ -12,10 +12,7 @@
 
 namespace
 {
-constexpr int accentModeParameter = 4;
 constexpr int firstOpenStringSwitch = 322;
-constexpr int strokeNoiseParameter = 296;
-constexpr int polyBenderParameter = 298;
 
 constexpr int guitarMode = 0;
 constexpr int keyboardMode = 1;

@@ -14,14 +14,11 @@
 
 namespace
 {
-constexpr int pitchBendParameter = 16;
 constexpr int loopParameter = 38;
 constexpr int velocityProportionParameter = 39;
 constexpr int velocityHumaniseParameter = 40;
 constexpr int swingParameter = 41;
 constexpr int firstTunerParameter = 292;    // 292 - j tunes tab string j
-constexpr int bendRangeParameter = 297;
-constexpr int autoModParameter = 302;
 constexpr int tabBeatFlag = 10;
 constexpr int tabSongFlag = 11;
 constexpr int playKeySwitchVelocity = 80;

@@ -196,6 +196,15 @@ TEST_F (AAXEffect, RequestConfirmAndQueries)
     effect->SetParameterNormalizedRelative ("Tone", -1.0);
     EXPECT_EQ (context->pendingRequests.back().second, 0.0);
     EXPECT_EQ (effect->SetParameterNormalizedRelative ("Nope", 0.1), AAX_ERROR_INVALID_PARAMETER_ID);
+    // The update form moves the value itself, clamped the same way.
+    effect->UpdateParameterNormalizedValue ("Tone", 0.8, 0);
+    effect->UpdateParameterNormalizedRelative ("Tone", 0.5);
+    effect->GetParameterNormalizedValue ("Tone", &value);
+    EXPECT_EQ (value, 1.0);
+    effect->UpdateParameterNormalizedRelative ("Tone", -0.25);
+    effect->GetParameterNormalizedValue ("Tone", &value);
+    EXPECT_DOUBLE_EQ (value, 0.75);
+    EXPECT_EQ (effect->UpdateParameterNormalizedRelative ("Nope", 0.1), AAX_ERROR_INVALID_PARAMETER_ID);
 
     AAX_CString text ("x");
     EXPECT_EQ (effect->GetParameterName ("Nope", &text), 0);

@@ -444,3 +444,54 @@ TEST_F (PresetBrowser, FolderChooserTakesOnlyAFolder)
     EXPECT_EQ (shownNames(), "Alpha,alpha2,beta");
     VKProperty::setKey ("info", product, key, before);
 }
+
+// The table's own time text, for the expected cell.
+struct PresetContentTestAccess : PresetContent
+{
+    using PresetContent::timeText;
+};
+
+// Every kind's cells and sorting follow its column titles: the fold of the kinds' own column
+// switches into one must keep each column on its field.
+TEST (PresetColumns, GlobalAndEffectKindsShowAndSortTheirFields)
+{
+    KORParameterList list { nullptr, nullptr, nullptr };
+    GlobalPresetContent global (nullptr, &list, *list.getPresetManager (presetGlobal));
+    FXPresetContent fx (nullptr, &list, presetComp, *list.getPresetManager (presetComp));
+
+    // Each field orders the two records the other way from the one before it.
+    PresetInfo a, b;
+    a.name = "A";  b.name = "B";
+    a.modificationTime = 2; b.modificationTime = 1;
+    a.type = "T1"; b.type = "T2";
+    a.dist = "D2"; b.dist = "D1";
+    a.category = "C1"; b.category = "C2";
+    a.author = "U2"; b.author = "U1";
+    a.rating = 1.0f; b.rating = 2.0f;
+
+    struct Case
+    {
+        PresetContent* content;
+        int column;
+        juce::String textOfA;
+        const char* firstWhenForwards;
+    };
+    const Case cases[] = {
+        { &global, 1, "A", "A" },  { &global, 2, PresetContentTestAccess::timeText (2), "B" },
+        { &global, 3, "T1", "A" }, { &global, 4, "D2", "B" },
+        { &global, 5, "C1", "A" }, { &global, 6, "U2", "B" },
+        { &global, 7, "", "A" },   { &global, 8, "", "B" }, // past the last column: no text, order kept
+        { &fx, 3, "U2", "B" },     { &fx, 4, "", "A" },
+        { &fx, 5, "C1", "A" },
+    };
+    for (const auto& c : cases)
+    {
+        c.content->rows = { a, b };
+        EXPECT_EQ (c.content->getColumnString (0, c.column), c.textOfA) << c.column;
+        c.content->rows = { b, a };
+        c.content->sortColumnId = c.column;
+        c.content->sortForwards = true;
+        c.content->doSort();
+        EXPECT_EQ (c.content->rows[0].name, c.firstWhenForwards) << c.column;
+    }
+}

@@ -14,6 +14,7 @@
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKAutomationWindow.h"
+#include "performance/KORParameterIndices.h"
 
 namespace GrwShots
 {
@@ -52,8 +53,8 @@ juce::Image ampView (GrwAudioProcessor& processor, int view, int model, int cabi
 {
     auto& list = processor.getParameters();
     list.ampView = view;
-    processor.setParameterFromGUI (189, (float) model, nullptr);
-    processor.setParameterFromGUI (266, (float) cabinet, nullptr);
+    processor.setParameterFromGUI (ampTypeParameter, (float) model, nullptr);
+    processor.setParameterFromGUI (cabinetTypeParameter, (float) cabinet, nullptr);
     auto image = editorPage (processor, "amp");
     list.ampView = 0;
     return image;
@@ -269,7 +270,7 @@ const std::vector<Shot>& registry()
             list.push_back ({ "page", "amp", [cabinet] (GrwAudioProcessor& p) { return ampView (p, 1, 0, cabinet); }, "cabinet" + juce::String (cabinet) });
         // The value readout while the pointer rests on the Metal Treble's channel 2 gain knob.
         list.push_back ({ "page", "amp", [] (GrwAudioProcessor& p) {
-                             p.setParameterFromGUI (189, 4.0f, nullptr);
+                             p.setParameterFromGUI (ampTypeParameter, 4.0f, nullptr);
                              return editorPage (p, "amp", [] (GrwAudioProcessorEditor& e) {
                                  auto& face = *e.ampPanel->headPanel->faces[4];
                                  e.ampPanel->valueLabel->showHovered (face.knobs[5]);

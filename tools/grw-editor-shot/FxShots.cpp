@@ -5,6 +5,7 @@
 #include "gui/PluginEditor.h"
 #include "gui/fx/VKFXPanelV2.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <sys/resource.h>
 
@@ -45,12 +46,12 @@ void setUpEffects (GrwAudioProcessor& processor)
                                                               { 2, 700.0f, -4.0f, 1.5f }, { 2, 3200.0f, 5.0f, 1.2f } };
     for (int band = 0; band < 4; ++band)
     {
-        processor.setParameterFromGUI (58 + band, (float) bands[band].type, nullptr);
-        processor.setParameterFromGUI (66 + band, bands[band].hz, nullptr);
-        processor.setParameterFromGUI (82 + band, bands[band].gain, nullptr);
-        processor.setParameterFromGUI (74 + band, bands[band].q, nullptr);
-        processor.setParameterFromGUI (106 + band, 1.0f, nullptr);
-        processor.setParameterFromGUI (98 + band, 1.0f, nullptr);
+        processor.setParameterFromGUI (eqFilterTypeFirstParameter + band, (float) bands[band].type, nullptr);
+        processor.setParameterFromGUI (eqFrequencyFirstParameter + band, bands[band].hz, nullptr);
+        processor.setParameterFromGUI (eqGainFirstParameter + band, bands[band].gain, nullptr);
+        processor.setParameterFromGUI (eqQFirstParameter + band, bands[band].q, nullptr);
+        processor.setParameterFromGUI (eqEnabledFirstParameter + band, 1.0f, nullptr);
+        processor.setParameterFromGUI (eqActivatedFirstParameter + band, 1.0f, nullptr);
     }
 }
 // Opens the editor on the effects page, on the desktop, and lets it settle.

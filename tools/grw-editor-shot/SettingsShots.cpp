@@ -12,6 +12,7 @@
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "params/RelaxedAccess.h"
+#include "performance/KORParameterIndices.h"
 
 namespace GrwShots
 {
@@ -86,7 +87,7 @@ juce::Image unsavedQuestion()
 juce::Image learnWindow (GrwAudioProcessor& processor)
 {
     auto& list = processor.getParameters();
-    VKAutomationContentV1 content (nullptr, &list, 2);
+    VKAutomationContentV1 content (nullptr, &list, masterVolumeParameter);
     content.setSize (460, 600);
     pump (50);
     return onDark (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f));

@@ -9,6 +9,7 @@
 #include "gui/tab/VKTabViewer.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "tab/VKTabPlayer.h"
+#include "performance/KORParameterIndices.h"
 
 namespace GrwShots
 {
@@ -33,7 +34,7 @@ juce::Image tabPage (GrwAudioProcessor& processor)
     if (player == nullptr || (options.file.isNotEmpty() && ! player->load (options.file)))
         return {};
     if (options.track >= 0)
-        processor.setParameterFromGUI (316, (float) options.track, nullptr);
+        processor.setParameterFromGUI (tabTrackParameter, (float) options.track, nullptr);
     // The audio side takes the song and the track at its next block.
     player->checkAndUpdate();
 
@@ -75,7 +76,7 @@ juce::Image tabPagePlaying (GrwAudioProcessor& processor)
     if (player == nullptr || ! player->load (options.file))
         return {};
     if (options.track >= 0)
-        processor.setParameterFromGUI (316, (float) options.track, nullptr);
+        processor.setParameterFromGUI (tabTrackParameter, (float) options.track, nullptr);
     player->checkAndUpdate();
 
     RealtimeAudio audio (processor);
@@ -104,7 +105,7 @@ juce::Image tabPagePlaying (GrwAudioProcessor& processor)
 juce::Image fretboardMarkers (GrwAudioProcessor& processor)
 {
     auto& list = processor.getParameters();
-    processor.setParameterFromGUI (15, 3.0f, nullptr);
+    processor.setParameterFromGUI (capoParameter, 3.0f, nullptr);
     list.handPosition = 6;
     list.articulationCode = 152;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());

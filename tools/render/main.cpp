@@ -10,6 +10,7 @@
 #include "base/XmlFiles.h"
 #include "engine/VKAudioModule.h"
 #include "engine/VKVoiceLog.h"
+#include "performance/KORParameterIndices.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -282,10 +283,10 @@ int main (int argc, char* argv[])
             return GrwTool::exitFailure;
         }
         auto& parameters = processor->getParameters();
-        if (options.tabTrack >= 0 && (int) parameters.getParameter (316) != options.tabTrack)
+        if (options.tabTrack >= 0 && (int) parameters.getParameter (tabTrackParameter) != options.tabTrack)
         {
-            parameters.setParameter (316, (float) options.tabTrack);
-            if ((int) parameters.getParameter (316) != options.tabTrack)
+            parameters.setParameter (tabTrackParameter, (float) options.tabTrack);
+            if ((int) parameters.getParameter (tabTrackParameter) != options.tabTrack)
             {
                 fail ("the tab has no guitar track " + juce::String (options.tabTrack) + " to play");
                 return GrwTool::exitFailure;
@@ -358,7 +359,7 @@ int main (int argc, char* argv[])
         processor->processBlock (block, midi);
         // The riff starts once the engine has run a block, as the riff page's play button would.
         if (start == 0 && options.riffFile != juce::File())
-            processor->setParameterFromGUI (313, 1.0f, nullptr);
+            processor->setParameterFromGUI (riffPlayParameter, 1.0f, nullptr);
         cpuSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
         GrwLog::drain();
 

@@ -382,7 +382,7 @@ void CPointPanel::mouseUp (const juce::MouseEvent&)
 VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                         juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : WaveUIGL (context, background, area),
-      frame (*this, *this, services, parameterList, 44, 1, FxPage::compressor),
+      frame (*this, *this, services, parameterList, compOnOffParameter, 1, FxPage::compressor),
       api (services),
       list (parameterList)
 {
@@ -394,23 +394,23 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
     curvePanel->setAlwaysOnTop (true);
     curvePanel->addActionListener (this);
 
-    attackKnob = std::make_unique<VKKnob> (this, 0.1, GRW_FX_IMAGE (428), list, 45);
-    releaseKnob = std::make_unique<VKKnob> (this, 1.0, GRW_FX_IMAGE (428), list, 46);
-    autoGainButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (16), list, 51);
-    autoReleaseButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (16), list, 52);
-    softKneeButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (20), list, 47);
-    peakRmsButton = std::make_unique<VKStateButton> (this, GRW_FX_IMAGE (25), list, 50, nullptr, juce::String());
-    thresholdField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, 48, "sliderThres", false);
-    ratioField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, 49, "sliderRatio", false);
-    attackField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, 45, "sliderAtt", false);
-    releaseField = std::make_unique<VKTextSlider> (this, 1.0, GRW_FX_IMAGE (38), list, 46, "sliderRel", false);
+    attackKnob = std::make_unique<VKKnob> (this, 0.1, GRW_FX_IMAGE (428), list, compAttackParameter);
+    releaseKnob = std::make_unique<VKKnob> (this, 1.0, GRW_FX_IMAGE (428), list, compReleaseParameter);
+    autoGainButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (16), list, compAutoGainParameter);
+    autoReleaseButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (16), list, compAutoReleaseParameter);
+    softKneeButton = std::make_unique<FXStateButton> (this, GRW_FX_IMAGE (20), list, compSoftKneeParameter);
+    peakRmsButton = std::make_unique<VKStateButton> (this, GRW_FX_IMAGE (25), list, compRmsDetectionParameter, nullptr, juce::String());
+    thresholdField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, compThresholdParameter, "sliderThres", false);
+    ratioField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, compRatioParameter, "sliderRatio", false);
+    attackField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, compAttackParameter, "sliderAtt", false);
+    releaseField = std::make_unique<VKTextSlider> (this, 1.0, GRW_FX_IMAGE (38), list, compReleaseParameter, "sliderRel", false);
     const auto meterBar = juce::ImageCache::getFromMemory (GRW_FX_IMAGE (52));
     inMeter = std::make_unique<FXMeter> (meterBar, -60.0f, 0.0f, -60.0f);
     outMeter = std::make_unique<FXMeter> (meterBar, -60.0f, 0.0f, -60.0f);
     gainMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_FX_IMAGE (53)), -60.0f, 0.0f, 0.0f);
     gainMeter->fillFromBottom = false;
-    makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_FX_IMAGE (51), list, 53);
-    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (40), list, 53, "Gain Makeup", false);
+    makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_FX_IMAGE (51), list, compMakeupGainParameter);
+    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (40), list, compMakeupGainParameter, "Gain Makeup", false);
 
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
         { attackKnob.get(), "Attack" }, { releaseKnob.get(), "Release" }, { autoGainButton.get(), "AutoGain" },

@@ -48,8 +48,11 @@ const juce::Rectangle<int> VKDelayUIV1::sendReverbMeterBound_ { 1165, 43, 35, 20
 
 namespace VKDelayUIV2Parameters
 {
-constexpr int activated = 118, enabled = 124, time = 130, feedback = 136, pan = 142, volume = 148, highCutOn = 154,
-              lowCutOn = 160, highCutHz = 166, lowCutHz = 172;
+constexpr int activated = delayActivatedFirstParameter, enabled = delayEnabledFirstParameter,
+              time = delayTimeFirstParameter, feedback = delayFeedbackFirstParameter, pan = delayPanFirstParameter,
+              volume = delayVolumeFirstParameter, highCutOn = delayHighCutOnFirstParameter,
+              lowCutOn = delayLowCutOnFirstParameter, highCutHz = delayHighCutFirstParameter,
+              lowCutHz = delayLowCutFirstParameter;
 } // namespace VKDelayUIV2Parameters
 
 namespace DP = VKDelayUIV2Parameters;
@@ -395,8 +398,8 @@ void DelayPanel::renderOverBackground (float)
 VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                           juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : DelayPanel (context, background, area),
-      MultiParametersAutomationControl (parameterList, 118, 177, nullptr),
-      frame (*this, *this, services, parameterList, 114, 2, FxPage::echo),
+      MultiParametersAutomationControl (parameterList, delayActivatedFirstParameter, delayTapsLastParameter, nullptr),
+      frame (*this, *this, services, parameterList, delayOnOffParameter, 2, FxPage::echo),
       api (services),
       list (parameterList)
 {
@@ -408,15 +411,15 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     inMeter = std::make_unique<FXMeter> (levelBar, -60.0f, 0.0f, -60.0f);
     sendMeter = std::make_unique<FXMeter> (levelBar, -60.0f, 0.0f, -60.0f);
     sendReverbMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_DELAY_IMAGE (54)), -60.0f, 0.0f, -60.0f);
-    sendFader = std::make_unique<FXSlider> (this, 0.1, GRW_DELAY_IMAGE (51), list, 116);
-    sendField = std::make_unique<VKTextSlider> (this, 0.1, GRW_DELAY_IMAGE (40), list, 116, "sendAllVSlider", false);
-    sendReverbFader = std::make_unique<FXSlider> (this, 0.1, GRW_DELAY_IMAGE (51), list, 117);
-    sendReverbField = std::make_unique<VKTextSlider> (this, 0.1, GRW_DELAY_IMAGE (40), list, 117, "sendReverbVSlider", false);
+    sendFader = std::make_unique<FXSlider> (this, 0.1, GRW_DELAY_IMAGE (51), list, delaySendParameter);
+    sendField = std::make_unique<VKTextSlider> (this, 0.1, GRW_DELAY_IMAGE (40), list, delaySendParameter, "sendAllVSlider", false);
+    sendReverbFader = std::make_unique<FXSlider> (this, 0.1, GRW_DELAY_IMAGE (51), list, delayReverbSendParameter);
+    sendReverbField = std::make_unique<VKTextSlider> (this, 0.1, GRW_DELAY_IMAGE (40), list, delayReverbSendParameter, "sendReverbVSlider", false);
 
     pointsPanel = std::make_unique<PointsPanel> (api, list);
     pointsPanel->addChangeListener (this);
 
-    gridBox = std::make_unique<FXComboBox> (this, GRW_DELAY_IMAGE (41), list, 115);
+    gridBox = std::make_unique<FXComboBox> (this, GRW_DELAY_IMAGE (41), list, delayGridParameter);
     for (int i = 0; i < 18; ++i)
         gridBox->addItem ("1/" + juce::String (VKDelayCore::slapNames[i]), i + 1);
     if (list != nullptr)
@@ -607,7 +610,7 @@ void VKDelayUIV1::sliderValueChanged (juce::Slider* slider)
     auto* control = dynamic_cast<VKAutomationControl*> (slider);
     if (control == nullptr || api == nullptr)
         return;
-    if (control->index >= 116 && control->index <= 177)
+    if (control->index >= delaySendParameter && control->index <= delayTapsLastParameter)
         api->setParameterFromGUI (control->index, (float) slider->getValue(), control);
     const int t = pointsPanel->selected;
     if (t >= 0 && (slider == panField.get() || slider == timeField.get()))

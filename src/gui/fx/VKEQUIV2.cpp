@@ -14,6 +14,7 @@
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 
 #include <BinaryDataCommon.h>
 
@@ -84,7 +85,9 @@ namespace EG = VKEQUIV2Geometry;
 
 namespace VKEQUIV2Bands
 {
-constexpr int type = 58, frequency = 66, q = 74, gain = 82, order = 90, activated = 98, enabled = 106;
+constexpr int type = eqFilterTypeFirstParameter, frequency = eqFrequencyFirstParameter, q = eqQFirstParameter,
+              gain = eqGainFirstParameter, order = eqOrderFirstParameter, activated = eqActivatedFirstParameter,
+              enabled = eqEnabledFirstParameter;
 
 bool isCut (int t)
 {
@@ -204,8 +207,8 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
                     juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : GLSubComponent (context, background),
       EQGLCore (area, 2048.0f),
-      MultiParametersAutomationControl (parameterList, 58, 113, this),
-      frame (*this, *this, services, parameterList, 56, 3, FxPage::equaliser),
+      MultiParametersAutomationControl (parameterList, eqFilterTypeFirstParameter, eqBandsLastParameter, this),
+      frame (*this, *this, services, parameterList, eqOnOffParameter, 3, FxPage::equaliser),
       api (services),
       list (parameterList)
 {
@@ -254,8 +257,8 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     for (const auto& t : tips)
         t.first->setTooltip (juce::translate (t.second));
 
-    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_EQ_IMAGE (40), list, 57, "EQGainMakeupVSlider", false);
-    makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_EQ_IMAGE (51), list, 57);
+    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_EQ_IMAGE (40), list, eqMakeupGainParameter, "EQGainMakeupVSlider", false);
+    makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_EQ_IMAGE (51), list, eqMakeupGainParameter);
     makeupSlider->setAlwaysOnTop (true);
     outMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_EQ_IMAGE (52)), -60.0f, 0.0f, -60.0f);
     makeupField->setTooltip (juce::translate ("ManuGain"));

@@ -162,9 +162,9 @@ void IRSpectrumUI::paint (juce::Graphics& g)
 
 //==============================================================================
 VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image backgroundImage)
-    : frame (*this, *this, services, parameterList, 178, 4, FxPage::reverb), background (backgroundImage), api (services), list (parameterList)
+    : frame (*this, *this, services, parameterList, reverbOnOffParameter, 4, FxPage::reverb), background (backgroundImage), api (services), list (parameterList)
 {
-    bindToParameter (list, 181, this);
+    bindToParameter (list, reverbTypeParameter, this);
     auto* fx = FxPage::rackOf (list);
     reverb = fx != nullptr ? &fx->reverb : nullptr;
     setOpaque (true);
@@ -172,10 +172,10 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
     const auto bar = juce::ImageCache::getFromMemory (GRW_REVERB_IMAGE (52));
     inMeter = std::make_unique<FXMeter> (bar, -60.0f, 0.0f, -60.0f);
     outMeter = std::make_unique<FXMeter> (bar, -60.0f, 0.0f, -60.0f);
-    sizeKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, 182);
-    preDelayKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, 183);
-    trebleKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, 185);
-    bassKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, 184);
+    sizeKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, reverbSizeParameter);
+    preDelayKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, reverbPreDelayParameter);
+    trebleKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, reverbTrebleGainParameter);
+    bassKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, reverbBassGainParameter);
     typeButtons[0] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (35));
     typeButtons[1] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (36));
     typeButtons[2] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (33));
@@ -185,16 +185,16 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
     nameLabel->setJustificationType (juce::Justification::centred);
     nameLabel->setColour (juce::Label::textColourId, juce::Colour (0xff00b0ec));
     preDelayIcon = std::make_unique<FXLabel> (GRW_REVERB_IMAGE (24), "PreDelayIcon");
-    sizeField = std::make_unique<VKTextSlider> (this, 1.0, GRW_REVERB_IMAGE (38), list, 182, "SizeSlider", false);
-    preDelayField = std::make_unique<VKTextSlider> (this, 1.0, GRW_REVERB_IMAGE (38), list, 183, "PreDelaySlider", false);
-    bassField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, 184, "BassSlider", false);
-    trebleField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, 185, "TrebleSlider", false);
-    sendSlider = std::make_unique<FXSlider> (this, 0.1, GRW_REVERB_IMAGE (51), list, 187);
-    sendField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, 187, "SendSlider", false);
+    sizeField = std::make_unique<VKTextSlider> (this, 1.0, GRW_REVERB_IMAGE (38), list, reverbSizeParameter, "SizeSlider", false);
+    preDelayField = std::make_unique<VKTextSlider> (this, 1.0, GRW_REVERB_IMAGE (38), list, reverbPreDelayParameter, "PreDelaySlider", false);
+    bassField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, reverbBassGainParameter, "BassSlider", false);
+    trebleField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, reverbTrebleGainParameter, "TrebleSlider", false);
+    sendSlider = std::make_unique<FXSlider> (this, 0.1, GRW_REVERB_IMAGE (51), list, reverbSendParameter);
+    sendField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, reverbSendParameter, "SendSlider", false);
     volumeIcon = std::make_unique<FXLabel> (GRW_REVERB_IMAGE (28), "VolumeLabel");
-    volumeField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, 186, "VolGainSlider", false);
-    bassSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (17), list, 179);
-    trebleSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (27), list, 180);
+    volumeField = std::make_unique<VKTextSlider> (this, 0.1, GRW_REVERB_IMAGE (38), list, reverbVolumeParameter, "VolGainSlider", false);
+    bassSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (17), list, reverbBassOnParameter);
+    trebleSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (27), list, reverbTrebleOnParameter);
     sendLock = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (21), nullptr, -1);
     preDelayField->setValueSuffix ("ms");
     bassField->setValueSuffix ("dB");
@@ -413,7 +413,7 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
     if (button == bassSwitch.get() || button == trebleSwitch.get())
     {
         GrwLog::info ("reverb:gain button");
-        api->setParameterFromGUI (button == bassSwitch.get() ? 179 : 180, button->getToggleState() ? 1.0f : 0.0f, nullptr);
+        api->setParameterFromGUI (button == bassSwitch.get() ? reverbBassOnParameter : reverbTrebleOnParameter, button->getToggleState() ? 1.0f : 0.0f, nullptr);
         onRoomSizeOrFreqRespChanged();
         return;
     }

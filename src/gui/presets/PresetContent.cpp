@@ -98,7 +98,10 @@ void PresetContent::buildKindParts (std::unique_ptr<juce::Button> icon, const st
     addAndMakeVisible (*treeEdge);
     title = manager.displayName;
     for (const auto& c : columns)
+    {
         columnProportions.push_back (c.share);
+        columnFields.push_back (fieldOfColumn (c.title));
+    }
 }
 
 //==============================================================================
@@ -265,6 +268,72 @@ void PresetContent::loadPreset (const PresetInfo& info)
 const PresetInfo* PresetContent::rowAt (int rowNumber) const
 {
     return rowNumber >= 0 && rowNumber < (int) rows.size() ? &rows[(size_t) rowNumber] : nullptr;
+}
+
+PresetContent::Field PresetContent::fieldOfColumn (const juce::String& title)
+{
+    static const std::pair<const char*, Field> fields[] = {
+        { "Name", Field::name },         { "LMTime", Field::modified }, { "Author", Field::author },
+        { "Rat", Field::rating },        { "Cat", Field::category },    { "Type", Field::type },
+        { "Dist", Field::dist },         { "Key", Field::key },         { "Quantize", Field::quantize },
+        { "Signature", Field::signature }, { "BPM", Field::tempo },
+    };
+    for (const auto& [key, field] : fields)
+        if (title == key)
+            return field;
+    return Field::none;
+}
+
+juce::String PresetContent::getColumnString (int rowNumber, int columnId)
+{
+    const auto* row = rowAt (rowNumber);
+    if (row == nullptr || columnId < 1 || columnId > (int) columnFields.size())
+        return {};
+    const auto& p = *row;
+    switch (columnFields[(size_t) columnId - 1])
+    {
+        case Field::name: return p.name;
+        case Field::modified: return timeText (p.modificationTime);
+        case Field::author: return p.author;
+        case Field::category: return p.category;
+        case Field::type: return p.type;
+        case Field::dist: return p.dist;
+        case Field::key: return p.key;
+        case Field::quantize: return p.quantize;
+        case Field::signature: return p.timeSignature;
+        case Field::tempo: return juce::String (p.tempo);
+        case Field::rating:
+        case Field::none: return {};
+    }
+    return {};
+}
+
+bool PresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
+{
+    if (sortColumnId < 1 || sortColumnId > (int) columnFields.size())
+        return false;
+    const bool forwards = sortForwards;
+    const auto byText = [forwards] (const juce::String& x, const juce::String& y) {
+        const int c = x.compare (y);
+        return forwards ? c < 0 : c > 0;
+    };
+    const auto byValue = [forwards] (auto x, auto y) { return forwards ? x < y : y < x; };
+    switch (columnFields[(size_t) sortColumnId - 1])
+    {
+        case Field::name: return byText (a.name, b.name);
+        case Field::modified: return byValue (a.modificationTime, b.modificationTime);
+        case Field::author: return byText (a.author, b.author);
+        case Field::rating: return byValue (a.rating, b.rating);
+        case Field::category: return byText (a.category, b.category);
+        case Field::type: return byText (a.type, b.type);
+        case Field::dist: return byText (a.dist, b.dist);
+        case Field::key: return byText (a.key, b.key);
+        case Field::quantize: return byText (a.quantize, b.quantize);
+        case Field::signature: return byText (a.timeSignature, b.timeSignature);
+        case Field::tempo: return byValue (a.tempo, b.tempo);
+        case Field::none: return false;
+    }
+    return false;
 }
 
 void PresetContent::onRowDoubleClicked (int row)
@@ -572,55 +641,9 @@ FXPresetContent::FXPresetContent (juce::Component* owner, KORParameterList* list
     setSize (820, 420);
 }
 
-juce::String FXPresetContent::getColumnString (int rowNumber, int columnId)
-{
-    const auto* row = rowAt (rowNumber);
-    if (row == nullptr)
-        return {};
-    const auto& p = *row;
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return timeText (p.modificationTime);
-        case 3: return p.author;
-        case 5: return p.category;
-        default: return {};
-    }
-}
-
 bool FXPresetContent::passesFilters (const PresetInfo& p) const
 {
     return passesCommonFilters (p, {});
-}
-
-namespace PresetContentSort
-{
-// a before b by one key, in the chosen direction.
-template <typename T>
-bool ordered (const T& a, const T& b, bool forwards)
-{
-    return forwards ? a < b : b < a;
-}
-
-bool byText (const juce::String& a, const juce::String& b, bool forwards)
-{
-    const int c = a.compare (b);
-    return forwards ? c < 0 : c > 0;
-}
-} // namespace PresetContentSort
-
-bool FXPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    using namespace PresetContentSort;
-    switch (sortColumnId)
-    {
-        case 1: return byText (a.name, b.name, sortForwards);
-        case 2: return ordered (a.modificationTime, b.modificationTime, sortForwards);
-        case 3: return byText (a.author, b.author, sortForwards);
-        case 4: return ordered (a.rating, b.rating, sortForwards);
-        case 5: return byText (a.category, b.category, sortForwards);
-        default: return false;
-    }
 }
 
 //==============================================================================
@@ -676,24 +699,6 @@ void GlobalPresetContent::comboBoxChanged (juce::ComboBox* box)
         doFiltering();
 }
 
-juce::String GlobalPresetContent::getColumnString (int rowNumber, int columnId)
-{
-    const auto* row = rowAt (rowNumber);
-    if (row == nullptr)
-        return {};
-    const auto& p = *row;
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return timeText (p.modificationTime);
-        case 3: return p.type;
-        case 4: return p.dist;
-        case 5: return p.category;
-        case 6: return p.author;
-        default: return {};
-    }
-}
-
 bool GlobalPresetContent::passesFilters (const PresetInfo& p) const
 {
     if (typeBox->getSelectedId() != 1 && ! p.type.equalsIgnoreCase (typeBox->getText()))
@@ -701,22 +706,6 @@ bool GlobalPresetContent::passesFilters (const PresetInfo& p) const
     if (distBox->getSelectedId() != 1 && ! p.dist.equalsIgnoreCase (distBox->getText()))
         return false;
     return passesCommonFilters (p, { p.type, p.dist });
-}
-
-bool GlobalPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    using namespace PresetContentSort;
-    switch (sortColumnId)
-    {
-        case 1: return byText (a.name, b.name, sortForwards);
-        case 2: return ordered (a.modificationTime, b.modificationTime, sortForwards);
-        case 3: return byText (a.type, b.type, sortForwards);
-        case 4: return byText (a.dist, b.dist, sortForwards);
-        case 5: return byText (a.category, b.category, sortForwards);
-        case 6: return byText (a.author, b.author, sortForwards);
-        case 7: return ordered (a.rating, b.rating, sortForwards);
-        default: return false;
-    }
 }
 
 #undef GRW_PRESET_ART

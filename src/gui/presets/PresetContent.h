@@ -53,9 +53,11 @@ public:
     // Kind hooks. Both kinds sort stably by their own column order and load a row by its path.
     virtual void doSort();
     virtual void loadPreset (const PresetInfo& info);
-    virtual bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const = 0;
     virtual int getRatingColumnID() const = 0;
-    virtual juce::String getColumnString (int rowNumber, int columnId) = 0;
+    // The text of a cell and the order of two records by a column: what a column shows follows
+    // from its title (`columnFields`), so every kind shares these two.
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+    juce::String getColumnString (int rowNumber, int columnId);
     // Whether a record passes the kind's filter boxes and the search text.
     virtual bool passesFilters (const PresetInfo& p) const = 0;
 
@@ -110,6 +112,10 @@ protected:
         float share;
     };
     void buildKindParts (std::unique_ptr<juce::Button> icon, const std::vector<Column>& columns);
+    // The record field a column shows, by column id - 1 (the rating column draws stars).
+    enum class Field { none, name, modified, author, rating, category, type, dist, key, quantize, signature, tempo };
+    std::vector<Field> columnFields;
+    static Field fieldOfColumn (const juce::String& title);
     // Places tree, edge and table for the stored tree width.
     void placeTreeAndTable();
     // Whether a record passes the category filter and the search text (`extraFields` are tried
@@ -140,9 +146,7 @@ public:
     FXPresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& manager);
 
     int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int rowNumber, int columnId) override;
     bool passesFilters (const PresetInfo& p) const override;
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 };
 
 // The browser of whole-instrument presets, with Type and Dist filters.
@@ -156,9 +160,7 @@ public:
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
     int getRatingColumnID() const override { return 7; }
-    juce::String getColumnString (int rowNumber, int columnId) override;
     bool passesFilters (const PresetInfo& p) const override;
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const override;
 
     std::unique_ptr<VKSimpleComboBox> typeBox;
     std::unique_ptr<VKSimpleComboBox> distBox;

@@ -4,6 +4,7 @@
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "params/KORParameterList.h"
+#include "performance/KORParameterIndices.h"
 #include "performance/VKMusicTables.h"
 #include "performance/VKRiffer.h"
 
@@ -71,13 +72,13 @@ VKRiffDicePanelV3::VKRiffDicePanelV3 (VKPluginExtAPI* api, KORParameterList* lis
     panelImage = juce::ImageCache::getFromMemory (GRW_DICE_DATA (482));
     auto* params = static_cast<VKParameterList*> (list);
 
-    noteCountBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (486), params, 32);
+    noteCountBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (486), params, diceNoteCountParameter);
     noteCountBox->addItemList (numberNames_, 1);
-    selectFromParameter (*noteCountBox, list, 32);
-    scaleKeyBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (41), params, 33);
+    selectFromParameter (*noteCountBox, list, diceNoteCountParameter);
+    scaleKeyBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (41), params, diceKeyParameter);
     for (int i = 0; i < 12; ++i)
         scaleKeyBox->addItem (NOTE_NAMES[i], i + 1);
-    selectFromParameter (*scaleKeyBox, list, 33);
+    selectFromParameter (*scaleKeyBox, list, diceKeyParameter);
     scaleKeyBox->addChangeListener (this);
 
     scaleBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (486), nullptr, -1);
@@ -92,12 +93,12 @@ VKRiffDicePanelV3::VKRiffDicePanelV3 (VKPluginExtAPI* api, KORParameterList* lis
     scaleBox->setColour (juce::ComboBox::textColourId, juce::Colour (0xffd2d2d2));
     scaleBox->setTooltip ("Select a chord or scale template");
 
-    styleBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (486), params, 34);
+    styleBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (486), params, diceStyleParameter);
     styleBox->addItemList (styleNames_, 1);
-    selectFromParameter (*styleBox, list, 34);
-    velocityVariationBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (41), params, 35);
+    selectFromParameter (*styleBox, list, diceStyleParameter);
+    velocityVariationBox = std::make_unique<FXComboBox> (this, GRW_DICE_DATA (41), params, diceVelocityVariationParameter);
     velocityVariationBox->addItemList (velVarNames_, 1);
-    selectFromParameter (*velocityVariationBox, list, 35);
+    selectFromParameter (*velocityVariationBox, list, diceVelocityVariationParameter);
 
     keyRing = std::make_unique<VKCircle> (riffer, 12, 30.0);
     keyRing->addChangeListener (this);
@@ -161,7 +162,7 @@ void VKRiffDicePanelV3::comboBoxChanged (juce::ComboBox* box)
     auto* fx = dynamic_cast<FXComboBox*> (box);
     if (fx == nullptr || extAPI == nullptr)
         return;
-    const int index = fx == noteCountBox.get() ? 32 : fx == scaleKeyBox.get() ? 33 : fx == styleBox.get() ? 34 : 35;
+    const int index = fx == noteCountBox.get() ? diceNoteCountParameter : fx == scaleKeyBox.get() ? diceKeyParameter : fx == styleBox.get() ? diceStyleParameter : diceVelocityVariationParameter;
     extAPI->setParameterFromGUI (index, (float) box->getSelectedItemIndex(), fx);
     if (fx == scaleKeyBox.get())
         keyRing->repaint();

@@ -59,18 +59,6 @@ std::unique_ptr<FXLabelWhite> makeTextField (const char* data, int size, const j
     label->setText (text, juce::dontSendNotification);
     return label;
 }
-
-bool textBefore (const juce::String& a, const juce::String& b, bool forwards)
-{
-    const int c = a.compare (b);
-    return forwards ? c < 0 : c > 0;
-}
-
-template <typename T>
-bool valueBefore (const T& a, const T& b, bool forwards)
-{
-    return forwards ? a < b : b < a;
-}
 } // namespace VKRiffFileWindowsDetail
 
 //==============================================================================
@@ -120,36 +108,10 @@ void RiffPresetContent::comboBoxChanged (juce::ComboBox* box)
         doFiltering();
 }
 
-void RiffPresetContent::doSort()
-{
-    if (sortColumnId > 0)
-        std::stable_sort (rows.begin(), rows.end(), [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
-
 void RiffPresetContent::loadPreset (const PresetInfo& info)
 {
     // The page parses the file first; the edited riff takes the name only from a file that reads.
     chosen = info;
-}
-
-juce::String RiffPresetContent::getColumnString (int rowNumber, int columnId)
-{
-    if (rowNumber < 0 || rowNumber >= (int) rows.size())
-        return {};
-    const auto& p = rows[(size_t) rowNumber];
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return timeText (p.modificationTime);
-        case 3: return p.author;
-        case 5: return p.key;
-        case 6: return p.quantize;
-        case 7: return p.timeSignature;
-        case 8: return juce::String (p.tempo);
-        case 9: return p.type;
-        case 10: return p.category;
-        default: return {};
-    }
 }
 
 bool RiffPresetContent::passesFilters (const PresetInfo& p) const
@@ -165,26 +127,6 @@ bool RiffPresetContent::passesFilters (const PresetInfo& p) const
     const juce::String fields[] = { p.author,        p.name, p.quantize, p.category, p.timeSignature,
                                     juce::String (p.tempo), p.key, p.type, timeText (p.modificationTime) };
     return std::any_of (std::begin (fields), std::end (fields), [&search] (const juce::String& f) { return f.containsIgnoreCase (search); });
-}
-
-bool RiffPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    using namespace VKRiffFileWindowsDetail;
-    const bool f = sortForwards;
-    switch (sortColumnId)
-    {
-        case 1: return textBefore (a.name, b.name, f);
-        case 2: return valueBefore (a.modificationTime, b.modificationTime, f);
-        case 3: return textBefore (a.author, b.author, f);
-        case 4: return valueBefore (a.rating, b.rating, f);
-        case 5: return textBefore (a.key, b.key, f);
-        case 6: return textBefore (a.quantize, b.quantize, f);
-        case 7: return textBefore (a.timeSignature, b.timeSignature, f);
-        case 8: return valueBefore (a.tempo, b.tempo, f);
-        case 9: return textBefore (a.type, b.type, f);
-        case 10: return textBefore (a.category, b.category, f);
-        default: return false;
-    }
 }
 
 //==============================================================================

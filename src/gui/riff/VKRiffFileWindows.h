@@ -20,12 +20,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void doSort() override;
     void loadPreset (const PresetInfo& info) override;
     int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int rowNumber, int columnId) override;
     bool passesFilters (const PresetInfo& p) const override;
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
     std::unique_ptr<VKSimpleComboBox> signatureBox;
     std::unique_ptr<VKSimpleComboBox> typeBox;

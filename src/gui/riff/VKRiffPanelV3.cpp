@@ -250,13 +250,13 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     }
 
     auto* params = static_cast<VKParameterList*> (parameterList);
-    feedbackButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (79), params, 18);
+    feedbackButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (79), params, riffFeedbackParameter);
     addAndMakeVisible (*feedbackButton);
-    metronomeButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (90), params, 19);
+    metronomeButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (90), params, riffMetronomeParameter);
     addAndMakeVisible (*metronomeButton);
     insertVelocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (58));
     addAndMakeVisible (*insertVelocityIcon);
-    insertVelocitySlider = std::make_unique<VKTextSlider> (this, 1.0, GRW_RIFFPAGE_DATA (38), params, 23, juce::String(), false);
+    insertVelocitySlider = std::make_unique<VKTextSlider> (this, 1.0, GRW_RIFFPAGE_DATA (38), params, riffInsertVelocityParameter, juce::String(), false);
     addAndMakeVisible (*insertVelocitySlider);
     fixVelocityButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (87), true);
     fixVelocityButton->setTooltip ("Fix Velocity\n*Gives the selected notes the insert velocity (Shift + V).");
@@ -270,10 +270,10 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     restrictButton = std::make_unique<FXClickButton> (this, GRW_RIFFPAGE_DATA (113), true);
     restrictButton->setTooltip ("Restrict");
     addAndMakeVisible (*restrictButton);
-    playButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (94), params, 313);
+    playButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (94), params, riffPlayParameter);
     playButton->addChangeListener (this);
     addAndMakeVisible (*playButton);
-    syncButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (98), params, 25);
+    syncButton = std::make_unique<FXStateButton> (this, GRW_RIFFPAGE_DATA (98), params, riffSyncParameter);
     syncButton->addChangeListener (this);
     addAndMakeVisible (*syncButton);
     bpmIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (60));
@@ -748,7 +748,7 @@ void VKRiffPanelV3::buttonClicked (juce::Button* button)
     if (button == syncButton.get() || button == feedbackButton.get() || button == metronomeButton.get())
     {
         auto* state = static_cast<FXStateButton*> (button);
-        const int index = button == syncButton.get() ? 25 : (button == feedbackButton.get() ? 18 : 19);
+        const int index = button == syncButton.get() ? riffSyncParameter : (button == feedbackButton.get() ? riffFeedbackParameter : riffMetronomeParameter);
         if (extAPI != nullptr)
             extAPI->setParameterFromGUI (index, state->getToggleState() ? 1.0f : 0.0f, state);
         if (button == syncButton.get())

@@ -137,15 +137,15 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     folderLabel->setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
     addAndMakeVisible (*folderLabel);
 
-    masterTuneBar = std::make_unique<VKSliderH> (this, list, 317);
+    masterTuneBar = std::make_unique<VKSliderH> (this, list, masterTuneParameter);
     masterTuneBar->setTooltip (GrwText::translate ("MasterTuneC"));
     addAndMakeVisible (*masterTuneBar);
-    masterTuneNumber = Draw::number (this, list, 317, "Master Tune");
+    masterTuneNumber = Draw::number (this, list, masterTuneParameter, "Master Tune");
     masterTuneNumber->setTooltip (masterTuneBar->getTooltip());
     addAndMakeVisible (*masterTuneNumber);
-    maxVoicesBar = std::make_unique<VKSliderH> (this, list, 318);
+    maxVoicesBar = std::make_unique<VKSliderH> (this, list, maxVoicesParameter);
     addAndMakeVisible (*maxVoicesBar);
-    maxVoicesNumber = Draw::number (this, list, 318, "Max Voices");
+    maxVoicesNumber = Draw::number (this, list, maxVoicesParameter, "Max Voices");
     addAndMakeVisible (*maxVoicesNumber);
 
     for (auto* label : { &voicesLabel, &memoryLabel })
@@ -160,33 +160,33 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
         addAndMakeVisible (**label);
     }
 
-    bendRangeBar = std::make_unique<VKSliderH> (this, list, 297);
+    bendRangeBar = std::make_unique<VKSliderH> (this, list, bendRangeParameter);
     addAndMakeVisible (*bendRangeBar);
-    bendRangeNumber = Draw::number (this, list, 297, "Bend Range");
+    bendRangeNumber = Draw::number (this, list, bendRangeParameter, "Bend Range");
     addAndMakeVisible (*bendRangeNumber);
-    polyBenderToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 298);
+    polyBenderToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, polyBenderParameter);
     polyBenderToggle->setTooltip (GrwText::translate ("PolyBendC"));
     addAndMakeVisible (*polyBenderToggle);
-    pedalNoiseToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 305);
+    pedalNoiseToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, pedalNoiseParameter);
     addAndMakeVisible (*pedalNoiseToggle);
 
-    envelope = std::make_unique<VKAHDSCurve> (api, list, 368, 372, true);
+    envelope = std::make_unique<VKAHDSCurve> (api, list, modStartTimeParameter, modSustainParameter, true);
     addAndMakeVisible (*envelope);
 
-    modTimeNumber = Draw::number (this, list, 301, "Mod Time");
+    modTimeNumber = Draw::number (this, list, modTimeParameter, "Mod Time");
     modTimeNumber->setTooltip (GrwText::translate ("ModTimeC", {}));
     modTimeNumber->setValueSuffix ("ms");
     addAndMakeVisible (*modTimeNumber);
-    modPitchNumber = Draw::number (this, list, 299, {});
+    modPitchNumber = Draw::number (this, list, modPitchRangeParameter, {});
     modPitchNumber->setTooltip (GrwText::translate ("ModPitchC"));
     modPitchNumber->setValueSuffix ("cents");
     addAndMakeVisible (*modPitchNumber);
-    modGainNumber = Draw::number (this, list, 300, {});
+    modGainNumber = Draw::number (this, list, modVolumeRangeParameter, {});
     modGainNumber->setTooltip (GrwText::translate ("ModGainC"));
     modGainNumber->setValueSuffix ("dB");
     addAndMakeVisible (*modGainNumber);
 
-    autoModToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 302);
+    autoModToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, autoModParameter);
     autoModToggle->setTooltip (GrwText::translate ("AutoModC"));
     addAndMakeVisible (*autoModToggle);
 
@@ -338,7 +338,7 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
         addAndMakeVisible (box);
     }
 
-    autoOffVelocityToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 321);
+    autoOffVelocityToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, autoOffVelocityParameter);
     autoOffVelocityToggle->setTooltip (GrwText::translate ("AutoOffVelC"));
     addAndMakeVisible (*autoOffVelocityToggle);
 
@@ -351,10 +351,10 @@ MidiPage::MidiPage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList
     velocityLayers->setTooltip (GrwText::translate ("VelLayThresC"));
     addAndMakeVisible (*velocityLayers);
 
-    velocitySensitivityBar = std::make_unique<VKSliderH> (this, list, 319);
+    velocitySensitivityBar = std::make_unique<VKSliderH> (this, list, velocitySensitivityParameter);
     velocitySensitivityBar->setTooltip (GrwText::translate ("VelSensC"));
     addAndMakeVisible (*velocitySensitivityBar);
-    velocitySensitivityNumber = Draw::number (this, list, 319, "Velocity Sensitivity");
+    velocitySensitivityNumber = Draw::number (this, list, velocitySensitivityParameter, "Velocity Sensitivity");
     velocitySensitivityNumber->setTooltip (GrwText::translate ("VelSensC"));
     addAndMakeVisible (*velocitySensitivityNumber);
 }
@@ -479,7 +479,7 @@ void MidiPage::sliderDragEnded (juce::Slider* slider)
 SamplePage::SamplePage (juce::Component* parent, VKPluginExtAPI* a, KORParameterList* l, VKInstrument* inst)
     : DraggableComponent (parent), api (a), list (l), instrument (inst)
 {
-    cyclePlusToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, 304);
+    cyclePlusToggle = std::make_unique<FXStateButton> (this, GRW_SETTINGS_IMAGE (539), list, cyclePlusParameter);
     cyclePlusToggle->setTooltip (GrwText::translate ("CycleX3C"));
     addAndMakeVisible (*cyclePlusToggle);
 
@@ -491,12 +491,12 @@ SamplePage::SamplePage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     const char* const tips[] = { "SeparateCycleC", "RoundRobinC", "RandomC" };
     for (int id = 0; id < 3; ++id)
     {
-        auto* b = cycleModeButtons.add (new VKRadioButton (this, cycleModeManager.get(), id, GRW_SETTINGS_IMAGE (540), list, 303, {}, nullptr));
+        auto* b = cycleModeButtons.add (new VKRadioButton (this, cycleModeManager.get(), id, GRW_SETTINGS_IMAGE (540), list, cycleModeParameter, {}, nullptr));
         b->setTooltip (GrwText::translate (tips[id]));
         addAndMakeVisible (b);
     }
 
-    envelope = std::make_unique<VKADSRCurve> (api, list, 307, 311, true);
+    envelope = std::make_unique<VKADSRCurve> (api, list, sampleStartTimeParameter, sampleReleaseTimeParameter, true);
     addAndMakeVisible (*envelope);
 }
 
@@ -575,24 +575,24 @@ RifferPage::RifferPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
         noteDisplaySelector->setSelectedItemIndex (list->riffNoteDisp, juce::dontSendNotification);
     addAndMakeVisible (*noteDisplaySelector);
 
-    metronomeSoundSelector = std::make_unique<FXComboBox> (this, GRW_SETTINGS_IMAGE (543), list, 30);
+    metronomeSoundSelector = std::make_unique<FXComboBox> (this, GRW_SETTINGS_IMAGE (543), list, metronomeSoundParameter);
     Draw::whiteCombo (*metronomeSoundSelector);
     for (int i = 0; i < KRTRiffer::metronomeSoundNames_.size(); ++i)
         metronomeSoundSelector->addItem (KRTRiffer::metronomeSoundNames_[i], i + 1);
     metronomeSoundSelector->setSelectedItemIndex ((int) list->getParameter (metronomeSoundParameter), juce::dontSendNotification);
     addAndMakeVisible (*metronomeSoundSelector);
 
-    metronomeVelocityBar = std::make_unique<VKSliderH> (this, list, 31);
+    metronomeVelocityBar = std::make_unique<VKSliderH> (this, list, metronomeVelocityParameter);
     addAndMakeVisible (*metronomeVelocityBar);
-    metronomeVelocityNumber = Draw::number (this, list, 31, "Metronome Velocity");
+    metronomeVelocityNumber = Draw::number (this, list, metronomeVelocityParameter, "Metronome Velocity");
     addAndMakeVisible (*metronomeVelocityNumber);
-    swingBar = std::make_unique<VKSliderH> (this, list, 20);
+    swingBar = std::make_unique<VKSliderH> (this, list, riffSwingParameter);
     addAndMakeVisible (*swingBar);
-    swingNumber = Draw::number (this, list, 20, "Riff Swing");
+    swingNumber = Draw::number (this, list, riffSwingParameter, "Riff Swing");
     addAndMakeVisible (*swingNumber);
-    velocityHumBar = std::make_unique<VKSliderH> (this, list, 21);
+    velocityHumBar = std::make_unique<VKSliderH> (this, list, riffVelocityHumanizeParameter);
     addAndMakeVisible (*velocityHumBar);
-    velocityHumNumber = Draw::number (this, list, 21, "Riff Vel Hum");
+    velocityHumNumber = Draw::number (this, list, riffVelocityHumanizeParameter, "Riff Vel Hum");
     addAndMakeVisible (*velocityHumNumber);
 }
 

@@ -283,15 +283,23 @@ double effectClampUnit (double v)
 {
     return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
+
+// A relative move: the parameter's normalized value plus `delta`, kept within 0..1, handed to
+// `write`; an unknown parameter is answered as the read answers it.
+template <typename Write>
+AAX_Result moveNormalized (const AAX_CEffectParameters& parameters, AAX_CParamID id, double delta, Write&& write)
+{
+    double value = 0.0;
+    const AAX_Result result = parameters.GetParameterNormalizedValue (id, &value);
+    if (result != AAX_SUCCESS)
+        return result;
+    return write (effectClampUnit (value + delta));
+}
 } // namespace
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID id, double delta)
 {
-    double value = 0.0;
-    const AAX_Result result = GetParameterNormalizedValue (id, &value);
-    if (result != AAX_SUCCESS)
-        return result;
-    return SetParameterNormalizedValue (id, effectClampUnit (value + delta));
+    return moveNormalized (*this, id, delta, [&] (double value) { return SetParameterNormalizedValue (id, value); });
 }
 
 AAX_Result AAX_CEffectParameters::TouchParameter (AAX_CParamID id)
@@ -324,11 +332,7 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID i
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedRelative (AAX_CParamID id, double delta)
 {
-    double value = 0.0;
-    const AAX_Result result = GetParameterNormalizedValue (id, &value);
-    if (result != AAX_SUCCESS)
-        return result;
-    return UpdateParameterNormalizedValue (id, effectClampUnit (value + delta), 0);
+    return moveNormalized (*this, id, delta, [&] (double value) { return UpdateParameterNormalizedValue (id, value, 0); });
 }
 
 AAX_Result AAX_CEffectParameters::ResetFieldData (AAX_CFieldIndex, void* data, uint32_t size) const
