@@ -203,8 +203,9 @@ TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
                 EXPECT_TRUE (std::isnan (out[i]));
                 continue;
             }
-            const double y = std::clamp (x / std::pow (std::pow (std::abs (x), 2.505) + 1.0, 0.40096232), -0.9999, 0.9999);
-            ASSERT_NEAR (out[i], y, 4e-7 * std::abs (y) + 1e-30) << "dist " << dist << " input " << in[i];
+            // The curve's exponents are floats.
+            const double y = std::clamp (x / std::pow (std::pow (std::abs (x), (double) 2.505f) + 1.0, (double) 0.40096232f), -0.9999, 0.9999);
+            ASSERT_NEAR (out[i], y, 2e-7 * std::abs (y) + 1e-30) << "dist " << dist << " input " << in[i];
             ASSERT_EQ (std::signbit (out[i]), std::signbit (in[i])) << in[i];
         }
     }
