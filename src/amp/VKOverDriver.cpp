@@ -5,6 +5,7 @@
 #include "amp/VKVectorOps.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -70,7 +71,9 @@ float CMModel::shapeSample (float x) const noexcept
     if (a >= 1.0f)
         return x > 0.0f ? thresholdGain : -thresholdGain;
 
-    float level = a > 0.0f ? 20.0f * std::log10 (a) : -100.0f;
+    // Below the normal floats (and at 0) the level is far under the floor; the logarithm wants
+    // a normal number.
+    float level = a >= std::numeric_limits<float>::min() ? (float) VKFastMath::decibels (a) : -100.0f;
     if (level < -100.0f)
         level = -100.0f;
 
