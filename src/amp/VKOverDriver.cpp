@@ -1,9 +1,11 @@
 #include "amp/VKOverDriver.h"
 
 #include "amp/BandFilterBank.h"
+#include "amp/VKFastMath.h"
 #include "amp/VKVectorOps.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -69,7 +71,9 @@ float CMModel::shapeSample (float x) const noexcept
     if (a >= 1.0f)
         return x > 0.0f ? thresholdGain : -thresholdGain;
 
-    float level = a > 0.0f ? 20.0f * std::log10 (a) : -100.0f;
+    // Below the normal floats (and at 0) the level is far under the floor; the logarithm wants
+    // a normal number.
+    float level = a >= std::numeric_limits<float>::min() ? (float) VKFastMath::decibels (a) : -100.0f;
     if (level < -100.0f)
         level = -100.0f;
 
@@ -109,21 +113,40 @@ CMModelARSmooth::CMModelARSmooth (float thresholdDb, float attackMs, float relea
     lowPass.createLPF (44100.0f, cutoffHz, 0.0f, 2);
 }
 
-float CMModelARSmooth::shapeWithEnvelope (float x, double& e, const PeakAttRelEnvelope::Coefficients& c,
-                                          const LKTable& t) const noexcept
+namespace
 {
-    e = PeakAttRelEnvelope::follow (e, std::abs (x), c);
+// Samples per pass of the smoothed model: the envelope's recurrence runs over them first, then
+// the curve for each sample on its own, free of the recurrence.
+constexpr int envelopeChunk = 64;
+} // namespace
 
-    if (e >= 1.0)
-        return static_cast<float> (x * (thresholdGain / e));
-    if (e > minValue_)
+void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const PeakAttRelEnvelope::Coefficients& c,
+                                      double* envelopeOut) noexcept
+{
+    double y = e;
+    for (int i = 0; i < n; ++i)
     {
-        double level = 20.0 * std::log10 (e);
-        if (level < -100.0)
-            level = -100.0;
-        return static_cast<float> (x * t.lookup (level));
+        y = PeakAttRelEnvelope::follow (y, std::abs (x[i]), c);
+        envelopeOut[i] = y;
     }
-    return x;
+    e = y;
+}
+
+void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double e = env[i];
+        if (e >= 1.0)
+            x[i] = static_cast<float> (x[i] * (thresholdGain / e));
+        else if (e > minValue_)
+        {
+            double level = VKFastMath::decibels (e);
+            if (level < -100.0)
+                level = -100.0;
+            x[i] = static_cast<float> (x[i] * t.lookup (level));
+        }
+    }
 }
 
 void CMModelARSmooth::process (int numSamples, float* samples)
@@ -131,10 +154,13 @@ void CMModelARSmooth::process (int numSamples, float* samples)
     takePendingTable();
     const auto c = envelope.getCoefficients();
     const auto& t = *table;
-    double e = envLeft;
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = shapeWithEnvelope (samples[i], e, c, t);
-    envLeft = e;
+    double env[envelopeChunk];
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    {
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        followEnvelope (samples + pos, n, envLeft, c, env);
+        shapeWithEnvelope (samples + pos, n, env, t);
+    }
 
     if (lowPassEnabled)
         lowPass.process (numSamples, samples);
@@ -145,16 +171,26 @@ void CMModelARSmooth::process (int numSamples, float* const* channels)
     takePendingTable();
     const auto c = envelope.getCoefficients();
     const auto& t = *table;
-    double l = envLeft, r = envRight;
+    double envL[envelopeChunk], envR[envelopeChunk];
     float* left = channels[0];
     float* right = channels[1];
-    for (int i = 0; i < numSamples; ++i)
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
     {
-        left[i] = shapeWithEnvelope (left[i], l, c, t);
-        right[i] = shapeWithEnvelope (right[i], r, c, t);
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        // Both channels' recurrences in one loop, so each waits on the other's latency.
+        double l = envLeft, r = envRight;
+        for (int i = 0; i < n; ++i)
+        {
+            l = PeakAttRelEnvelope::follow (l, std::abs (left[pos + i]), c);
+            r = PeakAttRelEnvelope::follow (r, std::abs (right[pos + i]), c);
+            envL[i] = l;
+            envR[i] = r;
+        }
+        envLeft = l;
+        envRight = r;
+        shapeWithEnvelope (left + pos, n, envL, t);
+        shapeWithEnvelope (right + pos, n, envR, t);
     }
-    envLeft = l;
-    envRight = r;
 
     if (lowPassEnabled)
         lowPass.process (numSamples, channels);
@@ -306,13 +342,42 @@ void RovelModel::setDist (float d)
 
 namespace
 {
+// The curve in powers of two, with a = 2.505 * 0.40096232 and L = log2 |x|: below |x| = 1,
+// x * 2^(-0.40096232 log2 (1 + |x|^2.505)); from 1 up, the same value as
+// sign (x) * 2^((1 - a) L - 0.40096232 log2 (1 + |x|^-2.505)), whose exponents stay small, so
+// float arithmetic keeps the result within a few float roundings of the float powers'. Below
+// 1e-12 the curve is the identity, past 1e30 it holds its value there. Each sample alone and no
+// branch: the loops run several samples per instruction. NaN and infinite samples come out NaN.
 void rovelShape (float* x, int n, float drive) noexcept
 {
     VKVectorOps::scale (x, drive, n);
-    for (int i = 0; i < n; ++i)
+    constexpr float power = 2.505f, root = 0.40096232f;
+    constexpr auto slope = (float) (1.0 - (double) power * (double) root);
+    constexpr std::uint32_t smallest = 0x2b8cbccc, largest = 0x7149f2ca;   // 1e-12f, 1e30f
+    // In short runs through separate loops: each loop alone stays free of branches.
+    constexpr int run = 64;
+    std::uint32_t magnitude[run];
+    float level[run], t[run];
+    for (int pos = 0; pos < n; pos += run)
     {
-        const float y = x[i] / std::pow (std::pow (std::abs (x[i]), 2.505f) + 1.0f, 0.40096232f);
-        x[i] = std::abs (y) > 0.9999f ? (y > 0.0f ? 0.9999f : -0.9999f) : y;
+        const int m = std::min (run, n - pos);
+        float* y = x + pos;
+        for (int i = 0; i < m; ++i)
+            magnitude[i] = VKFastMath::clampedMagnitudeBits (y[i], smallest, largest);
+        for (int i = 0; i < m; ++i)
+            level[i] = VKFastMath::log2OfBits (magnitude[i]);
+        // -|t|, t = 2.505 L; 1 + 2^-60 is 1 in float.
+        for (int i = 0; i < m; ++i)
+            t[i] = std::max (-std::abs (power * level[i]), -60.0f);
+        for (int i = 0; i < m; ++i)
+            t[i] = VKFastMath::log2 (VKFastMath::exp2 (t[i]) + 1.0f);
+        for (int i = 0; i < m; ++i)
+        {
+            const float loud = level[i] > 0.0f ? 1.0f : 0.0f;
+            const float base = loud * std::copysign (1.0f, y[i]) + (1.0f - loud) * y[i];
+            const float shaped = base * VKFastMath::exp2 (loud * slope * level[i] - root * t[i]);
+            y[i] = std::copysign (std::min (std::abs (shaped), 0.9999f), shaped);
+        }
     }
 }
 } // namespace

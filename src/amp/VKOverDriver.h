@@ -62,7 +62,10 @@ public:
     VKAmpFilter lowPass;
 
 private:
-    float shapeWithEnvelope (float x, double& env, const PeakAttRelEnvelope::Coefficients& c, const LKTable& t) const noexcept;
+    // The envelope of n samples, then the curve at each sample's envelope value.
+    static void followEnvelope (const float* x, int n, double& env, const PeakAttRelEnvelope::Coefficients& c,
+                                double* envelopeOut) noexcept;
+    void shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
     PeakAttRelEnvelope envelope;

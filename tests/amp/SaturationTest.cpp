@@ -1,3 +1,4 @@
+#include "amp/VKFastMath.h"
 #include "amp/VKOverDriver.h"
 
 #include "AmpTestUtil.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <thread>
 
 namespace
@@ -153,5 +156,96 @@ TEST (MultiBandDist, OneBandIsUnfilteredTwoBandsSplit)
     const double low = amptest::sineGainDb ([&] (float* s, int n) { again.process (n, s); }, 100.0, 48000.0);
     EXPECT_GT (high, -1.0);
     EXPECT_LT (low, -20.0);
+}
+TEST (SaturationCurves, FastLogarithmsAndPowersMatchTheLibrary)
+{
+    // Decibels of envelope values over the curves' whole range and beyond, to a double's rounding.
+    for (double db = -140.0; db <= 60.0; db += 0.0137)
+    {
+        const double x = std::pow (10.0, db / 20.0);
+        ASSERT_NEAR (VKFastMath::decibels (x), 20.0 * std::log10 (x), 1e-12) << x;
+    }
+    for (double x : { 1.0, std::nextafter (1.0, 2.0), std::nextafter (1.0, 0.0), 0.5, 2.0, 1.4142135623730951 })
+        EXPECT_NEAR (VKFastMath::ln (x), std::log (x), 1e-15) << x;
+
+    // The float forms to a few float roundings.
+    for (float x = 1.0e-12f; x < 1.0e30f; x *= 1.37f)
+        ASSERT_NEAR (VKFastMath::log2 (x), std::log2 ((double) x), 4e-7 * std::max (1.0, std::abs (std::log2 ((double) x)))) << x;
+    for (float t = -120.0f; t < 120.0f; t += 0.173f)
+        ASSERT_NEAR (VKFastMath::exp2 (t) / std::exp2 ((double) t), 1.0, 3e-7) << t;
+}
+
+TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
+{
+    // Levels from far below the knee to far past the clamp, both signs, in a block that is not a
+    // whole number of the model's inner runs.
+    std::vector<float> in;
+    for (double level = 1.0e-9; level < 1.0e4; level *= 1.05)
+    {
+        in.push_back ((float) level);
+        in.push_back ((float) -level);
+    }
+    in.push_back (0.0f);
+    in.push_back (-0.0f);
+    in.push_back (std::numeric_limits<float>::quiet_NaN());
+
+    for (float dist : { 0.0f, 0.4f, 1.0f })
+    {
+        RovelModel model (dist);
+        auto out = in;
+        model.process ((int) out.size(), out.data());
+        const double g = model.getDriveGain();
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double x = (double) (float) (in[i] * (float) g);
+            if (std::isnan (x))
+            {
+                EXPECT_TRUE (std::isnan (out[i]));
+                continue;
+            }
+            // The curve's exponents are floats.
+            const double y = std::clamp (x / std::pow (std::pow (std::abs (x), (double) 2.505f) + 1.0, (double) 0.40096232f), -0.9999, 0.9999);
+            ASSERT_NEAR (out[i], y, 2e-7 * std::abs (y) + 1e-30) << "dist " << dist << " input " << in[i];
+            ASSERT_EQ (std::signbit (out[i]), std::signbit (in[i])) << in[i];
+        }
+    }
+}
+
+TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
+{
+    // The envelope runs over the block in short passes and carries over between blocks: played in
+    // one block, in ragged blocks or as either channel of a pair, the output is the same.
+    const auto x = amptest::plucks (48000.0, 0.25, 1.0f);
+    const int n = (int) x.size();
+    auto make = [] {
+        auto m = std::make_unique<CMModelARSmooth> (-18.0f, 0.1f, 0.2f, 9000.0f);
+        m->setSampleRate (48000.0f);
+        return m;
+    };
+
+    auto whole = x;
+    make()->process (n, whole.data());
+
+    auto ragged = x;
+    auto m = make();
+    for (int pos = 0, k = 1; pos < n; pos += k, k = k * 3 % 700 + 1)
+        m->process (std::min (k, n - pos), ragged.data() + pos);
+
+    auto left = x, right = x;
+    for (auto& v : right)
+        v *= -0.5f;
+    auto s = make();
+    float* ch[] = { left.data(), right.data() };
+    s->process (n, ch);
+
+    auto half = x;
+    for (auto& v : half)
+        v *= -0.5f;
+    make()->process (n, half.data());
+
+    EXPECT_EQ (ragged, whole);
+    EXPECT_EQ (left, whole);
+    EXPECT_EQ (right, half);
+    EXPECT_NE (whole, x) << "the curve must be at work";
 }
 } // namespace
