@@ -64,16 +64,24 @@ void VKGuitarAmpDouble::build()
     if (isBuilt())
         return;
 
+    // The valve tables hold for every rate and are computed with the circuits made at the rate
+    // the head starts at; the chain's own rate follows as a rate change.
     ensureCacheFolder();
-    auto fresh = std::make_unique<Channels> (sampleRate);
+    auto fresh = std::make_unique<Channels> (tableRate);
     auto& preamp = fresh->ch3->getPreamp();
     preparedTables[0] = TriodeTableCache::prepare (*preamp.v1a[0]->solver, preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
     preparedTables[1] = TriodeTableCache::prepare (*preamp.v2a[0]->solver, preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
     shareTables (*fresh);
 
-    const std::lock_guard<std::mutex> lock (control);
-    install (std::move (fresh));
-    built.store (true, std::memory_order_release);
+    float rate = tableRate;
+    {
+        const std::lock_guard<std::mutex> lock (control);
+        rate = sampleRate;
+        sampleRate = tableRate;
+        install (std::move (fresh));
+        built.store (true, std::memory_order_release);
+    }
+    setSampleRate (rate);
 }
 
 std::unique_ptr<VKGuitarAmpDouble::Channels> VKGuitarAmpDouble::install (std::unique_ptr<Channels> fresh)

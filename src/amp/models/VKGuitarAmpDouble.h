@@ -77,6 +77,9 @@ private:
     void applyKnob (Channels& c, int channel, Knob knob, float value);
     void applyMode (Channels& c, int channel, int mode);
 
+    // The rate every head starts at.
+    static constexpr float tableRate = 44100.0f;
+
     std::unique_ptr<Channels> channels;
     // Set once channels exist: the audio side reads channels only after seeing it.
     std::atomic<bool> built { false };
