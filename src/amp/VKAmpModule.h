@@ -61,6 +61,8 @@ public:
 
     // The parameter dispatch's cases of this chain: true when `index` is one of them.
     virtual bool applyParameter (VKParameterList&, int, float) { return false; }
+    // False while choosing this model would first have to build it (not on a live audio thread).
+    virtual bool isModelReady (int) const noexcept { return true; }
 
     // Control side: a new model index is clamped to the selector and switched to with the
     // selector's warm-up and cross-fade; the index already current changes nothing.

@@ -385,6 +385,11 @@ void VKGuitarAmpModule::updateAmpChannelStatus (VKParameterList& parameters)
     }
 }
 
+bool VKGuitarAmpModule::isModelReady (int model) const noexcept
+{
+    return model != 5 || mesaDouble.isBuilt();
+}
+
 bool VKGuitarAmpModule::applyParameter (VKParameterList& parameters, int index, float value)
 {
     const bool on = value > 0.5f;
@@ -395,6 +400,8 @@ bool VKGuitarAmpModule::applyParameter (VKParameterList& parameters, int index, 
         case ampType:
         {
             const int model = (int) value;
+            if (! isModelReady (model))
+                mesaDouble.build();
             selectModel (model);
             applyPedalForModel (parameters, model);
             return true;

@@ -12,7 +12,8 @@ class VKParameterList;
 
 // The guitar's amp chain: DI tap, pedal stage, the six amp models behind one selector, two miked
 // cabinets and the room. Every model is built here at once (choosing one later is only a
-// selector switch), and so are the valve tables of the circuit-level head.
+// selector switch) but the circuit-level head, whose circuits and valve tables are built the
+// first time it is chosen.
 //
 // Built off, with model 0 selected and microphone 1 on; the parameter defaults switch it on.
 class VKGuitarAmpModule : public VKAmpModule
@@ -28,6 +29,7 @@ public:
     // The dispatch of the chain's parameters (enable, model, every head's knobs and switches, the
     // pre-overdrive stage, cabinet, microphones, mixer): the value is already stored in `parameters`.
     bool applyParameter (VKParameterList& parameters, int index, float value) override;
+    bool isModelReady (int model) const noexcept override;
 
     // Each of microphone 1, microphone 2, room and DI plays when soloed or not muted.
     void updateAmpChannelStatus (VKParameterList& parameters);
@@ -38,7 +40,7 @@ public:
     VKGuitarAmpJC120 jc120;
     VKGuitarAmpJCM800 jcm800;
     VKGuitarAmpTriple triple;
-    VKGuitarAmpDouble mesaDouble;
+    VKGuitarAmpDouble mesaDouble { VKGuitarAmpDouble::Circuits::whenSelected };
 
     VKDI& getDIChannel() noexcept { return *diChannel; }
     VKMicCab& getMicChannel (int which) noexcept { return which == 0 ? *mic1Channel : *mic2Channel; }

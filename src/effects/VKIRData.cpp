@@ -1,6 +1,9 @@
 #include "effects/VKIRData.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 VKIRData::VKIRData (int maxPreDelay) : maxPreDelaySamples (maxPreDelay) {}
 
@@ -8,11 +11,32 @@ VKIRData::VKIRData (const char* data, int byteCount, int maxPreDelay) : maxPreDe
 {
     if (data == nullptr || byteCount <= 0)
         return;
-    auto* stream = new juce::MemoryInputStream (data, (size_t) byteCount, false);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
-    if (reader != nullptr)
-        init (reader.get());
+
+    // The decodings of embedded responses, by their data and the silence before them.
+    static std::mutex decodingsLock;
+    static std::map<std::pair<const char*, int>, std::weak_ptr<const VKIRData>> decodings;
+
+    const std::lock_guard<std::mutex> lock (decodingsLock);
+    auto& entry = decodings[{ data, maxPreDelay }];
+    sharedDecoding = entry.lock();
+    if (sharedDecoding == nullptr)
+    {
+        auto fresh = std::make_shared<VKIRData> (maxPreDelay);
+        auto* stream = new juce::MemoryInputStream (data, (size_t) byteCount, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+        if (reader != nullptr)
+            fresh->init (reader.get());
+        entry = fresh;
+        sharedDecoding = std::move (fresh);
+    }
+
+    // Nothing writes to `decoded`: the reshaped versions have buffers of their own.
+    const auto& frames = sharedDecoding->decoded;
+    if (frames.getNumChannels() > 0)
+        decoded.setDataToReferTo (const_cast<float* const*> (frames.getArrayOfReadPointers()), frames.getNumChannels(),
+                                  frames.getNumSamples());
+    sampleRate = sharedDecoding->sampleRate;
 }
 
 void VKIRData::init (juce::AudioFormatReader* reader, juce::int64 maxFrames)

@@ -4,12 +4,16 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 // One impulse response of the reverb with the versions its settings call for: the decoded file,
 // a room-sized one and the two shelved ones, all behind the same stretch of silence, so that a
 // pre-delay is only a choice of where the view starts. Never touched by the audio thread.
 class VKIRData
 {
 public:
+    // An embedded response: decoded once per process while any reverb holds it, and shared
+    // read-only (`decoded` refers to the shared frames).
     VKIRData (const char* data, int byteCount, int maxPreDelaySamples);
     // An empty impulse response (a user file is read into it with init).
     explicit VKIRData (int maxPreDelaySamples);
@@ -30,6 +34,7 @@ public:
     int getNumFrames() const noexcept { return decoded.getNumSamples() - maxPreDelaySamples; }
     bool isEmpty() const noexcept { return decoded.getNumSamples() <= maxPreDelaySamples; }
 
+    // Read-only once decoded: the reshaped versions are made beside it.
     juce::AudioBuffer<float> decoded, bassShelved, trebleShelved, sized;
     juce::String name;
     float sampleRate = 44100.0f;
@@ -41,6 +46,7 @@ public:
     int lastShelf = 0;
 
 private:
+    std::shared_ptr<const VKIRData> sharedDecoding; // the embedded response's frames, when shared
     juce::AudioBuffer<float>& base() noexcept { return roomSize == 100 ? decoded : sized; }
     void ensureShape (juce::AudioBuffer<float>& b);
     void runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);

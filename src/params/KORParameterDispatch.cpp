@@ -103,6 +103,8 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
         case 264: case 265: case 266:              // cabinet and microphone impulse responses
         case maxVoices:                            // rebuilds the voice pool
             return true;
+        case 189:                                  // a head chosen for the first time is built
+            return ampModule != nullptr && ! ampModule->isModelReady ((int) params[(size_t) index]->getCurrentValue());
         default:
             return false;
     }

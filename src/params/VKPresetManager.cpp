@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 
 const std::map<int, std::string> VKPresetManager::presetPathMap_ = {
     { presetGlobal, "GlobalPath" }, { presetComp, "CompPath" },     { presetEcho, "EchoPath" },
@@ -20,6 +23,58 @@ namespace
 juce::String productCode()
 {
     return juce::String (LocalAppInfo::getInstance().getAppName());
+}
+
+// The root element's attributes of the preset files this process has read, by path: every
+// instance lists the same files, and each is parsed once while it keeps its size and time. A file
+// the program reports as saved is read again.
+struct PresetRoot
+{
+    juce::int64 size = 0, modified = 0;
+    std::shared_ptr<const juce::XmlElement> attributes;
+};
+
+struct PresetRoots
+{
+    std::mutex lock;
+    std::map<juce::String, PresetRoot> byPath;
+
+    static PresetRoots& get()
+    {
+        static PresetRoots roots;
+        return roots;
+    }
+};
+
+std::shared_ptr<const juce::XmlElement> readRootAttributes (const juce::File& file, juce::int64 modified)
+{
+    auto& roots = PresetRoots::get();
+    const auto path = file.getFullPathName();
+    const auto size = file.getSize();
+    {
+        const std::lock_guard<std::mutex> held (roots.lock);
+        if (const auto found = roots.byPath.find (path);
+            found != roots.byPath.end() && found->second.size == size && found->second.modified == modified)
+            return found->second.attributes;
+    }
+
+    const auto root = GrwXml::parseComplete (file);
+    if (root == nullptr)
+        return nullptr;
+    auto attributes = std::make_shared<juce::XmlElement> (root->getTagName());
+    for (int k = 0; k < root->getNumAttributes(); ++k)
+        attributes->setAttribute (root->getAttributeName (k), root->getAttributeValue (k));
+
+    const std::lock_guard<std::mutex> held (roots.lock);
+    roots.byPath[path] = { size, modified, attributes };
+    return attributes;
+}
+
+void forgetRootAttributes (const juce::File& file)
+{
+    auto& roots = PresetRoots::get();
+    const std::lock_guard<std::mutex> held (roots.lock);
+    roots.byPath.erase (file.getFullPathName());
 }
 
 juce::String folderOf (const juce::String& path)
@@ -214,7 +269,7 @@ void VKPresetManager::updatePresetInfo (PresetInfo& info, const juce::File& file
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    const auto rootElement = GrwXml::parseComplete (file);
+    const auto rootElement = readRootAttributes (file, info.modificationTime);
     if (rootElement == nullptr)
         return;
 
@@ -374,6 +429,7 @@ void VKPresetManager::fileCreated (const juce::File& file)
 {
     if (! isWantedFile (file))
         return;
+    forgetRootAttributes (file);
 
     const auto path = file.getFullPathName();
     const auto folder = folderOf (path);

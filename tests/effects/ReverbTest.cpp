@@ -83,6 +83,30 @@ TEST (ReverbImpulses, EmbeddedHallsHaveTheirFormat)
     }
 }
 
+// The embedded responses are decoded once while any reverb holds them: a second reverb refers to
+// the same frames, and reshaping one reverb's response leaves them as they were.
+TEST (ReverbImpulses, EmbeddedResponsesAreDecodedOncePerProcess)
+{
+    VKReverbV1 first, second;
+    for (int type = 0; type < 4; ++type)
+    {
+        auto* a = first.getImpulseResponse (type);
+        auto* b = second.getImpulseResponse (type);
+        ASSERT_TRUE (a != nullptr && b != nullptr);
+        ASSERT_FALSE (a->isEmpty());
+        EXPECT_EQ (a->decoded.getReadPointer (0), b->decoded.getReadPointer (0)) << type;
+        EXPECT_EQ (a->decoded.getReadPointer (1), b->decoded.getReadPointer (1)) << type;
+
+        const int at = a->maxPreDelaySamples + 100;
+        const float before = b->decoded.getSample (0, at);
+        a->setRoomSize (60);
+        juce::AudioBuffer<float> view;
+        a->getProcessedAudioBuffer (view, 0);
+        EXPECT_NE (view.getReadPointer (0), b->decoded.getReadPointer (0)) << "a resized response has frames of its own";
+        EXPECT_EQ (b->decoded.getSample (0, at), before) << type;
+    }
+}
+
 TEST (ReverbImpulses, RoomSizeShelvesAndView)
 {
     VKIRData ir (BinaryDataWave::temp_binary_data_4, BinaryDataWave::temp_binary_data_4Size, 96000);

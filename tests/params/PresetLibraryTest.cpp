@@ -184,6 +184,16 @@ TEST_F (PresetLibraryTest, MetadataByKind)
     VKPresetManager::updatePresetInfo (broken, write ("x.griff", ""));
     EXPECT_FALSE (broken.valid);
     EXPECT_GT (broken.modificationTime, 0);
+
+    // Each file is parsed once per process while it stays as it was: a changed one is read again.
+    const auto changing = write ("g.griff", "<R Author=\"aa\"/>");
+    PresetInfo before, after;
+    VKPresetManager::updatePresetInfo (before, changing);
+    write ("g.griff", "<R Author=\"bb\"/>");
+    changing.setLastModificationTime (juce::Time (before.modificationTime + 2000));
+    VKPresetManager::updatePresetInfo (after, changing);
+    EXPECT_EQ (before.author, "aa");
+    EXPECT_EQ (after.author, "bb");
 }
 
 TEST (PresetFolders, InsideComparesWholeComponents)

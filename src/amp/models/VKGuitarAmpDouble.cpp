@@ -1,5 +1,6 @@
 #include "amp/models/VKGuitarAmpDouble.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace MesaDouble3CH;
@@ -44,7 +45,7 @@ MasterControl& VKGuitarAmpDouble::Channels::master (int channel) noexcept
     return channel == 0 ? ch1->master : channel == 1 ? ch2->master : ch3->master;
 }
 
-VKGuitarAmpDouble::VKGuitarAmpDouble()
+VKGuitarAmpDouble::VKGuitarAmpDouble (Circuits circuits)
 {
     // The parameter defaults until the parameter layer writes its values.
     for (int c = 0; c < 3; ++c)
@@ -54,21 +55,50 @@ VKGuitarAmpDouble::VKGuitarAmpDouble()
             stored[k][c] = 5.0f;
     }
 
-    ensureCacheFolder();
-    channels = std::make_unique<Channels> (sampleRate);
-    channels->selector->selectNode (channelIndex);
-    addSubProcessor (channels->selector.get());
+    if (circuits == Circuits::now)
+        build();
+}
 
-    auto& preamp = channels->ch3->getPreamp();
+void VKGuitarAmpDouble::build()
+{
+    if (isBuilt())
+        return;
+
+    // The valve tables hold for every rate and are computed with the circuits made at the rate
+    // the head starts at; the chain's own rate follows as a rate change.
+    ensureCacheFolder();
+    auto fresh = std::make_unique<Channels> (tableRate);
+    auto& preamp = fresh->ch3->getPreamp();
     preparedTables[0] = TriodeTableCache::prepare (*preamp.v1a[0]->solver, preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
     preparedTables[1] = TriodeTableCache::prepare (*preamp.v2a[0]->solver, preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
-    shareTables (*channels);
+    shareTables (*fresh);
 
-    // What sounds matches what is stored from the start, as after every rebuild.
-    applyStored (*channels);
-    channels->ch1->jumpGainsToTargets();
-    channels->ch2->jumpGainsToTargets();
-    channels->ch3->jumpGainsToTargets();
+    float rate = tableRate;
+    {
+        const std::lock_guard<std::mutex> lock (control);
+        rate = sampleRate;
+        sampleRate = tableRate;
+        install (std::move (fresh));
+        built.store (true, std::memory_order_release);
+    }
+    setSampleRate (rate);
+}
+
+std::unique_ptr<VKGuitarAmpDouble::Channels> VKGuitarAmpDouble::install (std::unique_ptr<Channels> fresh)
+{
+    // What sounds matches what is stored from the start: the channels sound at their settings at
+    // once instead of ramping in from unity.
+    applyStored (*fresh);
+    fresh->ch1->jumpGainsToTargets();
+    fresh->ch2->jumpGainsToTargets();
+    fresh->ch3->jumpGainsToTargets();
+    fresh->selector->selectNode (channelIndex);
+
+    children.clear();
+    auto old = std::move (channels);
+    channels = std::move (fresh);
+    addSubProcessor (channels->selector.get());
+    return old;
 }
 
 VKGuitarAmpDouble::~VKGuitarAmpDouble() = default;
@@ -91,18 +121,44 @@ void VKGuitarAmpDouble::shareTables (Channels& c)
 
 void VKGuitarAmpDouble::process (int numSamples, float* samples)
 {
-    channels->selector->process (numSamples, samples);
+    if (isBuilt())
+        channels->selector->process (numSamples, samples);
+    else
+        std::fill_n (samples, numSamples, 0.0f);
 }
 
 void VKGuitarAmpDouble::process (int numSamples, float* const* ch)
 {
-    channels->selector->process (numSamples, ch);
+    if (isBuilt())
+        channels->selector->process (numSamples, ch);
+    else
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (ch[c], numSamples, 0.0f);
+}
+
+void VKGuitarAmpDouble::reset()
+{
+    if (isBuilt())
+        channels->selector->reset();
+}
+
+void VKGuitarAmpDouble::finishTransitions() noexcept
+{
+    if (isBuilt())
+        channels->selector->finishTransitions();
 }
 
 void VKGuitarAmpDouble::setSampleRate (float rate)
 {
     if (std::abs (rate - sampleRate) <= std::numeric_limits<float>::epsilon())
         return;
+    if (! isBuilt())
+    {
+        // The build takes the rate as it is then.
+        const std::lock_guard<std::mutex> lock (control);
+        sampleRate = rate;
+        return;
+    }
 
     // Built aside: audio and the parameter layer keep the old channels meanwhile.
     auto fresh = std::make_unique<Channels> (rate);
@@ -119,18 +175,8 @@ void VKGuitarAmpDouble::setSampleRate (float rate)
     std::unique_ptr<Channels> old;
     {
         const std::lock_guard<std::mutex> lock (control);
-        applyStored (*fresh);
-        // The rebuilt channel sounds at its settings at once instead of ramping in from unity.
-        fresh->ch1->jumpGainsToTargets();
-        fresh->ch2->jumpGainsToTargets();
-        fresh->ch3->jumpGainsToTargets();
-        fresh->selector->selectNode (channelIndex);
-
         sampleRate = rate;
-        children.clear();
-        old = std::move (channels);
-        channels = std::move (fresh);
-        addSubProcessor (channels->selector.get());
+        old = install (std::move (fresh));
     }
 }
 
@@ -171,7 +217,8 @@ void VKGuitarAmpDouble::setChannelIndex (int index)
 {
     const std::lock_guard<std::mutex> lock (control);
     channelIndex = juce::jlimit (0, 2, index);
-    channels->selector->selectNode (channelIndex);
+    if (channels != nullptr)
+        channels->selector->selectNode (channelIndex);
 }
 
 void VKGuitarAmpDouble::setKnob (int channel, Knob knob, float value)
@@ -180,7 +227,8 @@ void VKGuitarAmpDouble::setKnob (int channel, Knob knob, float value)
         return;
     const std::lock_guard<std::mutex> lock (control);
     stored[knob][channel] = value;
-    applyKnob (*channels, channel, knob, value);
+    if (channels != nullptr)
+        applyKnob (*channels, channel, knob, value);
 }
 
 void VKGuitarAmpDouble::setMode (int channel, int mode)
@@ -190,7 +238,8 @@ void VKGuitarAmpDouble::setMode (int channel, int mode)
     const std::lock_guard<std::mutex> lock (control);
     modes[channel] = juce::jlimit (0, channel == 0 ? 1 : 2, mode);
     // Channel 1 decides on the value before clamping: anything above 0 is "Clean".
-    applyMode (*channels, channel, channel == 0 ? (mode > 0 ? 1 : 0) : modes[channel]);
+    if (channels != nullptr)
+        applyMode (*channels, channel, channel == 0 ? (mode > 0 ? 1 : 0) : modes[channel]);
 }
 
 int VKGuitarAmpDouble::getChannelIndex() const

@@ -5,23 +5,37 @@
 #include "amp/wdf/DualRectifierChannels.h"
 #include "amp/wdf/TriodeTableCache.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 // Model 5, "Mesa Double": the circuit-level three-channel head. Its circuits hold for one sample
 // rate, so it keeps a copy of every knob, mode and the channel, and on a rate change builds all
 // three channels anew aside, puts the stored values on them and swaps them in.
+//
+// In a chain that may never select it, the head is made without its circuits and valve tables
+// (tens of megabytes): the parameter layer only stores values, and build() makes the circuits,
+// off the audio thread, before the head is first selected.
 class VKGuitarAmpDouble : public AmpProcessor
 {
 public:
     enum Knob { gainKnob, masterKnob, bassKnob, midKnob, trebleKnob, presenceKnob, numKnobs };
+    enum class Circuits { now, whenSelected };
 
-    VKGuitarAmpDouble();
+    explicit VKGuitarAmpDouble (Circuits circuits = Circuits::now);
     ~VKGuitarAmpDouble() override;
 
+    // Makes the channels at the current rate with the stored values when they are not there yet.
+    // Allocates and reads the valve tables: never on a live audio thread.
+    void build();
+    bool isBuilt() const noexcept { return built.load (std::memory_order_acquire); }
+
+    // Until built, the head passes nothing (silence) and its transitions are none.
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
+    void reset() override;
+    void finishTransitions() noexcept override;
 
     // The parameter layer's writes: each stores the value and applies it. Channels are 0..2.
     void setChannelIndex (int index);
@@ -47,20 +61,28 @@ public:
         MasterControl& master (int channel) noexcept;
     };
 
-    // Audio side and tests; not while a rate change runs.
+    // Audio side and tests, once built; not while a rate change runs.
     Channels& getChannels() noexcept { return *channels; }
 
-    // What the construction did with the shared preamp's two tables (V1A, V2A).
+    // What the build did with the shared preamp's two tables (V1A, V2A).
     TriodeTableCache::Preparation preparedTables[2];
 
 private:
     // Channel 3's preamp tables into channel 3's right stages and channel 2's.
     static void shareTables (Channels& c);
+    // With control held: puts the stored values on fresh channels and swaps them in for the old
+    // ones, which are returned.
+    std::unique_ptr<Channels> install (std::unique_ptr<Channels> fresh);
     void applyStored (Channels& c);
     void applyKnob (Channels& c, int channel, Knob knob, float value);
     void applyMode (Channels& c, int channel, int mode);
 
+    // The rate every head starts at.
+    static constexpr float tableRate = 44100.0f;
+
     std::unique_ptr<Channels> channels;
+    // Set once channels exist: the audio side reads channels only after seeing it.
+    std::atomic<bool> built { false };
 
     // Serialises the parameter layer's writes with the swap of a rebuild, so no write reaches a
     // channel that is being replaced and none is lost.

@@ -128,6 +128,38 @@ TEST (HeadDispatch, KnobsAndSwitchesReachTheHeads)
     EXPECT_EQ (f.chain.getCurrentModelIndex(), 0);
 }
 
+// The circuit-level head holds no circuits or valve tables until it is first chosen. A live host
+// choosing it on the audio thread leaves the build to the message thread and keeps the old head
+// until then; knobs set meanwhile are kept. Offline, and off the audio thread, it is built and
+// chosen at once.
+TEST (HeadDispatch, TheCircuitHeadIsBuiltWhenFirstChosenNeverOnALiveAudioThread)
+{
+    for (const bool live : { true, false })
+    {
+        Fixture f;
+        EXPECT_FALSE (f.chain.mesaDouble.isBuilt()) << "a fresh instance";
+        f.processor->setNonRealtime (! live);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        f.processor->processBlock (buffer, midi); // this thread is now the audio thread
+
+        f.set ({ { 251, 3.0f }, { 189, 5.0f } });
+        EXPECT_EQ (f.chain.mesaDouble.isBuilt(), ! live) << live;
+        EXPECT_EQ (f.chain.getCurrentModelIndex() == 5, ! live) << live;
+        EXPECT_EQ (f.params.getParameter (189), 5.0f);
+        buffer.clear();
+        f.processor->processBlock (buffer, midi);
+
+        auto& list = f.processor->getParameters();
+        EXPECT_EQ (list.hasDeferredWork(), live);
+        list.applyDeferredWork();
+        ASSERT_TRUE (f.chain.mesaDouble.isBuilt()) << live;
+        EXPECT_EQ (f.chain.getCurrentModelIndex(), 5);
+        EXPECT_EQ (f.chain.mesaDouble.getChannels().ch1->knobs.gain.getValue(), 3.0f) << "a knob set before the build";
+    }
+}
+
 // Knob, channel, mode, switch and pedal changes between blocks: the heads and the pedal stage
 // allocate nothing while they process.
 TEST (HeadDispatch, ProcessingNeverAllocatesWhileEverythingMoves)
