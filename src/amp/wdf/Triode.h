@@ -89,7 +89,7 @@ struct triode_cc : WDFRoot<3>
     }
 
     // Reads the three arriving waves, writes the three outgoing ones. Per sample: defined below.
-    inline void process_ascending_wave() noexcept;
+    void process_ascending_wave() noexcept;
 
     // "ag" ... "bp" by their first two letters; then seeds the solver from the plate waves.
     void set_xml_status (const juce::XmlElement* e);
@@ -101,7 +101,7 @@ struct triode_cc : WDFRoot<3>
     triodecc_ip_solver* solver;
 };
 
-inline void triode_cc::process_ascending_wave() noexcept
+forcedinline void triode_cc::process_ascending_wave() noexcept
 {
     auto& s = *solver;
     const double ag = ascendingWaves[0], ak = ascendingWaves[1], ap = ascendingWaves[2];
