@@ -201,37 +201,6 @@ bool triodecc_ip_solver::export_table (juce::OutputStream& out, const TriodeTabl
 }
 
 //==============================================================================
-void triode_cc::process_ascending_wave() noexcept
-{
-    auto& s = *solver;
-    const double ag = ascendingWaves[0], ak = ascendingWaves[1], ap = ascendingWaves[2];
-
-    double current = 0.0;
-    if (s.table != nullptr && s.table->lookup (ak, ap, ag, current))
-    {
-        s.i = current;
-        s.Vp = ap + s.portRes[2] * current;
-        s.Vg = ag;
-        s.Vk = ak - s.Rk * current;
-        if (s.Vg - s.Vk > s.vGamma)
-        {
-            s.Vg = s.RgkPlusRkD * ag + (s.vGamma + ak) * s.RgD + s.minusRkRgD * current;
-            s.cathodeTerm = -current - (s.Vg - ag) * s.inverseRg;
-            s.Vk = ak + s.Rk * s.cathodeTerm;
-        }
-    }
-    else if (! s.solve_ip_without_grid_current (ag, ak, ap) && ! s.solve_ip_with_grid_current (ag, ak, ap))
-    {
-        // Both failed: the solver holds the arriving waves as port voltages and zero current, so
-        // the triode reflects like an open circuit.
-        s.Vk = ak;
-    }
-
-    descendingWaves[0] = 2.0 * s.Vg - ag;
-    descendingWaves[1] = 2.0 * s.Vk - ak;
-    descendingWaves[2] = 2.0 * s.Vp - ap;
-}
-
 void triode_cc::set_xml_status (const juce::XmlElement* e)
 {
     if (e == nullptr)

@@ -71,38 +71,6 @@ void triodecc_d3_interpolator::moveCell (int k, double x) noexcept
     hi[k] = grids[k][(size_t) c + 1];
 }
 
-double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
-{
-    const double x[3] = { x0, x1, x2 };
-    bool moved = false;
-    for (int k = 0; k < 3; ++k)
-    {
-        if (x[k] < lo[k] || x[k] > hi[k])
-        {
-            moveCell (k, x[k]);
-            moved = true;
-        }
-    }
-    if (moved)
-        updateCellScale();
-
-    const double p0 = hi[0] - x0, m0 = x0 - lo[0];
-    const double p1 = hi[1] - x1, m1 = x1 - lo[1];
-    const double p2 = hi[2] - x2, m2 = x2 - lo[2];
-
-    const size_t stride1 = (size_t) n[2];
-    const size_t stride0 = (size_t) n[1] * stride1;
-    const float* v = values->data() + (size_t) cell[0] * stride0 + (size_t) cell[1] * stride1 + (size_t) cell[2];
-    const float* v01 = v + stride1;
-    const float* v10 = v + stride0;
-    const float* v11 = v10 + stride1;
-
-    return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
-                    + p0 * m1 * (p2 * v01[0] + m2 * v01[1])
-                    + m0 * p1 * (p2 * v10[0] + m2 * v10[1])
-                    + m0 * m1 * (p2 * v11[0] + m2 * v11[1]));
-}
-
 //==============================================================================
 interpolator3d_node::interpolator3d_node (float l, float h, float s, int nodeLevel)
     : lo (l), hi (h), step (s), level (nodeLevel)
@@ -169,69 +137,6 @@ void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpola
         node = next;
     }
     node->block = std::move (newBlock);
-}
-
-namespace
-{
-constexpr float epsilon = 1.1920929e-7f;
-
-bool above (float x, float edge) noexcept
-{
-    return x - edge > epsilon * std::max (std::fabs (x), std::fabs (edge));
-}
-
-bool inside (float x, const interpolator3d_node& c) noexcept
-{
-    return above (x, c.lo) && c.hi - x > epsilon * std::max (std::fabs (x), std::fabs (c.hi));
-}
-} // namespace
-
-interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c,
-                                                    int lastIndex, float x) noexcept
-{
-    if (lastIndex < 0 || c.empty())
-        return nullptr;
-
-    int l = 0, h = std::min (lastIndex, (int) c.size() - 1);
-    for (;;)
-    {
-        if (x < c[(size_t) l]->lo || x > c[(size_t) h]->hi)
-            return nullptr;
-        if (l == h)
-            return inside (x, *c[(size_t) l]) ? c[(size_t) l].get() : nullptr;
-        if (h == l + 1)
-        {
-            if (inside (x, *c[(size_t) l]))
-                return c[(size_t) l].get();
-            return inside (x, *c[(size_t) h]) ? c[(size_t) h].get() : nullptr;
-        }
-        const int mid = (l + h) / 2;
-        if (above (x, c[(size_t) mid]->lo))
-            l = mid;
-        else
-            h = mid;
-    }
-}
-
-bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
-{
-    const float x[3] = { (float) x0, (float) x1, (float) x2 };
-    interpolator3d_node* node = this;
-    for (int l = 0; l < 3; ++l)
-    {
-        node = findNode (node->children, (int) node->children.size() - 1, x[l]);
-        if (node == nullptr)
-            return false;
-    }
-    if (node->block == nullptr)
-        return false;
-
-    const double value = node->block->interpolate (x0, x1, x2);
-    // A point the builder could not solve is stored as NaN and spoils every cell around it.
-    if (std::isnan (value))
-        return false;
-    current = value;
-    return true;
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +44,8 @@ public:
     triodecc_d3_interpolator& operator= (const triodecc_d3_interpolator&) = delete;
 
     // Trilinear value at a point strictly inside the block (the tree's search guarantees it).
-    double interpolate (double x0, double x1, double x2) noexcept;
+    // Runs for every sample of every triode stage, so it is defined below, where it inlines.
+    inline double interpolate (double x0, double x1, double x2) noexcept;
 
     int size (int variable) const noexcept { return n[variable]; }
     float minimum (int variable) const noexcept { return mins[variable]; }
@@ -96,12 +99,12 @@ public:
 
     // The child whose range strictly contains x (relative tolerance of one float epsilon), or
     // nullptr. lastIndex is the index of the last child to consider.
-    static interpolator3d_node* findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& children,
-                                          int lastIndex, float x) noexcept;
+    static inline interpolator3d_node* findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& children,
+                                                 int lastIndex, float x) noexcept;
 
     // The plate-port current at (a_k, a_p, a_g), or false when no block holds the point or the
-    // cell touches a point the table builder could not solve.
-    bool lookup (double x0, double x1, double x2, double& current) noexcept;
+    // cell touches a point the table builder could not solve. Per sample: defined below.
+    inline bool lookup (double x0, double x1, double x2, double& current) noexcept;
 
     bool isEmpty() const noexcept { return children.empty(); }
     const std::vector<std::unique_ptr<interpolator3d_node>>& getChildren() const noexcept { return children; }
@@ -114,10 +117,105 @@ public:
     float lo = 0.0f, hi = 0.0f, step = 0.0f;
 
 private:
+    // x lies above edge by more than one float epsilon relative to the larger magnitude.
+    static bool above (float x, float edge) noexcept
+    {
+        return x - edge > edgeTolerance * std::max (std::fabs (x), std::fabs (edge));
+    }
+    static bool inside (float x, const interpolator3d_node& c) noexcept
+    {
+        return above (x, c.lo) && c.hi - x > edgeTolerance * std::max (std::fabs (x), std::fabs (c.hi));
+    }
+    static constexpr float edgeTolerance = 1.1920929e-7f;
+
     std::vector<std::unique_ptr<interpolator3d_node>> children;
     std::unique_ptr<triodecc_d3_interpolator> block;
     int level = 0;
 };
+
+//==============================================================================
+double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
+{
+    const double x[3] = { x0, x1, x2 };
+    bool moved = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (x[k] < lo[k] || x[k] > hi[k])
+        {
+            moveCell (k, x[k]);
+            moved = true;
+        }
+    }
+    if (moved)
+        updateCellScale();
+
+    const double p0 = hi[0] - x0, m0 = x0 - lo[0];
+    const double p1 = hi[1] - x1, m1 = x1 - lo[1];
+    const double p2 = hi[2] - x2, m2 = x2 - lo[2];
+
+    const size_t stride1 = (size_t) n[2];
+    const size_t stride0 = (size_t) n[1] * stride1;
+    const float* v = values->data() + (size_t) cell[0] * stride0 + (size_t) cell[1] * stride1 + (size_t) cell[2];
+    const float* v01 = v + stride1;
+    const float* v10 = v + stride0;
+    const float* v11 = v10 + stride1;
+
+    return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
+                    + p0 * m1 * (p2 * v01[0] + m2 * v01[1])
+                    + m0 * p1 * (p2 * v10[0] + m2 * v10[1])
+                    + m0 * m1 * (p2 * v11[0] + m2 * v11[1]));
+}
+
+interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c,
+                                                    int lastIndex, float x) noexcept
+{
+    if (lastIndex < 0 || c.empty())
+        return nullptr;
+
+    int l = 0, h = std::min (lastIndex, (int) c.size() - 1);
+    // A single range (the common case): being strictly inside it implies being within it.
+    if (h == 0)
+        return inside (x, *c[0]) ? c[0].get() : nullptr;
+    for (;;)
+    {
+        if (x < c[(size_t) l]->lo || x > c[(size_t) h]->hi)
+            return nullptr;
+        if (l == h)
+            return inside (x, *c[(size_t) l]) ? c[(size_t) l].get() : nullptr;
+        if (h == l + 1)
+        {
+            if (inside (x, *c[(size_t) l]))
+                return c[(size_t) l].get();
+            return inside (x, *c[(size_t) h]) ? c[(size_t) h].get() : nullptr;
+        }
+        const int mid = (l + h) / 2;
+        if (above (x, c[(size_t) mid]->lo))
+            l = mid;
+        else
+            h = mid;
+    }
+}
+
+bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
+{
+    const float x[3] = { (float) x0, (float) x1, (float) x2 };
+    interpolator3d_node* node = this;
+    for (int l = 0; l < 3; ++l)
+    {
+        node = findNode (node->children, (int) node->children.size() - 1, x[l]);
+        if (node == nullptr)
+            return false;
+    }
+    if (node->block == nullptr)
+        return false;
+
+    const double value = node->block->interpolate (x0, x1, x2);
+    // A point the builder could not solve is stored as NaN and spoils every cell around it.
+    if (std::isnan (value))
+        return false;
+    current = value;
+    return true;
+}
 
 namespace TriodeTableFile
 {
