@@ -42,14 +42,20 @@ void VKDelayCore::ensureLines()
     {
         lineL.assign (wanted, 0.0f);
         lineR.assign (wanted, 0.0f);
+        linesClean = true;
     }
     recomputeLines();
 }
 
 void VKDelayCore::clearLines() noexcept
 {
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    // Twelve seconds a channel: lines nothing has run through since are left as they are.
+    if (! linesClean)
+    {
+        std::fill (lineL.begin(), lineL.end(), 0.0f);
+        std::fill (lineR.begin(), lineR.end(), 0.0f);
+        linesClean = true;
+    }
     for (auto* f : { &lowCutL, &lowCutR, &highCutL, &highCutR })
         f->reset();
 }
@@ -311,6 +317,7 @@ void VKDelayV1::setTapActivated (int tap, bool on)
         const std::lock_guard<FxMutex> lock (mutex);
         t.lineL.swap (l);
         t.lineR.swap (r);
+        t.linesClean = true;
         t.setBPM (lastBpm, lastBeatUnit);
     }
     const std::lock_guard<FxMutex> lock (mutex);
@@ -425,7 +432,10 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
         int count = 0;
         for (auto& t : taps)
             if (t->activated && t->enabled && t->hasLines())
+            {
+                t->linesClean = false;
                 activeTaps[(size_t) count++] = t.get();
+            }
         longestLine = 0;
         for (int k = 0; k < count; ++k)
             longestLine = std::max (longestLine, activeTaps[(size_t) k]->lengthSamples);

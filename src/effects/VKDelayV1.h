@@ -55,6 +55,8 @@ public:
     // Silence in the lines and the cut filters; the unit's mutex held.
     void clearLines() noexcept;
     bool hasLines() const noexcept { return ! lineL.empty(); }
+    // Nothing has run through the lines since they were made or cleared: clearing has nothing to do.
+    bool linesClean = true;
 
     int writePos = 0;
     int lengthSamples = 1;

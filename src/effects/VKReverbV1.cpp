@@ -117,12 +117,29 @@ void VKReverbV1::installOnIdle (juce::AudioBuffer<float>* response, double respo
     engine.prepare (spec);
     resetPending[(size_t) idle] = false;
     activeConvolution.exchange (idle);
+    activeShape = {};
 }
 
 void VKReverbV1::loadIRToConvolver (int type)
 {
     const std::lock_guard<std::mutex> lock (shapeLock);
     loadLocked (type);
+}
+
+VKReverbV1::EngineShape VKReverbV1::currentShape (int type) const noexcept
+{
+    EngineShape s;
+    s.type = type;
+    s.room = roomSize;
+    s.preDelay = preDelaySamples;
+    s.userGeneration = type == userType ? userGeneration : 0;
+    s.bass = bassOn;
+    s.treble = trebleOn;
+    s.bassDb = bassDb;
+    s.trebleDb = trebleDb;
+    s.rate = spec.sampleRate;
+    s.block = spec.maximumBlockSize;
+    return s;
 }
 
 void VKReverbV1::loadLocked (int type)
@@ -132,6 +149,14 @@ void VKReverbV1::loadLocked (int type)
     auto& ir = *irs[(size_t) type];
     if (ir.isEmpty())
         return;
+    // The active engine already runs this very response (a state or a rate that changed nothing):
+    // it is kept, and starts over from silence as a newly built one would.
+    const auto shape = currentShape (type);
+    if (shape == activeShape)
+    {
+        resetPending[(size_t) activeConvolution.load()] = true;
+        return;
+    }
     juce::AudioBuffer<float> view;
     ir.getProcessedAudioBuffer (view, ir.maxPreDelaySamples - std::min (ir.preDelaySamples, ir.maxPreDelaySamples));
     if (view.getNumSamples() <= 0)
@@ -140,6 +165,7 @@ void VKReverbV1::loadLocked (int type)
     for (int c = 0; c < view.getNumChannels(); ++c)
         copy.copyFrom (c, 0, view, c, 0, view.getNumSamples());
     installOnIdle (&copy, (double) ir.sampleRate);
+    activeShape = shape;
     FxLog::line ("load ir:" + juce::String (type) + ", predelay samples:" + juce::String (preDelaySamples));
 }
 
@@ -383,6 +409,7 @@ void VKReverbV1::setUserImpulseResponse (const juce::String& path)
     // A file that does not decode is skipped: nothing to load, nothing reported.
     if (ir->isEmpty())
         return;
+    ++userGeneration;
     if ((int) irs.size() <= userType)
         irs.push_back (std::move (ir));
     else

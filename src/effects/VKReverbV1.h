@@ -107,6 +107,24 @@ private:
     void installOnIdle (juce::AudioBuffer<float>* response, double responseRate);
     void waitUntilAudioLeaves (int engine) const noexcept;
 
+    // Everything the active engine's response was made from: a load that would make the same
+    // response at the same rate keeps the engine instead of building another.
+    struct EngineShape
+    {
+        int type = -1, room = 0, preDelay = 0, userGeneration = 0;
+        bool bass = false, treble = false;
+        float bassDb = 0.0f, trebleDb = 0.0f;
+        double rate = 0.0;
+        juce::uint32 block = 0;
+        bool operator== (const EngineShape& o) const noexcept
+        {
+            return type == o.type && room == o.room && preDelay == o.preDelay && userGeneration == o.userGeneration
+                   && bass == o.bass && treble == o.treble && bassDb == o.bassDb && trebleDb == o.trebleDb
+                   && rate == o.rate && block == o.block;
+        }
+    };
+    EngineShape currentShape (int type) const noexcept;
+
     // The responses run in two partition sizes, with no added latency: their first 8192 samples
     // in blocks of the host's size, the rest in blocks of 8192, a fraction of the work of one
     // uniform partition.
@@ -121,4 +139,7 @@ private:
     juce::AudioBuffer<float> workBuffer;
     std::mutex shapeLock;
     int tailFrames = 0;
+    EngineShape activeShape;
+    // Counts the user responses read, so that a new file of the same type is never taken for the old.
+    int userGeneration = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -111,6 +112,38 @@ TEST (Delay, EchoesFeedbackAndNormalisation)
     EXPECT_NEAR (rig.delay.sendGain.load(), 1.0f / 3.0f, 1e-6f);
     rig.delay.setTapEnabled (2, false);
     EXPECT_NEAR (rig.delay.sendGain.load(), 0.5f, 1e-6f);
+}
+
+// Clearing skips lines nothing ran through since they were made or cleared; lines that held
+// echoes, whether their tap is in use now or was switched off after it played, come back silent.
+TEST (Delay, ClearedLinesHoldNoEcho)
+{
+    DelayRig rig (2, 120.0, 4, 4, 1);
+    const int length = rig.delay.getTap (0).lengthSamples;
+    for (bool tapOffBeforeClear : { false, true })
+    {
+        SCOPED_TRACE (tapOffBeforeClear ? "tap switched off, then cleared" : "cleared in use");
+        const auto echoes = rig.impulse (length + 1024);
+        ASSERT_GT (std::abs (echoes[(size_t) length]), 0.1f);
+        rig.impulse (512); // more echoes left in the lines
+        if (tapOffBeforeClear)
+            rig.delay.setTapEnabled (1, false);
+        rig.delay.clearLines();
+        rig.delay.clearLines(); // a second clear finds nothing to do
+        rig.delay.setTapEnabled (1, true);
+        std::vector<float> silence (512, 0.0f), wl (512), wr (512), sl (512), sr (512);
+        const float* in[2] = { silence.data(), silence.data() };
+        float* wet[2] = { wl.data(), wr.data() };
+        float* send[2] = { sl.data(), sr.data() };
+        float peak = 0.0f;
+        for (int done = 0; done < 4 * length; done += 512)
+        {
+            rig.delay.render (in, 2, 512, wet, send);
+            for (int i = 0; i < 512; ++i)
+                peak = std::max ({ peak, std::abs (wl[(size_t) i]), std::abs (wr[(size_t) i]) });
+        }
+        EXPECT_EQ (peak, 0.0f);
+    }
 }
 
 TEST (Delay, PansSpreadAndSend)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -244,6 +245,49 @@ TEST (Reverb, ReshapingSwitchesEnginesWithoutAGap)
     }
     knobs.join();
     EXPECT_EQ (silentChunks, 0);
+}
+
+// Building an engine is most of an instance's start: a load that would make the response the
+// active engine already runs (the same rate, type and shaping) keeps it, and it sounds exactly as
+// a newly built engine would, its tail dropped; anything that changes the response builds anew.
+TEST (Reverb, AnUnchangedResponseKeepsItsEngine)
+{
+    VKReverbV1 reverb;
+    reverb.setEnabled (true);
+    reverb.setSendLevel (0.0f);
+    const auto wave = [] (int frames) { return writeWav ("grw-reverb-keep-" + juce::String (frames) + ".wav", 2, frames); };
+    const auto first = wave (3000), second = wave (5000);
+    struct Step { const char* what; std::function<void()> act; bool rebuilds; };
+    const Step steps[] = {
+        { "the same rate again", [&] { reverb.setSampleRate (44100.0f); }, false },
+        { "a state that changed nothing", [&] { reverb.refreshCurrentImpulseResponse(); }, false },
+        { "another rate", [&] { reverb.setSampleRate (48000.0f); }, true },
+        { "that rate again", [&] { reverb.prepareToPlay (48000.0f, 512); reverb.setSampleRate (48000.0f); }, false },
+        { "another size", [&] { reverb.setReverbSize (80); }, true },
+        { "a user response", [&] { reverb.setUserImpulseResponse (first.getFullPathName()); reverb.setIRType (VKReverbV1::userType); }, true },
+        { "another user file", [&] { reverb.setUserImpulseResponse (second.getFullPathName()); reverb.refreshCurrentImpulseResponse(); }, true },
+        { "the same user file", [&] { reverb.setUserImpulseResponse (second.getFullPathName()); reverb.refreshCurrentImpulseResponse(); }, false },
+    };
+    for (const auto& step : steps)
+    {
+        const int before = reverb.getActiveEngine();
+        step.act();
+        EXPECT_EQ (reverb.getActiveEngine() != before, step.rebuilds) << step.what;
+    }
+
+    // A kept engine after a tail: the same sound as one built for the state from scratch.
+    VKReverbV1 kept, fresh;
+    for (auto* r : { &kept, &fresh })
+    {
+        r->setEnabled (true);
+        r->setSendLevel (0.0f);
+        r->setSampleRate (48000.0f);
+    }
+    impulseResponse (kept, 4096);
+    kept.refreshCurrentImpulseResponse();
+    EXPECT_EQ (impulseResponse (kept, 8192), impulseResponse (fresh, 8192));
+    first.deleteFile();
+    second.deleteFile();
 }
 
 TEST (Reverb, UserImpulseResponseIsCheckedAndCapped)
