@@ -25,36 +25,12 @@ namespace
 {
 enum : int
 {
-    doublingWidth = 8,
-    doublingSwitch = 9,
-    pitchBend = 16,
-    vibratoWheel = 17,
-    riffSync = 25,
     riffTheme = 28,
-    tabSync = 37,
-    firstTuner = 283,
-    holdPedal = 293,
-    playMode = 294,
-    autoLegato = 295,
-    bendRange = 297,
-    modPitchRange = 299,
-    modVolumeRange = 300,
-    modTime = 301,
     cycleMode = 303,
-    pedalNoise = 305,
-    capoLogic = 306,
     numHostParams = 312,
-    riffPlay = 313,
-    tabPlay = 314,
-    tabFollowsHost = 315,
-    tabTrack = 316,
     masterTune = 317,
-    maxVoices = 318,
-    velocitySensitivity = 319,
-    firstSolo = 331,
     allSolo = 335,
-    firstMute = 336,
-    allMute = 340,
+    allMute = 340
 };
 
 constexpr int fretboardFlag = 16;
@@ -101,9 +77,9 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
         case 179: case 180: case 181: case 182:    // reverb impulse-response reshapes and reloads
         case 183: case 184: case 185:
         case 264: case 265: case 266:              // cabinet and microphone impulse responses
-        case maxVoices:                            // rebuilds the voice pool
+        case maxVoicesParameter:                            // rebuilds the voice pool
             return true;
-        case 189:                                  // a head chosen for the first time is built
+        case ampTypeParameter:                                  // a head chosen for the first time is built
             return ampModule != nullptr && ! ampModule->isModelReady ((int) params[(size_t) index]->getCurrentValue());
         default:
             return false;
@@ -123,7 +99,7 @@ float KORParameterList::limitToRange (int index, float value) const
 {
     const auto& p = *params[(size_t) index];
     float low = p.minValue, high = p.maxValue;
-    if (index == tabTrack && tabPlayer != nullptr && tabPlayer->hasSong())
+    if (index == tabTrackParameter && tabPlayer != nullptr && tabPlayer->hasSong())
         if (auto song = tabPlayer->getSong())
             high = (float) juce::jmax (0, (int) song->tracks.size() - 1);
     // Switches declare no range: any value is on or off.
@@ -152,7 +128,7 @@ void KORParameterList::doSetParameter (int index, float value)
     if (! std::isfinite (value))
         return;
     // A negative track index would select no track at all: the track stays (see below).
-    if (! (index == tabTrack && value < 0.0f))
+    if (! (index == tabTrackParameter && value < 0.0f))
         value = limitToRange (index, value);
 
     if (isEffectIndex (index))
@@ -172,7 +148,7 @@ void KORParameterList::doSetParameter (int index, float value)
     {
         frame (index, value);
         const bool on = params[(size_t) index]->getCurrentValue() > 0.5f;
-        if (index >= firstSolo && index <= allMute)
+        if (index >= cabinetMic1SoloParameter && index <= allMute)
             return dispatchAmpRules (index, on);
         if (defersOnAudioThread (index) && isOnRealtimeAudioThread())
         {
@@ -198,7 +174,7 @@ void KORParameterList::applyEngineWork (int index)
         if (ampModule != nullptr)
             ampModule->applyParameter (*this, index, v);
     }
-    else if (index == maxVoices && instrument != nullptr && instrument->polyphony != (int) v)
+    else if (index == maxVoicesParameter && instrument != nullptr && instrument->polyphony != (int) v)
         instrument->setNumPolyphony ((int) v);
 }
 
@@ -243,7 +219,7 @@ void KORParameterList::setOtherParameter (int index, float value)
 
 void KORParameterList::clampHandPosition (int position)
 {
-    handPosition = KORGuitar::clampPosition (position, (int) getParameter (capoParameter), (int) getParameter (capoLogic));
+    handPosition = KORGuitar::clampPosition (position, (int) getParameter (capoParameter), (int) getParameter (capoLogicParameter));
     raiseGuiFlag (fretboardFlag);
 }
 
@@ -262,10 +238,10 @@ void KORParameterList::dispatchInstrument (int index, float v)
     const bool b = v > 0.5f;
     const int n = (int) v;
 
-    if (index >= firstTuner && index < firstTuner + KORGuitar::numStrings)
+    if (index >= stringTunerFirstParameter && index < stringTunerFirstParameter + KORGuitar::numStrings)
     {
         frame (index, v);
-        const int string = index - firstTuner;
+        const int string = index - stringTunerFirstParameter;
         if (controlModule != nullptr)
             controlModule->openStringNotes[string].store (OPEN_STRING_NOTES[string] + (int) getParameter (index),
                                                           std::memory_order_relaxed);
@@ -282,19 +258,19 @@ void KORParameterList::dispatchInstrument (int index, float v)
             return;
         }
 
-        case doublingWidth:
+        case doublingWidthParameter:
             releaseSoundingVoices();
             // The rack's doubling ring follows the stored width from the audio thread's next block.
             frame (index, v);
             return;
 
-        case doublingSwitch:
+        case doublingParameter:
         {
             const bool wasOn = p.getCurrentValue() > 0.5f;
             if (! b && preparedState == 1 && wasOn)
                 releaseSoundingVoices();
             if (preparedState == 1 && b && ! wasOn && instrument != nullptr && instrument->activeVoiceCount == 0)
-                setOtherParameter (maxVoices, 128.0f);
+                setOtherParameter (maxVoicesParameter, 128.0f);
             frame (index, v);
             if (instrument != nullptr)
                 instrument->doubling = b;
@@ -309,7 +285,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
             return;
         }
 
-        case pitchBend:
+        case pitchBendParameter:
         {
             const float o = p.getCurrentValue();
             if (isEngineReady() && (crossesThreshold (v, o, 0.75f) || crossesThreshold (v, o, -0.75f)))
@@ -319,13 +295,13 @@ void KORParameterList::dispatchInstrument (int index, float v)
             frame (index, v);
             if (instrument != nullptr)
             {
-                const float s = getParameter (bendRange) * v;
+                const float s = getParameter (bendRangeParameter) * v;
                 instrument->bendRatio = VKUtility::pitchRatio (s);
             }
             return;
         }
 
-        case vibratoWheel:
+        case vibratoParameter:
         {
             const float o = p.getCurrentValue();
             if (isEngineReady() && crossesThreshold (v, o, 0.75f))
@@ -338,24 +314,24 @@ void KORParameterList::dispatchInstrument (int index, float v)
             return;
         }
 
-        case riffSync:
-        case riffPlay:
+        case riffSyncParameter:
+        case riffPlayParameter:
             return dispatchRiffPlayback (index, b);
 
-        case tabSync:
+        case tabSyncParameter:
             frame (index, v);
             dispatchTabParameter (*this, index);
             return;
 
-        case tabFollowsHost:
+        case tabFollowParameter:
             frame (index, v);
             if (b && isEngineReady())
-                setOtherParameter (tabSync, 1.0f);
+                setOtherParameter (tabSyncParameter, 1.0f);
             return;
 
-        case holdPedal:
+        case holdPedalParameter:
         {
-            if (isEngineReady() && ! b && p.getCurrentValue() > 0.5f && getParameter (pedalNoise) > 0.5f)
+            if (isEngineReady() && ! b && p.getCurrentValue() > 0.5f && getParameter (pedalNoiseParameter) > 0.5f)
                 queueMessage (VKCtrlMsgType::NoteOn, pedalReleaseNoise, true);
             frame (index, v);
             // The configurator hands each voice's new release stage to the audio thread.
@@ -369,14 +345,14 @@ void KORParameterList::dispatchInstrument (int index, float v)
             return;
         }
 
-        case modPitchRange:
-        case modVolumeRange:
+        case modPitchRangeParameter:
+        case modVolumeRangeParameter:
             frame (index, v);
             if (modControl != nullptr)
-                (index == modPitchRange ? modControl->pitchChanged : modControl->amplitudeChanged).store (true);
+                (index == modPitchRangeParameter ? modControl->pitchChanged : modControl->amplitudeChanged).store (true);
             return;
 
-        case modTime:
+        case modTimeParameter:
             frame (index, std::trunc (v));
             if (modControl != nullptr)
                 modControl->rateChanged.store (true);
@@ -396,7 +372,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
             }
             return;
 
-        case capoLogic:
+        case capoLogicParameter:
         {
             frame (index, v);
             capoLogicValue.store (n, std::memory_order_relaxed);
@@ -408,8 +384,8 @@ void KORParameterList::dispatchInstrument (int index, float v)
             return;
         }
 
-        case tabPlay:
-        case tabTrack:
+        case tabPlayParameter:
+        case tabTrackParameter:
             // The player settles what the toggle and the track show: a start without a song
             // stays off, and a track outside the song or one this guitar cannot play keeps the
             // current one.
@@ -423,7 +399,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
                 instrument->masterTune = n;
             return;
 
-        case maxVoices:
+        case maxVoicesParameter:
             frame (index, v);
             if (isOnRealtimeAudioThread())
             {
@@ -434,7 +410,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
                 applyEngineWork (index);
             return;
 
-        case velocitySensitivity:
+        case velocitySensitivityParameter:
         {
             const float s = v / 100.0f;
             frame (index, s);
@@ -462,7 +438,7 @@ void KORParameterList::dispatchRiffPlayback (int index, bool on)
 {
     auto& p = *params[(size_t) index];
 
-    if (index == riffSync)
+    if (index == riffSyncParameter)
     {
         // The grid and interval are handed to the audio thread with the riff engine's own road;
         // a riff that cannot be played keeps the grid as it was.
@@ -480,20 +456,20 @@ void KORParameterList::dispatchRiffPlayback (int index, bool on)
     {
         if (on)
         {
-            savedPlayMode = getParameter (playMode);
-            savedAutoLegato = getParameter (autoLegato);
-            setOtherParameter (tabPlay, 0.0f);
+            savedPlayMode = getParameter (playModeParameter);
+            savedAutoLegato = getParameter (autoLegatoParameter);
+            setOtherParameter (tabPlayParameter, 0.0f);
             const auto* riff = riffer->getEditedRiff();
             const bool playable = riff == nullptr || riff->isPlayable();
-            const double ratio = getParameter (riffSync) > 0.5f ? 1.0 : bpm / (riff != nullptr ? riff->tempo : 120.0);
+            const double ratio = getParameter (riffSyncParameter) > 0.5f ? 1.0 : bpm / (riff != nullptr ? riff->tempo : 120.0);
             riffer->requestPlay (playable, ratio);
             running = playable;
         }
         else
         {
             riffer->requestPlay (false, 1.0);
-            setOtherParameter (playMode, savedPlayMode);
-            setOtherParameter (autoLegato, savedAutoLegato);
+            setOtherParameter (playModeParameter, savedPlayMode);
+            setOtherParameter (autoLegatoParameter, savedAutoLegato);
             running = false;
         }
     }
@@ -506,7 +482,7 @@ void KORParameterList::dispatchRiffPlayback (int index, bool on)
 void KORParameterList::dispatchAmpRules (int index, bool on)
 {
     if (index > allSolo && index < allMute)
-        rememberedMute[(size_t) (index - firstMute)] = on;
+        rememberedMute[(size_t) (index - cabinetMic1MuteParameter)] = on;
     if (! isEngineReady())
         return;
 
@@ -521,8 +497,8 @@ void KORParameterList::dispatchAmpRules (int index, bool on)
     {
         for (int k = 0; k < 4; ++k)
         {
-            write (firstSolo + k, index == allSolo && on);
-            write (firstMute + k, index == allMute && on);
+            write (cabinetMic1SoloParameter + k, index == allSolo && on);
+            write (cabinetMic1MuteParameter + k, index == allMute && on);
             rememberedMute[(size_t) k] = index == allMute && on;
         }
         write (index == allSolo ? allMute : allSolo, false);
@@ -532,17 +508,17 @@ void KORParameterList::dispatchAmpRules (int index, bool on)
     {
         bool anySolo = false;
         for (int k = 0; k < 4; ++k)
-            anySolo = anySolo || isOn (firstSolo + k);
+            anySolo = anySolo || isOn (cabinetMic1SoloParameter + k);
 
         if (index < allSolo)
         {
             for (int k = 0; k < 4; ++k)
-                write (firstMute + k, anySolo ? ! isOn (firstSolo + k) : rememberedMute[(size_t) k]);
+                write (cabinetMic1MuteParameter + k, anySolo ? ! isOn (cabinetMic1SoloParameter + k) : rememberedMute[(size_t) k]);
         }
         else if (anySolo)
         {
             for (int k = 0; k < 4; ++k)
-                write (firstSolo + k, ! isOn (firstMute + k));
+                write (cabinetMic1SoloParameter + k, ! isOn (cabinetMic1MuteParameter + k));
         }
     }
     updateAmpChannelStatus();

@@ -376,11 +376,11 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
         // Nothing is claimed before the answer arrives; without a reply the page says so.
         AboutPage first (nullptr, services.get());
         EXPECT_EQ (first.newVersionButton->getButtonText(), "");
-        for (int i = 0; i < 200 && ! first.answered; ++i)
+        for (int i = 0; i < 200 && first.newVersionButton->getButtonText().isEmpty(); ++i)
             GuiTest::pump (10);
         GuiTest::pump (30);
         AboutPage second (nullptr, services.get());
-        for (int i = 0; i < 50 && ! second.answered; ++i)
+        for (int i = 0; i < 50 && second.newVersionButton->getButtonText().isEmpty(); ++i)
             GuiTest::pump (10);
         EXPECT_EQ (queries, c.reply.has_value() ? 1 : 2) << c.shown; // the fallback server is asked too
         EXPECT_EQ (first.newVersionButton->getButtonText(), c.shown);

@@ -92,6 +92,15 @@ void VKLookAndFeelV1::drawPopupMenuBackground (juce::Graphics& g, int width, int
     g.drawRect (0, 0, width, height, 1);
 }
 
+namespace
+{
+// The shortcut column of a menu item: one step smaller than the item's name, 10 px at least.
+juce::Font menuKeysFont (const juce::Font& font)
+{
+    return font.withHeight (juce::jmax (10.0f, font.getHeight() - 1.0f));
+}
+} // namespace
+
 VKLookAndFeelV1::MenuText VKLookAndFeelV1::splitMenuText (const juce::String& text)
 {
     // "Undo (Ctrl + Z)", "Move (2)(Shift)": the bracketed groups at the end are the item's keys
@@ -184,7 +193,7 @@ void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     if (parts.keys.isNotEmpty())
     {
         // The keys stand right-aligned in their own column, dimmer than the item's name.
-        const auto keyFont = font.withHeight (juce::jmax (10.0f, font.getHeight() - 1.0f));
+        const auto keyFont = menuKeysFont (font);
         const int keysW = juce::jmin (textArea.getWidth() / 2, (int) std::ceil (keyFont.getStringWidthFloat (parts.keys)) + 10);
         auto keysArea = textArea.removeFromRight (keysW).withTrimmedRight (8);
         juce::Graphics::ScopedSaveState state (g);
@@ -219,7 +228,7 @@ void VKLookAndFeelV1::getIdealPopupMenuItemSize (const juce::String& text, bool 
     const auto parts = splitMenuText (text);
     idealWidth = (int) std::ceil (font.getStringWidthFloat (parts.name)) + 44;
     if (parts.keys.isNotEmpty())
-        idealWidth += (int) std::ceil (font.withHeight (juce::jmax (10.0f, font.getHeight() - 1.0f)).getStringWidthFloat (parts.keys)) + 28;
+        idealWidth += (int) std::ceil (menuKeysFont (font).getStringWidthFloat (parts.keys)) + 28;
 }
 
 juce::Font VKLookAndFeelV1::getComboBoxFont (juce::ComboBox&)

@@ -852,7 +852,6 @@ void AboutPage::showUpdateAnswer (bool needsUpdate)
 {
     if (updateAvailable)
         return;
-    answered = true;
     // Without a reply nothing is known: the page does not claim to be up to date.
     const char* text = needsUpdate ? "NeedUpdate" : VKUpdateChecker::serverReplied() ? "AlreadyUpdate" : "UpdateUnknown";
     newVersionButton->setButtonText (text);

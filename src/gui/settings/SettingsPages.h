@@ -239,7 +239,6 @@ public:
     juce::OwnedArray<FXClickButton> linkButtons;
     std::unique_ptr<upgradeButton> newVersionButton;
     bool updateAvailable = false;
-    bool answered = false; // the checker's answer has arrived
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AboutPage)

@@ -76,6 +76,9 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
     swingBox->setValueSuffix ("ticks");
     number (velocityHumanizeBox, VKTabPanelDetail::tabVelHumanize, "Tab Vel Hum");
     trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, VKTabPanelDetail::tabTrack);
+    // Without a song there is no track to choose: the box says so, greyed, as other inactive values do.
+    trackBox->setTextWhenNothingSelected ("--");
+    trackBox->setTextWhenNoChoicesAvailable ("--");
     addAndMakeVisible (*trackBox);
     exportButton = std::make_unique<VKExportClickButton> (&player, GRW_TAB_ART (105), juce::String());
     exportButton->setTooltip ("Drag to Host\n*Drag this button into the host to place the song there as MIDI; point at the buttons on the right for their tips.");
