@@ -129,7 +129,7 @@ TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
     auto& comp = *host.compPage;
     auto& compressor = rack().compressor;
     ASSERT_TRUE (comp.isVisible());
-    EXPECT_TRUE (comp.isMetering());
+    EXPECT_TRUE (comp.frame.isMetering());
     EXPECT_TRUE (compressor.historyEnabled.load());
 
     struct Case
@@ -143,8 +143,8 @@ TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
     {
         comp.frame.onOffButton->setToggleState (processor->getParameters().getParameter (44) > 0.5f, juce::dontSendNotification);
         processor->setParameterFromGUI (c.index, c.value, nullptr);
-        comp.updateMetering();
-        EXPECT_EQ (comp.isMetering(), c.metering) << c.index << " = " << c.value;
+        comp.frame.updateMetering();
+        EXPECT_EQ (comp.frame.isMetering(), c.metering) << c.index << " = " << c.value;
         EXPECT_EQ (compressor.historyEnabled.load(), c.metering) << c.index << " = " << c.value;
         if (! c.metering)
         {
@@ -158,9 +158,9 @@ TEST_F (EffectsPage, MeteringFollowsVisibilityAndBothSwitches)
 
     // Hiding the page stops it; the other pages' histories stay off while they are hidden.
     host.actionListenerCallback ("EnableDelay");
-    EXPECT_FALSE (comp.isMetering());
+    EXPECT_FALSE (comp.frame.isMetering());
     EXPECT_FALSE (compressor.historyEnabled.load());
-    EXPECT_TRUE (host.delayPage->isMetering());
+    EXPECT_TRUE (host.delayPage->frame.isMetering());
     EXPECT_TRUE (rack().delay.historyEnabled.load());
     EXPECT_FALSE (rack().eq.analysisEnabled.load());
     EXPECT_FALSE (rack().reverb.historyEnabled.load());
@@ -183,19 +183,19 @@ TEST_F (EffectsPage, EveryPageMetersOnlyWhileShownAndSwitchedOn)
         std::function<bool()> emptied;
     };
     const Page pages[] = {
-        { "EnableComp", 44, [&] { host.compPage->updateMetering(); }, [&] { return host.compPage->isMetering(); },
+        { "EnableComp", 44, [&] { host.compPage->frame.updateMetering(); }, [&] { return host.compPage->frame.isMetering(); },
           [&] { return fx.compressor.historyEnabled.load(); }, [&] { fx.compressor.grRing.insert(); },
           [&] {
               return fx.compressor.grRing.getSize() == 0 && host.compPage->isCleared() && host.compPage->inMeter->value1 == -60.0f
                      && host.compPage->outMeter->value2 == -60.0f && host.compPage->gainMeter->value1 == 0.0f;
           } },
-        { "EnableEq", 56, [&] { host.eqPage->onEQStatusChanged(); }, [&] { return host.eqPage->isMetering(); },
+        { "EnableEq", 56, [&] { host.eqPage->frame.updateMetering(); }, [&] { return host.eqPage->frame.isMetering(); },
           [&] { return fx.eq.analysisEnabled.load(); }, [&] { host.eqPage->setSpectra ({ { 0.0f, 2048.0f } }, {}); },
           [&] { return host.eqPage->isAtFloor() && host.eqPage->outMeter->value1 == -60.0f; } },
-        { "EnableDelay", 114, [&] { host.delayPage->updateMetering(); }, [&] { return host.delayPage->isMetering(); },
+        { "EnableDelay", 114, [&] { host.delayPage->frame.updateMetering(); }, [&] { return host.delayPage->frame.isMetering(); },
           [&] { return fx.delay.historyEnabled.load(); }, [&] { fx.delay.history.inLeft.insert(); },
           [&] { return fx.delay.history.inLeft.getSize() == 0 && host.delayPage->inMeter->value1 == -60.0f; } },
-        { "EnableReverb", 178, [&] { host.reverbPage->updateMetering(); }, [&] { return host.reverbPage->isMetering(); },
+        { "EnableReverb", 178, [&] { host.reverbPage->frame.updateMetering(); }, [&] { return host.reverbPage->frame.isMetering(); },
           [&] { return fx.reverb.historyEnabled.load(); }, [&] { fx.reverb.history[0].insert(); },
           [&] { return fx.reverb.history[0].getSize() == 0 && host.reverbPage->outMeter->value2 == -60.0f; } },
     };
@@ -571,7 +571,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     host.actionListenerCallback ("EnableComp");
     // The scope fed by hand: the compressor is off so no timer writes over it.
     processor->setParameterFromGUI (44, -1.0f, nullptr);
-    host.compPage->updateMetering();
+    host.compPage->frame.updateMetering();
     host.enableOpenGL();
     ASSERT_TRUE (host.getContext().isAttached());
 
@@ -610,7 +610,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     host.actionListenerCallback ("EnableDelay");
     host.delayPage->collapse();
     processor->setParameterFromGUI (114, -1.0f, nullptr);
-    host.delayPage->updateMetering();
+    host.delayPage->frame.updateMetering();
     for (int i = 0; i < DelayPanel::numAngles; ++i)
     {
         host.delayPage->push (0, 0.0f);
@@ -626,7 +626,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     // (y 48) and, from 20 Hz, its left edge (x 129); nothing is drawn beyond either.
     host.actionListenerCallback ("EnableEq");
     processor->setParameterFromGUI (56, -1.0f, nullptr);
-    host.eqPage->onEQStatusChanged();
+    host.eqPage->frame.updateMetering();
     const auto floorFrame = host.readNextFrame (-1);
     ASSERT_TRUE (floorFrame.isValid());
     const std::vector<EQHistoryData> loud ((size_t) EQGLCore::numPoints, EQHistoryData { 0.0f, 2048.0f });

@@ -47,11 +47,7 @@ GpBytes& GpBytes::intText (const juce::String& text)
 
 GpBytes& GpBytes::fixedText (const juce::String& text, size_t width)
 {
-    const auto* utf8 = text.toRawUTF8();
-    const auto length = juce::jmin (std::strlen (utf8), width - 1);
-    byte ((int) length);
-    buffer.insert (buffer.end(), utf8, utf8 + length);
-    return zeros (width - 1 - length);
+    return fixedTextOver (text, {}, width);
 }
 
 GpBytes& GpBytes::fixedTextOver (const juce::String& text, const juce::String& earlier, size_t width)

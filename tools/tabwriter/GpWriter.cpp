@@ -69,10 +69,7 @@ void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& t)
     out.byte ((t.percussion ? 0x01 : 0) | (t.twelveString ? 0x02 : 0) | (t.banjo ? 0x04 : 0));
     if (version == GpVersion::v500 || (version == GpVersion::v510 && index == 0))
         out.byte (0);
-    if (t.staleName.isNotEmpty())
-        out.fixedTextOver (t.name, t.staleName, 41);
-    else
-        out.fixedText (t.name, 41);
+    out.fixedTextOver (t.name, t.staleName, 41);
     out.int32 ((int) t.tuning.size());
     for (size_t s = 0; s < 7; ++s)
         out.int32 (s < t.tuning.size() ? t.tuning[s] : 0);

@@ -134,8 +134,6 @@ public:
     void showHistory();
     void clearHistory();
     void onAutoRelStatusChanged();
-    void updateMetering() { frame.updateMetering(); }
-    bool isMetering() const { return frame.isMetering(); }
 
     std::unique_ptr<CPointPanel> curvePanel;
     FxPage::Frame frame;

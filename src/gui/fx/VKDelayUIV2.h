@@ -149,8 +149,6 @@ public:
     void updateControls();
     void showHistory();
     void clearHistory();
-    void updateMetering() { frame.updateMetering(); }
-    bool isMetering() const { return frame.isMetering(); }
 
     FxPage::Frame frame;
     std::unique_ptr<FXMeter> inMeter, sendMeter, sendReverbMeter;

@@ -178,8 +178,6 @@ public:
     void update() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    void onEQStatusChanged() { frame.updateMetering(); }
-    bool isMetering() const { return frame.isMetering(); }
     void showHistory();
     void clearHistory();
     void updateControls();

@@ -84,8 +84,6 @@ public:
     void showAlternativeBackground (bool show);
     void showHistory();
     void clearHistory();
-    void updateMetering() { frame.updateMetering(); }
-    bool isMetering() const { return frame.isMetering(); }
 
     FxPage::Frame frame;
     std::unique_ptr<VKKnob> sizeKnob, preDelayKnob, trebleKnob, bassKnob;

@@ -94,7 +94,7 @@ void VKSliderAndKnobLabel::showHovered (VKSliderAndKnob* slider)
     show (slider != nullptr ? slider : owner);
 }
 
-bool VKSliderAndKnobLabel::isShowing (const VKSliderAndKnob* slider) const
+bool VKSliderAndKnobLabel::showsSlider (const VKSliderAndKnob* slider) const
 {
     return hovered != nullptr ? hovered.getComponent() == slider : owner == slider;
 }

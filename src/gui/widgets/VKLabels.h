@@ -45,7 +45,7 @@ public:
     // owner; null shows the owner again, or the label's text from before when it has none.
     void showHovered (VKSliderAndKnob* slider);
     // Whether a value change of `slider` belongs on the label now.
-    bool isShowing (const VKSliderAndKnob* slider) const;
+    bool showsSlider (const VKSliderAndKnob* slider) const;
 
     // The name the label gives a slider: the title of its tooltip (the first line).
     static juce::String nameOf (VKSliderAndKnob& slider);

@@ -76,7 +76,7 @@ juce::String VKSliderAndKnob::formatValue (double value, double interval)
 void VKSliderAndKnob::valueChanged()
 {
     // While the pointer rests on another slider the label shows that one.
-    if (valueLabel != nullptr && valueLabel->isShowing (this))
+    if (valueLabel != nullptr && valueLabel->showsSlider (this))
         valueLabel->setText (formatValue (getValue(), getInterval()), juce::dontSendNotification);
 }
 
