@@ -149,28 +149,23 @@ void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, con
     }
 }
 
-void CMModelARSmooth::process (int numSamples, float* samples)
+void CMModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
 {
     takePendingTable();
     const auto c = envelope.getCoefficients();
     const auto& t = *table;
-    double env[envelopeChunk];
-    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    if (numChannels == 1)
     {
-        const int n = std::min (envelopeChunk, numSamples - pos);
-        followEnvelope (samples + pos, n, envLeft, c, env);
-        shapeWithEnvelope (samples + pos, n, env, t);
+        double env[envelopeChunk];
+        for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+        {
+            const int n = std::min (envelopeChunk, numSamples - pos);
+            followEnvelope (channels[0] + pos, n, envLeft, c, env);
+            shapeWithEnvelope (channels[0] + pos, n, env, t);
+        }
+        return;
     }
 
-    if (lowPassEnabled)
-        lowPass.process (numSamples, samples);
-}
-
-void CMModelARSmooth::process (int numSamples, float* const* channels)
-{
-    takePendingTable();
-    const auto c = envelope.getCoefficients();
-    const auto& t = *table;
     double envL[envelopeChunk], envR[envelopeChunk];
     float* left = channels[0];
     float* right = channels[1];
@@ -191,7 +186,19 @@ void CMModelARSmooth::process (int numSamples, float* const* channels)
         shapeWithEnvelope (left + pos, n, envL, t);
         shapeWithEnvelope (right + pos, n, envR, t);
     }
+}
 
+void CMModelARSmooth::process (int numSamples, float* samples)
+{
+    float* ch[] = { samples };
+    shape (numSamples, ch, 1);
+    if (lowPassEnabled)
+        lowPass.process (numSamples, samples);
+}
+
+void CMModelARSmooth::process (int numSamples, float* const* channels)
+{
+    shape (numSamples, channels, 2);
     if (lowPassEnabled)
         lowPass.process (numSamples, channels);
 }
@@ -270,27 +277,24 @@ inline float limitToThreshold (float x, double e, double t) noexcept
 }
 } // namespace
 
-void CMHKModelARSmooth::process (int numSamples, float* samples)
+void CMHKModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
 {
     threshold.update();
     const auto c = envelope.getCoefficients();
-    double e = envLeft;
-    for (int i = 0; i < numSamples; ++i)
+    if (numChannels == 1)
     {
-        const double t = threshold.getNext();
-        e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
-        samples[i] = limitToThreshold (samples[i], e, t);
+        float* samples = channels[0];
+        double e = envLeft;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double t = threshold.getNext();
+            e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
+            samples[i] = limitToThreshold (samples[i], e, t);
+        }
+        envLeft = e;
+        return;
     }
-    envLeft = e;
 
-    if (lowPass != nullptr)
-        lowPass->process (numSamples, samples);
-}
-
-void CMHKModelARSmooth::process (int numSamples, float* const* channels)
-{
-    threshold.update();
-    const auto c = envelope.getCoefficients();
     double l = envLeft, r = envRight;
     float* left = channels[0];
     float* right = channels[1];
@@ -304,7 +308,19 @@ void CMHKModelARSmooth::process (int numSamples, float* const* channels)
     }
     envLeft = l;
     envRight = r;
+}
 
+void CMHKModelARSmooth::process (int numSamples, float* samples)
+{
+    float* ch[] = { samples };
+    shape (numSamples, ch, 1);
+    if (lowPass != nullptr)
+        lowPass->process (numSamples, samples);
+}
+
+void CMHKModelARSmooth::process (int numSamples, float* const* channels)
+{
+    shape (numSamples, channels, 2);
     if (lowPass != nullptr)
         lowPass->process (numSamples, channels);
 }
@@ -424,6 +440,65 @@ void MultiBandDist::addBandCompressor (VKAmpCompressorBasic* model, float lowHz,
     auto* designed = dynamic_cast<VKAmpDesignedFilter*> (filter->getFilter());
     bandDesigns.push_back (designed != nullptr ? dynamic_cast<Dsp::BandPass6*> (&designed->getDesign()) : nullptr);
     bandFilters.push_back (std::move (filter));
+
+    SmoothedBand band;
+    band.curve = dynamic_cast<CMModelARSmooth*> (model);
+    band.limiter = dynamic_cast<CMHKModelARSmooth*> (model);
+    band.lowPass = band.curve != nullptr || band.limiter != nullptr ? model->getLowPass() : nullptr;
+    if (band.lowPass != nullptr)
+        if (auto* pass = dynamic_cast<VKAmpDesignedFilter*> (band.lowPass->getFilter()))
+            band.lowPassDesign = dynamic_cast<Dsp::LowPass6*> (&pass->getDesign());
+    smoothed.push_back (band);
+}
+
+void MultiBandDist::runModels (int n, float* const* const* bandChannels, int numChannels)
+{
+    const size_t bands = models.size();
+    // The low-passes that can share one pass: steady, and all of one stage count.
+    BandFilterBank::Lane lanes[8];
+    int numLanes = 0, numStages = -1;
+    bool banked[4] = {};
+    if (bands <= 4 && BandFilterBank::isAvailable())
+        for (size_t k = 0; k < bands; ++k)
+        {
+            auto& band = smoothed[k];
+            if (band.lowPassDesign == nullptr)
+                continue;
+            band.lowPass->applyPendingDesign();
+            const int stages = band.lowPassDesign->getCurrentDesign().getNumStages();
+            if (! band.lowPassDesign->isSteady() || stages < 1 || (numStages >= 0 && stages != numStages))
+                continue;
+            numStages = stages;
+            banked[k] = true;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& state = band.lowPassDesign->getState (c);
+                auto& lane = lanes[numLanes++];
+                lane.design = &band.lowPassDesign->getCurrentDesign();
+                lane.state = state.stages;
+                lane.offset = &state.offset;
+                lane.input = bandChannels[k][c];
+                lane.output = bandChannels[k][c];
+            }
+        }
+    // One band alone gains nothing from the shared pass.
+    if (numLanes <= numChannels)
+        std::fill (std::begin (banked), std::end (banked), false);
+
+    for (size_t k = 0; k < bands; ++k)
+    {
+        auto& band = smoothed[k];
+        float* const* ch = bandChannels[k];
+        if (! banked[k])
+            vkRun (*models[k], n, ch, numChannels);
+        else if (band.curve != nullptr)
+            band.curve->shape (n, ch, numChannels);
+        else
+            band.limiter->shape (n, ch, numChannels);
+    }
+
+    if (numLanes > numChannels)
+        BandFilterBank::process (lanes, numLanes, numStages, n);
 }
 
 bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
@@ -477,33 +552,33 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
                 VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
         }
 
-    auto run = [numChannels] (AmpProcessor& p, int count, float* const* ch) {
-        if (numChannels == 1)
-            p.process (count, ch[0]);
-        else
-            p.process (count, ch);
-    };
+    float* bandBuffers[4][2];
+    float* const* bandChannels[4];
+    for (size_t k = 0; k < bands; ++k)
+    {
+        bandBuffers[k][0] = k == 0 ? io[0] : scratchLeft[k - 1].data();
+        bandBuffers[k][1] = k == 0 ? (numChannels > 1 ? io[1] : nullptr) : scratchRight[k - 1].data();
+        bandChannels[k] = bandBuffers[k];
+    }
 
-    if (bands > 1 && ! split)
-        run (*bandFilters[0], n, io);
-    run (models[0]->getInputGain(), n, io);
-    run (*models[0], n, io);
-    run (models[0]->getOutputGain(), n, io);
+    for (size_t k = 0; k < bands; ++k)
+    {
+        if (bands > 1 && ! split)
+            vkRun (*bandFilters[k], n, bandChannels[k], numChannels);
+        vkRun (models[k]->getInputGain(), n, bandChannels[k], numChannels);
+    }
 
+    runModels (n, bandChannels, numChannels);
+
+    vkRun (models[0]->getOutputGain(), n, io, numChannels);
     for (size_t k = 1; k < bands; ++k)
     {
-        float* band[] = { scratchLeft[k - 1].data(), scratchRight[k - 1].data() };
-        auto& model = *models[k];
-        if (! split)
-            run (*bandFilters[k], n, band);
-        run (model.getInputGain(), n, band);
-        run (model, n, band);
-
-        auto& out = model.getOutputGain();
+        float* const* band = bandChannels[k];
+        auto& out = models[k]->getOutputGain();
         out.update();
         if (out.isRamping())
         {
-            run (out, n, band);
+            vkRun (out, n, band, numChannels);
             for (int c = 0; c < numChannels; ++c)
                 VKVectorOps::add (io[c], band[c], n);
         }

@@ -9,6 +9,15 @@
 #include <memory>
 #include <vector>
 
+// Runs a block on one or two channels through the matching process().
+inline void vkRun (AmpProcessor& p, int n, float* const* ch, int numChannels)
+{
+    if (numChannels == 1)
+        p.process (n, ch[0]);
+    else
+        p.process (n, ch);
+}
+
 // Soft-knee saturation from a curve table indexed by the sample's own level; hard limit at the
 // threshold from 0 dBFS up.
 //
@@ -58,6 +67,9 @@ public:
     void reset() override;
     VKAmpFilter* getLowPass() noexcept override { return lowPassEnabled ? &lowPass : nullptr; }
 
+    // process() without the low-pass after it (a caller that runs the low-pass itself).
+    void shape (int numSamples, float* const* channels, int numChannels) noexcept;
+
     // The smoothing low-pass after the curve; amp models attach knobs to its cutoff.
     VKAmpFilter lowPass;
 
@@ -97,6 +109,9 @@ public:
 
     bool hasLowPass() const noexcept { return lowPass != nullptr; }
     VKAmpFilter* getLowPass() noexcept override { return lowPass.get(); }
+
+    // process() without the low-pass after it (a caller that runs the low-pass itself).
+    void shape (int numSamples, float* const* channels, int numChannels) noexcept;
 
     // The optional smoothing low-pass; amp models attach knobs to its cutoff.
     std::unique_ptr<VKAmpFilter> lowPass;
@@ -151,7 +166,19 @@ public:
     VKAmpFilter& getBandFilter (int band) noexcept { return *bandFilters[(size_t) band]; }
 
 private:
+    // A band whose model is a smoothed curve or limiter: its curve runs alone, and its low-pass
+    // with the other bands' in one pass where they are steady.
+    struct SmoothedBand
+    {
+        CMModelARSmooth* curve = nullptr;
+        CMHKModelARSmooth* limiter = nullptr;
+        VKAmpFilter* lowPass = nullptr;
+        Dsp::LowPass6* lowPassDesign = nullptr;
+    };
+
     void processChunk (int n, float* const* channels, int numChannels);
+    // Every band's model on its own buffer; the smoothing low-passes in one pass where they can.
+    void runModels (int n, float* const* const* bandChannels, int numChannels);
     // All bands' filters in one pass (band 1 in place, the others into the scratch buffers) when
     // the processor allows it and no band filter glides; false: each band filters on its own.
     bool filterAllBands (int n, float* const* io, int numChannels);
@@ -160,5 +187,6 @@ private:
     // The band filters' designs, for the one-pass split.
     std::vector<Dsp::BandPass6*> bandDesigns;
     std::vector<VKAmpCompressorBasic*> models;
+    std::vector<SmoothedBand> smoothed;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
 };
