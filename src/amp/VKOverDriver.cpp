@@ -7,6 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define GRW_CURVE_AVX2 1
+#endif
+
 namespace
 {
 // The curve's own points stay inside its range: a threshold outside it would sort before the
@@ -132,9 +137,93 @@ void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const Pe
     e = y;
 }
 
+#if GRW_CURVE_AVX2
+namespace
+{
+// shapeWithEnvelope's arithmetic for four samples per instruction, term for term in each lane
+// and without fused multiply-adds, so every sample comes out exactly as the scalar loop gives
+// it. Returns how many samples it did (a multiple of four); the caller does the rest.
+__attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const double* env, const LKTable& t,
+                                                        double thresholdGain, double minValue) noexcept
+{
+    const int last = (int) t.values.size() - 1;
+    if (last < 0)
+        return 0;
+
+    const double* values = t.values.data();
+    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
+    const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    const __m256d ln2 = _mm256_set1_pd (VKFastMath::ln2), toDecibels = _mm256_set1_pd (VKFastMath::decibelsPerNeper);
+    const __m256d half = _mm256_set1_pd (-1.0 / 2.0), third = _mm256_set1_pd (1.0 / 3.0);
+    const __m256d quarter = _mm256_set1_pd (-1.0 / 4.0), fifth = _mm256_set1_pd (1.0 / 5.0);
+    const __m256d floorDb = _mm256_set1_pd (-100.0), gain = _mm256_set1_pd (thresholdGain), quiet = _mm256_set1_pd (minValue);
+    const __m256d xStart = _mm256_set1_pd (t.xStart), step = _mm256_set1_pd (t.step), invStep = _mm256_set1_pd (t.invStep);
+    const __m256d front = _mm256_set1_pd (values[0]), back = _mm256_set1_pd (values[last]);
+    const __m256i mantissa = _mm256_set1_epi64x (0x000fffffffffffffll), unitExponent = _mm256_set1_epi64x (0x3ff0000000000000ll);
+    const __m256i spanMask = _mm256_set1_epi64x (127), lowHalves = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
+    const __m128i bias = _mm_set1_epi32 (1023), lastIndex = _mm_set1_epi32 (last);
+
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d e = _mm256_loadu_pd (env + i);
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+
+        // VKFastMath::decibels (e).
+        const __m256i bits = _mm256_castpd_si256 (e);
+        const __m128i exponent = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (bits, 52), lowHalves));
+        const __m256d k = _mm256_cvtepi32_pd (_mm_sub_epi32 (exponent, bias));
+        const __m256i span = _mm256_and_si256 (_mm256_srli_epi64 (bits, 45), spanMask);
+        const __m256d z = _mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (bits, mantissa), unitExponent));
+        const __m256d r = _mm256_sub_pd (_mm256_mul_pd (z, _mm256_i64gather_pd (VKFastMath::Detail::lnSpans.inverse, span, 8)), one);
+        __m256d series = _mm256_add_pd (quarter, _mm256_mul_pd (r, fifth));
+        series = _mm256_add_pd (third, _mm256_mul_pd (r, series));
+        series = _mm256_add_pd (half, _mm256_mul_pd (r, series));
+        series = _mm256_add_pd (one, _mm256_mul_pd (r, series));
+        series = _mm256_mul_pd (r, series);
+        const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, ln2), _mm256_i64gather_pd (VKFastMath::Detail::lnSpans.log, span, 8)), series);
+        const __m256d level = _mm256_max_pd (_mm256_mul_pd (ln, toDecibels), floorDb);
+
+        // LKTable::lookup (level); lanes off the grid read entry 0 and take front or back.
+        const __m256d pos = _mm256_mul_pd (_mm256_sub_pd (level, xStart), invStep);
+        const __m256d onGrid = _mm256_cmp_pd (pos, zero, _CMP_GE_OQ);
+        const __m128i index = _mm256_cvttpd_epi32 (pos);
+        const __m128i inside = _mm_and_si128 (_mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_castpd_si256 (onGrid), lowHalves)),
+                                              _mm_cmplt_epi32 (index, lastIndex));
+        const __m128i safe = _mm_and_si128 (index, inside);
+        const __m256d v0 = _mm256_mask_i32gather_pd (zero, values, safe, all, 8);
+        const __m256d v1 = _mm256_mask_i32gather_pd (zero, values + 1, safe, all, 8);
+        const __m256d xi = _mm256_add_pd (xStart, _mm256_mul_pd (_mm256_cvtepi32_pd (safe), step));
+        const __m256d between = _mm256_mul_pd (invStep, _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), level), v0),
+                                                                      _mm256_mul_pd (_mm256_sub_pd (level, xi), v1)));
+        __m256d g = _mm256_blendv_pd (back, between, _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (inside)));
+        g = _mm256_blendv_pd (front, g, onGrid);
+
+        const __m256d shaped = _mm256_mul_pd (in, g);
+        const __m256d limited = _mm256_mul_pd (in, _mm256_div_pd (gain, e));
+        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
+        out = _mm256_blendv_pd (out, limited, _mm256_cmp_pd (e, one, _CMP_GE_OQ));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+
+bool hasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
+} // namespace
+#endif
+
 void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = shapeFourAtATime (x, n, env, t, thresholdGain, minValue_);
+#endif
+    for (; i < n; ++i)
     {
         const double e = env[i];
         if (e >= 1.0)
