@@ -12,9 +12,18 @@
 namespace BandFilterBank
 {
 #if GRW_BAND_BANK_AVX
+// The kernels and their helper lambdas compile for AVX; only process() calls them, after checking.
+ #pragma GCC push_options
+ #pragma GCC target("avx")
 namespace
 {
 // Four lanes through N stages: processSample()'s arithmetic, term for term, in each lane.
+//
+// The stages run skewed: in one turn of the loop stage s works on sample j - s, fed by what
+// stage s - 1 gave in the turn before. Every stage of a turn is then free of the others, and
+// the processor overlaps them instead of waiting for one sample to pass through all N in turn.
+// Each stage still sees its samples in order with the same inputs, so the results are the
+// same. The output of sample j is written N - 1 turns after sample j was read.
 template <int N>
 __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSamples) noexcept
 {
@@ -41,27 +50,74 @@ __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSa
     const __m256d sign = _mm256_set1_pd (-0.0);
     __m256d off = _mm256_set_pd (*lanes[3].offset, *lanes[2].offset, *lanes[1].offset, *lanes[0].offset);
 
-    for (int i = 0; i < numSamples; ++i)
+    // What stage s gave in the last turn, for stage s + 1.
+    __m256d pipe[N];
+    for (int s = 0; s < N; ++s)
+        pipe[s] = _mm256_setzero_pd();
+
+    const auto stage = [&] (int s, __m256d x) __attribute__ ((always_inline))
+    {
+        const __m256d w = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (a1[s], d1[s])), _mm256_mul_pd (a2[s], d2[s]));
+        const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0[s], w), _mm256_mul_pd (b1[s], d1[s])),
+                                         _mm256_mul_pd (b2[s], d2[s]));
+        d2[s] = d1[s];
+        d1[s] = w;
+        return y;
+    };
+    const auto read = [&] (int i) __attribute__ ((always_inline))
     {
         off = _mm256_xor_pd (off, sign);
-        __m256d in = _mm256_add_pd (_mm256_cvtps_pd (_mm_set_ps (in3[i], in2[i], in1[i], in0[i])), off);
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
+        return _mm256_add_pd (_mm256_cvtps_pd (_mm_set_ps (in3[i], in2[i], in1[i], in0[i])), off);
+    };
+    const auto write = [&] (int i, __m256d y) __attribute__ ((always_inline))
+    {
+        alignas (16) float v[4];
+        _mm_store_ps (v, _mm256_cvtpd_ps (y));
+        out0[i] = v[0];
+        out1[i] = v[1];
+        out2[i] = v[2];
+        out3[i] = v[3];
+    };
+    // A turn at the start or end of the block, where some stages have no sample; the last
+    // stage first, so each stage reads what the one before gave in the last turn.
+    const auto partialTurn = [&] (int j)
+    {
+        for (int s = N - 1; s >= 0; --s)
         {
-            const __m256d w = _mm256_sub_pd (_mm256_sub_pd (in, _mm256_mul_pd (a1[s], d1[s])), _mm256_mul_pd (a2[s], d2[s]));
-            const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0[s], w), _mm256_mul_pd (b1[s], d1[s])),
-                                             _mm256_mul_pd (b2[s], d2[s]));
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
+            const int i = j - s;
+            if (i < 0 || i >= numSamples)
+                continue;
+            const __m256d y = stage (s, s == 0 ? read (i) : pipe[s - 1]);
+            if (s == N - 1)
+                write (i, y);
+            else
+                pipe[s] = y;
         }
-        alignas (16) float y[4];
-        _mm_store_ps (y, _mm256_cvtpd_ps (in));
-        out0[i] = y[0];
-        out1[i] = y[1];
-        out2[i] = y[2];
-        out3[i] = y[3];
+    };
+
+    for (int j = 0; j < N - 1; ++j)
+        partialTurn (j);
+
+    for (int j = N - 1; j < numSamples; ++j)
+    {
+#pragma GCC unroll 8
+        for (int s = N - 1; s > 0; --s)
+        {
+            const __m256d y = stage (s, pipe[s - 1]);
+            if (s == N - 1)
+                write (j - s, y);
+            else
+                pipe[s] = y;
+        }
+        const __m256d y = stage (0, read (j));
+        if constexpr (N == 1)
+            write (j, y);
+        else
+            pipe[0] = y;
     }
+
+    for (int j = std::max (N - 1, numSamples); j < numSamples + N - 1; ++j)
+        partialTurn (j);
 
     alignas (32) double o[4], v1[4], v2[4];
     _mm256_store_pd (o, off);
@@ -79,6 +135,7 @@ __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSa
     }
 }
 } // namespace
+ #pragma GCC pop_options
 
 bool isAvailable() noexcept
 {

@@ -140,19 +140,26 @@ void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const Pe
 #if GRW_CURVE_AVX2
 namespace
 {
+// Four entries of a table of the logarithm's spans (on this processor faster than a gather).
+__attribute__ ((target ("avx2"))) inline __m256d spanValues (const double* table, const int* span) noexcept
+{
+    return _mm256_set_pd (table[span[3]], table[span[2]], table[span[1]], table[span[0]]);
+}
+
 // shapeWithEnvelope's arithmetic for four samples per instruction, term for term in each lane
 // and without fused multiply-adds, so every sample comes out exactly as the scalar loop gives
 // it. Returns how many samples it did (a multiple of four); the caller does the rest.
 __attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const double* env, const LKTable& t,
                                                         double thresholdGain, double minValue) noexcept
 {
+    // The pairs read below need two entries.
     const int last = (int) t.values.size() - 1;
-    if (last < 0)
+    if (last < 1)
         return 0;
 
     const double* values = t.values.data();
     const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
-    const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    const auto& spans = VKFastMath::Detail::lnSpans;
     const __m256d ln2 = _mm256_set1_pd (VKFastMath::ln2), toDecibels = _mm256_set1_pd (VKFastMath::decibelsPerNeper);
     const __m256d half = _mm256_set1_pd (-1.0 / 2.0), third = _mm256_set1_pd (1.0 / 3.0);
     const __m256d quarter = _mm256_set1_pd (-1.0 / 4.0), fifth = _mm256_set1_pd (1.0 / 5.0);
@@ -173,15 +180,17 @@ __attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const d
         const __m256i bits = _mm256_castpd_si256 (e);
         const __m128i exponent = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (bits, 52), lowHalves));
         const __m256d k = _mm256_cvtepi32_pd (_mm_sub_epi32 (exponent, bias));
-        const __m256i span = _mm256_and_si256 (_mm256_srli_epi64 (bits, 45), spanMask);
+        alignas (16) int span[4];
+        _mm_store_si128 ((__m128i*) span, _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (
+                                              _mm256_and_si256 (_mm256_srli_epi64 (bits, 45), spanMask), lowHalves)));
         const __m256d z = _mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (bits, mantissa), unitExponent));
-        const __m256d r = _mm256_sub_pd (_mm256_mul_pd (z, _mm256_i64gather_pd (VKFastMath::Detail::lnSpans.inverse, span, 8)), one);
+        const __m256d r = _mm256_sub_pd (_mm256_mul_pd (z, spanValues (spans.inverse, span)), one);
         __m256d series = _mm256_add_pd (quarter, _mm256_mul_pd (r, fifth));
         series = _mm256_add_pd (third, _mm256_mul_pd (r, series));
         series = _mm256_add_pd (half, _mm256_mul_pd (r, series));
         series = _mm256_add_pd (one, _mm256_mul_pd (r, series));
         series = _mm256_mul_pd (r, series);
-        const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, ln2), _mm256_i64gather_pd (VKFastMath::Detail::lnSpans.log, span, 8)), series);
+        const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, ln2), spanValues (spans.log, span)), series);
         const __m256d level = _mm256_max_pd (_mm256_mul_pd (ln, toDecibels), floorDb);
 
         // LKTable::lookup (level); lanes off the grid read entry 0 and take front or back.
@@ -191,8 +200,13 @@ __attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const d
         const __m128i inside = _mm_and_si128 (_mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_castpd_si256 (onGrid), lowHalves)),
                                               _mm_cmplt_epi32 (index, lastIndex));
         const __m128i safe = _mm_and_si128 (index, inside);
-        const __m256d v0 = _mm256_mask_i32gather_pd (zero, values, safe, all, 8);
-        const __m256d v1 = _mm256_mask_i32gather_pd (zero, values + 1, safe, all, 8);
+        alignas (16) int at[4];
+        _mm_store_si128 ((__m128i*) at, safe);
+        // Each lane's two neighbouring entries in one load, then sorted into the two vectors.
+        const __m128d p0 = _mm_loadu_pd (values + at[0]), p1 = _mm_loadu_pd (values + at[1]);
+        const __m128d p2 = _mm_loadu_pd (values + at[2]), p3 = _mm_loadu_pd (values + at[3]);
+        const __m256d v0 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (p0, p1)), _mm_unpacklo_pd (p2, p3), 1);
+        const __m256d v1 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpackhi_pd (p0, p1)), _mm_unpackhi_pd (p2, p3), 1);
         const __m256d xi = _mm256_add_pd (xStart, _mm256_mul_pd (_mm256_cvtepi32_pd (safe), step));
         const __m256d between = _mm256_mul_pd (invStep, _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), level), v0),
                                                                       _mm256_mul_pd (_mm256_sub_pd (level, xi), v1)));
@@ -200,9 +214,10 @@ __attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const d
         g = _mm256_blendv_pd (front, g, onGrid);
 
         const __m256d shaped = _mm256_mul_pd (in, g);
-        const __m256d limited = _mm256_mul_pd (in, _mm256_div_pd (gain, e));
         __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
-        out = _mm256_blendv_pd (out, limited, _mm256_cmp_pd (e, one, _CMP_GE_OQ));
+        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
+        if (_mm256_movemask_pd (loud) != 0)
+            out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
         _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
     }
     return count;
