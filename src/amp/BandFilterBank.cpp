@@ -17,13 +17,54 @@ namespace BandFilterBank
  #pragma GCC target("avx")
 namespace
 {
+constexpr int laneChunk = 512;
+
+// Four arrays into frames of four, and back.
+void toFrames (const float* a, const float* b, const float* c, const float* d, float* frames, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps (a + i), r1 = _mm_loadu_ps (b + i), r2 = _mm_loadu_ps (c + i), r3 = _mm_loadu_ps (d + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_store_ps (frames + 4 * i, r0);
+        _mm_store_ps (frames + 4 * i + 4, r1);
+        _mm_store_ps (frames + 4 * i + 8, r2);
+        _mm_store_ps (frames + 4 * i + 12, r3);
+    }
+    for (; i < n; ++i)
+        _mm_store_ps (frames + 4 * i, _mm_set_ps (d[i], c[i], b[i], a[i]));
+}
+
+void fromFrames (const float* frames, float* a, float* b, float* c, float* d, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = _mm_load_ps (frames + 4 * i), r1 = _mm_load_ps (frames + 4 * i + 4);
+        __m128 r2 = _mm_load_ps (frames + 4 * i + 8), r3 = _mm_load_ps (frames + 4 * i + 12);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (a + i, r0);
+        _mm_storeu_ps (b + i, r1);
+        _mm_storeu_ps (c + i, r2);
+        _mm_storeu_ps (d + i, r3);
+    }
+    for (; i < n; ++i)
+    {
+        a[i] = frames[4 * i];
+        b[i] = frames[4 * i + 1];
+        c[i] = frames[4 * i + 2];
+        d[i] = frames[4 * i + 3];
+    }
+}
+
 // Four lanes through N stages: processSample()'s arithmetic, term for term, in each lane.
 //
 // The stages run skewed: in one turn of the loop stage s works on sample j - s, fed by what
 // stage s - 1 gave in the turn before. Every stage of a turn is then free of the others, and
 // the processor overlaps them instead of waiting for one sample to pass through all N in turn.
 // Each stage still sees its samples in order with the same inputs, so the results are the
-// same. The output of sample j is written N - 1 turns after sample j was read.
+// same. The lanes' inputs are all read before any output is written.
 template <int N>
 __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSamples) noexcept
 {
@@ -45,8 +86,6 @@ __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSa
 
     const float* in0 = lanes[0].input; const float* in1 = lanes[1].input;
     const float* in2 = lanes[2].input; const float* in3 = lanes[3].input;
-    float* out0 = lanes[0].output; float* out1 = lanes[1].output;
-    float* out2 = lanes[2].output; float* out3 = lanes[3].output;
     const __m256d sign = _mm256_set1_pd (-0.0);
     __m256d off = _mm256_set_pd (*lanes[3].offset, *lanes[2].offset, *lanes[1].offset, *lanes[0].offset);
 
@@ -64,20 +103,16 @@ __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSa
         d1[s] = w;
         return y;
     };
+    // The four lanes' samples side by side, sample i at frames[4 i]; each output goes over its
+    // frame after that frame was read.
+    alignas (16) float frames[4 * laneChunk];
+    toFrames (in0, in1, in2, in3, frames, numSamples);
     const auto read = [&] (int i) __attribute__ ((always_inline))
     {
         off = _mm256_xor_pd (off, sign);
-        return _mm256_add_pd (_mm256_cvtps_pd (_mm_set_ps (in3[i], in2[i], in1[i], in0[i])), off);
+        return _mm256_add_pd (_mm256_cvtps_pd (_mm_load_ps (frames + 4 * i)), off);
     };
-    const auto write = [&] (int i, __m256d y) __attribute__ ((always_inline))
-    {
-        alignas (16) float v[4];
-        _mm_store_ps (v, _mm256_cvtpd_ps (y));
-        out0[i] = v[0];
-        out1[i] = v[1];
-        out2[i] = v[2];
-        out3[i] = v[3];
-    };
+    const auto write = [&] (int i, __m256d y) __attribute__ ((always_inline)) { _mm_store_ps (frames + 4 * i, _mm256_cvtpd_ps (y)); };
     // A turn at the start or end of the block, where some stages have no sample; the last
     // stage first, so each stage reads what the one before gave in the last turn.
     const auto partialTurn = [&] (int j)
@@ -118,6 +153,7 @@ __attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSa
 
     for (int j = std::max (N - 1, numSamples); j < numSamples + N - 1; ++j)
         partialTurn (j);
+    fromFrames (frames, lanes[0].output, lanes[1].output, lanes[2].output, lanes[3].output, numSamples);
 
     alignas (32) double o[4], v1[4], v2[4];
     _mm256_store_pd (o, off);
@@ -148,7 +184,7 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
     // A short group is filled up with a lane that writes into a scratch of its own.
     Dsp::DirectFormII spareState[6];
     double spareOffset = 1e-8;
-    float spareOutput[512];
+    float spareOutput[laneChunk];
 
     for (int first = ((numLanes - 1) / 4) * 4; first >= 0; first -= 4)
     {
@@ -166,9 +202,9 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
             group[k].output = spareOutput;
         }
 
-        for (int done = 0; done < numSamples; done += 512)
+        for (int done = 0; done < numSamples; done += laneChunk)
         {
-            const int n = std::min (512, numSamples - done);
+            const int n = std::min (laneChunk, numSamples - done);
             Lane chunk[4];
             for (int k = 0; k < 4; ++k)
             {

@@ -468,7 +468,7 @@ namespace
 // float arithmetic keeps the result within a few float roundings of the float powers'. Below
 // 1e-12 the curve is the identity, past 1e30 it holds its value there. Each sample alone and no
 // branch: the loops run several samples per instruction. NaN and infinite samples come out NaN.
-void rovelShape (float* x, int n, float drive) noexcept
+__attribute__ ((always_inline)) inline void rovelShapeBody (float* x, int n, float drive) noexcept
 {
     VKVectorOps::scale (x, drive, n);
     constexpr float power = 2.505f, root = 0.40096232f;
@@ -499,6 +499,22 @@ void rovelShape (float* x, int n, float drive) noexcept
             y[i] = std::copysign (std::min (std::abs (shaped), 0.9999f), shaped);
         }
     }
+}
+
+void rovelShapeBaseline (float* x, int n, float drive) noexcept { rovelShapeBody (x, n, drive); }
+
+#if GRW_CURVE_AVX2
+// The same loops eight samples per instruction; no fused multiply-add, so the same results.
+__attribute__ ((target ("avx2"))) void rovelShapeAvx2 (float* x, int n, float drive) noexcept { rovelShapeBody (x, n, drive); }
+#endif
+
+void rovelShape (float* x, int n, float drive) noexcept
+{
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        return rovelShapeAvx2 (x, n, drive);
+#endif
+    rovelShapeBaseline (x, n, drive);
 }
 } // namespace
 
