@@ -19,6 +19,167 @@ namespace
 float curveThreshold (float db) noexcept { return juce::jlimit (-60.0f, 0.0f, db); }
 } // namespace
 
+#if GRW_CURVE_AVX2
+namespace
+{
+bool hasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
+
+// A curve table as plain values, for the code below (which calls nothing built for the baseline).
+struct TableView
+{
+    const double* values;
+    int size;
+    double xStart, step, invStep;
+
+    explicit TableView (const LKTable& t) noexcept
+        : values (t.values.data()), size ((int) t.values.size()), xStart (t.xStart), step (t.step), invStep (t.invStep)
+    {
+    }
+};
+} // namespace
+
+// The curves' table passes four samples per instruction where the processor has AVX2. Each lane
+// does the scalar code's arithmetic term for term, without fused multiply-adds, so every sample
+// comes out exactly as the scalar loops give it.
+ #pragma GCC push_options
+ #pragma GCC target("avx2")
+namespace
+{
+
+// The low 32 bits of each 64-bit lane.
+inline __m128i lowHalves (__m256i v) noexcept
+{
+    return _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (v, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Four entries of one of the logarithm's span tables (on this processor faster than a gather).
+inline __m256d spanValues (const double* table, const int* span) noexcept
+{
+    return _mm256_set_pd (table[span[3]], table[span[2]], table[span[1]], table[span[0]]);
+}
+
+// VKFastMath::decibels of four positive, finite, normal values.
+inline __m256d decibelsOf (__m256d x) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i bits = _mm256_castpd_si256 (x);
+    const __m256d k = _mm256_cvtepi32_pd (_mm_sub_epi32 (lowHalves (_mm256_srli_epi64 (bits, 52)), _mm_set1_epi32 (1023)));
+    alignas (16) int span[4];
+    _mm_store_si128 ((__m128i*) span, lowHalves (_mm256_and_si256 (_mm256_srli_epi64 (bits, 45), _mm256_set1_epi64x (127))));
+    const __m256i zBits = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)),
+                                           _mm256_set1_epi64x (0x3ff0000000000000ll));
+    const auto& spans = VKFastMath::Detail::lnSpans;
+    const __m256d r = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (zBits), spanValues (spans.inverse, span)), one);
+    __m256d series = _mm256_add_pd (_mm256_set1_pd (-1.0 / 4.0), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 5.0)));
+    series = _mm256_add_pd (_mm256_set1_pd (1.0 / 3.0), _mm256_mul_pd (r, series));
+    series = _mm256_add_pd (_mm256_set1_pd (-1.0 / 2.0), _mm256_mul_pd (r, series));
+    series = _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, series)));
+    const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (VKFastMath::ln2)), spanValues (spans.log, span)), series);
+    return _mm256_mul_pd (ln, _mm256_set1_pd (VKFastMath::decibelsPerNeper));
+}
+
+// LKTable::lookup for four levels; lanes off the grid read entry 0 and take front or back.
+struct TableLanes
+{
+    // The pairs read below need two entries: check `usable` first.
+    explicit TableLanes (const TableView& t) noexcept
+        : values (t.values), last (t.size - 1), usable (last >= 1),
+          xStart (_mm256_set1_pd (t.xStart)), step (_mm256_set1_pd (t.step)), invStep (_mm256_set1_pd (t.invStep)),
+          front (_mm256_set1_pd (usable ? values[0] : 0.0)), back (_mm256_set1_pd (usable ? values[last] : 0.0))
+    {
+    }
+
+    __m256d lookup (__m256d x) const noexcept
+    {
+        const __m256d pos = _mm256_mul_pd (_mm256_sub_pd (x, xStart), invStep);
+        const __m256d onGrid = _mm256_cmp_pd (pos, _mm256_setzero_pd(), _CMP_GE_OQ);
+        const __m128i index = _mm256_cvttpd_epi32 (pos);
+        const __m128i inside = _mm_and_si128 (lowHalves (_mm256_castpd_si256 (onGrid)), _mm_cmplt_epi32 (index, _mm_set1_epi32 (last)));
+        const __m128i safe = _mm_and_si128 (index, inside);
+        alignas (16) int at[4];
+        _mm_store_si128 ((__m128i*) at, safe);
+        // Each lane's two neighbouring entries in one load, then sorted into the two vectors.
+        const __m128d p0 = _mm_loadu_pd (values + at[0]), p1 = _mm_loadu_pd (values + at[1]);
+        const __m128d p2 = _mm_loadu_pd (values + at[2]), p3 = _mm_loadu_pd (values + at[3]);
+        const __m256d v0 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (p0, p1)), _mm_unpacklo_pd (p2, p3), 1);
+        const __m256d v1 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpackhi_pd (p0, p1)), _mm_unpackhi_pd (p2, p3), 1);
+        const __m256d xi = _mm256_add_pd (xStart, _mm256_mul_pd (_mm256_cvtepi32_pd (safe), step));
+        const __m256d between = _mm256_mul_pd (invStep, _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), x), v0),
+                                                                      _mm256_mul_pd (_mm256_sub_pd (x, xi), v1)));
+        const __m256d g = _mm256_blendv_pd (back, between, _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (inside)));
+        return _mm256_blendv_pd (front, g, onGrid);
+    }
+
+    const double* values;
+    int last;
+    bool usable;
+    __m256d xStart, step, invStep, front, back;
+};
+
+// CMModel::shapeSample for four samples at a time; returns how many it did (a multiple of four).
+int curveFourAtATime (float* x, int n, const TableView& t, double thresholdGain) noexcept
+{
+    const TableLanes table (t);
+    if (! table.usable)
+        return 0;
+
+    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
+    const __m256d gain = _mm256_set1_pd (thresholdGain), negativeGain = _mm256_set1_pd (-thresholdGain);
+    const __m256d smallest = _mm256_set1_pd ((double) std::numeric_limits<float>::min());
+    const __m256d floorDb = _mm256_set1_pd (-100.0), kneeStart = _mm256_set1_pd (-60.0);
+    const __m256d magnitudeMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d a = _mm256_and_pd (in, magnitudeMask);
+        // The level in float, as the scalar code keeps it.
+        const __m256d db = _mm256_cvtps_pd (_mm256_cvtpd_ps (decibelsOf (a)));
+        __m256d level = _mm256_blendv_pd (floorDb, db, _mm256_cmp_pd (a, smallest, _CMP_GE_OQ));
+        level = _mm256_max_pd (level, floorDb);
+        const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
+        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (level, kneeStart, _CMP_GT_OQ));
+        const __m256d limited = _mm256_blendv_pd (negativeGain, gain, _mm256_cmp_pd (in, zero, _CMP_GT_OQ));
+        out = _mm256_blendv_pd (out, limited, _mm256_cmp_pd (a, one, _CMP_GE_OQ));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+
+// CMModelARSmooth::shapeWithEnvelope for four samples at a time, the same way.
+int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, double thresholdGain, double minValue) noexcept
+{
+    const TableLanes table (t);
+    if (! table.usable)
+        return 0;
+
+    const __m256d one = _mm256_set1_pd (1.0), floorDb = _mm256_set1_pd (-100.0);
+    const __m256d gain = _mm256_set1_pd (thresholdGain), quiet = _mm256_set1_pd (minValue);
+
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d e = _mm256_loadu_pd (env + i);
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d level = _mm256_max_pd (decibelsOf (e), floorDb);
+        const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
+        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
+        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
+        if (_mm256_movemask_pd (loud) != 0)
+            out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+} // namespace
+ #pragma GCC pop_options
+#endif
+
 //==============================================================================
 CMModel::CMModel (float thresholdDb, float)
 {
@@ -93,8 +254,7 @@ void CMModel::process (int numSamples, float* samples)
     if (! active.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = shapeSample (samples[i]);
+    shapeBlock (samples, numSamples);
 }
 
 void CMModel::process (int numSamples, float* const* channels)
@@ -103,9 +263,19 @@ void CMModel::process (int numSamples, float* const* channels)
     if (! active.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            channels[c][i] = shapeSample (channels[c][i]);
+    shapeBlock (channels[0], numSamples);
+    shapeBlock (channels[1], numSamples);
+}
+
+void CMModel::shapeBlock (float* x, int n) const noexcept
+{
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = curveFourAtATime (x, n, TableView (*table), thresholdGain);
+#endif
+    for (; i < n; ++i)
+        x[i] = shapeSample (x[i]);
 }
 
 //==============================================================================
@@ -137,106 +307,12 @@ void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const Pe
     e = y;
 }
 
-#if GRW_CURVE_AVX2
-namespace
-{
-// Four entries of a table of the logarithm's spans (on this processor faster than a gather).
-__attribute__ ((target ("avx2"))) inline __m256d spanValues (const double* table, const int* span) noexcept
-{
-    return _mm256_set_pd (table[span[3]], table[span[2]], table[span[1]], table[span[0]]);
-}
-
-// shapeWithEnvelope's arithmetic for four samples per instruction, term for term in each lane
-// and without fused multiply-adds, so every sample comes out exactly as the scalar loop gives
-// it. Returns how many samples it did (a multiple of four); the caller does the rest.
-__attribute__ ((target ("avx2"))) int shapeFourAtATime (float* x, int n, const double* env, const LKTable& t,
-                                                        double thresholdGain, double minValue) noexcept
-{
-    // The pairs read below need two entries.
-    const int last = (int) t.values.size() - 1;
-    if (last < 1)
-        return 0;
-
-    const double* values = t.values.data();
-    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
-    const auto& spans = VKFastMath::Detail::lnSpans;
-    const __m256d ln2 = _mm256_set1_pd (VKFastMath::ln2), toDecibels = _mm256_set1_pd (VKFastMath::decibelsPerNeper);
-    const __m256d half = _mm256_set1_pd (-1.0 / 2.0), third = _mm256_set1_pd (1.0 / 3.0);
-    const __m256d quarter = _mm256_set1_pd (-1.0 / 4.0), fifth = _mm256_set1_pd (1.0 / 5.0);
-    const __m256d floorDb = _mm256_set1_pd (-100.0), gain = _mm256_set1_pd (thresholdGain), quiet = _mm256_set1_pd (minValue);
-    const __m256d xStart = _mm256_set1_pd (t.xStart), step = _mm256_set1_pd (t.step), invStep = _mm256_set1_pd (t.invStep);
-    const __m256d front = _mm256_set1_pd (values[0]), back = _mm256_set1_pd (values[last]);
-    const __m256i mantissa = _mm256_set1_epi64x (0x000fffffffffffffll), unitExponent = _mm256_set1_epi64x (0x3ff0000000000000ll);
-    const __m256i spanMask = _mm256_set1_epi64x (127), lowHalves = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
-    const __m128i bias = _mm_set1_epi32 (1023), lastIndex = _mm_set1_epi32 (last);
-
-    const int count = n & ~3;
-    for (int i = 0; i < count; i += 4)
-    {
-        const __m256d e = _mm256_loadu_pd (env + i);
-        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
-
-        // VKFastMath::decibels (e).
-        const __m256i bits = _mm256_castpd_si256 (e);
-        const __m128i exponent = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (bits, 52), lowHalves));
-        const __m256d k = _mm256_cvtepi32_pd (_mm_sub_epi32 (exponent, bias));
-        alignas (16) int span[4];
-        _mm_store_si128 ((__m128i*) span, _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (
-                                              _mm256_and_si256 (_mm256_srli_epi64 (bits, 45), spanMask), lowHalves)));
-        const __m256d z = _mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (bits, mantissa), unitExponent));
-        const __m256d r = _mm256_sub_pd (_mm256_mul_pd (z, spanValues (spans.inverse, span)), one);
-        __m256d series = _mm256_add_pd (quarter, _mm256_mul_pd (r, fifth));
-        series = _mm256_add_pd (third, _mm256_mul_pd (r, series));
-        series = _mm256_add_pd (half, _mm256_mul_pd (r, series));
-        series = _mm256_add_pd (one, _mm256_mul_pd (r, series));
-        series = _mm256_mul_pd (r, series);
-        const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, ln2), spanValues (spans.log, span)), series);
-        const __m256d level = _mm256_max_pd (_mm256_mul_pd (ln, toDecibels), floorDb);
-
-        // LKTable::lookup (level); lanes off the grid read entry 0 and take front or back.
-        const __m256d pos = _mm256_mul_pd (_mm256_sub_pd (level, xStart), invStep);
-        const __m256d onGrid = _mm256_cmp_pd (pos, zero, _CMP_GE_OQ);
-        const __m128i index = _mm256_cvttpd_epi32 (pos);
-        const __m128i inside = _mm_and_si128 (_mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (_mm256_castpd_si256 (onGrid), lowHalves)),
-                                              _mm_cmplt_epi32 (index, lastIndex));
-        const __m128i safe = _mm_and_si128 (index, inside);
-        alignas (16) int at[4];
-        _mm_store_si128 ((__m128i*) at, safe);
-        // Each lane's two neighbouring entries in one load, then sorted into the two vectors.
-        const __m128d p0 = _mm_loadu_pd (values + at[0]), p1 = _mm_loadu_pd (values + at[1]);
-        const __m128d p2 = _mm_loadu_pd (values + at[2]), p3 = _mm_loadu_pd (values + at[3]);
-        const __m256d v0 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (p0, p1)), _mm_unpacklo_pd (p2, p3), 1);
-        const __m256d v1 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpackhi_pd (p0, p1)), _mm_unpackhi_pd (p2, p3), 1);
-        const __m256d xi = _mm256_add_pd (xStart, _mm256_mul_pd (_mm256_cvtepi32_pd (safe), step));
-        const __m256d between = _mm256_mul_pd (invStep, _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), level), v0),
-                                                                      _mm256_mul_pd (_mm256_sub_pd (level, xi), v1)));
-        __m256d g = _mm256_blendv_pd (back, between, _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (inside)));
-        g = _mm256_blendv_pd (front, g, onGrid);
-
-        const __m256d shaped = _mm256_mul_pd (in, g);
-        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
-        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
-        if (_mm256_movemask_pd (loud) != 0)
-            out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
-        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
-    }
-    return count;
-}
-
-bool hasAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
-}
-} // namespace
-#endif
-
 void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept
 {
     int i = 0;
 #if GRW_CURVE_AVX2
     if (hasAvx2())
-        i = shapeFourAtATime (x, n, env, t, thresholdGain, minValue_);
+        i = shapeFourAtATime (x, n, env, TableView (t), thresholdGain, minValue_);
 #endif
     for (; i < n; ++i)
     {

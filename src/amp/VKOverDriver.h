@@ -45,6 +45,7 @@ protected:
     // Takes a pending table up; audio thread, start of a block.
     void takePendingTable() noexcept;
     float shapeSample (float x) const noexcept;
+    void shapeBlock (float* x, int n) const noexcept;
 
     AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 1.0f, 0.02f };
     std::unique_ptr<LKTable> table;
