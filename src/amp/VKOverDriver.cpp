@@ -19,6 +19,67 @@ namespace
 float curveThreshold (float db) noexcept { return juce::jlimit (-60.0f, 0.0f, db); }
 } // namespace
 
+namespace
+{
+// Samples per pass of the smoothed models: the envelope's recurrence runs over them first, then
+// the curve or limiter for each sample, free of the recurrence.
+constexpr int envelopeChunk = 64;
+
+void followEnvelope (const float* x, int n, double& e, const PeakAttRelEnvelope::Coefficients& c, double* envelopeOut) noexcept
+{
+    double y = e;
+    for (int i = 0; i < n; ++i)
+    {
+        y = PeakAttRelEnvelope::follow (y, std::abs (x[i]), c);
+        envelopeOut[i] = y;
+    }
+    e = y;
+}
+
+// A smoothed model's block: its envelope over a short pass, then its curve or limiter at each
+// sample's envelope value.
+template <typename Model>
+void shapeInPasses (Model& m, int numSamples, float* const* channels, int numChannels) noexcept
+{
+    const auto c = m.beginBlock();
+    double envL[envelopeChunk], envR[envelopeChunk];
+    const double* env[] = { envL, envR };
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    {
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        float* ch[] = { channels[0] + pos, numChannels > 1 ? channels[1] + pos : nullptr };
+        if (numChannels == 1)
+        {
+            followEnvelope (ch[0], n, m.envelopeState (0), c, envL);
+        }
+        else
+        {
+            // Both channels' recurrences in one loop, so each waits on the other's latency.
+            double l = m.envelopeState (0), r = m.envelopeState (1);
+            for (int i = 0; i < n; ++i)
+            {
+                l = PeakAttRelEnvelope::follow (l, std::abs (ch[0][i]), c);
+                r = PeakAttRelEnvelope::follow (r, std::abs (ch[1][i]), c);
+                envL[i] = l;
+                envR[i] = r;
+            }
+            m.envelopeState (0) = l;
+            m.envelopeState (1) = r;
+        }
+        m.applyEnvelope (ch, numChannels, n, env);
+    }
+}
+
+// Up to four envelopes followed together, one per lane, each as PeakAttRelEnvelope::follow
+// computes it alone.
+struct EnvelopeLanes
+{
+    double attack[4] {}, keep[4] {}, decay[4] {};
+    double state[2][4] {};
+    const float* input[2][4] {};
+};
+} // namespace
+
 #if GRW_CURVE_AVX2
 namespace
 {
@@ -176,6 +237,48 @@ int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, do
     }
     return count;
 }
+
+// The envelopes of four lanes over n samples of each channel; out[c][i] holds sample i's four.
+template <int Channels>
+void followEnvelopeLanes (EnvelopeLanes& lanes, int n, double (*out)[envelopeChunk][4]) noexcept
+{
+    const __m256d attack = _mm256_loadu_pd (lanes.attack), keep = _mm256_loadu_pd (lanes.keep);
+    const __m256d decay = _mm256_loadu_pd (lanes.decay);
+    const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    __m256d y[Channels];
+    for (int c = 0; c < Channels; ++c)
+        y[c] = _mm256_loadu_pd (lanes.state[c]);
+
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float* const* in = lanes.input[c];
+            const __m256d x = _mm256_and_pd (_mm256_cvtps_pd (_mm_set_ps (in[3][i], in[2][i], in[1][i], in[0][i])), magnitude);
+            const __m256d rising = _mm256_add_pd (_mm256_mul_pd (attack, x), _mm256_mul_pd (keep, y[c]));
+            const __m256d falling = _mm256_mul_pd (decay, y[c]);
+            y[c] = _mm256_blendv_pd (falling, rising, _mm256_cmp_pd (x, y[c], _CMP_GT_OQ));
+            _mm256_storeu_pd (out[c][i], y[c]);
+        }
+
+    for (int c = 0; c < Channels; ++c)
+        _mm256_storeu_pd (lanes.state[c], y[c]);
+}
+
+// limitToThreshold for four samples at a time under one threshold; returns how many it did.
+int limitFourAtATime (float* x, const double* e, double t, int n) noexcept
+{
+    const __m256d threshold = _mm256_set1_pd (t);
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d env = _mm256_loadu_pd (e + i);
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d limited = _mm256_mul_pd (in, _mm256_div_pd (threshold, env));
+        const __m256d out = _mm256_blendv_pd (in, limited, _mm256_cmp_pd (env, threshold, _CMP_GT_OQ));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
 } // namespace
  #pragma GCC pop_options
 #endif
@@ -288,25 +391,6 @@ CMModelARSmooth::CMModelARSmooth (float thresholdDb, float attackMs, float relea
     lowPass.createLPF (44100.0f, cutoffHz, 0.0f, 2);
 }
 
-namespace
-{
-// Samples per pass of the smoothed model: the envelope's recurrence runs over them first, then
-// the curve for each sample on its own, free of the recurrence.
-constexpr int envelopeChunk = 64;
-} // namespace
-
-void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const PeakAttRelEnvelope::Coefficients& c,
-                                      double* envelopeOut) noexcept
-{
-    double y = e;
-    for (int i = 0; i < n; ++i)
-    {
-        y = PeakAttRelEnvelope::follow (y, std::abs (x[i]), c);
-        envelopeOut[i] = y;
-    }
-    e = y;
-}
-
 void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept
 {
     int i = 0;
@@ -329,43 +413,21 @@ void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, con
     }
 }
 
-void CMModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+PeakAttRelEnvelope::Coefficients CMModelARSmooth::beginBlock() noexcept
 {
     takePendingTable();
-    const auto c = envelope.getCoefficients();
-    const auto& t = *table;
-    if (numChannels == 1)
-    {
-        double env[envelopeChunk];
-        for (int pos = 0; pos < numSamples; pos += envelopeChunk)
-        {
-            const int n = std::min (envelopeChunk, numSamples - pos);
-            followEnvelope (channels[0] + pos, n, envLeft, c, env);
-            shapeWithEnvelope (channels[0] + pos, n, env, t);
-        }
-        return;
-    }
+    return envelope.getCoefficients();
+}
 
-    double envL[envelopeChunk], envR[envelopeChunk];
-    float* left = channels[0];
-    float* right = channels[1];
-    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
-    {
-        const int n = std::min (envelopeChunk, numSamples - pos);
-        // Both channels' recurrences in one loop, so each waits on the other's latency.
-        double l = envLeft, r = envRight;
-        for (int i = 0; i < n; ++i)
-        {
-            l = PeakAttRelEnvelope::follow (l, std::abs (left[pos + i]), c);
-            r = PeakAttRelEnvelope::follow (r, std::abs (right[pos + i]), c);
-            envL[i] = l;
-            envR[i] = r;
-        }
-        envLeft = l;
-        envRight = r;
-        shapeWithEnvelope (left + pos, n, envL, t);
-        shapeWithEnvelope (right + pos, n, envR, t);
-    }
+void CMModelARSmooth::applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        shapeWithEnvelope (channels[c], n, env[c], *table);
+}
+
+void CMModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+{
+    shapeInPasses (*this, numSamples, channels, numChannels);
 }
 
 void CMModelARSmooth::process (int numSamples, float* samples)
@@ -455,39 +517,48 @@ inline float limitToThreshold (float x, double e, double t) noexcept
     const float limited = static_cast<float> (x * (t / e));
     return e > t ? limited : x;
 }
+
+void limitAll (float* x, const double* e, double t, int n) noexcept
+{
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = limitFourAtATime (x, e, t, n);
+#endif
+    for (; i < n; ++i)
+        x[i] = limitToThreshold (x[i], e[i], t);
+}
 } // namespace
 
-void CMHKModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+PeakAttRelEnvelope::Coefficients CMHKModelARSmooth::beginBlock() noexcept
 {
     threshold.update();
-    const auto c = envelope.getCoefficients();
-    if (numChannels == 1)
+    return envelope.getCoefficients();
+}
+
+void CMHKModelARSmooth::applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept
+{
+    // A steady threshold is the same value for every sample: each channel in one loop the
+    // compiler runs several samples per instruction.
+    if (! threshold.isRamping())
     {
-        float* samples = channels[0];
-        double e = envLeft;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double t = threshold.getNext();
-            e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
-            samples[i] = limitToThreshold (samples[i], e, t);
-        }
-        envLeft = e;
+        const double t = threshold.getNext();
+        for (int c = 0; c < numChannels; ++c)
+            limitAll (channels[c], env[c], t, n);
         return;
     }
 
-    double l = envLeft, r = envRight;
-    float* left = channels[0];
-    float* right = channels[1];
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < n; ++i)
     {
         const double t = threshold.getNext();
-        l = PeakAttRelEnvelope::follow (l, std::abs (left[i]), c);
-        left[i] = limitToThreshold (left[i], l, t);
-        r = PeakAttRelEnvelope::follow (r, std::abs (right[i]), c);
-        right[i] = limitToThreshold (right[i], r, t);
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = limitToThreshold (channels[c][i], env[c][i], t);
     }
-    envLeft = l;
-    envRight = r;
+}
+
+void CMHKModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+{
+    shapeInPasses (*this, numSamples, channels, numChannels);
 }
 
 void CMHKModelARSmooth::process (int numSamples, float* samples)
@@ -681,11 +752,17 @@ void MultiBandDist::runModels (int n, float* const* const* bandChannels, int num
     if (numLanes <= numChannels)
         std::fill (std::begin (banked), std::end (banked), false);
 
+    const bool together = shapeBandsTogether (n, bandChannels, numChannels);
     for (size_t k = 0; k < bands; ++k)
     {
         auto& band = smoothed[k];
         float* const* ch = bandChannels[k];
-        if (! banked[k])
+        if (together)
+        {
+            if (! banked[k] && band.lowPass != nullptr)
+                vkRun (*band.lowPass, n, ch, numChannels);
+        }
+        else if (! banked[k])
             vkRun (*models[k], n, ch, numChannels);
         else if (band.curve != nullptr)
             band.curve->shape (n, ch, numChannels);
@@ -733,6 +810,72 @@ bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
         }
     BandFilterBank::process (lanes, numLanes, numStages, n);
     return true;
+}
+
+bool MultiBandDist::shapeBandsTogether (int numSamples, float* const* const* bandChannels, int numChannels) noexcept
+{
+#if GRW_CURVE_AVX2
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4 || ! hasAvx2())
+        return false;
+    for (size_t k = 0; k < bands; ++k)
+        if (smoothed[k].curve == nullptr && smoothed[k].limiter == nullptr)
+            return false;
+
+    // Lanes past the last band follow nothing (zero coefficients) over band 1's samples.
+    EnvelopeLanes lanes;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const size_t band = k < bands ? k : 0;
+        for (int c = 0; c < numChannels; ++c)
+            lanes.input[c][k] = bandChannels[band][c];
+        if (k >= bands)
+            continue;
+        auto& b = smoothed[k];
+        const auto co = b.curve != nullptr ? b.curve->beginBlock() : b.limiter->beginBlock();
+        lanes.attack[k] = co.attack;
+        lanes.keep[k] = co.keep;
+        lanes.decay[k] = co.decay;
+        for (int c = 0; c < numChannels; ++c)
+            lanes.state[c][k] = b.curve != nullptr ? b.curve->envelopeState (c) : b.limiter->envelopeState (c);
+    }
+
+    alignas (32) double frames[2][envelopeChunk][4];
+    double envelopes[4][2][envelopeChunk];
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    {
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        if (numChannels == 1)
+            followEnvelopeLanes<1> (lanes, n, frames);
+        else
+            followEnvelopeLanes<2> (lanes, n, frames);
+        for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < 4; ++k)
+                lanes.input[c][k] += n;
+
+        for (size_t k = 0; k < bands; ++k)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    envelopes[k][c][i] = frames[c][i][k];
+            const double* env[] = { envelopes[k][0], envelopes[k][1] };
+            float* ch[] = { bandChannels[k][0] + pos, numChannels > 1 ? bandChannels[k][1] + pos : nullptr };
+            auto& b = smoothed[k];
+            if (b.curve != nullptr)
+                b.curve->applyEnvelope (ch, numChannels, n, env);
+            else
+                b.limiter->applyEnvelope (ch, numChannels, n, env);
+        }
+    }
+
+    for (size_t k = 0; k < bands; ++k)
+        for (int c = 0; c < numChannels; ++c)
+            (smoothed[k].curve != nullptr ? smoothed[k].curve->envelopeState (c) : smoothed[k].limiter->envelopeState (c)) = lanes.state[c][k];
+    return true;
+#else
+    juce::ignoreUnused (numSamples, bandChannels, numChannels);
+    return false;
+#endif
 }
 
 void MultiBandDist::processChunk (int n, float* const* io, int numChannels)

@@ -71,13 +71,17 @@ public:
     // process() without the low-pass after it (a caller that runs the low-pass itself).
     void shape (int numSamples, float* const* channels, int numChannels) noexcept;
 
+    // shape() in pieces, for a caller that follows several models' envelopes together: the
+    // block's start (returns the envelope's coefficients), each channel's envelope state, and
+    // the curve at each sample's envelope value.
+    PeakAttRelEnvelope::Coefficients beginBlock() noexcept;
+    double& envelopeState (int channel) noexcept { return channel == 0 ? envLeft : envRight; }
+    void applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept;
+
     // The smoothing low-pass after the curve; amp models attach knobs to its cutoff.
     VKAmpFilter lowPass;
 
 private:
-    // The envelope of n samples, then the curve at each sample's envelope value.
-    static void followEnvelope (const float* x, int n, double& env, const PeakAttRelEnvelope::Coefficients& c,
-                                double* envelopeOut) noexcept;
     void shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
@@ -113,6 +117,11 @@ public:
 
     // process() without the low-pass after it (a caller that runs the low-pass itself).
     void shape (int numSamples, float* const* channels, int numChannels) noexcept;
+
+    // shape() in pieces, as CMModelARSmooth has them.
+    PeakAttRelEnvelope::Coefficients beginBlock() noexcept;
+    double& envelopeState (int channel) noexcept { return channel == 0 ? envLeft : envRight; }
+    void applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept;
 
     // The optional smoothing low-pass; amp models attach knobs to its cutoff.
     std::unique_ptr<VKAmpFilter> lowPass;
@@ -178,6 +187,9 @@ private:
     };
 
     void processChunk (int n, float* const* channels, int numChannels);
+    // Every band a smoothed curve or limiter: their envelopes followed together, four bands per
+    // instruction; false when that cannot run here.
+    bool shapeBandsTogether (int n, float* const* const* bandChannels, int numChannels) noexcept;
     // Every band's model on its own buffer; the smoothing low-passes in one pass where they can.
     void runModels (int n, float* const* const* bandChannels, int numChannels);
     // All bands' filters in one pass (band 1 in place, the others into the scratch buffers) when

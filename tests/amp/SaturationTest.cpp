@@ -275,9 +275,9 @@ TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
 
 TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
 {
-    // The bands' curves and their smoothing low-passes run together across bands and channels;
-    // the sum must equal each band filtered, shaped and low-passed alone, also while a cutoff
-    // glides and in blocks of any length.
+    // The bands' envelopes and their smoothing low-passes run together across bands and channels;
+    // the sum must equal each band filtered, shaped and low-passed alone, while a threshold ramps
+    // or holds, while a cutoff glides, and in blocks of any length.
     const float edges[] = { 20.0f, 150.0f, 400.0f, 3000.0f, 20000.0f };
     auto makeModels = [] {
         std::vector<std::unique_ptr<VKAmpCompressorBasic>> m;
@@ -316,6 +316,13 @@ TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
         for (int pos = 0, k = 3, block = 0; pos < n; pos += k, k = k * 7 % 900 + 1, ++block)
         {
             const int m = std::min (k, n - pos);
+            // The limiters' thresholds ramp first, then hold.
+            if (block == 10)
+                for (size_t b = 0; b < 4; ++b)
+                {
+                    together[b]->finishTransitions();
+                    alone[b]->finishTransitions();
+                }
             if (block == 20)
             {
                 together[3]->getLowPass()->changeFreq (3000.0f);
