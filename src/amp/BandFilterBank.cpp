@@ -14,71 +14,34 @@ namespace BandFilterBank
 #if GRW_BAND_BANK_AVX
 namespace
 {
-// Four lanes through N stages: processSample()'s arithmetic, term for term, in each lane.
-template <int N>
-__attribute__ ((target ("avx"))) void runFourLanes (const Lane* lanes, int numSamples) noexcept
-{
-    __m256d a1[N], a2[N], b0[N], b1[N], b2[N], d1[N], d2[N];
-    for (int s = 0; s < N; ++s)
-    {
-        const auto& st0 = lanes[0].design->getStage (s);
-        const auto& st1 = lanes[1].design->getStage (s);
-        const auto& st2 = lanes[2].design->getStage (s);
-        const auto& st3 = lanes[3].design->getStage (s);
-        a1[s] = _mm256_set_pd (st3.a1, st2.a1, st1.a1, st0.a1);
-        a2[s] = _mm256_set_pd (st3.a2, st2.a2, st1.a2, st0.a2);
-        b0[s] = _mm256_set_pd (st3.b0, st2.b0, st1.b0, st0.b0);
-        b1[s] = _mm256_set_pd (st3.b1, st2.b1, st1.b1, st0.b1);
-        b2[s] = _mm256_set_pd (st3.b2, st2.b2, st1.b2, st0.b2);
-        d1[s] = _mm256_set_pd (lanes[3].state[s].d1, lanes[2].state[s].d1, lanes[1].state[s].d1, lanes[0].state[s].d1);
-        d2[s] = _mm256_set_pd (lanes[3].state[s].d2, lanes[2].state[s].d2, lanes[1].state[s].d2, lanes[0].state[s].d2);
-    }
-
-    const float* in0 = lanes[0].input; const float* in1 = lanes[1].input;
-    const float* in2 = lanes[2].input; const float* in3 = lanes[3].input;
-    float* out0 = lanes[0].output; float* out1 = lanes[1].output;
-    float* out2 = lanes[2].output; float* out3 = lanes[3].output;
-    const __m256d sign = _mm256_set1_pd (-0.0);
-    __m256d off = _mm256_set_pd (*lanes[3].offset, *lanes[2].offset, *lanes[1].offset, *lanes[0].offset);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        off = _mm256_xor_pd (off, sign);
-        __m256d in = _mm256_add_pd (_mm256_cvtps_pd (_mm_set_ps (in3[i], in2[i], in1[i], in0[i])), off);
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
-        {
-            const __m256d w = _mm256_sub_pd (_mm256_sub_pd (in, _mm256_mul_pd (a1[s], d1[s])), _mm256_mul_pd (a2[s], d2[s]));
-            const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0[s], w), _mm256_mul_pd (b1[s], d1[s])),
-                                             _mm256_mul_pd (b2[s], d2[s]));
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
-        }
-        alignas (16) float y[4];
-        _mm_store_ps (y, _mm256_cvtpd_ps (in));
-        out0[i] = y[0];
-        out1[i] = y[1];
-        out2[i] = y[2];
-        out3[i] = y[3];
-    }
-
-    alignas (32) double o[4], v1[4], v2[4];
-    _mm256_store_pd (o, off);
-    for (int k = 0; k < 4; ++k)
-        *lanes[k].offset = o[k];
-    for (int s = 0; s < N; ++s)
-    {
-        _mm256_store_pd (v1, d1[s]);
-        _mm256_store_pd (v2, d2[s]);
-        for (int k = 0; k < 4; ++k)
-        {
-            lanes[k].state[s].d1 = v1[k];
-            lanes[k].state[s].d2 = v2[k];
-        }
-    }
-}
+constexpr int laneChunk = 512;
 } // namespace
+
+// The kernels and their helper lambdas compile for AVX, and again for AVX-512's wider register
+// file (the same four-lane arithmetic, no fused multiply-adds); only process() calls them, after
+// checking the processor.
+ #pragma GCC push_options
+ #pragma GCC target("avx")
+namespace avx
+{
+namespace
+{
+ #include "amp/BandFilterBankLanes.inc"
+} // namespace
+} // namespace avx
+ #pragma GCC pop_options
+
+ #pragma GCC push_options
+ #pragma GCC target("avx512f,avx512vl")
+ #pragma GCC optimize("fp-contract=off")
+namespace avx512
+{
+namespace
+{
+ #include "amp/BandFilterBankLanes.inc"
+} // namespace
+} // namespace avx512
+ #pragma GCC pop_options
 
 bool isAvailable() noexcept
 {
@@ -88,10 +51,11 @@ bool isAvailable() noexcept
 
 void process (const Lane* lanes, int numLanes, int numStages, int numSamples) noexcept
 {
+    static const bool wide = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
     // A short group is filled up with a lane that writes into a scratch of its own.
     Dsp::DirectFormII spareState[6];
     double spareOffset = 1e-8;
-    float spareOutput[512];
+    float spareOutput[laneChunk];
 
     for (int first = ((numLanes - 1) / 4) * 4; first >= 0; first -= 4)
     {
@@ -109,9 +73,9 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
             group[k].output = spareOutput;
         }
 
-        for (int done = 0; done < numSamples; done += 512)
+        for (int done = 0; done < numSamples; done += laneChunk)
         {
-            const int n = std::min (512, numSamples - done);
+            const int n = std::min (laneChunk, numSamples - done);
             Lane chunk[4];
             for (int k = 0; k < 4; ++k)
             {
@@ -119,7 +83,10 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
                 chunk[k].input += done;
                 chunk[k].output += chunk[k].output == spareOutput ? 0 : done;
             }
-            withCompileTimeCount<1, 6> (numStages, [&] (auto stages) { runFourLanes<decltype (stages)::value> (chunk, n); });
+            if (wide)
+                withCompileTimeCount<1, 6> (numStages, [&] (auto stages) { avx512::runFourLanes<decltype (stages)::value> (chunk, n); });
+            else
+                withCompileTimeCount<1, 6> (numStages, [&] (auto stages) { avx::runFourLanes<decltype (stages)::value> (chunk, n); });
         }
     }
 }

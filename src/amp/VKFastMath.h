@@ -55,8 +55,11 @@ inline double ln (double x) noexcept
     return k * ln2 + Detail::lnSpans.log[span] + series;
 }
 
+// Decibels in one neper of amplitude: 20 / ln 10.
+constexpr double decibelsPerNeper = 20.0 / 2.302585092994045684018;
+
 // 20 log10 (x) of a positive, finite, normal x.
-inline double decibels (double x) noexcept { return ln (x) * (20.0 / 2.302585092994045684018); }
+inline double decibels (double x) noexcept { return ln (x) * decibelsPerNeper; }
 
 // log2 (x) of a positive, finite, normal x given by its bits, to float precision.
 inline float log2OfBits (std::uint32_t bits) noexcept

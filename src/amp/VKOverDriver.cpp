@@ -7,12 +7,281 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define GRW_CURVE_AVX2 1
+#endif
+
 namespace
 {
 // The curve's own points stay inside its range: a threshold outside it would sort before the
 // first point or past the end of the table.
 float curveThreshold (float db) noexcept { return juce::jlimit (-60.0f, 0.0f, db); }
 } // namespace
+
+namespace
+{
+// Samples per pass of the smoothed models: the envelope's recurrence runs over them first, then
+// the curve or limiter for each sample, free of the recurrence.
+constexpr int envelopeChunk = 64;
+
+void followEnvelope (const float* x, int n, double& e, const PeakAttRelEnvelope::Coefficients& c, double* envelopeOut) noexcept
+{
+    double y = e;
+    for (int i = 0; i < n; ++i)
+    {
+        y = PeakAttRelEnvelope::follow (y, std::abs (x[i]), c);
+        envelopeOut[i] = y;
+    }
+    e = y;
+}
+
+// A smoothed model's block: its envelope over a short pass, then its curve or limiter at each
+// sample's envelope value.
+template <typename Model>
+void shapeInPasses (Model& m, int numSamples, float* const* channels, int numChannels) noexcept
+{
+    const auto c = m.beginBlock();
+    double envL[envelopeChunk], envR[envelopeChunk];
+    const double* env[] = { envL, envR };
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    {
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        float* ch[] = { channels[0] + pos, numChannels > 1 ? channels[1] + pos : nullptr };
+        if (numChannels == 1)
+        {
+            followEnvelope (ch[0], n, m.envelopeState (0), c, envL);
+        }
+        else
+        {
+            // Both channels' recurrences in one loop, so each waits on the other's latency.
+            double l = m.envelopeState (0), r = m.envelopeState (1);
+            for (int i = 0; i < n; ++i)
+            {
+                l = PeakAttRelEnvelope::follow (l, std::abs (ch[0][i]), c);
+                r = PeakAttRelEnvelope::follow (r, std::abs (ch[1][i]), c);
+                envL[i] = l;
+                envR[i] = r;
+            }
+            m.envelopeState (0) = l;
+            m.envelopeState (1) = r;
+        }
+        m.applyEnvelope (ch, numChannels, n, env);
+    }
+}
+
+// Up to four envelopes followed together, one per lane, each as PeakAttRelEnvelope::follow
+// computes it alone.
+struct EnvelopeLanes
+{
+    double attack[4] {}, keep[4] {}, decay[4] {};
+    double state[2][4] {};
+    const float* input[2][4] {};
+};
+} // namespace
+
+#if GRW_CURVE_AVX2
+namespace
+{
+bool hasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
+
+// A curve table as plain values, for the code below (which calls nothing built for the baseline).
+struct TableView
+{
+    const double* values;
+    int size;
+    double xStart, step, invStep;
+
+    explicit TableView (const LKTable& t) noexcept
+        : values (t.values.data()), size ((int) t.values.size()), xStart (t.xStart), step (t.step), invStep (t.invStep)
+    {
+    }
+};
+} // namespace
+
+// The curves' table passes four samples per instruction where the processor has AVX2. Each lane
+// does the scalar code's arithmetic term for term, without fused multiply-adds, so every sample
+// comes out exactly as the scalar loops give it.
+ #pragma GCC push_options
+ #pragma GCC target("avx2")
+namespace
+{
+
+// The low 32 bits of each 64-bit lane.
+inline __m128i lowHalves (__m256i v) noexcept
+{
+    return _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (v, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Four entries of one of the logarithm's span tables (on this processor faster than a gather).
+inline __m256d spanValues (const double* table, const int* span) noexcept
+{
+    return _mm256_set_pd (table[span[3]], table[span[2]], table[span[1]], table[span[0]]);
+}
+
+// VKFastMath::decibels of four positive, finite, normal values.
+inline __m256d decibelsOf (__m256d x) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i bits = _mm256_castpd_si256 (x);
+    const __m256d k = _mm256_cvtepi32_pd (_mm_sub_epi32 (lowHalves (_mm256_srli_epi64 (bits, 52)), _mm_set1_epi32 (1023)));
+    alignas (16) int span[4];
+    _mm_store_si128 ((__m128i*) span, lowHalves (_mm256_and_si256 (_mm256_srli_epi64 (bits, 45), _mm256_set1_epi64x (127))));
+    const __m256i zBits = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)),
+                                           _mm256_set1_epi64x (0x3ff0000000000000ll));
+    const auto& spans = VKFastMath::Detail::lnSpans;
+    const __m256d r = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (zBits), spanValues (spans.inverse, span)), one);
+    __m256d series = _mm256_add_pd (_mm256_set1_pd (-1.0 / 4.0), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 5.0)));
+    series = _mm256_add_pd (_mm256_set1_pd (1.0 / 3.0), _mm256_mul_pd (r, series));
+    series = _mm256_add_pd (_mm256_set1_pd (-1.0 / 2.0), _mm256_mul_pd (r, series));
+    series = _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, series)));
+    const __m256d ln = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (VKFastMath::ln2)), spanValues (spans.log, span)), series);
+    return _mm256_mul_pd (ln, _mm256_set1_pd (VKFastMath::decibelsPerNeper));
+}
+
+// LKTable::lookup for four levels; lanes off the grid read entry 0 and take front or back.
+struct TableLanes
+{
+    // The pairs read below need two entries: check `usable` first.
+    explicit TableLanes (const TableView& t) noexcept
+        : values (t.values), last (t.size - 1), usable (last >= 1),
+          xStart (_mm256_set1_pd (t.xStart)), step (_mm256_set1_pd (t.step)), invStep (_mm256_set1_pd (t.invStep)),
+          front (_mm256_set1_pd (usable ? values[0] : 0.0)), back (_mm256_set1_pd (usable ? values[last] : 0.0))
+    {
+    }
+
+    __m256d lookup (__m256d x) const noexcept
+    {
+        const __m256d pos = _mm256_mul_pd (_mm256_sub_pd (x, xStart), invStep);
+        const __m256d onGrid = _mm256_cmp_pd (pos, _mm256_setzero_pd(), _CMP_GE_OQ);
+        const __m128i index = _mm256_cvttpd_epi32 (pos);
+        const __m128i inside = _mm_and_si128 (lowHalves (_mm256_castpd_si256 (onGrid)), _mm_cmplt_epi32 (index, _mm_set1_epi32 (last)));
+        const __m128i safe = _mm_and_si128 (index, inside);
+        alignas (16) int at[4];
+        _mm_store_si128 ((__m128i*) at, safe);
+        // Each lane's two neighbouring entries in one load, then sorted into the two vectors.
+        const __m128d p0 = _mm_loadu_pd (values + at[0]), p1 = _mm_loadu_pd (values + at[1]);
+        const __m128d p2 = _mm_loadu_pd (values + at[2]), p3 = _mm_loadu_pd (values + at[3]);
+        const __m256d v0 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (p0, p1)), _mm_unpacklo_pd (p2, p3), 1);
+        const __m256d v1 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpackhi_pd (p0, p1)), _mm_unpackhi_pd (p2, p3), 1);
+        const __m256d xi = _mm256_add_pd (xStart, _mm256_mul_pd (_mm256_cvtepi32_pd (safe), step));
+        const __m256d between = _mm256_mul_pd (invStep, _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), x), v0),
+                                                                      _mm256_mul_pd (_mm256_sub_pd (x, xi), v1)));
+        const __m256d g = _mm256_blendv_pd (back, between, _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (inside)));
+        return _mm256_blendv_pd (front, g, onGrid);
+    }
+
+    const double* values;
+    int last;
+    bool usable;
+    __m256d xStart, step, invStep, front, back;
+};
+
+// CMModel::shapeSample for four samples at a time; returns how many it did (a multiple of four).
+int curveFourAtATime (float* x, int n, const TableView& t, double thresholdGain) noexcept
+{
+    const TableLanes table (t);
+    if (! table.usable)
+        return 0;
+
+    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
+    const __m256d gain = _mm256_set1_pd (thresholdGain), negativeGain = _mm256_set1_pd (-thresholdGain);
+    const __m256d smallest = _mm256_set1_pd ((double) std::numeric_limits<float>::min());
+    const __m256d floorDb = _mm256_set1_pd (-100.0), kneeStart = _mm256_set1_pd (-60.0);
+    const __m256d magnitudeMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d a = _mm256_and_pd (in, magnitudeMask);
+        // The level in float, as the scalar code keeps it.
+        const __m256d db = _mm256_cvtps_pd (_mm256_cvtpd_ps (decibelsOf (a)));
+        __m256d level = _mm256_blendv_pd (floorDb, db, _mm256_cmp_pd (a, smallest, _CMP_GE_OQ));
+        level = _mm256_max_pd (level, floorDb);
+        const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
+        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (level, kneeStart, _CMP_GT_OQ));
+        const __m256d limited = _mm256_blendv_pd (negativeGain, gain, _mm256_cmp_pd (in, zero, _CMP_GT_OQ));
+        out = _mm256_blendv_pd (out, limited, _mm256_cmp_pd (a, one, _CMP_GE_OQ));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+
+// CMModelARSmooth::shapeWithEnvelope for four samples at a time, the same way.
+int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, double thresholdGain, double minValue) noexcept
+{
+    const TableLanes table (t);
+    if (! table.usable)
+        return 0;
+
+    const __m256d one = _mm256_set1_pd (1.0), floorDb = _mm256_set1_pd (-100.0);
+    const __m256d gain = _mm256_set1_pd (thresholdGain), quiet = _mm256_set1_pd (minValue);
+
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d e = _mm256_loadu_pd (env + i);
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d level = _mm256_max_pd (decibelsOf (e), floorDb);
+        const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
+        __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
+        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
+        if (_mm256_movemask_pd (loud) != 0)
+            out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+
+// The envelopes of four lanes over n samples of each channel; out[c][i] holds sample i's four.
+template <int Channels>
+void followEnvelopeLanes (EnvelopeLanes& lanes, int n, double (*out)[envelopeChunk][4]) noexcept
+{
+    const __m256d attack = _mm256_loadu_pd (lanes.attack), keep = _mm256_loadu_pd (lanes.keep);
+    const __m256d decay = _mm256_loadu_pd (lanes.decay);
+    const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    __m256d y[Channels];
+    for (int c = 0; c < Channels; ++c)
+        y[c] = _mm256_loadu_pd (lanes.state[c]);
+
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float* const* in = lanes.input[c];
+            const __m256d x = _mm256_and_pd (_mm256_cvtps_pd (_mm_set_ps (in[3][i], in[2][i], in[1][i], in[0][i])), magnitude);
+            const __m256d rising = _mm256_add_pd (_mm256_mul_pd (attack, x), _mm256_mul_pd (keep, y[c]));
+            const __m256d falling = _mm256_mul_pd (decay, y[c]);
+            y[c] = _mm256_blendv_pd (falling, rising, _mm256_cmp_pd (x, y[c], _CMP_GT_OQ));
+            _mm256_storeu_pd (out[c][i], y[c]);
+        }
+
+    for (int c = 0; c < Channels; ++c)
+        _mm256_storeu_pd (lanes.state[c], y[c]);
+}
+
+// limitToThreshold for four samples at a time under one threshold; returns how many it did.
+int limitFourAtATime (float* x, const double* e, double t, int n) noexcept
+{
+    const __m256d threshold = _mm256_set1_pd (t);
+    const int count = n & ~3;
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d env = _mm256_loadu_pd (e + i);
+        const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d limited = _mm256_mul_pd (in, _mm256_div_pd (threshold, env));
+        const __m256d out = _mm256_blendv_pd (in, limited, _mm256_cmp_pd (env, threshold, _CMP_GT_OQ));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+    }
+    return count;
+}
+} // namespace
+ #pragma GCC pop_options
+#endif
 
 //==============================================================================
 CMModel::CMModel (float thresholdDb, float)
@@ -88,8 +357,7 @@ void CMModel::process (int numSamples, float* samples)
     if (! active.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = shapeSample (samples[i]);
+    shapeBlock (samples, numSamples);
 }
 
 void CMModel::process (int numSamples, float* const* channels)
@@ -98,9 +366,19 @@ void CMModel::process (int numSamples, float* const* channels)
     if (! active.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            channels[c][i] = shapeSample (channels[c][i]);
+    shapeBlock (channels[0], numSamples);
+    shapeBlock (channels[1], numSamples);
+}
+
+void CMModel::shapeBlock (float* x, int n) const noexcept
+{
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = curveFourAtATime (x, n, TableView (*table), thresholdGain);
+#endif
+    for (; i < n; ++i)
+        x[i] = shapeSample (x[i]);
 }
 
 //==============================================================================
@@ -113,28 +391,14 @@ CMModelARSmooth::CMModelARSmooth (float thresholdDb, float attackMs, float relea
     lowPass.createLPF (44100.0f, cutoffHz, 0.0f, 2);
 }
 
-namespace
-{
-// Samples per pass of the smoothed model: the envelope's recurrence runs over them first, then
-// the curve for each sample on its own, free of the recurrence.
-constexpr int envelopeChunk = 64;
-} // namespace
-
-void CMModelARSmooth::followEnvelope (const float* x, int n, double& e, const PeakAttRelEnvelope::Coefficients& c,
-                                      double* envelopeOut) noexcept
-{
-    double y = e;
-    for (int i = 0; i < n; ++i)
-    {
-        y = PeakAttRelEnvelope::follow (y, std::abs (x[i]), c);
-        envelopeOut[i] = y;
-    }
-    e = y;
-}
-
 void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = shapeFourAtATime (x, n, env, TableView (t), thresholdGain, minValue_);
+#endif
+    for (; i < n; ++i)
     {
         const double e = env[i];
         if (e >= 1.0)
@@ -149,49 +413,34 @@ void CMModelARSmooth::shapeWithEnvelope (float* x, int n, const double* env, con
     }
 }
 
-void CMModelARSmooth::process (int numSamples, float* samples)
+PeakAttRelEnvelope::Coefficients CMModelARSmooth::beginBlock() noexcept
 {
     takePendingTable();
-    const auto c = envelope.getCoefficients();
-    const auto& t = *table;
-    double env[envelopeChunk];
-    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
-    {
-        const int n = std::min (envelopeChunk, numSamples - pos);
-        followEnvelope (samples + pos, n, envLeft, c, env);
-        shapeWithEnvelope (samples + pos, n, env, t);
-    }
+    return envelope.getCoefficients();
+}
 
+void CMModelARSmooth::applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        shapeWithEnvelope (channels[c], n, env[c], *table);
+}
+
+void CMModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+{
+    shapeInPasses (*this, numSamples, channels, numChannels);
+}
+
+void CMModelARSmooth::process (int numSamples, float* samples)
+{
+    float* ch[] = { samples };
+    shape (numSamples, ch, 1);
     if (lowPassEnabled)
         lowPass.process (numSamples, samples);
 }
 
 void CMModelARSmooth::process (int numSamples, float* const* channels)
 {
-    takePendingTable();
-    const auto c = envelope.getCoefficients();
-    const auto& t = *table;
-    double envL[envelopeChunk], envR[envelopeChunk];
-    float* left = channels[0];
-    float* right = channels[1];
-    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
-    {
-        const int n = std::min (envelopeChunk, numSamples - pos);
-        // Both channels' recurrences in one loop, so each waits on the other's latency.
-        double l = envLeft, r = envRight;
-        for (int i = 0; i < n; ++i)
-        {
-            l = PeakAttRelEnvelope::follow (l, std::abs (left[pos + i]), c);
-            r = PeakAttRelEnvelope::follow (r, std::abs (right[pos + i]), c);
-            envL[i] = l;
-            envR[i] = r;
-        }
-        envLeft = l;
-        envRight = r;
-        shapeWithEnvelope (left + pos, n, envL, t);
-        shapeWithEnvelope (right + pos, n, envR, t);
-    }
-
+    shape (numSamples, channels, 2);
     if (lowPassEnabled)
         lowPass.process (numSamples, channels);
 }
@@ -268,43 +517,61 @@ inline float limitToThreshold (float x, double e, double t) noexcept
     const float limited = static_cast<float> (x * (t / e));
     return e > t ? limited : x;
 }
+
+void limitAll (float* x, const double* e, double t, int n) noexcept
+{
+    int i = 0;
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        i = limitFourAtATime (x, e, t, n);
+#endif
+    for (; i < n; ++i)
+        x[i] = limitToThreshold (x[i], e[i], t);
+}
 } // namespace
+
+PeakAttRelEnvelope::Coefficients CMHKModelARSmooth::beginBlock() noexcept
+{
+    threshold.update();
+    return envelope.getCoefficients();
+}
+
+void CMHKModelARSmooth::applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept
+{
+    // A steady threshold is the same value for every sample: each channel in one loop the
+    // compiler runs several samples per instruction.
+    if (! threshold.isRamping())
+    {
+        const double t = threshold.getNext();
+        for (int c = 0; c < numChannels; ++c)
+            limitAll (channels[c], env[c], t, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = threshold.getNext();
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = limitToThreshold (channels[c][i], env[c][i], t);
+    }
+}
+
+void CMHKModelARSmooth::shape (int numSamples, float* const* channels, int numChannels) noexcept
+{
+    shapeInPasses (*this, numSamples, channels, numChannels);
+}
 
 void CMHKModelARSmooth::process (int numSamples, float* samples)
 {
-    threshold.update();
-    const auto c = envelope.getCoefficients();
-    double e = envLeft;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double t = threshold.getNext();
-        e = PeakAttRelEnvelope::follow (e, std::abs (samples[i]), c);
-        samples[i] = limitToThreshold (samples[i], e, t);
-    }
-    envLeft = e;
-
+    float* ch[] = { samples };
+    shape (numSamples, ch, 1);
     if (lowPass != nullptr)
         lowPass->process (numSamples, samples);
 }
 
 void CMHKModelARSmooth::process (int numSamples, float* const* channels)
 {
-    threshold.update();
-    const auto c = envelope.getCoefficients();
-    double l = envLeft, r = envRight;
-    float* left = channels[0];
-    float* right = channels[1];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double t = threshold.getNext();
-        l = PeakAttRelEnvelope::follow (l, std::abs (left[i]), c);
-        left[i] = limitToThreshold (left[i], l, t);
-        r = PeakAttRelEnvelope::follow (r, std::abs (right[i]), c);
-        right[i] = limitToThreshold (right[i], r, t);
-    }
-    envLeft = l;
-    envRight = r;
-
+    shape (numSamples, channels, 2);
     if (lowPass != nullptr)
         lowPass->process (numSamples, channels);
 }
@@ -348,7 +615,7 @@ namespace
 // float arithmetic keeps the result within a few float roundings of the float powers'. Below
 // 1e-12 the curve is the identity, past 1e30 it holds its value there. Each sample alone and no
 // branch: the loops run several samples per instruction. NaN and infinite samples come out NaN.
-void rovelShape (float* x, int n, float drive) noexcept
+__attribute__ ((always_inline)) inline void rovelShapeBody (float* x, int n, float drive) noexcept
 {
     VKVectorOps::scale (x, drive, n);
     constexpr float power = 2.505f, root = 0.40096232f;
@@ -379,6 +646,22 @@ void rovelShape (float* x, int n, float drive) noexcept
             y[i] = std::copysign (std::min (std::abs (shaped), 0.9999f), shaped);
         }
     }
+}
+
+void rovelShapeBaseline (float* x, int n, float drive) noexcept { rovelShapeBody (x, n, drive); }
+
+#if GRW_CURVE_AVX2
+// The same loops eight samples per instruction; no fused multiply-add, so the same results.
+__attribute__ ((target ("avx2"))) void rovelShapeAvx2 (float* x, int n, float drive) noexcept { rovelShapeBody (x, n, drive); }
+#endif
+
+void rovelShape (float* x, int n, float drive) noexcept
+{
+#if GRW_CURVE_AVX2
+    if (hasAvx2())
+        return rovelShapeAvx2 (x, n, drive);
+#endif
+    rovelShapeBaseline (x, n, drive);
 }
 } // namespace
 
@@ -424,6 +707,71 @@ void MultiBandDist::addBandCompressor (VKAmpCompressorBasic* model, float lowHz,
     auto* designed = dynamic_cast<VKAmpDesignedFilter*> (filter->getFilter());
     bandDesigns.push_back (designed != nullptr ? dynamic_cast<Dsp::BandPass6*> (&designed->getDesign()) : nullptr);
     bandFilters.push_back (std::move (filter));
+
+    SmoothedBand band;
+    band.curve = dynamic_cast<CMModelARSmooth*> (model);
+    band.limiter = dynamic_cast<CMHKModelARSmooth*> (model);
+    band.lowPass = band.curve != nullptr || band.limiter != nullptr ? model->getLowPass() : nullptr;
+    if (band.lowPass != nullptr)
+        if (auto* pass = dynamic_cast<VKAmpDesignedFilter*> (band.lowPass->getFilter()))
+            band.lowPassDesign = dynamic_cast<Dsp::LowPass6*> (&pass->getDesign());
+    smoothed.push_back (band);
+}
+
+void MultiBandDist::runModels (int n, float* const* const* bandChannels, int numChannels)
+{
+    const size_t bands = models.size();
+    // The low-passes that can share one pass: steady, and all of one stage count.
+    BandFilterBank::Lane lanes[8];
+    int numLanes = 0, numStages = -1;
+    bool banked[4] = {};
+    if (bands <= 4 && BandFilterBank::isAvailable())
+        for (size_t k = 0; k < bands; ++k)
+        {
+            auto& band = smoothed[k];
+            if (band.lowPassDesign == nullptr)
+                continue;
+            band.lowPass->applyPendingDesign();
+            const int stages = band.lowPassDesign->getCurrentDesign().getNumStages();
+            if (! band.lowPassDesign->isSteady() || stages < 1 || (numStages >= 0 && stages != numStages))
+                continue;
+            numStages = stages;
+            banked[k] = true;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& state = band.lowPassDesign->getState (c);
+                auto& lane = lanes[numLanes++];
+                lane.design = &band.lowPassDesign->getCurrentDesign();
+                lane.state = state.stages;
+                lane.offset = &state.offset;
+                lane.input = bandChannels[k][c];
+                lane.output = bandChannels[k][c];
+            }
+        }
+    // One band alone gains nothing from the shared pass.
+    if (numLanes <= numChannels)
+        std::fill (std::begin (banked), std::end (banked), false);
+
+    const bool together = shapeBandsTogether (n, bandChannels, numChannels);
+    for (size_t k = 0; k < bands; ++k)
+    {
+        auto& band = smoothed[k];
+        float* const* ch = bandChannels[k];
+        if (together)
+        {
+            if (! banked[k] && band.lowPass != nullptr)
+                vkRun (*band.lowPass, n, ch, numChannels);
+        }
+        else if (! banked[k])
+            vkRun (*models[k], n, ch, numChannels);
+        else if (band.curve != nullptr)
+            band.curve->shape (n, ch, numChannels);
+        else
+            band.limiter->shape (n, ch, numChannels);
+    }
+
+    if (numLanes > numChannels)
+        BandFilterBank::process (lanes, numLanes, numStages, n);
 }
 
 bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
@@ -464,6 +812,72 @@ bool MultiBandDist::filterAllBands (int n, float* const* io, int numChannels)
     return true;
 }
 
+bool MultiBandDist::shapeBandsTogether (int numSamples, float* const* const* bandChannels, int numChannels) noexcept
+{
+#if GRW_CURVE_AVX2
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4 || ! hasAvx2())
+        return false;
+    for (size_t k = 0; k < bands; ++k)
+        if (smoothed[k].curve == nullptr && smoothed[k].limiter == nullptr)
+            return false;
+
+    // Lanes past the last band follow nothing (zero coefficients) over band 1's samples.
+    EnvelopeLanes lanes;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const size_t band = k < bands ? k : 0;
+        for (int c = 0; c < numChannels; ++c)
+            lanes.input[c][k] = bandChannels[band][c];
+        if (k >= bands)
+            continue;
+        auto& b = smoothed[k];
+        const auto co = b.curve != nullptr ? b.curve->beginBlock() : b.limiter->beginBlock();
+        lanes.attack[k] = co.attack;
+        lanes.keep[k] = co.keep;
+        lanes.decay[k] = co.decay;
+        for (int c = 0; c < numChannels; ++c)
+            lanes.state[c][k] = b.curve != nullptr ? b.curve->envelopeState (c) : b.limiter->envelopeState (c);
+    }
+
+    alignas (32) double frames[2][envelopeChunk][4];
+    double envelopes[4][2][envelopeChunk];
+    for (int pos = 0; pos < numSamples; pos += envelopeChunk)
+    {
+        const int n = std::min (envelopeChunk, numSamples - pos);
+        if (numChannels == 1)
+            followEnvelopeLanes<1> (lanes, n, frames);
+        else
+            followEnvelopeLanes<2> (lanes, n, frames);
+        for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < 4; ++k)
+                lanes.input[c][k] += n;
+
+        for (size_t k = 0; k < bands; ++k)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    envelopes[k][c][i] = frames[c][i][k];
+            const double* env[] = { envelopes[k][0], envelopes[k][1] };
+            float* ch[] = { bandChannels[k][0] + pos, numChannels > 1 ? bandChannels[k][1] + pos : nullptr };
+            auto& b = smoothed[k];
+            if (b.curve != nullptr)
+                b.curve->applyEnvelope (ch, numChannels, n, env);
+            else
+                b.limiter->applyEnvelope (ch, numChannels, n, env);
+        }
+    }
+
+    for (size_t k = 0; k < bands; ++k)
+        for (int c = 0; c < numChannels; ++c)
+            (smoothed[k].curve != nullptr ? smoothed[k].curve->envelopeState (c) : smoothed[k].limiter->envelopeState (c)) = lanes.state[c][k];
+    return true;
+#else
+    juce::ignoreUnused (numSamples, bandChannels, numChannels);
+    return false;
+#endif
+}
+
 void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
 {
     const size_t bands = models.size();
@@ -477,33 +891,33 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
                 VKVectorOps::copy (scratchRight[k - 1].data(), io[1], n);
         }
 
-    auto run = [numChannels] (AmpProcessor& p, int count, float* const* ch) {
-        if (numChannels == 1)
-            p.process (count, ch[0]);
-        else
-            p.process (count, ch);
-    };
+    float* bandBuffers[4][2];
+    float* const* bandChannels[4];
+    for (size_t k = 0; k < bands; ++k)
+    {
+        bandBuffers[k][0] = k == 0 ? io[0] : scratchLeft[k - 1].data();
+        bandBuffers[k][1] = k == 0 ? (numChannels > 1 ? io[1] : nullptr) : scratchRight[k - 1].data();
+        bandChannels[k] = bandBuffers[k];
+    }
 
-    if (bands > 1 && ! split)
-        run (*bandFilters[0], n, io);
-    run (models[0]->getInputGain(), n, io);
-    run (*models[0], n, io);
-    run (models[0]->getOutputGain(), n, io);
+    for (size_t k = 0; k < bands; ++k)
+    {
+        if (bands > 1 && ! split)
+            vkRun (*bandFilters[k], n, bandChannels[k], numChannels);
+        vkRun (models[k]->getInputGain(), n, bandChannels[k], numChannels);
+    }
 
+    runModels (n, bandChannels, numChannels);
+
+    vkRun (models[0]->getOutputGain(), n, io, numChannels);
     for (size_t k = 1; k < bands; ++k)
     {
-        float* band[] = { scratchLeft[k - 1].data(), scratchRight[k - 1].data() };
-        auto& model = *models[k];
-        if (! split)
-            run (*bandFilters[k], n, band);
-        run (model.getInputGain(), n, band);
-        run (model, n, band);
-
-        auto& out = model.getOutputGain();
+        float* const* band = bandChannels[k];
+        auto& out = models[k]->getOutputGain();
         out.update();
         if (out.isRamping())
         {
-            run (out, n, band);
+            vkRun (out, n, band, numChannels);
             for (int c = 0; c < numChannels; ++c)
                 VKVectorOps::add (io[c], band[c], n);
         }

@@ -9,6 +9,15 @@
 #include <memory>
 #include <vector>
 
+// Runs a block on one or two channels through the matching process().
+inline void vkRun (AmpProcessor& p, int n, float* const* ch, int numChannels)
+{
+    if (numChannels == 1)
+        p.process (n, ch[0]);
+    else
+        p.process (n, ch);
+}
+
 // Soft-knee saturation from a curve table indexed by the sample's own level; hard limit at the
 // threshold from 0 dBFS up.
 //
@@ -36,6 +45,7 @@ protected:
     // Takes a pending table up; audio thread, start of a block.
     void takePendingTable() noexcept;
     float shapeSample (float x) const noexcept;
+    void shapeBlock (float* x, int n) const noexcept;
 
     AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 1.0f, 0.02f };
     std::unique_ptr<LKTable> table;
@@ -58,13 +68,20 @@ public:
     void reset() override;
     VKAmpFilter* getLowPass() noexcept override { return lowPassEnabled ? &lowPass : nullptr; }
 
+    // process() without the low-pass after it (a caller that runs the low-pass itself).
+    void shape (int numSamples, float* const* channels, int numChannels) noexcept;
+
+    // shape() in pieces, for a caller that follows several models' envelopes together: the
+    // block's start (returns the envelope's coefficients), each channel's envelope state, and
+    // the curve at each sample's envelope value.
+    PeakAttRelEnvelope::Coefficients beginBlock() noexcept;
+    double& envelopeState (int channel) noexcept { return channel == 0 ? envLeft : envRight; }
+    void applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept;
+
     // The smoothing low-pass after the curve; amp models attach knobs to its cutoff.
     VKAmpFilter lowPass;
 
 private:
-    // The envelope of n samples, then the curve at each sample's envelope value.
-    static void followEnvelope (const float* x, int n, double& env, const PeakAttRelEnvelope::Coefficients& c,
-                                double* envelopeOut) noexcept;
     void shapeWithEnvelope (float* x, int n, const double* env, const LKTable& t) const noexcept;
 
     double envLeft = 0.0, envRight = 0.0;
@@ -97,6 +114,14 @@ public:
 
     bool hasLowPass() const noexcept { return lowPass != nullptr; }
     VKAmpFilter* getLowPass() noexcept override { return lowPass.get(); }
+
+    // process() without the low-pass after it (a caller that runs the low-pass itself).
+    void shape (int numSamples, float* const* channels, int numChannels) noexcept;
+
+    // shape() in pieces, as CMModelARSmooth has them.
+    PeakAttRelEnvelope::Coefficients beginBlock() noexcept;
+    double& envelopeState (int channel) noexcept { return channel == 0 ? envLeft : envRight; }
+    void applyEnvelope (float* const* channels, int numChannels, int n, const double* const* env) noexcept;
 
     // The optional smoothing low-pass; amp models attach knobs to its cutoff.
     std::unique_ptr<VKAmpFilter> lowPass;
@@ -151,7 +176,22 @@ public:
     VKAmpFilter& getBandFilter (int band) noexcept { return *bandFilters[(size_t) band]; }
 
 private:
+    // A band whose model is a smoothed curve or limiter: its curve runs alone, and its low-pass
+    // with the other bands' in one pass where they are steady.
+    struct SmoothedBand
+    {
+        CMModelARSmooth* curve = nullptr;
+        CMHKModelARSmooth* limiter = nullptr;
+        VKAmpFilter* lowPass = nullptr;
+        Dsp::LowPass6* lowPassDesign = nullptr;
+    };
+
     void processChunk (int n, float* const* channels, int numChannels);
+    // Every band a smoothed curve or limiter: their envelopes followed together, four bands per
+    // instruction; false when that cannot run here.
+    bool shapeBandsTogether (int n, float* const* const* bandChannels, int numChannels) noexcept;
+    // Every band's model on its own buffer; the smoothing low-passes in one pass where they can.
+    void runModels (int n, float* const* const* bandChannels, int numChannels);
     // All bands' filters in one pass (band 1 in place, the others into the scratch buffers) when
     // the processor allows it and no band filter glides; false: each band filters on its own.
     bool filterAllBands (int n, float* const* io, int numChannels);
@@ -160,5 +200,6 @@ private:
     // The band filters' designs, for the one-pass split.
     std::vector<Dsp::BandPass6*> bandDesigns;
     std::vector<VKAmpCompressorBasic*> models;
+    std::vector<SmoothedBand> smoothed;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
 };

@@ -103,13 +103,16 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
             lanes.push_back ({ &bank[(size_t) k]->getCurrentDesign(), state.stages, &state.offset, input.data(), bankOut[(size_t) k].data() });
             alone[(size_t) k]->processMono ((int) input.size(), aloneOut[(size_t) k].data());
         }
-        BandFilterBank::process (lanes.data(), numLanes, 6, 600);
-        for (auto& lane : lanes)
+        // A block shorter than the stages, between two long ones.
+        for (const int n : { 600, 3, 397 })
         {
-            lane.input += 600;
-            lane.output += 600;
+            BandFilterBank::process (lanes.data(), numLanes, 6, n);
+            for (auto& lane : lanes)
+            {
+                lane.input += n;
+                lane.output += n;
+            }
         }
-        BandFilterBank::process (lanes.data(), numLanes, 6, 400);
 
         for (int k = 0; k < numLanes; ++k)
             EXPECT_EQ (bankOut[(size_t) k], aloneOut[(size_t) k]) << numLanes << " lanes, lane " << k;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -247,5 +248,122 @@ TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
     EXPECT_EQ (left, whole);
     EXPECT_EQ (right, half);
     EXPECT_NE (whole, x) << "the curve must be at work";
+}
+
+TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
+{
+    // A block runs four samples per instruction where it can; each sample must come out exactly
+    // as alone, at every level: under the normal floats, through the knee, the clip, infinity.
+    std::vector<float> x;
+    for (double db = -800.0; db < 30.0; db += 0.37)
+        for (const double sign : { 1.0, -1.0 })
+            x.push_back ((float) (sign * std::pow (10.0, db / 20.0)));
+    for (const float v : { 0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        x.push_back (v);
+
+    for (const float threshold : { -9.0f, -18.0f, -45.0f })
+    {
+        CMModel block (threshold), single (threshold);
+        auto whole = x, alone = x;
+        block.process ((int) whole.size(), whole.data());
+        for (auto& v : alone)
+            v = shape (single, v);
+        ASSERT_EQ (whole, alone) << threshold;
+    }
+}
+
+TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
+{
+    // The bands' envelopes and their smoothing low-passes run together across bands and channels;
+    // the sum must equal each band filtered, shaped and low-passed alone, while a threshold ramps
+    // or holds, while a cutoff glides, and in blocks of any length.
+    const float edges[] = { 20.0f, 150.0f, 400.0f, 3000.0f, 20000.0f };
+    auto makeModels = [] {
+        std::vector<std::unique_ptr<VKAmpCompressorBasic>> m;
+        m.push_back (std::make_unique<CMHKModelARSmooth> (-18.0f, 0.01f, 0.1f, true, 1000.0f));
+        m.push_back (std::make_unique<CMHKModelARSmooth> (-18.0f, 0.01f, 0.1f, false, 0.0f));
+        m.push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.015f, 0.15f, 9000.0f));
+        m.push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 6000.0f));
+        for (auto& model : m)
+            model->setSampleRate (176400.0f);
+        return m;
+    };
+
+    const auto left = amptest::plucks (176400.0, 0.05, 2.0f);
+    auto right = left;
+    for (auto& v : right)
+        v *= -0.7f;
+    const int n = (int) left.size();
+
+    auto together = makeModels();
+    MultiBandDist dist;
+    for (size_t k = 0; k < 4; ++k)
+        dist.addBandCompressor (together[k].get(), edges[k], edges[k + 1]);
+    dist.setSampleRate (176400.0f);
+
+    auto alone = makeModels();
+    std::array<VKAmpFilter, 4> bandPass;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        bandPass[k].createBPF (44100.0f, edges[k], edges[k + 1], 6);
+        bandPass[k].setSampleRate (176400.0f);
+    }
+
+    for (const int channels : { 1, 2 })
+    {
+        auto l = left, r = right, refL = left, refR = right;
+        for (int pos = 0, k = 3, block = 0; pos < n; pos += k, k = k * 7 % 900 + 1, ++block)
+        {
+            const int m = std::min (k, n - pos);
+            // The limiters' thresholds ramp first, then hold.
+            if (block == 10)
+                for (size_t b = 0; b < 4; ++b)
+                {
+                    together[b]->finishTransitions();
+                    alone[b]->finishTransitions();
+                }
+            if (block == 20)
+            {
+                together[3]->getLowPass()->changeFreq (3000.0f);
+                alone[3]->getLowPass()->changeFreq (3000.0f);
+            }
+            float* io[] = { l.data() + pos, r.data() + pos };
+            if (channels == 1)
+                dist.process (m, io[0]);
+            else
+                dist.process (m, io);
+
+            std::vector<float> sumL (io[0], io[0] + m), sumR (io[1], io[1] + m);
+            for (size_t b = 0; b < 4; ++b)
+            {
+                std::vector<float> bl (refL.begin() + pos, refL.begin() + pos + m), br (refR.begin() + pos, refR.begin() + pos + m);
+                float* ch[] = { bl.data(), br.data() };
+                if (channels == 1)
+                {
+                    bandPass[b].process (m, ch[0]);
+                    alone[b]->process (m, ch[0]);
+                }
+                else
+                {
+                    bandPass[b].process (m, ch);
+                    alone[b]->process (m, ch);
+                }
+                for (int i = 0; i < m; ++i)
+                {
+                    sumL[(size_t) i] = b == 0 ? bl[(size_t) i] : sumL[(size_t) i] + bl[(size_t) i];
+                    sumR[(size_t) i] = b == 0 ? br[(size_t) i] : sumR[(size_t) i] + br[(size_t) i];
+                }
+            }
+            std::copy (sumL.begin(), sumL.end(), refL.begin() + pos);
+            std::copy (sumR.begin(), sumR.end(), refR.begin() + pos);
+        }
+        EXPECT_EQ (l, refL) << channels << " channels";
+        if (channels == 2)
+        {
+            EXPECT_EQ (r, refR);
+        }
+        EXPECT_NE (l, left) << "the stage must be at work";
+    }
 }
 } // namespace

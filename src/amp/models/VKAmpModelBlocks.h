@@ -133,12 +133,3 @@ void vkProcessWithSidePath (VKSideBuffers& side, int numSamples, float* const* c
                 io[c][i] += copy[c][i];
     }
 }
-
-// Runs a block on one or two channels through the matching process().
-inline void vkRun (AmpProcessor& p, int n, float* const* ch, int numChannels)
-{
-    if (numChannels == 1)
-        p.process (n, ch[0]);
-    else
-        p.process (n, ch);
-}
