@@ -118,31 +118,37 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
 {
-    VKHalfBandOversampler ours;
-    juce::dsp::Oversampling<float> framework (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    framework.initProcessing (512);
-
-    auto left = kernelSignal (1500, 4), right = kernelSignal (1500, 5);
-    auto fl = left, fr = right;
-    for (int pos = 0, n = 7; pos < 1500; pos += n, n = std::min (1500 - pos, 512))
+    // Both channels run side by side in one pass, one channel alone in the same lanes: either
+    // must be the framework's arithmetic for each channel, through a saturating inner node and
+    // blocks of changing size.
+    for (const int numChannels : { 1, 2 })
     {
-        float* ch[] = { left.data() + pos, right.data() + pos };
-        ours.processUp (ch, 2, n);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 4 * n; ++i)
-                ours.getUpsampled (c)[i] = std::tanh (3.0f * ours.getUpsampled (c)[i]);
-        ours.processDown (ch, 2, n);
+        VKHalfBandOversampler ours;
+        juce::dsp::Oversampling<float> framework ((size_t) numChannels, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        framework.initProcessing (512);
 
-        float* fch[] = { fl.data() + pos, fr.data() + pos };
-        juce::dsp::AudioBlock<float> block (fch, 2, (size_t) n);
-        auto up = framework.processSamplesUp (block);
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                up.getChannelPointer (c)[i] = std::tanh (3.0f * up.getChannelPointer (c)[i]);
-        framework.processSamplesDown (block);
+        auto left = kernelSignal (1500, 4), right = kernelSignal (1500, 5);
+        auto fl = left, fr = right;
+        for (int pos = 0, n = 7; pos < 1500; pos += n, n = std::min (1500 - pos, 512))
+        {
+            float* ch[] = { left.data() + pos, right.data() + pos };
+            ours.processUp (ch, numChannels, n);
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 4 * n; ++i)
+                    ours.getUpsampled (c)[i] = std::tanh (3.0f * ours.getUpsampled (c)[i]);
+            ours.processDown (ch, numChannels, n);
+
+            float* fch[] = { fl.data() + pos, fr.data() + pos };
+            juce::dsp::AudioBlock<float> block (fch, (size_t) numChannels, (size_t) n);
+            auto up = framework.processSamplesUp (block);
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    up.getChannelPointer (c)[i] = std::tanh (3.0f * up.getChannelPointer (c)[i]);
+            framework.processSamplesDown (block);
+        }
+        EXPECT_EQ (left, fl) << numChannels << " channels";
+        EXPECT_EQ (right, fr) << numChannels << " channels";
     }
-    EXPECT_EQ (left, fl);
-    EXPECT_EQ (right, fr);
 }
 
 TEST (BlockKernels, ConvolutionMatchesADirectConvolution)
