@@ -100,63 +100,101 @@ struct HalfBandLanes
         }
         return x;
     }
+
+    // One output sample of a down stage, in the direct lanes: the mean of the direct path's
+    // output and the delayed path's previous one, which `delayed` holds.
+    __m128 down (__m128 x, __m128& delayed) noexcept
+    {
+        const __m128 y = run (x);
+        const __m128 out = _mm_mul_ps (_mm_add_ps (delayed, y), _mm_set1_ps (0.5f));
+        delayed = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 1, 1));
+        return out;
+    }
 };
 
-// Up: each input sample feeds both paths, the direct path's output is the even output sample,
-// the delayed path's the odd one.
-template <int N>
-void halfBandUp (const float* coefficients, float* leftState, float* rightState, const float* leftIn, const float* rightIn,
-                 float* leftOut, float* rightOut, int numSamples) noexcept
+// The direct lanes' values (left and, unless it is null, right).
+inline void storeDirectLanes (__m128 v, float& left, float* right) noexcept
 {
-    const bool stereo = rightState != nullptr;
-    HalfBandLanes<N> lanes (coefficients, leftState, stereo ? rightState : leftState);
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    left = lanes[0];
+    if (right != nullptr)
+        *right = lanes[2];
+}
+
+// Two consecutive samples of each channel, { left i, left i + 1, right i, right i + 1 }.
+inline __m128 loadSamplePairs (const float* left, const float* right) noexcept
+{
+    const __m128 x = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (left));
+    return _mm_loadh_pi (x, reinterpret_cast<const __m64*> (right));
+}
+
+// Both stages in one pass: the second stage takes the first stage's two outputs of each input
+// sample at once (up), or produces the two samples the first stage takes for each output sample
+// (down). Each stage keeps its own lanes, so the two stages' allpass recurrences overlap in the
+// processor instead of running one block after the other; the arithmetic is the stages' own.
+template <int N0, int N1>
+void halfBandUpBoth (const float* c0, const float* c1, float* const* state0, float* const* state1, const float* leftIn,
+                     const float* rightIn, float* leftOut, float* rightOut, int numSamples) noexcept
+{
+    const bool stereo = rightOut != nullptr;
+    HalfBandLanes<N0> first (c0, state0[0], state0[stereo ? 1 : 0]);
+    HalfBandLanes<N1> second (c1, state1[0], state1[stereo ? 1 : 0]);
     if (! stereo)
         rightIn = leftIn;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const __m128 x = _mm_unpacklo_ps (_mm_set1_ps (leftIn[i]), _mm_set1_ps (rightIn[i]));
-        const __m128 y = lanes.run (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 0, 0)));
-        _mm_storel_pi (reinterpret_cast<__m64*> (leftOut + 2 * i), y);
+        // { left 2i, left 2i + 1, right 2i, right 2i + 1 } at twice the rate.
+        const __m128 y = first.run (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 0, 0)));
+        const __m128 z0 = second.run (_mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 2, 0, 0)));
+        const __m128 z1 = second.run (_mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 1, 1)));
+        _mm_storeu_ps (leftOut + 4 * i, _mm_movelh_ps (z0, z1));
         if (stereo)
-            _mm_storeh_pi (reinterpret_cast<__m64*> (rightOut + 2 * i), y);
+            _mm_storeu_ps (rightOut + 4 * i, _mm_movehl_ps (z1, z0));
     }
-    lanes.store (leftState, stereo ? rightState : nullptr);
+    first.store (state0[0], stereo ? state0[1] : nullptr);
+    second.store (state1[0], stereo ? state1[1] : nullptr);
 }
 
-// Down: the even input sample goes through the direct path, the odd one through the delayed
-// path; the output is the mean of the direct path's output and the delayed path's previous one.
-template <int N>
-void halfBandDown (const float* coefficients, float* leftState, float* rightState, float* leftDelay, float* rightDelay,
-                   const float* leftIn, const float* rightIn, float* leftOut, float* rightOut, int numSamples) noexcept
+template <int N0, int N1>
+void halfBandDownBoth (const float* c0, const float* c1, float* const* state0, float* const* state1, float* delay0,
+                       float* delay1, const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
+                       int numSamples) noexcept
 {
-    const bool stereo = rightState != nullptr;
-    HalfBandLanes<N> lanes (coefficients, leftState, stereo ? rightState : leftState);
+    const bool stereo = rightOut != nullptr;
+    HalfBandLanes<N0> first (c0, state0[0], state0[stereo ? 1 : 0]);
+    HalfBandLanes<N1> second (c1, state1[0], state1[stereo ? 1 : 0]);
     if (! stereo)
         rightIn = leftIn;
 
-    const __m128 half = _mm_set1_ps (0.5f);
-    __m128 d = _mm_setr_ps (*leftDelay, 0.0f, stereo ? *rightDelay : *leftDelay, 0.0f);
-    alignas (16) float result[4];
+    __m128 d0 = _mm_setr_ps (delay0[0], 0.0f, delay0[stereo ? 1 : 0], 0.0f);
+    __m128 d1 = _mm_setr_ps (delay1[0], 0.0f, delay1[stereo ? 1 : 0], 0.0f);
     for (int i = 0; i < numSamples; ++i)
     {
-        __m128 x = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (leftIn + 2 * i));
-        x = _mm_loadh_pi (x, reinterpret_cast<const __m64*> (rightIn + 2 * i));
-        const __m128 y = lanes.run (x);
-        _mm_store_ps (result, _mm_mul_ps (_mm_add_ps (d, y), half));
-        leftOut[i] = result[0];
-        if (stereo)
-            rightOut[i] = result[2];
-        d = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 1, 1));
+        const __m128 v0 = second.down (loadSamplePairs (leftIn + 4 * i, rightIn + 4 * i), d1);
+        const __m128 v1 = second.down (loadSamplePairs (leftIn + 4 * i + 2, rightIn + 4 * i + 2), d1);
+        // { left 2i, left 2i + 1, right 2i, right 2i + 1 } at twice the rate.
+        const __m128 t = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (2, 0, 2, 0));
+        storeDirectLanes (first.down (_mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 1, 2, 0)), d0), leftOut[i], stereo ? rightOut + i : nullptr);
     }
 
-    _mm_store_ps (result, d);
-    *leftDelay = result[0];
-    if (stereo)
-        *rightDelay = result[2];
-    lanes.store (leftState, stereo ? rightState : nullptr);
+    storeDirectLanes (d0, delay0[0], stereo ? delay0 + 1 : nullptr);
+    storeDirectLanes (d1, delay1[0], stereo ? delay1 + 1 : nullptr);
+    first.store (state0[0], stereo ? state0[1] : nullptr);
+    second.store (state1[0], stereo ? state1[1] : nullptr);
 }
-#else
+
+// The stage counts of the framework's maximum-quality design, which the fused passes are built for.
+constexpr int fusedFirstUpCount = 7, fusedSecondUpCount = 5, fusedFirstDownCount = 6, fusedSecondDownCount = 4;
+#endif
+
+// One stage of one channel, for a design of other stage counts (or without SSE2): up, each input
+// sample feeds both paths, the direct path's output is the even output sample, the delayed
+// path's the odd one; down, the even input sample goes through the direct path, the odd one
+// through the delayed path, and the output is the mean of the direct path's output and the
+// delayed path's previous one.
 template <int N>
 void halfBandUpChannel (const float* coefficients, float* state, const float* input, float* output, int numSamples) noexcept
 {
@@ -250,7 +288,6 @@ void halfBandDown (const float* coefficients, float* leftState, float* rightStat
     if (rightState != nullptr)
         halfBandDownChannel<N> (coefficients, rightState, *rightDelay, rightIn, rightOut, numSamples);
 }
-#endif
 
 void snapStates (std::array<std::array<float, 16>, VKHalfBandOversampler::maxChannels>& states, size_t count) noexcept
 {
@@ -316,6 +353,10 @@ VKHalfBandOversampler::VKHalfBandOversampler()
         for (auto& b : stage.buffer)
             b.assign ((size_t) (maxBlock * 2 << n), 0.0f);
     }
+#if defined(__SSE2__)
+    fusedStages = first.up.size() == fusedFirstUpCount && second.up.size() == fusedSecondUpCount
+                  && first.down.size() == fusedFirstDownCount && second.down.size() == fusedSecondDownCount;
+#endif
 }
 
 void VKHalfBandOversampler::reset() noexcept
@@ -326,6 +367,20 @@ void VKHalfBandOversampler::reset() noexcept
 
 void VKHalfBandOversampler::processUp (const float* const* channels, int numChannels, int n) noexcept
 {
+#if defined(__SSE2__)
+    if (fusedStages)
+    {
+        float* state0[] = { first.upState[0].data(), first.upState[1].data() };
+        float* state1[] = { second.upState[0].data(), second.upState[1].data() };
+        const bool stereo = numChannels > 1;
+        halfBandUpBoth<fusedFirstUpCount, fusedSecondUpCount> (first.up.data(), second.up.data(), state0, state1, channels[0],
+                                                     stereo ? channels[1] : nullptr, second.buffer[0].data(),
+                                                     stereo ? second.buffer[1].data() : nullptr, n);
+        first.snapUp();
+        second.snapUp();
+        return;
+    }
+#endif
     first.processUp (channels, numChannels, n);
     first.snapUp();
 
@@ -336,6 +391,21 @@ void VKHalfBandOversampler::processUp (const float* const* channels, int numChan
 
 void VKHalfBandOversampler::processDown (float* const* channels, int numChannels, int n) noexcept
 {
+#if defined(__SSE2__)
+    if (fusedStages)
+    {
+        float* state0[] = { first.downState[0].data(), first.downState[1].data() };
+        float* state1[] = { second.downState[0].data(), second.downState[1].data() };
+        const bool stereo = numChannels > 1;
+        halfBandDownBoth<fusedFirstDownCount, fusedSecondDownCount> (first.down.data(), second.down.data(), state0, state1,
+                                                           first.delay.data(), second.delay.data(), second.buffer[0].data(),
+                                                           stereo ? second.buffer[1].data() : nullptr, channels[0],
+                                                           stereo ? channels[1] : nullptr, n);
+        second.snapDown();
+        first.snapDown();
+        return;
+    }
+#endif
     float* firstIn[] = { first.buffer[0].data(), first.buffer[1].data() };
     second.processDown (firstIn, numChannels, 2 * n);
     second.snapDown();

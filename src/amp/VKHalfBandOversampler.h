@@ -8,8 +8,8 @@
 // 2x half-band polyphase IIR stages, the framework's maximum-quality design (juce::dsp::Oversampling
 // with filterHalfBandPolyphaseIIR), computed as the framework computes it, sample for sample.
 // The stages run as tight loops with their allpass states in registers and the stage counts
-// fixed at compile time, both paths of both channels in one pass, instead of the framework's
-// per-sample loops over state kept in memory.
+// fixed at compile time, instead of the framework's per-sample loops over state kept in memory:
+// both stages, both paths of each stage and both channels in one pass over the block.
 class VKHalfBandOversampler
 {
 public:
@@ -48,4 +48,6 @@ public:
 
 private:
     Stage first, second;
+    // Both stages run in one pass (the design has the stage counts that pass is built for).
+    bool fusedStages = false;
 };
