@@ -136,9 +136,46 @@ void Cascade::setLayout (const LayoutBase& layout) noexcept
 
 namespace
 {
+// Runs the N stages of a cascade over a block with stage s taking sample t - s at step t: the
+// stages of one step are independent of each other, so the processor overlaps them instead of
+// waiting for each stage's output before the next stage of the same sample can start. Each stage
+// still takes its samples in order with its own state, so every value is the one a sample-by-
+// sample pass computes. `input (i)` is called once per sample, in order; `stage (s, x)` runs
+// stage s on x; `output (i, y)` takes the last stage's result for sample i.
+template <int N, typename Value, typename Input, typename Stage, typename Output>
+inline void runStagesPipelined (int numSamples, Input&& input, Stage&& stage, Output&& output) noexcept
+{
+    Value pending[N] {};
+    const auto step = [&] (int t, auto atEdge) noexcept
+    {
+#pragma GCC unroll 8
+        for (int s = N - 1; s >= 0; --s)
+        {
+            const int i = t - s;
+            if constexpr (decltype (atEdge)::value)
+                if (i < 0 || i >= numSamples)
+                    continue;
+            const Value y = stage (s, s == 0 ? input (i) : pending[s]);
+            if (s == N - 1)
+                output (i, y);
+            else
+                pending[s + 1] = y;
+        }
+    };
+
+    // The first and last N - 1 steps run only the stages that have a sample.
+    const int steps = numSamples + N - 1;
+    int t = 0;
+    for (; t < std::min (N - 1, steps); ++t)
+        step (t, std::true_type());
+    for (; t < numSamples; ++t)
+        step (t, std::false_type());
+    for (; t < steps; ++t)
+        step (t, std::true_type());
+}
+
 // The cascade with its stage count fixed at compile time: coefficients and state live in
-// registers for the block, and the stages of neighbouring samples overlap in the processor.
-// The arithmetic is processSample()'s, term for term.
+// registers for the block. The arithmetic is processSample()'s, term for term.
 template <int N, typename Sample>
 void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset, DirectFormII* state) noexcept
 {
@@ -151,21 +188,26 @@ void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset,
     }
 
     double off = offset;
-    for (int i = 0; i < numSamples; ++i)
+    const auto input = [&] (int i) noexcept
     {
         off = -off;
-        double in = static_cast<double> (x[i]) + off;
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
-        {
-            const double w = in - a1[s] * d1[s] - a2[s] * d2[s];
-            const double y = b0[s] * w + b1[s] * d1[s] + b2[s] * d2[s];
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
-        }
-        x[i] = static_cast<Sample> (in);
-    }
+        return static_cast<double> (x[i]) + off;
+    };
+    const auto stage = [&] (int s, double in) noexcept
+    {
+        const double w = in - a1[s] * d1[s] - a2[s] * d2[s];
+        const double y = b0[s] * w + b1[s] * d1[s] + b2[s] * d2[s];
+        d2[s] = d1[s];
+        d1[s] = w;
+        return y;
+    };
+    const auto output = [&] (int i, double y) noexcept { x[i] = static_cast<Sample> (y); };
+
+    if constexpr (N >= 2)
+        runStagesPipelined<N, double> (numSamples, input, stage, output);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            output (i, N == 1 ? stage (0, input (i)) : input (i));
 
     offset = off;
     for (int s = 0; s < N; ++s)
@@ -190,21 +232,26 @@ void runCascadeStereo (const Stage* st, int numSamples, float* left, float* righ
     }
 
     Pair off = make (offsetLeft, offsetRight);
-    for (int i = 0; i < numSamples; ++i)
+    const auto input = [&] (int i) noexcept
     {
         off = neg (off);
-        Pair in = add (make ((double) left[i], (double) right[i]), off);
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
-        {
-            const Pair w = sub (sub (in, mul (a1[s], d1[s])), mul (a2[s], d2[s]));
-            const Pair y = add (add (mul (b0[s], w), mul (b1[s], d1[s])), mul (b2[s], d2[s]));
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
-        }
-        toFloats (in, left[i], right[i]);
-    }
+        return add (make ((double) left[i], (double) right[i]), off);
+    };
+    const auto stage = [&] (int s, Pair in) noexcept
+    {
+        const Pair w = sub (sub (in, mul (a1[s], d1[s])), mul (a2[s], d2[s]));
+        const Pair y = add (add (mul (b0[s], w), mul (b1[s], d1[s])), mul (b2[s], d2[s]));
+        d2[s] = d1[s];
+        d1[s] = w;
+        return y;
+    };
+    const auto output = [&] (int i, Pair y) noexcept { toFloats (y, left[i], right[i]); };
+
+    if constexpr (N >= 2)
+        runStagesPipelined<N, Pair> (numSamples, input, stage, output);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            output (i, N == 1 ? stage (0, input (i)) : input (i));
 
     offsetLeft = StereoDouble::left (off);
     offsetRight = StereoDouble::right (off);

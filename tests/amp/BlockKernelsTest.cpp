@@ -41,6 +41,43 @@ Design& kernelDesign (Design& f, double rate, double frequency, double width)
     return f;
 }
 
+// The block passes run a cascade's stages overlapped across samples (stage s on sample t - s);
+// every block length, also those shorter than the cascade, must give what a filter stepped one
+// sample at a time gives.
+template <typename Design>
+void expectBlocksMatchSampleBySample (double frequency, double width)
+{
+    const auto left = kernelSignal (900, 3), right = kernelSignal (900, 4);
+    Design stereo, mono, reference;
+    kernelDesign (stereo, 48000.0, frequency, width);
+    kernelDesign (mono, 48000.0, frequency, width);
+    kernelDesign (reference, 48000.0, frequency, width);
+
+    auto l = left, r = right, m = left, refL = left, refR = right;
+    for (size_t i = 0; i < refL.size(); ++i)
+        reference.process (refL[i], refR[i]);
+
+    const int sizes[] = { 1, 2, 3, 4, 5, 6, 7, 11, 64, 300, 512 };
+    for (int pos = 0, k = 0; pos < 900; ++k)
+    {
+        const int n = std::min (sizes[k % 11], 900 - pos);
+        float* ch[] = { l.data() + pos, r.data() + pos };
+        stereo.process (n, ch);
+        mono.processMono (n, m.data() + pos);
+        pos += n;
+    }
+    EXPECT_EQ (l, refL);
+    EXPECT_EQ (r, refR);
+    EXPECT_EQ (m, refL);
+}
+
+TEST (BlockKernels, CascadeBlocksMatchTheFilterSteppedSampleBySample)
+{
+    expectBlocksMatchSampleBySample<Dsp::BandPass6> (1000.0, 800.0);
+    expectBlocksMatchSampleBySample<Dsp::LowPass6> (3000.0, 1.0);
+    expectBlocksMatchSampleBySample<Dsp::HighPass6> (60.0, 1.0);
+}
+
 TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
 {
     const auto left = kernelSignal (700, 1), right = kernelSignal (700, 2);
