@@ -14,6 +14,16 @@ void BM_OverSampling4xPassThroughMono (benchmark::State& state)
 }
 BENCHMARK (BM_OverSampling4xPassThroughMono);
 
+// Both channels, as the chain runs its heads.
+void BM_OverSampling4xPassThroughStereo (benchmark::State& state)
+{
+    AmpProcessor inner;
+    VKOverSamplingProcessor os (&inner);
+    os.setSampleRate (48000.0f);
+    ampbench::runStereo (state, [&] (float* const* ch, int n) { os.process (n, ch); });
+}
+BENCHMARK (BM_OverSampling4xPassThroughStereo);
+
 void BM_OverSampling4xRovelMono (benchmark::State& state)
 {
     RovelModel inner (1.0f);

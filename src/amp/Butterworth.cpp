@@ -1,6 +1,7 @@
 #include "amp/Butterworth.h"
 
 #include "amp/CompileTimeCount.h"
+#include "amp/StagePipeline.h"
 #include "amp/StereoDouble.h"
 
 #include <algorithm>
@@ -137,8 +138,7 @@ void Cascade::setLayout (const LayoutBase& layout) noexcept
 namespace
 {
 // The cascade with its stage count fixed at compile time: coefficients and state live in
-// registers for the block, and the stages of neighbouring samples overlap in the processor.
-// The arithmetic is processSample()'s, term for term.
+// registers for the block. The arithmetic is processSample()'s, term for term.
 template <int N, typename Sample>
 void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset, DirectFormII* state) noexcept
 {
@@ -151,21 +151,26 @@ void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset,
     }
 
     double off = offset;
-    for (int i = 0; i < numSamples; ++i)
+    const auto input = [&] (int i) noexcept
     {
         off = -off;
-        double in = static_cast<double> (x[i]) + off;
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
-        {
-            const double w = in - a1[s] * d1[s] - a2[s] * d2[s];
-            const double y = b0[s] * w + b1[s] * d1[s] + b2[s] * d2[s];
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
-        }
-        x[i] = static_cast<Sample> (in);
-    }
+        return static_cast<double> (x[i]) + off;
+    };
+    const auto stage = [&] (int s, double in) noexcept
+    {
+        const double w = in - a1[s] * d1[s] - a2[s] * d2[s];
+        const double y = b0[s] * w + b1[s] * d1[s] + b2[s] * d2[s];
+        d2[s] = d1[s];
+        d1[s] = w;
+        return y;
+    };
+    const auto output = [&] (int i, double y) noexcept { x[i] = static_cast<Sample> (y); };
+
+    if constexpr (N >= 2)
+        runStagesPipelined<N, double> (numSamples, input, stage, output);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            output (i, N == 1 ? stage (0, input (i)) : input (i));
 
     offset = off;
     for (int s = 0; s < N; ++s)
@@ -190,21 +195,26 @@ void runCascadeStereo (const Stage* st, int numSamples, float* left, float* righ
     }
 
     Pair off = make (offsetLeft, offsetRight);
-    for (int i = 0; i < numSamples; ++i)
+    const auto input = [&] (int i) noexcept
     {
         off = neg (off);
-        Pair in = add (make ((double) left[i], (double) right[i]), off);
-#pragma GCC unroll 8
-        for (int s = 0; s < N; ++s)
-        {
-            const Pair w = sub (sub (in, mul (a1[s], d1[s])), mul (a2[s], d2[s]));
-            const Pair y = add (add (mul (b0[s], w), mul (b1[s], d1[s])), mul (b2[s], d2[s]));
-            d2[s] = d1[s];
-            d1[s] = w;
-            in = y;
-        }
-        toFloats (in, left[i], right[i]);
-    }
+        return add (make ((double) left[i], (double) right[i]), off);
+    };
+    const auto stage = [&] (int s, Pair in) noexcept
+    {
+        const Pair w = sub (sub (in, mul (a1[s], d1[s])), mul (a2[s], d2[s]));
+        const Pair y = add (add (mul (b0[s], w), mul (b1[s], d1[s])), mul (b2[s], d2[s]));
+        d2[s] = d1[s];
+        d1[s] = w;
+        return y;
+    };
+    const auto output = [&] (int i, Pair y) noexcept { toFloats (y, left[i], right[i]); };
+
+    if constexpr (N >= 2)
+        runStagesPipelined<N, Pair> (numSamples, input, stage, output);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            output (i, N == 1 ? stage (0, input (i)) : input (i));
 
     offsetLeft = StereoDouble::left (off);
     offsetRight = StereoDouble::right (off);

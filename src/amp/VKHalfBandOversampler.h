@@ -8,7 +8,8 @@
 // 2x half-band polyphase IIR stages, the framework's maximum-quality design (juce::dsp::Oversampling
 // with filterHalfBandPolyphaseIIR), computed as the framework computes it, sample for sample.
 // The stages run as tight loops with their allpass states in registers and the stage counts
-// fixed at compile time, instead of the framework's per-sample loops over state kept in memory.
+// fixed at compile time, instead of the framework's per-sample loops over state kept in memory:
+// both stages, both paths of each stage and both channels in one pass over the block.
 class VKHalfBandOversampler
 {
 public:
@@ -37,8 +38,9 @@ public:
         std::array<std::vector<float>, maxChannels> buffer;
 
         void reset() noexcept;
-        void processUp (int channel, const float* input, int n) noexcept;
-        void processDown (int channel, float* output, int n) noexcept;
+        // One or two channels at once, from `inputs` into `buffer`, and from `buffer` into `outputs`.
+        void processUp (const float* const* inputs, int numChannels, int n) noexcept;
+        void processDown (float* const* outputs, int numChannels, int n) noexcept;
         // The framework clears tiny states after every block of a stage.
         void snapUp() noexcept;
         void snapDown() noexcept;
@@ -46,4 +48,6 @@ public:
 
 private:
     Stage first, second;
+    // Both stages run in one pass (the design has the stage counts that pass is built for).
+    bool fusedStages = false;
 };

@@ -41,6 +41,43 @@ Design& kernelDesign (Design& f, double rate, double frequency, double width)
     return f;
 }
 
+// The block passes run a cascade's stages overlapped across samples (stage s on sample t - s);
+// every block length, also those shorter than the cascade, must give what a filter stepped one
+// sample at a time gives.
+template <typename Design>
+void expectBlocksMatchSampleBySample (double frequency, double width)
+{
+    const auto left = kernelSignal (900, 3), right = kernelSignal (900, 4);
+    Design stereo, mono, reference;
+    kernelDesign (stereo, 48000.0, frequency, width);
+    kernelDesign (mono, 48000.0, frequency, width);
+    kernelDesign (reference, 48000.0, frequency, width);
+
+    auto l = left, r = right, m = left, refL = left, refR = right;
+    for (size_t i = 0; i < refL.size(); ++i)
+        reference.process (refL[i], refR[i]);
+
+    const int sizes[] = { 1, 2, 3, 4, 5, 6, 7, 11, 64, 300, 512 };
+    for (int pos = 0, k = 0; pos < 900; ++k)
+    {
+        const int n = std::min (sizes[k % 11], 900 - pos);
+        float* ch[] = { l.data() + pos, r.data() + pos };
+        stereo.process (n, ch);
+        mono.processMono (n, m.data() + pos);
+        pos += n;
+    }
+    EXPECT_EQ (l, refL);
+    EXPECT_EQ (r, refR);
+    EXPECT_EQ (m, refL);
+}
+
+TEST (BlockKernels, CascadeBlocksMatchTheFilterSteppedSampleBySample)
+{
+    expectBlocksMatchSampleBySample<Dsp::BandPass6> (1000.0, 800.0);
+    expectBlocksMatchSampleBySample<Dsp::LowPass6> (3000.0, 1.0);
+    expectBlocksMatchSampleBySample<Dsp::HighPass6> (60.0, 1.0);
+}
+
 TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
 {
     const auto left = kernelSignal (700, 1), right = kernelSignal (700, 2);
@@ -121,31 +158,37 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
 {
-    VKHalfBandOversampler ours;
-    juce::dsp::Oversampling<float> framework (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    framework.initProcessing (512);
-
-    auto left = kernelSignal (1500, 4), right = kernelSignal (1500, 5);
-    auto fl = left, fr = right;
-    for (int pos = 0, n = 7; pos < 1500; pos += n, n = std::min (1500 - pos, 512))
+    // Both channels run side by side in one pass, one channel alone in the same lanes: either
+    // must be the framework's arithmetic for each channel, through a saturating inner node and
+    // blocks of changing size.
+    for (const int numChannels : { 1, 2 })
     {
-        float* ch[] = { left.data() + pos, right.data() + pos };
-        ours.processUp (ch, 2, n);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 4 * n; ++i)
-                ours.getUpsampled (c)[i] = std::tanh (3.0f * ours.getUpsampled (c)[i]);
-        ours.processDown (ch, 2, n);
+        VKHalfBandOversampler ours;
+        juce::dsp::Oversampling<float> framework ((size_t) numChannels, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        framework.initProcessing (512);
 
-        float* fch[] = { fl.data() + pos, fr.data() + pos };
-        juce::dsp::AudioBlock<float> block (fch, 2, (size_t) n);
-        auto up = framework.processSamplesUp (block);
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                up.getChannelPointer (c)[i] = std::tanh (3.0f * up.getChannelPointer (c)[i]);
-        framework.processSamplesDown (block);
+        auto left = kernelSignal (1500, 4), right = kernelSignal (1500, 5);
+        auto fl = left, fr = right;
+        for (int pos = 0, n = 7; pos < 1500; pos += n, n = std::min (1500 - pos, 512))
+        {
+            float* ch[] = { left.data() + pos, right.data() + pos };
+            ours.processUp (ch, numChannels, n);
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 4 * n; ++i)
+                    ours.getUpsampled (c)[i] = std::tanh (3.0f * ours.getUpsampled (c)[i]);
+            ours.processDown (ch, numChannels, n);
+
+            float* fch[] = { fl.data() + pos, fr.data() + pos };
+            juce::dsp::AudioBlock<float> block (fch, (size_t) numChannels, (size_t) n);
+            auto up = framework.processSamplesUp (block);
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    up.getChannelPointer (c)[i] = std::tanh (3.0f * up.getChannelPointer (c)[i]);
+            framework.processSamplesDown (block);
+        }
+        EXPECT_EQ (left, fl) << numChannels << " channels";
+        EXPECT_EQ (right, fr) << numChannels << " channels";
     }
-    EXPECT_EQ (left, fl);
-    EXPECT_EQ (right, fr);
 }
 
 TEST (BlockKernels, ConvolutionMatchesADirectConvolution)
