@@ -197,20 +197,21 @@ TEST (VKSamplePool, ALoadKeepsThePurgeSettingItStartedWith)
     int32_t channels[9] {};
     VKInstrument streaming (1, true, 1024, &pool, nullptr, channels, 0);
 
+    // The flag flips from before the load starts until it ends, however the threads are scheduled.
     VKSamplePool::purgeAtStart_ = true;
     std::atomic<bool> done { false };
-    int result = -1;
-    std::thread loader ([&] {
-        result = pool.addDBFromText (text, "Lib", 1024, &streaming, lib.dir.getFullPathName());
-        done = true;
+    std::atomic<int> flips { 0 };
+    std::thread flipper ([&] {
+        for (; ! done; ++flips)
+            VKSamplePool::purgeAtStart_ = ! VKSamplePool::purgeAtStart_;
     });
-    int flips = 0;
-    for (; ! done; ++flips)
-        VKSamplePool::purgeAtStart_ = ! VKSamplePool::purgeAtStart_;
-    loader.join();
+    while (flips < 2)
+        std::this_thread::yield();
+    const int result = pool.addDBFromText (text, "Lib", 1024, &streaming, lib.dir.getFullPathName());
+    done = true;
+    flipper.join();
     VKSamplePool::purgeAtStart_ = false;
     ASSERT_EQ (result, 0);
-    EXPECT_GT (flips, 1);
 
     int withoutHead = 0;
     for (int note = 0; note < 128; ++note)
