@@ -78,7 +78,7 @@ void VKReverbV1::setSampleRate (float r)
     // Both engines start over at the new rate: the active one from the response loaded below
     // (or its own), the other at the next load.
     resetPending[0] = resetPending[1] = true;
-    if (irType >= 0 && irType < (int) irs.size() && ! irs[(size_t) irType]->isEmpty())
+    if (irType >= 0 && irType < (int) irs.size() && ! irs[(size_t) irType]->hasNoFrames())
     {
         auto& ir = *irs[(size_t) irType];
         ir.preDelaySamples = preDelaySamples;
@@ -147,7 +147,8 @@ void VKReverbV1::loadLocked (int type)
     if (type < 0 || type >= (int) irs.size())
         return;
     auto& ir = *irs[(size_t) type];
-    if (ir.isEmpty())
+    // An embedded response is decoded only when an engine is built from it or it is reshaped.
+    if (ir.hasNoFrames())
         return;
     // The active engine already runs this very response (a state or a rate that changed nothing):
     // it is kept, and starts over from silence as a newly built one would.
@@ -155,6 +156,12 @@ void VKReverbV1::loadLocked (int type)
     if (shape == activeShape)
     {
         resetPending[(size_t) activeConvolution.load()] = true;
+        engineStale = false;
+        return;
+    }
+    if (! enabled.load() && ! switchingOn)
+    {
+        engineStale = true;
         return;
     }
     juce::AudioBuffer<float> view;
@@ -166,6 +173,7 @@ void VKReverbV1::loadLocked (int type)
         copy.copyFrom (c, 0, view, c, 0, view.getNumSamples());
     installOnIdle (&copy, (double) ir.sampleRate);
     activeShape = shape;
+    engineStale = false;
     FxLog::line ("load ir:" + juce::String (type) + ", predelay samples:" + juce::String (preDelaySamples));
 }
 
@@ -278,6 +286,15 @@ void VKReverbV1::setEnabled (bool b)
 {
     if (b == enabled.load())
         return;
+    if (b && engineStale.load())
+    {
+        // The engine is built before the audio thread sees the reverb on.
+        const std::lock_guard<std::mutex> lock (shapeLock);
+        switchingOn = true;
+        loadLocked (irType);
+        switchingOn = false;
+        engineStale = false;
+    }
     enabled = b;
     if (b)
         resetEngines();
