@@ -141,8 +141,11 @@ private:
     // in blocks of the host's size, the rest in blocks of 8192, a fraction of the work of one
     // uniform partition.
     static constexpr int engineHeadSize = 8192;
-    std::array<juce::dsp::Convolution, 2> convolutions { { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } },
-                                                           juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } } } };
+    // One loader thread for both engines, its queue sized for the few loads they take at a time
+    // (not the framework's thousand entries per engine).
+    juce::dsp::ConvolutionMessageQueue loaderQueue { 32 };
+    std::array<juce::dsp::Convolution, 2> convolutions { { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize }, loaderQueue },
+                                                           juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize }, loaderQueue } } };
     std::atomic<int> activeConvolution { 1 };
     // The engine the audio thread is inside, -1 between chunks.
     std::atomic<int> engineInUse { -1 };
