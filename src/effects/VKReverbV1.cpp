@@ -168,10 +168,10 @@ void VKReverbV1::loadLocked (int type)
     ir.getProcessedAudioBuffer (view, ir.maxPreDelaySamples - std::min (ir.preDelaySamples, ir.maxPreDelaySamples));
     if (view.getNumSamples() <= 0)
         return;
-    juce::AudioBuffer<float> copy (view.getNumChannels(), view.getNumSamples());
-    for (int c = 0; c < view.getNumChannels(); ++c)
-        copy.copyFrom (c, 0, view, c, 0, view.getNumSamples());
-    installOnIdle (&copy, (double) ir.sampleRate);
+    // The view itself: the engine copies what it keeps, and its load has run before
+    // installOnIdle returns (the engine's prepare waits for it), while the shape lock keeps the
+    // response as it is.
+    installOnIdle (&view, (double) ir.sampleRate);
     activeShape = shape;
     engineStale = false;
     FxLog::line ("load ir:" + juce::String (type) + ", predelay samples:" + juce::String (preDelaySamples));
