@@ -3,6 +3,7 @@
 
 #include <BinaryDataWave.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -116,6 +117,7 @@ void VKReverbV1::installOnIdle (juce::AudioBuffer<float>* response, double respo
     // engine's internal cross-fade.
     engine.prepare (spec);
     resetPending[(size_t) idle] = false;
+    engineBuilt = true;
     activeConvolution.exchange (idle);
     activeShape = {};
 }
@@ -188,6 +190,13 @@ void VKReverbV1::process (const float* const* input, float* const* output, int n
     if (n <= 0 || numChannels <= 0)
         return;
     const int channels = std::min (numChannels, 2);
+    // No engine yet (nothing switched the reverb on with a response to build): silence.
+    if (! engineBuilt.load (std::memory_order_acquire))
+    {
+        for (int c = 0; c < channels; ++c)
+            std::fill (output[c], output[c] + n, 0.0f);
+        return;
+    }
 
     // Claim the active engine so no other thread touches it while we are inside.
     int engineIndex = activeConvolution.load();

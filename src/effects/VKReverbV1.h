@@ -161,4 +161,6 @@ private:
     // engine for the current one is built when it is switched on.
     std::atomic<bool> engineStale { false };
     bool switchingOn = false; // under shapeLock
+    // Set once an engine has been prepared: until then the reverb sounds silence.
+    std::atomic<bool> engineBuilt { false };
 };

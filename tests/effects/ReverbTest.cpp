@@ -359,3 +359,18 @@ TEST (Reverb, EnginesShareSpectraOnlyForTheSameResponse)
         for (int i = 0; i < ir->getNumSamples(); ++i)
             ASSERT_NEAR ((*out)[(size_t) i], ir->getSample (0, i), 1.0e-5f) << i;
 }
+
+// A reverb that was never switched on has built no engine: asked to run (a fade-out), it writes
+// silence over whatever its output held.
+TEST (Reverb, WithoutAnEngineItWritesSilence)
+{
+    VKReverbV1 reverb;
+    ASSERT_TRUE (reverb.wouldBuildEngine());
+    reverb.startFadeOut();
+    std::vector<float> in (512, 0.5f), l (512, 7.0f), r (512, 7.0f);
+    const float* input[2] = { in.data(), in.data() };
+    float* output[2] = { l.data(), r.data() };
+    reverb.process (input, output, 2, 512);
+    EXPECT_EQ (l, std::vector<float> (512, 0.0f));
+    EXPECT_EQ (r, std::vector<float> (512, 0.0f));
+}
