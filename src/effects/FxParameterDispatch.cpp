@@ -13,11 +13,14 @@ void dispatchFxParameter (KORParameterList& list, int index, float v)
     if (fx == nullptr || index < 43 || index > 187)
         return;
 
-    // Rack switches. 44 and 114 are read from their parameters by the rack itself.
+    // Rack switches. 44 and 114 are read from their parameters by the rack itself; the delay
+    // makes its lines when switched on.
     if (index == 43)
         return fx->applyMasterSwitch (on (v));
-    if (index == 44 || index == 114)
+    if (index == 44)
         return;
+    if (index == 114)
+        return fx->delay.setSwitchedOn (on (v));
     if (index == 56)
         return fx->applyEqualiserSwitch (on (v));
     if (index == 178)
@@ -95,4 +98,18 @@ void dispatchFxParameter (KORParameterList& list, int index, float v)
         case 187: return r.setSendLevel (v);
         default: return;
     }
+}
+
+bool fxParameterMakesBuffers (const KORParameterList& list, int index, float v)
+{
+    const auto* fx = list.fxModule;
+    if (fx == nullptr || ! on (v))
+        return false;
+    if (index == VKFxModuleV1::delaySwitch)
+        return fx->delay.wouldMakeLines (-1);
+    if (index >= 118 && index < 118 + VKDelayV1::numTaps)
+        return fx->delay.wouldMakeLines (index - 118);
+    if (index == VKFxModuleV1::reverbSwitch)
+        return fx->reverb.wouldBuildEngine();
+    return false;
 }

@@ -303,26 +303,54 @@ void VKDelayV1::setTapSlaps (int tap, int n)
     taps[(size_t) tap]->setSlaps (n);
 }
 
+void VKDelayV1::makeLines (VKDelayCore& t)
+{
+    // Made here, on the set-up side; the rendering only walks taps in use, and this one is not in
+    // use while it has no lines.
+    std::vector<float> l ((size_t) std::max (1, (int) (VKDelayCore::maxDelaySeconds * t.sampleRate)), 0.0f);
+    std::vector<float> r (l.size(), 0.0f);
+    const std::lock_guard<FxMutex> lock (mutex);
+    t.lineL.swap (l);
+    t.lineR.swap (r);
+    t.linesClean = true;
+    t.setBPM (lastBpm, lastBeatUnit);
+}
+
 void VKDelayV1::setTapActivated (int tap, bool on)
 {
     if (tap < 0 || tap >= numTaps)
         return;
     auto& t = *taps[(size_t) tap];
-    if (on && ! t.hasLines())
-    {
-        // Lines of a tap that joins are made here, on the parameter thread; the rendering only
-        // walks taps in use, and this one is not in use yet.
-        std::vector<float> l ((size_t) std::max (1, (int) (VKDelayCore::maxDelaySeconds * t.sampleRate)), 0.0f);
-        std::vector<float> r (l.size(), 0.0f);
-        const std::lock_guard<FxMutex> lock (mutex);
-        t.lineL.swap (l);
-        t.lineR.swap (r);
-        t.linesClean = true;
-        t.setBPM (lastBpm, lastBeatUnit);
-    }
+    if (on && wouldMakeLines (tap))
+        makeLines (t);
     const std::lock_guard<FxMutex> lock (mutex);
     t.activated = on;
     updateInstanceNumber_();
+}
+
+void VKDelayV1::setSwitchedOn (bool on)
+{
+    {
+        const std::lock_guard<FxMutex> lock (mutex);
+        switchedOn = on;
+    }
+    if (on)
+        for (auto& t : taps)
+            if (t->activated && ! t->hasLines())
+                makeLines (*t);
+    const std::lock_guard<FxMutex> lock (mutex);
+    updateInstanceNumber_();
+}
+
+bool VKDelayV1::wouldMakeLines (int tap) const noexcept
+{
+    const std::lock_guard<FxMutex> lock (mutex);
+    if (tap >= 0)
+        return tap < numTaps && switchedOn && ! taps[(size_t) tap]->hasLines();
+    for (auto& t : taps)
+        if (t->activated && ! t->hasLines())
+            return true;
+    return false;
 }
 
 void VKDelayV1::setTapEnabled (int tap, bool on)

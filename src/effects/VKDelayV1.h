@@ -116,7 +116,16 @@ public:
 
     void setGrid (int index);
     void setTapSlaps (int tap, int n);
+    // Set-up side: a tap that joins while the delay is switched on gets its lines here.
     void setTapActivated (int tap, bool on);
+    // The delay's switch. Lines are made only for activated taps of a delay that is switched on
+    // (twelve seconds a channel each, so a delay that is off holds none); a delay on its own is
+    // on. Set-up side: switching on makes the lines the activated taps lack, and the taps join
+    // once they have them.
+    void setSwitchedOn (bool on);
+    // Whether switching on (tap -1) or activating the tap would make lines: a live audio thread
+    // leaves that to the message thread, and the delay lets its input pass until then.
+    bool wouldMakeLines (int tap) const noexcept;
     void setTapEnabled (int tap, bool on);
     void setSendLevel (float db) noexcept;
     void setReverbSendLevel (float db) noexcept;
@@ -133,6 +142,8 @@ public:
 
     // Caller holds the mutex.
     void updateInstanceNumber_();
+    // Lines at full length for a tap that has none (not under the mutex: the tap is not in use).
+    void makeLines (VKDelayCore& t);
 
     // Every tap's line and filters, and the spread line, back to silence.
     void clearLines() noexcept;
@@ -148,7 +159,7 @@ public:
 
     VKDelayHistory history;
     std::atomic<bool> historyEnabled { false };
-    FxMutex mutex;
+    mutable FxMutex mutex;
     std::array<std::unique_ptr<VKDelayCore>, numTaps> taps;
     std::array<VKDelayCore*, numTaps> activeTaps {};
     float tapNorm = 0.0f;
@@ -165,6 +176,8 @@ public:
     double lastBpm = 60.0;
     int lastBeatUnit = 1;
     int longestLine = 0;
+    // Under the mutex; see setSwitchedOn.
+    bool switchedOn = true;
 
     static float linear (float db) noexcept;
 };

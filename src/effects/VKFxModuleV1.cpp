@@ -12,6 +12,8 @@ VKFxModuleV1::VKFxModuleV1 (VKInstrument* inst, VKParameterList* params)
     if (auto* list = dynamic_cast<KORParameterList*> (parameters))
         list->fxModule = this;
     init();
+    // The delay makes its lines when its switch goes on.
+    delay.setSwitchedOn (isOn (2));
     prepareUnits (instrument != nullptr ? instrument->getSampleRate() : 44100.0f);
 }
 

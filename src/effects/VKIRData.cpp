@@ -9,34 +9,45 @@ VKIRData::VKIRData (int maxPreDelay) : maxPreDelaySamples (maxPreDelay) {}
 
 VKIRData::VKIRData (const char* data, int byteCount, int maxPreDelay) : maxPreDelaySamples (maxPreDelay)
 {
-    if (data == nullptr || byteCount <= 0)
-        return;
-
-    // The decodings of embedded responses, by their data and the silence before them.
-    static std::mutex decodingsLock;
-    static std::map<std::pair<const char*, int>, std::weak_ptr<const VKIRData>> decodings;
-
-    const std::lock_guard<std::mutex> lock (decodingsLock);
-    auto& entry = decodings[{ data, maxPreDelay }];
-    sharedDecoding = entry.lock();
-    if (sharedDecoding == nullptr)
+    if (data != nullptr && byteCount > 0)
     {
-        auto fresh = std::make_shared<VKIRData> (maxPreDelay);
-        auto* stream = new juce::MemoryInputStream (data, (size_t) byteCount, false);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
-        if (reader != nullptr)
-            fresh->init (reader.get());
-        entry = fresh;
-        sharedDecoding = std::move (fresh);
+        embeddedData = data;
+        embeddedBytes = byteCount;
     }
+}
 
-    // Nothing writes to `decoded`: the reshaped versions have buffers of their own.
-    const auto& frames = sharedDecoding->decoded;
-    if (frames.getNumChannels() > 0)
-        decoded.setDataToReferTo (const_cast<float* const*> (frames.getArrayOfReadPointers()), frames.getNumChannels(),
-                                  frames.getNumSamples());
-    sampleRate = sharedDecoding->sampleRate;
+void VKIRData::decode()
+{
+    if (embeddedData == nullptr)
+        return;
+    std::call_once (decodeOnce, [this]
+    {
+        // The decodings of embedded responses, by their data and the silence before them.
+        static std::mutex decodingsLock;
+        static std::map<std::pair<const char*, int>, std::weak_ptr<const VKIRData>> decodings;
+
+        const std::lock_guard<std::mutex> lock (decodingsLock);
+        auto& entry = decodings[{ embeddedData, maxPreDelaySamples }];
+        sharedDecoding = entry.lock();
+        if (sharedDecoding == nullptr)
+        {
+            auto fresh = std::make_shared<VKIRData> (maxPreDelaySamples);
+            auto* stream = new juce::MemoryInputStream (embeddedData, (size_t) embeddedBytes, false);
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+            if (reader != nullptr)
+                fresh->init (reader.get());
+            entry = fresh;
+            sharedDecoding = std::move (fresh);
+        }
+
+        // Nothing writes to `decoded`: the reshaped versions have buffers of their own.
+        const auto& frames = sharedDecoding->decoded;
+        if (frames.getNumChannels() > 0)
+            decoded.setDataToReferTo (const_cast<float* const*> (frames.getArrayOfReadPointers()), frames.getNumChannels(),
+                                      frames.getNumSamples());
+        sampleRate = sharedDecoding->sampleRate;
+    });
 }
 
 void VKIRData::init (juce::AudioFormatReader* reader, juce::int64 maxFrames)
@@ -79,20 +90,19 @@ void VKIRData::setRoomSize (int size)
 
 void VKIRData::applyRoomSizing()
 {
+    // At 100 the response is used as decoded (see base()): nothing to make.
+    const int s = roomSize;
+    if (s == 100)
+        return;
+    decode();
     const int length = decoded.getNumSamples() - maxPreDelaySamples;
     if (length <= 0)
         return;
-    const int s = roomSize;
     ensureShape (sized);
     for (int c = 0; c < 2; ++c)
     {
         const float* src = decoded.getReadPointer (c, maxPreDelaySamples);
         float* dst = sized.getWritePointer (c, maxPreDelaySamples);
-        if (s == 100)
-        {
-            std::copy (src, src + length, dst);
-            continue;
-        }
         if (s < 75)
         {
             // A small room: the tail after N frames drops by 24 dB.
@@ -132,6 +142,7 @@ void VKIRData::applyRoomSizing()
 
 void VKIRData::runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
 {
+    decode();
     shelf->reset();
     ensureShape (destination);
     const int length = source.getNumSamples() - maxPreDelaySamples;
@@ -274,6 +285,7 @@ void VKIRData::setFilterCoeff (BiquadFilter* ls, BiquadFilter* hs, bool bassChan
 
 void VKIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& out, int offset)
 {
+    decode();
     juce::AudioBuffer<float>* chosen = &base();
     if (bassApplied && ! trebleApplied)
         chosen = &bassShelved;

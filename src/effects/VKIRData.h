@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <mutex>
 
 // One impulse response of the reverb with the versions its settings call for: the decoded file,
 // a room-sized one and the two shelved ones, all behind the same stretch of silence, so that a
@@ -12,8 +13,8 @@
 class VKIRData
 {
 public:
-    // An embedded response: decoded once per process while any reverb holds it, and shared
-    // read-only (`decoded` refers to the shared frames).
+    // An embedded response: decoded when its frames are first needed (decode), once per process
+    // while any reverb holds it, and shared read-only (`decoded` refers to the shared frames).
     VKIRData (const char* data, int byteCount, int maxPreDelaySamples);
     // An empty impulse response (a user file is read into it with init).
     explicit VKIRData (int maxPreDelaySamples);
@@ -31,8 +32,14 @@ public:
     // A view (no copy) of the buffer the current state calls for, from frame `offset` on.
     void getProcessedAudioBuffer (juce::AudioBuffer<float>& out, int offset);
 
-    int getNumFrames() const noexcept { return decoded.getNumSamples() - maxPreDelaySamples; }
-    bool isEmpty() const noexcept { return decoded.getNumSamples() <= maxPreDelaySamples; }
+    // An embedded response's frames, decoded now if they were not yet; any thread but the audio
+    // thread.
+    void decode();
+
+    int getNumFrames() { decode(); return decoded.getNumSamples() - maxPreDelaySamples; }
+    bool isEmpty() { decode(); return decoded.getNumSamples() <= maxPreDelaySamples; }
+    // Without decoding: an embedded response still to be decoded has frames.
+    bool hasNoFrames() const noexcept { return embeddedData == nullptr && decoded.getNumSamples() <= maxPreDelaySamples; }
 
     // Read-only once decoded: the reshaped versions are made beside it.
     juce::AudioBuffer<float> decoded, bassShelved, trebleShelved, sized;
@@ -47,6 +54,9 @@ public:
 
 private:
     std::shared_ptr<const VKIRData> sharedDecoding; // the embedded response's frames, when shared
+    const char* embeddedData = nullptr;
+    int embeddedBytes = 0;
+    std::once_flag decodeOnce;
     juce::AudioBuffer<float>& base() noexcept { return roomSize == 100 ? decoded : sized; }
     void ensureShape (juce::AudioBuffer<float>& b);
     void runShelf (BiquadFilter* shelf, juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);

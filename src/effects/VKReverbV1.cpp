@@ -3,6 +3,7 @@
 
 #include <BinaryDataWave.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -78,7 +79,7 @@ void VKReverbV1::setSampleRate (float r)
     // Both engines start over at the new rate: the active one from the response loaded below
     // (or its own), the other at the next load.
     resetPending[0] = resetPending[1] = true;
-    if (irType >= 0 && irType < (int) irs.size() && ! irs[(size_t) irType]->isEmpty())
+    if (irType >= 0 && irType < (int) irs.size() && ! irs[(size_t) irType]->hasNoFrames())
     {
         auto& ir = *irs[(size_t) irType];
         ir.preDelaySamples = preDelaySamples;
@@ -116,6 +117,7 @@ void VKReverbV1::installOnIdle (juce::AudioBuffer<float>* response, double respo
     // engine's internal cross-fade.
     engine.prepare (spec);
     resetPending[(size_t) idle] = false;
+    engineBuilt = true;
     activeConvolution.exchange (idle);
     activeShape = {};
 }
@@ -147,7 +149,8 @@ void VKReverbV1::loadLocked (int type)
     if (type < 0 || type >= (int) irs.size())
         return;
     auto& ir = *irs[(size_t) type];
-    if (ir.isEmpty())
+    // An embedded response is decoded only when an engine is built from it or it is reshaped.
+    if (ir.hasNoFrames())
         return;
     // The active engine already runs this very response (a state or a rate that changed nothing):
     // it is kept, and starts over from silence as a newly built one would.
@@ -155,17 +158,24 @@ void VKReverbV1::loadLocked (int type)
     if (shape == activeShape)
     {
         resetPending[(size_t) activeConvolution.load()] = true;
+        engineStale = false;
+        return;
+    }
+    if (! enabled.load() && ! switchingOn)
+    {
+        engineStale = true;
         return;
     }
     juce::AudioBuffer<float> view;
     ir.getProcessedAudioBuffer (view, ir.maxPreDelaySamples - std::min (ir.preDelaySamples, ir.maxPreDelaySamples));
     if (view.getNumSamples() <= 0)
         return;
-    juce::AudioBuffer<float> copy (view.getNumChannels(), view.getNumSamples());
-    for (int c = 0; c < view.getNumChannels(); ++c)
-        copy.copyFrom (c, 0, view, c, 0, view.getNumSamples());
-    installOnIdle (&copy, (double) ir.sampleRate);
+    // The view itself: the engine copies what it keeps, and its load has run before
+    // installOnIdle returns (the engine's prepare waits for it), while the shape lock keeps the
+    // response as it is.
+    installOnIdle (&view, (double) ir.sampleRate);
     activeShape = shape;
+    engineStale = false;
     FxLog::line ("load ir:" + juce::String (type) + ", predelay samples:" + juce::String (preDelaySamples));
 }
 
@@ -180,6 +190,13 @@ void VKReverbV1::process (const float* const* input, float* const* output, int n
     if (n <= 0 || numChannels <= 0)
         return;
     const int channels = std::min (numChannels, 2);
+    // No engine yet (nothing switched the reverb on with a response to build): silence.
+    if (! engineBuilt.load (std::memory_order_acquire))
+    {
+        for (int c = 0; c < channels; ++c)
+            std::fill (output[c], output[c] + n, 0.0f);
+        return;
+    }
 
     // Claim the active engine so no other thread touches it while we are inside.
     int engineIndex = activeConvolution.load();
@@ -278,6 +295,15 @@ void VKReverbV1::setEnabled (bool b)
 {
     if (b == enabled.load())
         return;
+    if (b && engineStale.load())
+    {
+        // The engine is built before the audio thread sees the reverb on.
+        const std::lock_guard<std::mutex> lock (shapeLock);
+        switchingOn = true;
+        loadLocked (irType);
+        switchingOn = false;
+        engineStale = false;
+    }
     enabled = b;
     if (b)
         resetEngines();

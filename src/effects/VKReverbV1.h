@@ -36,7 +36,12 @@ public:
     // Audio thread: input (1 or 2 channels) into output, n frames.
     void process (const float* const* input, float* const* output, int numChannels, int n) noexcept;
 
+    // Switching on builds the engine for the response when it was left unbuilt while the reverb
+    // was off (set-up side).
     void setEnabled (bool b);
+    // Whether switching on would build an engine: a live audio thread leaves that to the message
+    // thread.
+    bool wouldBuildEngine() const noexcept { return engineStale.load(); }
     void setBassEnabled (bool b);
     void setTrebleEnabled (bool b);
     void setIRType (int t);
@@ -65,7 +70,14 @@ public:
     // Serialises every reshaping and the display's reading of a view (never the audio thread).
     std::mutex& getShapeLock() noexcept { return shapeLock; }
     int getNumImpulseResponses() const noexcept { return (int) irs.size(); }
-    VKIRData* getImpulseResponse (int type) noexcept { return type >= 0 && type < (int) irs.size() ? irs[(size_t) type].get() : nullptr; }
+    // The response of a type with its frames decoded; null for a type the reverb does not have.
+    VKIRData* getImpulseResponse (int type)
+    {
+        auto* ir = type >= 0 && type < (int) irs.size() ? irs[(size_t) type].get() : nullptr;
+        if (ir != nullptr)
+            ir->decode();
+        return ir;
+    }
     int getActiveEngine() const noexcept { return activeConvolution.load(); }
     int getEngineIRSize (int engine) const noexcept { return (int) convolutions[(size_t) engine].getCurrentIRSize(); }
     float getGainTarget() const noexcept;
@@ -129,8 +141,11 @@ private:
     // in blocks of the host's size, the rest in blocks of 8192, a fraction of the work of one
     // uniform partition.
     static constexpr int engineHeadSize = 8192;
-    std::array<juce::dsp::Convolution, 2> convolutions { { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } },
-                                                           juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize } } } };
+    // One loader thread for both engines, its queue sized for the few loads they take at a time
+    // (not the framework's thousand entries per engine).
+    juce::dsp::ConvolutionMessageQueue loaderQueue { 32 };
+    std::array<juce::dsp::Convolution, 2> convolutions { { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize }, loaderQueue },
+                                                           juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { engineHeadSize }, loaderQueue } } };
     std::atomic<int> activeConvolution { 1 };
     // The engine the audio thread is inside, -1 between chunks.
     std::atomic<int> engineInUse { -1 };
@@ -142,4 +157,10 @@ private:
     EngineShape activeShape;
     // Counts the user responses read, so that a new file of the same type is never taken for the old.
     int userGeneration = 0;
+    // A reverb that is off builds no engine: its responses are shaped as they would be, and the
+    // engine for the current one is built when it is switched on.
+    std::atomic<bool> engineStale { false };
+    bool switchingOn = false; // under shapeLock
+    // Set once an engine has been prepared: until then the reverb sounds silence.
+    std::atomic<bool> engineBuilt { false };
 };

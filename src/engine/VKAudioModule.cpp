@@ -9,6 +9,7 @@
 #include "performance/VKControlModule.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 #include <cmath>
 
 namespace
@@ -45,9 +46,14 @@ void VKAudioModule::initVoices (bool streaming)
     std::fill (std::begin (voices), std::end (voices), nullptr);
     voiceCount = std::clamp (instrument->polyphony, 0, maxVoices);
     const int channels = streaming ? getStreamChannels() : 0;
+    const int frames = std::max (1, instrument->getStreamBufferSize());
+    const size_t perVoice = 2 * (size_t) frames * (size_t) channels;
+    voiceBuffers.release();
+    float* storage = streaming && voiceCount > 0 ? voiceBuffers.map (perVoice * (size_t) voiceCount) : nullptr;
     for (int i = 0; i < voiceCount; ++i)
     {
-        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, instrument->getStreamBufferSize(), channels))
+        voices[i] = streaming ? static_cast<VKVoice*> (new VKDSVoice (instrument, this, frames, channels,
+                                                                      storage != nullptr ? storage + perVoice * (size_t) i : nullptr))
                               : static_cast<VKVoice*> (new VKMemoryVoice (instrument, this));
         voices[i]->setSlot (i);
     }
@@ -75,6 +81,27 @@ void VKAudioModule::deleteVoices()
         voices[i] = nullptr;
     }
     voiceCount = 0;
+    voiceBuffers.release();
+}
+
+float* VKAudioModule::BufferBlock::map (size_t floats)
+{
+    release();
+    const size_t wanted = floats * sizeof (float);
+    void* p = ::mmap (nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    base = p;
+    bytes = wanted;
+    return static_cast<float*> (p);
+}
+
+void VKAudioModule::BufferBlock::release() noexcept
+{
+    if (base != nullptr)
+        ::munmap (base, bytes);
+    base = nullptr;
+    bytes = 0;
 }
 
 int VKAudioModule::lookupBoundary (int g, const VKVelocityLayers& layers)

@@ -95,6 +95,22 @@ private:
     static constexpr int requestWords = maxVoices / 64;
     mutable std::atomic<uint64_t> serviceRequests[requestWords] {};
     VKVoice* voices[maxVoices] {};
+    // The streaming voices' buffers in one mapping of zero pages: only the buffers of voices that
+    // have played become resident, and all of it goes back to the system with the voices.
+    struct BufferBlock
+    {
+        BufferBlock() = default;
+        BufferBlock (const BufferBlock&) = delete;
+        BufferBlock& operator= (const BufferBlock&) = delete;
+        ~BufferBlock() { release(); }
+        // Space for `floats` floats, or null when the system has none (the voices then allocate
+        // their own).
+        float* map (size_t floats);
+        void release() noexcept;
+        void* base = nullptr;
+        size_t bytes = 0;
+    };
+    BufferBlock voiceBuffers;
     int voiceCount = 0;
     std::vector<VKVoice*> activeVoices;
     VKInstrument* instrument;

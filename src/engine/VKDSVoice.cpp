@@ -25,12 +25,18 @@ std::vector<float>& readScratch (size_t floats)
 }
 } // namespace
 
-VKDSVoice::VKDSVoice (VKInstrument* inst, Listener* voiceListener, int bufferFrames, int channelsPerFrame)
+VKDSVoice::VKDSVoice (VKInstrument* inst, Listener* voiceListener, int bufferFrames, int channelsPerFrame, float* storage)
     : VKVoice (inst, voiceListener), owner (inst), n (std::max (1, bufferFrames)),
       bufferChannels (std::clamp (channelsPerFrame, 1, maxChannels))
 {
-    for (auto& b : buffers)
-        b.reset (new float[(size_t) n * (size_t) bufferChannels]);
+    const size_t each = (size_t) n * (size_t) bufferChannels;
+    if (storage == nullptr)
+    {
+        ownStorage.reset (new float[2 * each]);
+        storage = ownStorage.get();
+    }
+    buffers[0] = storage;
+    buffers[1] = storage + each;
     allocatedMegabytes = (float) (2.0 * n * bufferChannels * sizeof (float) / 1048576.0);
     if (owner != nullptr)
         owner->streamingMemory += allocatedMegabytes;
@@ -281,7 +287,7 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         if (! active || sample != s || serial != forSerial)
             return;
 
-        float* buffer = buffers[index].get();
+        float* buffer = buffers[index];
         const auto used = (size_t) got * (size_t) ch;
         std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer);
         std::fill (buffer + used, buffer + (size_t) n * (size_t) ch, 0.0f);
@@ -442,7 +448,7 @@ int VKDSVoice::renderSpan (float* toLeft, float* toRight, int count, const RunSe
     {
         if (! bufferFilled[currentBuffer].load (std::memory_order_acquire))
             return 0;
-        buffer = buffers[currentBuffer].get();
+        buffer = buffers[currentBuffer];
         held = (uint64_t) n;
     }
     else if ((block = memoryBlock (blockIndex)) != nullptr)

@@ -20,8 +20,11 @@ class VKDSVoice : public VKVoice
 {
 public:
     // bufferFrames: frames per streaming buffer, the same as per memory block of a sample;
-    // bufferChannels: the widest sample the voice can play (1 or 2).
-    VKDSVoice (VKInstrument* instrument, Listener* listener, int bufferFrames, int bufferChannels = 2);
+    // bufferChannels: the widest sample the voice can play (1 or 2). storage, when given, holds
+    // the two buffers (2 * bufferFrames * bufferChannels floats) and outlives the voice; without
+    // it the voice allocates its own.
+    VKDSVoice (VKInstrument* instrument, Listener* listener, int bufferFrames, int bufferChannels = 2,
+               float* storage = nullptr);
     ~VKDSVoice() override;
 
     // A sample with more channels than the buffers hold is refused like a null one.
@@ -103,7 +106,8 @@ private:
     int pendingRefills = 0;   // under the sample lock
     int refillTarget = -1;    // under the sample lock; -1 both buffers
     // Left as the system hands them out: nothing reads a buffer before its first fill.
-    std::unique_ptr<float[]> buffers[2];
+    std::unique_ptr<float[]> ownStorage;
+    float* buffers[2] {};
     // Set by the disk thread once a buffer holds frames of the current note; until then it
     // reads as silence, so that starting a note never has to clear the buffers.
     std::atomic<bool> bufferFilled[2] {};

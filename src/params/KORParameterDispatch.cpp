@@ -81,8 +81,8 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
             return true;
         case ampTypeParameter:                                  // a head chosen for the first time is built
             return ampModule != nullptr && ! ampModule->isModelReady ((int) params[(size_t) index]->getCurrentValue());
-        default:
-            return false;
+        default:                                                // delay lines, reverb engine
+            return fxParameterMakesBuffers (*this, index, params[(size_t) index]->getCurrentValue());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "plugin/UserContent.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace GrwHeadless
 {
@@ -44,7 +46,9 @@ bool waitUntilLoaded (GrwAudioProcessor& processor, int timeoutMs)
     {
         if ((int) (juce::Time::getMillisecondCounter() - start) > timeoutMs)
             return false;
-        juce::Thread::sleep (2);
+        // Fine steps: a second instance is ready within a few milliseconds, and the time it took
+        // is measured by this wait.
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
     return true;
 }

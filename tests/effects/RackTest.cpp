@@ -2,6 +2,7 @@
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
 #include "params/KORParameterList.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ struct RackRig
 
     void set (int index, float v) { list.setParameter (index, v); }
 
-    // One tap of one sixteenth at 120 bpm, send 0 dB, no filters.
-    void delayOn()
+    // One tap of one sixteenth at 120 bpm, send 0 dB, no filters; the switch on unless asked.
+    void delayOn (bool switchOn = true)
     {
         fx.updateBPM (120.0, 4);
         set (115, 4.0f);
@@ -36,7 +37,8 @@ struct RackRig
         set (154, 0.0f);
         set (160, 0.0f);
         set (116, 0.0f);
-        set (114, 1.0f);
+        if (switchOn)
+            set (114, 1.0f);
     }
 
     // The rack over `frames` frames of a signal, in host blocks of `block`.
@@ -286,4 +288,54 @@ TEST (EffectsRack, RestsOnceItsTailsDiedAndWakesAsIfItNeverStopped)
     EXPECT_NEAR (woken[0], running[0], 1.0e-5f) << "the first sample at full level";
     for (size_t i = 0; i < note.size(); ++i)
         ASSERT_NEAR (woken[i], running[i], 1.0e-5f) << i;
+}
+
+// A delay or reverb that is off holds none of its large buffers (twelve-second lines, the
+// convolution engine). Offline or from a state it builds them as it is switched on, and sounds
+// exactly as a unit switched on at that point; on a live audio thread the switch allocates
+// nothing and leaves the building to the message thread, the rack playing on as it was until then.
+TEST (EffectsRack, UnitsThatAreOffHoldNoBuffersAndBuildThemWhenSwitchedOn)
+{
+    struct Unit { const char* name; int switchIndex; };
+    const Unit units[] = { { "delay", VKFxModuleV1::delaySwitch }, { "reverb", VKFxModuleV1::reverbSwitch } };
+    const auto holds = [] (RackRig& r, int index) {
+        return index == VKFxModuleV1::delaySwitch ? r.fx.delay.getTap (0).hasLines()
+                                                  : r.fx.reverb.getEngineIRSize (r.fx.reverb.getActiveEngine()) > 0;
+    };
+    const auto x = rackSignal (16384);
+    const std::vector<float> head (x.begin(), x.begin() + 4096), tail (x.begin() + 4096, x.end());
+    for (const auto& u : units)
+    {
+        SCOPED_TRACE (u.name);
+        RackRig late, fresh, live;
+        for (auto* r : { &late, &fresh, &live })
+        {
+            r->delayOn (false);
+            r->set (187, 0.0f);
+            EXPECT_FALSE (holds (*r, u.switchIndex));
+        }
+        fresh.set (u.switchIndex, 1.0f);
+        const auto switchedOnFresh = fresh.run (tail, 512);
+        ASSERT_NE (switchedOnFresh, tail);
+
+        // Offline: built at the switch, then the same sound as a unit switched on fresh.
+        EXPECT_EQ (late.run (head, 512), head);
+        late.set (u.switchIndex, 1.0f);
+        EXPECT_TRUE (holds (late, u.switchIndex));
+        EXPECT_EQ (late.run (tail, 512), switchedOnFresh);
+
+        // Live: nothing allocated on the audio thread; the input passes until the message thread
+        // has built the unit, which then sounds from its first block.
+        live.list.noteAudioThread();
+        AllocationCounter::Scope counting;
+        live.set (u.switchIndex, 1.0f);
+        EXPECT_EQ (counting.stop().allocations, 0);
+        EXPECT_EQ (live.list.getParameter (u.switchIndex), 1.0f);
+        EXPECT_FALSE (holds (live, u.switchIndex));
+        EXPECT_EQ (live.run (head, 512), head);
+        ASSERT_TRUE (live.list.hasDeferredWork());
+        live.list.applyDeferredWork();
+        EXPECT_TRUE (holds (live, u.switchIndex));
+        EXPECT_EQ (live.run (tail, 512), switchedOnFresh);
+    }
 }

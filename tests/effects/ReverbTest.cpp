@@ -316,3 +316,61 @@ TEST (Reverb, UserImpulseResponseIsCheckedAndCapped)
     EXPECT_LT (reverb.getEngineIRSize (reverb.getActiveEngine()), 96001);
     mono.deleteFile();
 }
+
+// Engines built from the same response share its spectra (every instance loads the same embedded
+// responses); a response that differs in one sample gets its own, so each engine sounds its own
+// response while the others are held.
+TEST (Reverb, EnginesShareSpectraOnlyForTheSameResponse)
+{
+    juce::AudioBuffer<float> response (1, 3000);
+    juce::Random random (11);
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        response.setSample (0, i, (random.nextFloat() - 0.5f) * std::exp (-(float) i / 600.0f));
+    auto changed = response;
+    changed.setSample (0, 1500, changed.getSample (0, 1500) + 0.25f);
+
+    struct Engine
+    {
+        explicit Engine (const juce::AudioBuffer<float>& ir)
+        {
+            convolution.loadImpulseResponse (juce::AudioBuffer<float> (ir), 48000.0, juce::dsp::Convolution::Stereo::no,
+                                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+            convolution.prepare ({ 48000.0, 512, 1 });
+        }
+        std::vector<float> impulse()
+        {
+            std::vector<float> x (4096, 0.0f);
+            x[0] = 1.0f;
+            for (size_t pos = 0; pos < x.size(); pos += 512)
+            {
+                float* ch[] = { x.data() + pos };
+                juce::dsp::AudioBlock<float> block (ch, 1, 512);
+                convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+            }
+            return x;
+        }
+        juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 1024 } };
+    };
+
+    Engine first (response), other (changed), same (response);
+    const auto a = first.impulse(), b = other.impulse(), c = same.impulse();
+    EXPECT_EQ (a, c);
+    for (const auto& [out, ir] : { std::pair { &a, &response }, std::pair { &b, &changed } })
+        for (int i = 0; i < ir->getNumSamples(); ++i)
+            ASSERT_NEAR ((*out)[(size_t) i], ir->getSample (0, i), 1.0e-5f) << i;
+}
+
+// A reverb that was never switched on has built no engine: asked to run (a fade-out), it writes
+// silence over whatever its output held.
+TEST (Reverb, WithoutAnEngineItWritesSilence)
+{
+    VKReverbV1 reverb;
+    ASSERT_TRUE (reverb.wouldBuildEngine());
+    reverb.startFadeOut();
+    std::vector<float> in (512, 0.5f), l (512, 7.0f), r (512, 7.0f);
+    const float* input[2] = { in.data(), in.data() };
+    float* output[2] = { l.data(), r.data() };
+    reverb.process (input, output, 2, 512);
+    EXPECT_EQ (l, std::vector<float> (512, 0.0f));
+    EXPECT_EQ (r, std::vector<float> (512, 0.0f));
+}
