@@ -43,6 +43,18 @@ inline void drive (IdealVoltageSource& source, Top& top, double e) noexcept
     source.cycle (top);
 }
 
+// Two sides' stages of one kind (left, right) stepping together sample by sample: their circuits
+// are independent, so the processor overlaps one side's sample with the other's.
+template <typename Stage, typename Step>
+inline void stepTogether (Stage& left, Stage& right, int numSamples, float* l, float* r, Step step) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        l[n] = step (left, l[n]);
+        r[n] = step (right, r[n]);
+    }
+}
+
 //==============================================================================
 // Between channel 1's first two triodes: a divider with a bypass capacitor into the next grid's
 // input capacitance, the gain knob, then an asymmetric overdrive curve.
@@ -52,6 +64,8 @@ public:
     Ch1Gain (float sampleRate, SingleValueControl* knob, GainHelperV2 map);
 
     void process (int numSamples, float* data) noexcept;
+    // Two sides' gains (left, right) stepping together.
+    static void processPair (Ch1Gain& left, Ch1Gain& right, int numSamples, float* l, float* r) noexcept;
 
     // The network pass alone, one sample.
     double network (double e) noexcept
@@ -60,7 +74,8 @@ public:
         return cNext.voltage();
     }
 
-    static float overdrive (float x) noexcept;
+    // The curves are passed by loops that read them once per block.
+    static float overdrive (float x, const OverdriveCurves& c = curves()) noexcept;
 
     VKAmpGainWrap& getGain() noexcept { return gain; }
     void carryStateFrom (const Ch1Gain& other) { carryNetworkState (other.s, s); }
@@ -108,6 +123,12 @@ public:
     explicit Ch1V1bCln (float sampleRate);
 
     static float source (float x) noexcept { return x > 4.52f ? -135.6f : (x < -5.0f ? 150.0f : -30.0f * x); }
+    // One sample through the stage.
+    float step (float x) noexcept
+    {
+        drive (vsrc, sp2, (double) source (x));
+        return (float) cpNext.voltage();
+    }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
 
@@ -122,6 +143,11 @@ public:
     explicit Ch1V1bPsh (float sampleRate);
 
     static float source (float x) noexcept;
+    float step (float x) noexcept
+    {
+        drive (vsrc, sp3, (double) source (x));
+        return (float) cpNext.voltage();
+    }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
 
@@ -141,16 +167,17 @@ struct Ch3V1a : Ch3V1aCircuit
 {
     explicit Ch3V1a (float sampleRate, bool raw = false) : Ch3V1aCircuit (sampleRate, raw) {}
 
-    static float overdrive (double v) noexcept;
-    float processSample (float x) noexcept
+    static float overdrive (double v, const OverdriveCurves& c = curves()) noexcept;
+    float processSample (float x, const OverdriveCurves& c = curves()) noexcept
     {
         run ((double) x);
-        return overdrive (cpNext.voltage());
+        return overdrive (cpNext.voltage(), c);
     }
     void process (int numSamples, float* data) noexcept
     {
+        const auto& c = curves();
         for (int n = 0; n < numSamples; ++n)
-            data[n] = processSample (data[n]);
+            data[n] = processSample (data[n], c);
     }
 };
 
@@ -160,25 +187,26 @@ struct Ch3V2a : CommonCathodeStage
 {
     explicit Ch3V2a (float sampleRate) : CommonCathodeStage (sampleRate, channel3V2a()) {}
 
-    static float overdrive (float u) noexcept;
-    float processSample (float x) noexcept
+    static float overdrive (float u, const OverdriveCurves& c = curves()) noexcept;
+    float processSample (float x, const OverdriveCurves& c = curves()) noexcept
     {
         grid->Vs = (double) x;
         cycle();
-        return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f);
+        return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f, c);
     }
     void process (int numSamples, float* data) noexcept
     {
+        const auto& c = curves();
         for (int n = 0; n < numSamples; ++n)
-            data[n] = processSample (data[n]);
+            data[n] = processSample (data[n], c);
     }
 };
 
 // The third stage, curves only: grid drive to plate volts.
 struct Ch3V2b
 {
-    static float drive (float x) noexcept;
-    static float transfer (float y) noexcept;
+    static float drive (float x, const OverdriveCurves& c = curves()) noexcept;
+    static float transfer (float y, const OverdriveCurves& c = curves()) noexcept;
 };
 
 // The preamp channels 2 and 3 each own: two triode stages per stereo side around the gain knob.
@@ -228,9 +256,12 @@ public:
             return x - stack.first->c2.voltage() + w * stack.rt.voltage();
     }
 
+    // What comes off the input before the network: the plate's 213 V.
+    static void prepare (int numSamples, float* data) noexcept { juce::FloatVectorOperations::add (data, -213.0f, numSamples); }
+
     void process (int numSamples, float* data) noexcept
     {
-        juce::FloatVectorOperations::add (data, -213.0f, numSamples);
+        prepare (numSamples, data);
         for (int n = 0; n < numSamples; ++n)
             data[n] = (float) processSample ((double) data[n]);
     }
@@ -253,8 +284,10 @@ public:
     void process (int numSamples, float* samples) override { left.process (numSamples, samples); }
     void process (int numSamples, float* const* channels) override
     {
-        left.process (numSamples, channels[0]);
-        right.process (numSamples, channels[1]);
+        Network::prepare (numSamples, channels[0]);
+        Network::prepare (numSamples, channels[1]);
+        stepTogether (left, right, numSamples, channels[0], channels[1],
+                      [] (Network& side, float x) { return (float) side.processSample ((double) x); });
     }
 
     void carryStateFrom (const StereoNetworks& other)
@@ -281,6 +314,7 @@ public:
         drive (src, P, x);
         return -Pm.voltage();
     }
+    static void prepare (int, float*) noexcept {}
     void process (int numSamples, float* data) noexcept
     {
         for (int n = 0; n < numSamples; ++n)
