@@ -76,10 +76,10 @@ private:
         {
             float* const l = channels[0];
             float* const r = channels[1];
-            stepTogether (*v1a[0], *v1a[1], numSamples, l, r, [] (V1a& side, float x) { return side.processSample (x); });
+            stepTogether (*v1a[0], *v1a[1], numSamples, l, r, V1a::processTogether);
             Ch1Gain::processPair (*gain[0], *gain[1], numSamples, l, r);
-            stepTogether (*v2a[0], *v2a[1], numSamples, l, r, [] (V2a& side, float x) { return side.processSample (x); });
-            stepTogether (*v1b[0], *v1b[1], numSamples, l, r, [] (V1b& side, float x) { return side.step (x); });
+            stepTogether (*v2a[0], *v2a[1], numSamples, l, r, V2a::template processTogether<V2a>);
+            stepTogether (*v1b[0], *v1b[1], numSamples, l, r, V1b::processTogether);
             return;
         }
         for (int c = 0; c < numChannels; ++c)

@@ -88,7 +88,7 @@ void Ch1Gain::processPair (Ch1Gain& left, Ch1Gain& right, int numSamples, float*
 {
     if (numSamples <= 0)
         return;
-    stepTogether (left, right, numSamples, l, r, [] (Ch1Gain& side, float x) { return (float) side.network ((double) x); });
+    stepTogether (left, right, numSamples, l, r, networkTogether);
     left.gain.getGainBlock().process (numSamples, l);
     right.gain.getGainBlock().process (numSamples, r);
     const auto& c = curves();
@@ -233,9 +233,11 @@ void DualRectifierCh2Ch3Common::process (int numSamples, float* const* channels)
     if (numSamples <= 0)
         return;
     const auto& c = curves();
-    stepTogether (*v1a[0], *v1a[1], numSamples, channels[0], channels[1], [&c] (Ch3V1a& side, float x) { return side.processSample (x, c); });
+    stepTogether (*v1a[0], *v1a[1], numSamples, channels[0], channels[1],
+                  [&c] (Ch3V1a& l, Ch3V1a& r, float& xl, float& xr) { Ch3V1a::processTogether (l, r, xl, xr, c); });
     gain.getGainBlock().process (numSamples, channels);
-    stepTogether (*v2a[0], *v2a[1], numSamples, channels[0], channels[1], [&c] (Ch3V2a& side, float x) { return side.processSample (x, c); });
+    stepTogether (*v2a[0], *v2a[1], numSamples, channels[0], channels[1],
+                  [&c] (Ch3V2a& l, Ch3V2a& r, float& xl, float& xr) { Ch3V2a::processTogether (l, r, xl, xr, c); });
     thirdStage (numSamples, channels[0]);
     thirdStage (numSamples, channels[1]);
 }

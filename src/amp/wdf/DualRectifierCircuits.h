@@ -43,16 +43,13 @@ inline void drive (IdealVoltageSource& source, Top& top, double e) noexcept
     source.cycle (top);
 }
 
-// Two sides' stages of one kind (left, right) stepping together sample by sample: their circuits
-// are independent, so the processor overlaps one side's sample with the other's.
+// Two sides' stages of one kind (left, right) stepping together sample by sample:
+// step (left, right, l[n], r[n]) replaces both samples.
 template <typename Stage, typename Step>
 inline void stepTogether (Stage& left, Stage& right, int numSamples, float* l, float* r, Step step) noexcept
 {
     for (int n = 0; n < numSamples; ++n)
-    {
-        l[n] = step (left, l[n]);
-        r[n] = step (right, r[n]);
-    }
+        step (left, right, l[n], r[n]);
 }
 
 //==============================================================================
@@ -72,6 +69,12 @@ public:
     {
         drive (vsrc, s, e);
         return cNext.voltage();
+    }
+    static void networkTogether (Ch1Gain& left, Ch1Gain& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.s, (double) l, right.vsrc, right.s, (double) r);
+        l = (float) left.cNext.voltage();
+        r = (float) right.cNext.voltage();
     }
 
     // The curves are passed by loops that read them once per block.
@@ -129,6 +132,12 @@ public:
         drive (vsrc, sp2, (double) source (x));
         return (float) cpNext.voltage();
     }
+    static void processTogether (Ch1V1bCln& left, Ch1V1bCln& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.sp2, (double) source (l), right.vsrc, right.sp2, (double) source (r));
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
+    }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
 
@@ -147,6 +156,12 @@ public:
     {
         drive (vsrc, sp3, (double) source (x));
         return (float) cpNext.voltage();
+    }
+    static void processTogether (Ch1V1bPsh& left, Ch1V1bPsh& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.sp3, (double) source (l), right.vsrc, right.sp3, (double) source (r));
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
     }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
@@ -179,6 +194,12 @@ struct Ch3V1a : Ch3V1aCircuit
         for (int n = 0; n < numSamples; ++n)
             data[n] = processSample (data[n], c);
     }
+    static void processTogether (Ch3V1a& left, Ch3V1a& right, float& l, float& r, const OverdriveCurves& c) noexcept
+    {
+        runTogether (left, right, (double) l, (double) r);
+        l = overdrive (left.cpNext.voltage(), c);
+        r = overdrive (right.cpNext.voltage(), c);
+    }
 };
 
 // The preamp's second stage: the triode circuit, its plate load's voltage scaled, and a curve
@@ -192,8 +213,18 @@ struct Ch3V2a : CommonCathodeStage
     {
         grid->Vs = (double) x;
         cycle();
-        return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f, c);
+        return output (c);
     }
+    static void processTogether (Ch3V2a& left, Ch3V2a& right, float& l, float& r, const OverdriveCurves& c) noexcept
+    {
+        left.grid->Vs = (double) l;
+        right.grid->Vs = (double) r;
+        wdf_pair::cycle (left, right);
+        l = left.output (c);
+        r = right.output (c);
+    }
+    // The plate load's voltage scaled, through the curve.
+    float output (const OverdriveCurves& c) const noexcept { return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f, c); }
     void process (int numSamples, float* data) noexcept
     {
         const auto& c = curves();
@@ -249,11 +280,14 @@ public:
     double processSample (double x) noexcept
     {
         drive (vsrc, stack, x);
-        const double w = (double) (1.0f - treble);
-        if constexpr (modern)
-            return x + stack.first->voltage() + w * stack.rt.voltage();
-        else
-            return x - stack.first->c2.voltage() + w * stack.rt.voltage();
+        return output (x);
+    }
+    static void processTogether (Ch3ToneStack& left, Ch3ToneStack& right, float& l, float& r) noexcept
+    {
+        const double xl = (double) l, xr = (double) r;
+        wdf_pair::drive (left.vsrc, left.stack, xl, right.vsrc, right.stack, xr);
+        l = (float) left.output (xl);
+        r = (float) right.output (xr);
     }
 
     // What comes off the input before the network: the plate's 213 V.
@@ -269,6 +303,16 @@ public:
     DeltaToneStack<! modern>& getStack() noexcept { return stack; }
 
 private:
+    // What the stack passes for input x once driven by it.
+    double output (double x) const noexcept
+    {
+        const double w = (double) (1.0f - treble);
+        if constexpr (modern)
+            return x + stack.first->voltage() + w * stack.rt.voltage();
+        else
+            return x - stack.first->c2.voltage() + w * stack.rt.voltage();
+    }
+
     static constexpr float treble = 0.5f;
     DeltaToneStack<! modern> stack;
     IdealVoltageSource vsrc { "Vsrc" };
@@ -286,8 +330,7 @@ public:
     {
         Network::prepare (numSamples, channels[0]);
         Network::prepare (numSamples, channels[1]);
-        stepTogether (left, right, numSamples, channels[0], channels[1],
-                      [] (Network& side, float x) { return (float) side.processSample ((double) x); });
+        stepTogether (left, right, numSamples, channels[0], channels[1], Network::processTogether);
     }
 
     void carryStateFrom (const StereoNetworks& other)
@@ -313,6 +356,12 @@ public:
     {
         drive (src, P, x);
         return -Pm.voltage();
+    }
+    static void processTogether (Ch3MasterModern& left, Ch3MasterModern& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.src, left.P, (double) l, right.src, right.P, (double) r);
+        l = (float) -left.Pm.voltage();
+        r = (float) -right.Pm.voltage();
     }
     static void prepare (int, float*) noexcept {}
     void process (int numSamples, float* data) noexcept
