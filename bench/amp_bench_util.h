@@ -1,5 +1,9 @@
 #pragma once
 
+#include "base/LocalAppInfo.h"
+#include "plugin/Headless.h"
+#include "support/SharedTables.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +14,18 @@ namespace ampbench
 {
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
+
+// Benchmarks run under a product home of their own whose table cache is the tests' one; made once
+// per process, before the first head or processor.
+inline void ensureHome()
+{
+    struct Home
+    {
+        Home() { shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath())); }
+        GrwHeadless::ScopedTemporaryHome home;
+    };
+    static Home h;
+}
 
 inline std::vector<float> testSignal (int n, float amplitude = 0.8f)
 {

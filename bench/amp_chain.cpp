@@ -1,21 +1,29 @@
 #include "amp/VKGuitarAmpModule.h"
+#include "performance/KORParameterIndices.h"
+#include "plugin/PluginProcessor.h"
 
 #include "amp_bench_util.h"
 
 namespace
 {
-// The whole guitar chain with its defaults (pedal off, microphone 1 on) per model, at 48 kHz,
-// with denormals flushed as the processor's audio callback has them. "full" plays a loud signal;
-// "tail" one that decays by 6 dB per block down to 1e-30, where the blocks' states sink towards
-// the denormal range (never exact silence, so the chain keeps running instead of resting).
+// The whole guitar chain per model as a processor plays it: its parameter defaults applied and the
+// model chosen through the parameter layer (which builds the circuit-level head and sets the pedal
+// stage for the model), at 48 kHz, with denormals flushed as the processor's audio callback has
+// them. "full" plays a loud signal; "tail" one that decays by 6 dB per block down to 1e-30, where
+// the blocks' states sink towards the denormal range (never exact silence, so the chain keeps
+// running instead of resting).
 void benchChain (benchmark::State& state, int model, bool tail)
 {
+    ampbench::ensureHome();
     const juce::ScopedNoDenormals noDenormals;
-    VKGuitarAmpModule chain (nullptr, nullptr);
-    chain.setSampleRate ((float) ampbench::sampleRate);
-    chain.setEnabled (true);
-    chain.reset();
-    chain.selectModel (model);
+    auto processor = GrwHeadless::createProcessor (ampbench::sampleRate, ampbench::blockSize);
+    processor->getParameters().setParameter (ampTypeParameter, (float) model);
+    auto& chain = processor->getAmpModule();
+    if (chain.getCurrentModelIndex() != model || ! chain.isModelReady (model))
+    {
+        state.SkipWithError ("the model did not get ready");
+        return;
+    }
 
     const auto source = ampbench::testSignal (ampbench::blockSize, 0.8f);
     std::vector<float> left (source.size()), right (source.size());

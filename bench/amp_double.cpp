@@ -4,10 +4,7 @@
 // for a new rate cost.
 
 #include "amp/models/VKGuitarAmpDouble.h"
-#include "plugin/Headless.h"
-#include "base/LocalAppInfo.h"
 #include "support/GuitarSignal.h"
-#include "support/SharedTables.h"
 
 #include "amp_bench_util.h"
 
@@ -16,18 +13,6 @@
 
 namespace
 {
-// Benchmarks run under a product home of their own whose table cache is the tests' one.
-struct BenchHome
-{
-    BenchHome() { shareTriodeTables (juce::File (LocalAppInfo::getInstance().getTableCachePath())); }
-    GrwHeadless::ScopedTemporaryHome home;
-};
-
-void ensureHome()
-{
-    static BenchHome h;
-}
-
 // Whether the triode's last waves lie off its table (the sample was solved by Newton).
 template <typename Stage>
 bool offTable (Stage& stage)
@@ -39,7 +24,7 @@ bool offTable (Stage& stage)
 
 void BM_DoubleHead (benchmark::State& state)
 {
-    ensureHome();
+    ampbench::ensureHome();
     const int channel = (int) state.range (0) / 3, mode = (int) state.range (0) % 3;
     const float dbfs = (float) state.range (1);
 
@@ -106,7 +91,7 @@ BENCHMARK (BM_DoubleHead)
 // A construction with every table in the cache, and a rebuild for a new rate.
 void BM_DoubleHeadConstruction (benchmark::State& state)
 {
-    ensureHome();
+    ampbench::ensureHome();
     for (auto _ : state)
         benchmark::DoNotOptimize (std::make_unique<VKGuitarAmpDouble>());
 }
@@ -114,7 +99,7 @@ BENCHMARK (BM_DoubleHeadConstruction)->Unit (benchmark::kMillisecond)->Iteration
 
 void BM_DoubleHeadRebuild (benchmark::State& state)
 {
-    ensureHome();
+    ampbench::ensureHome();
     VKGuitarAmpDouble head;
     float rate = 48000.0f;
     for (auto _ : state)

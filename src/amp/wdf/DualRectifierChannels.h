@@ -72,6 +72,16 @@ private:
     {
         if (numSamples <= 0)
             return;
+        if (numChannels == 2)
+        {
+            float* const l = channels[0];
+            float* const r = channels[1];
+            stepTogether (*v1a[0], *v1a[1], numSamples, l, r, V1a::processTogether);
+            Ch1Gain::processPair (*gain[0], *gain[1], numSamples, l, r);
+            stepTogether (*v2a[0], *v2a[1], numSamples, l, r, V2a::template processTogether<V2a>);
+            stepTogether (*v1b[0], *v1b[1], numSamples, l, r, V1b::processTogether);
+            return;
+        }
         for (int c = 0; c < numChannels; ++c)
             for (int n = 0; n < numSamples; ++n)
                 channels[c][n] = v1a[c]->processSample (channels[c][n]);

@@ -60,14 +60,13 @@ Ch1Gain::Ch1Gain (float sampleRate, SingleValueControl* knob, GainHelperV2 map)
     curves();
 }
 
-float Ch1Gain::overdrive (float x) noexcept
+float Ch1Gain::overdrive (float x, const OverdriveCurves& c) noexcept
 {
     // The index never goes below the first entry here, unlike the preamp's lookups.
     const auto lookup = [] (const LKTable& t, double u)
     {
         return (float) curveLookup (t, std::max (u, t.xStart));
     };
-    const auto& c = curves();
     if (! signBit (x))
         return x > 4.0f ? 2.4f : lookup (c.ch1GainPos, (double) x);
     return x < -15.0f ? -10.0f : -lookup (c.ch1GainNeg, (double) std::abs (x));
@@ -80,8 +79,23 @@ void Ch1Gain::process (int numSamples, float* data) noexcept
     for (int n = 0; n < numSamples; ++n)
         data[n] = (float) network ((double) data[n]);
     gain.getGainBlock().process (numSamples, data);
+    const auto& c = curves();
     for (int n = 0; n < numSamples; ++n)
-        data[n] = overdrive (data[n]);
+        data[n] = overdrive (data[n], c);
+}
+
+void Ch1Gain::processPair (Ch1Gain& left, Ch1Gain& right, int numSamples, float* l, float* r) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    stepTogether (left, right, numSamples, l, r, networkTogether);
+    left.gain.getGainBlock().process (numSamples, l);
+    right.gain.getGainBlock().process (numSamples, r);
+    const auto& c = curves();
+    for (int n = 0; n < numSamples; ++n)
+        l[n] = overdrive (l[n], c);
+    for (int n = 0; n < numSamples; ++n)
+        r[n] = overdrive (r[n], c);
 }
 
 //==============================================================================
@@ -101,10 +115,7 @@ Ch1V1bCln::Ch1V1bCln (float sampleRate) : Ch1V1bNetwork (sampleRate)
 void Ch1V1bCln::process (int numSamples, float* data) noexcept
 {
     for (int n = 0; n < numSamples; ++n)
-    {
-        drive (vsrc, sp2, (double) source (data[n]));
-        data[n] = (float) cpNext.voltage();
-    }
+        data[n] = step (data[n]);
 }
 
 Ch1V1bPsh::Ch1V1bPsh (float sampleRate)
@@ -144,16 +155,12 @@ float Ch1V1bPsh::source (float x) noexcept
 void Ch1V1bPsh::process (int numSamples, float* data) noexcept
 {
     for (int n = 0; n < numSamples; ++n)
-    {
-        drive (vsrc, sp3, (double) source (data[n]));
-        data[n] = (float) cpNext.voltage();
-    }
+        data[n] = step (data[n]);
 }
 
 //==============================================================================
-float Ch3V1a::overdrive (double v) noexcept
+float Ch3V1a::overdrive (double v, const OverdriveCurves& c) noexcept
 {
-    const auto& c = curves();
     if (! std::signbit (v))
         return (float) curveLookup (c.ch3V1aPos, v);
     if ((float) v >= -30.0f)
@@ -161,9 +168,8 @@ float Ch3V1a::overdrive (double v) noexcept
     return -21.0f;
 }
 
-float Ch3V2a::overdrive (float u) noexcept
+float Ch3V2a::overdrive (float u, const OverdriveCurves& c) noexcept
 {
-    const auto& c = curves();
     if (u > 20.0f)
         return (float) curveLookup (c.ch3V2aPos, (double) u);
     if (u < -70.0f)
@@ -171,9 +177,8 @@ float Ch3V2a::overdrive (float u) noexcept
     return u;
 }
 
-float Ch3V2b::drive (float x) noexcept
+float Ch3V2b::drive (float x, const OverdriveCurves& c) noexcept
 {
-    const auto& c = curves();
     if (x >= 0.0f)
     {
         const float y = -1.7f * x;
@@ -182,9 +187,9 @@ float Ch3V2b::drive (float x) noexcept
     return (float) curveLookup (c.ch3V2bPos, (double) -x);
 }
 
-float Ch3V2b::transfer (float y) noexcept
+float Ch3V2b::transfer (float y, const OverdriveCurves& c) noexcept
 {
-    const auto& t = curves().ch3V2bTransfer;
+    const auto& t = c.ch3V2bTransfer;
     if (y <= -6.5f)
         return (float) t.values.front();
     if (y >= 4.0f)
@@ -205,10 +210,11 @@ namespace
 {
 void thirdStage (int numSamples, float* data) noexcept
 {
+    const auto& c = curves();
     for (int n = 0; n < numSamples; ++n)
-        data[n] = Ch3V2b::drive (data[n]);
+        data[n] = Ch3V2b::drive (data[n], c);
     for (int n = 0; n < numSamples; ++n)
-        data[n] = Ch3V2b::transfer (data[n]);
+        data[n] = Ch3V2b::transfer (data[n], c);
 }
 } // namespace
 
@@ -226,17 +232,14 @@ void DualRectifierCh2Ch3Common::process (int numSamples, float* const* channels)
 {
     if (numSamples <= 0)
         return;
-    v1a[0]->process (numSamples, channels[0]);
-    v1a[1]->process (numSamples, channels[1]);
+    const auto& c = curves();
+    stepTogether (*v1a[0], *v1a[1], numSamples, channels[0], channels[1],
+                  [&c] (Ch3V1a& l, Ch3V1a& r, float& xl, float& xr) { Ch3V1a::processTogether (l, r, xl, xr, c); });
     gain.getGainBlock().process (numSamples, channels);
-    v2a[0]->process (numSamples, channels[0]);
-    v2a[1]->process (numSamples, channels[1]);
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < numSamples; ++n)
-            channels[c][n] = Ch3V2b::drive (channels[c][n]);
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < numSamples; ++n)
-            channels[c][n] = Ch3V2b::transfer (channels[c][n]);
+    stepTogether (*v2a[0], *v2a[1], numSamples, channels[0], channels[1],
+                  [&c] (Ch3V2a& l, Ch3V2a& r, float& xl, float& xr) { Ch3V2a::processTogether (l, r, xl, xr, c); });
+    thirdStage (numSamples, channels[0]);
+    thirdStage (numSamples, channels[1]);
 }
 
 //==============================================================================

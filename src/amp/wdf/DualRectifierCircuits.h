@@ -43,6 +43,15 @@ inline void drive (IdealVoltageSource& source, Top& top, double e) noexcept
     source.cycle (top);
 }
 
+// Two sides' stages of one kind (left, right) stepping together sample by sample:
+// step (left, right, l[n], r[n]) replaces both samples.
+template <typename Stage, typename Step>
+inline void stepTogether (Stage& left, Stage& right, int numSamples, float* l, float* r, Step step) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+        step (left, right, l[n], r[n]);
+}
+
 //==============================================================================
 // Between channel 1's first two triodes: a divider with a bypass capacitor into the next grid's
 // input capacitance, the gain knob, then an asymmetric overdrive curve.
@@ -52,6 +61,8 @@ public:
     Ch1Gain (float sampleRate, SingleValueControl* knob, GainHelperV2 map);
 
     void process (int numSamples, float* data) noexcept;
+    // Two sides' gains (left, right) stepping together.
+    static void processPair (Ch1Gain& left, Ch1Gain& right, int numSamples, float* l, float* r) noexcept;
 
     // The network pass alone, one sample.
     double network (double e) noexcept
@@ -59,8 +70,15 @@ public:
         drive (vsrc, s, e);
         return cNext.voltage();
     }
+    static void networkTogether (Ch1Gain& left, Ch1Gain& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.s, (double) l, right.vsrc, right.s, (double) r);
+        l = (float) left.cNext.voltage();
+        r = (float) right.cNext.voltage();
+    }
 
-    static float overdrive (float x) noexcept;
+    // The curves are passed by loops that read them once per block.
+    static float overdrive (float x, const OverdriveCurves& c = curves()) noexcept;
 
     VKAmpGainWrap& getGain() noexcept { return gain; }
     void carryStateFrom (const Ch1Gain& other) { carryNetworkState (other.s, s); }
@@ -108,6 +126,18 @@ public:
     explicit Ch1V1bCln (float sampleRate);
 
     static float source (float x) noexcept { return x > 4.52f ? -135.6f : (x < -5.0f ? 150.0f : -30.0f * x); }
+    // One sample through the stage.
+    float step (float x) noexcept
+    {
+        drive (vsrc, sp2, (double) source (x));
+        return (float) cpNext.voltage();
+    }
+    static void processTogether (Ch1V1bCln& left, Ch1V1bCln& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.sp2, (double) source (l), right.vsrc, right.sp2, (double) source (r));
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
+    }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
 
@@ -122,6 +152,17 @@ public:
     explicit Ch1V1bPsh (float sampleRate);
 
     static float source (float x) noexcept;
+    float step (float x) noexcept
+    {
+        drive (vsrc, sp3, (double) source (x));
+        return (float) cpNext.voltage();
+    }
+    static void processTogether (Ch1V1bPsh& left, Ch1V1bPsh& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.vsrc, left.sp3, (double) source (l), right.vsrc, right.sp3, (double) source (r));
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
+    }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
 
@@ -141,16 +182,23 @@ struct Ch3V1a : Ch3V1aCircuit
 {
     explicit Ch3V1a (float sampleRate, bool raw = false) : Ch3V1aCircuit (sampleRate, raw) {}
 
-    static float overdrive (double v) noexcept;
-    float processSample (float x) noexcept
+    static float overdrive (double v, const OverdriveCurves& c = curves()) noexcept;
+    float processSample (float x, const OverdriveCurves& c = curves()) noexcept
     {
         run ((double) x);
-        return overdrive (cpNext.voltage());
+        return overdrive (cpNext.voltage(), c);
     }
     void process (int numSamples, float* data) noexcept
     {
+        const auto& c = curves();
         for (int n = 0; n < numSamples; ++n)
-            data[n] = processSample (data[n]);
+            data[n] = processSample (data[n], c);
+    }
+    static void processTogether (Ch3V1a& left, Ch3V1a& right, float& l, float& r, const OverdriveCurves& c) noexcept
+    {
+        runTogether (left, right, (double) l, (double) r);
+        l = overdrive (left.cpNext.voltage(), c);
+        r = overdrive (right.cpNext.voltage(), c);
     }
 };
 
@@ -160,25 +208,36 @@ struct Ch3V2a : CommonCathodeStage
 {
     explicit Ch3V2a (float sampleRate) : CommonCathodeStage (sampleRate, channel3V2a()) {}
 
-    static float overdrive (float u) noexcept;
-    float processSample (float x) noexcept
+    static float overdrive (float u, const OverdriveCurves& c = curves()) noexcept;
+    float processSample (float x, const OverdriveCurves& c = curves()) noexcept
     {
         grid->Vs = (double) x;
         cycle();
-        return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f);
+        return output (c);
     }
+    static void processTogether (Ch3V2a& left, Ch3V2a& right, float& l, float& r, const OverdriveCurves& c) noexcept
+    {
+        left.grid->Vs = (double) l;
+        right.grid->Vs = (double) r;
+        wdf_pair::cycle (left, right);
+        l = left.output (c);
+        r = right.output (c);
+    }
+    // The plate load's voltage scaled, through the curve.
+    float output (const OverdriveCurves& c) const noexcept { return overdrive ((float) rp->voltage() * -1000.0f / 1475.0f, c); }
     void process (int numSamples, float* data) noexcept
     {
+        const auto& c = curves();
         for (int n = 0; n < numSamples; ++n)
-            data[n] = processSample (data[n]);
+            data[n] = processSample (data[n], c);
     }
 };
 
 // The third stage, curves only: grid drive to plate volts.
 struct Ch3V2b
 {
-    static float drive (float x) noexcept;
-    static float transfer (float y) noexcept;
+    static float drive (float x, const OverdriveCurves& c = curves()) noexcept;
+    static float transfer (float y, const OverdriveCurves& c = curves()) noexcept;
 };
 
 // The preamp channels 2 and 3 each own: two triode stages per stereo side around the gain knob.
@@ -221,16 +280,22 @@ public:
     double processSample (double x) noexcept
     {
         drive (vsrc, stack, x);
-        const double w = (double) (1.0f - treble);
-        if constexpr (modern)
-            return x + stack.first->voltage() + w * stack.rt.voltage();
-        else
-            return x - stack.first->c2.voltage() + w * stack.rt.voltage();
+        return output (x);
     }
+    static void processTogether (Ch3ToneStack& left, Ch3ToneStack& right, float& l, float& r) noexcept
+    {
+        const double xl = (double) l, xr = (double) r;
+        wdf_pair::drive (left.vsrc, left.stack, xl, right.vsrc, right.stack, xr);
+        l = (float) left.output (xl);
+        r = (float) right.output (xr);
+    }
+
+    // What comes off the input before the network: the plate's 213 V.
+    static void prepare (int numSamples, float* data) noexcept { juce::FloatVectorOperations::add (data, -213.0f, numSamples); }
 
     void process (int numSamples, float* data) noexcept
     {
-        juce::FloatVectorOperations::add (data, -213.0f, numSamples);
+        prepare (numSamples, data);
         for (int n = 0; n < numSamples; ++n)
             data[n] = (float) processSample ((double) data[n]);
     }
@@ -238,6 +303,16 @@ public:
     DeltaToneStack<! modern>& getStack() noexcept { return stack; }
 
 private:
+    // What the stack passes for input x once driven by it.
+    double output (double x) const noexcept
+    {
+        const double w = (double) (1.0f - treble);
+        if constexpr (modern)
+            return x + stack.first->voltage() + w * stack.rt.voltage();
+        else
+            return x - stack.first->c2.voltage() + w * stack.rt.voltage();
+    }
+
     static constexpr float treble = 0.5f;
     DeltaToneStack<! modern> stack;
     IdealVoltageSource vsrc { "Vsrc" };
@@ -253,8 +328,9 @@ public:
     void process (int numSamples, float* samples) override { left.process (numSamples, samples); }
     void process (int numSamples, float* const* channels) override
     {
-        left.process (numSamples, channels[0]);
-        right.process (numSamples, channels[1]);
+        Network::prepare (numSamples, channels[0]);
+        Network::prepare (numSamples, channels[1]);
+        stepTogether (left, right, numSamples, channels[0], channels[1], Network::processTogether);
     }
 
     void carryStateFrom (const StereoNetworks& other)
@@ -281,6 +357,13 @@ public:
         drive (src, P, x);
         return -Pm.voltage();
     }
+    static void processTogether (Ch3MasterModern& left, Ch3MasterModern& right, float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.src, left.P, (double) l, right.src, right.P, (double) r);
+        l = (float) -left.Pm.voltage();
+        r = (float) -right.Pm.voltage();
+    }
+    static void prepare (int, float*) noexcept {}
     void process (int numSamples, float* data) noexcept
     {
         for (int n = 0; n < numSamples; ++n)

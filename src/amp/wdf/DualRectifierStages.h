@@ -3,6 +3,7 @@
 #include "amp/wdf/AmpStates.h"
 #include "amp/wdf/CommonCathodeStage.h"
 #include "amp/wdf/Triode.h"
+#include "amp/wdf/WDFPair.h"
 
 #include <memory>
 
@@ -44,6 +45,14 @@ struct TriodeStage : WDFTreeThree<triode_cc, RS, Cathode, Plate>
     {
         this->grid->Vs = input;
         this->cycle();
+    }
+
+    // One sample of two stages of this kind (a stereo pair's sides) together.
+    static void runTogether (TriodeStage& left, TriodeStage& right, double inputLeft, double inputRight) noexcept
+    {
+        left.grid->Vs = inputLeft;
+        right.grid->Vs = inputRight;
+        wdf_pair::cycle (left, right);
     }
 
     interpolator3d_node table;
@@ -183,6 +192,12 @@ struct Ch1V1a : TriodeStage<Ch1V1aCathode, Ch1V1aPlate<clean>>
         this->run ((double) x);
         return (float) ch1ts.tap();
     }
+    static void processTogether (Ch1V1a& left, Ch1V1a& right, float& l, float& r) noexcept
+    {
+        Ch1V1a::runTogether (left, right, (double) l, (double) r);
+        l = (float) left.ch1ts.tap();
+        r = (float) right.ch1ts.tap();
+    }
 
     double Tf;
     RS vsrc;
@@ -215,6 +230,15 @@ struct Ch1V2aCommon
           vdd (100000.0, 394.0, "vdd"), cp (4.7e-8, Tf, "cp"),
           rpNext (330000.0, "rpNext"), cpNext (4.7e-11, Tf, "cpNext"), ppNext (&rpNext, &cpNext, "ppNext")
     {
+    }
+
+    // One sample of two stages of one kind (a stereo pair's sides) together.
+    template <typename Stage>
+    static void processTogether (Stage& left, Stage& right, float& l, float& r) noexcept
+    {
+        Stage::runTogether (left, right, (double) l, (double) r);
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
     }
 
     double Tf;

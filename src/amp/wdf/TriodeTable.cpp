@@ -55,22 +55,6 @@ void triodecc_d3_interpolator::resetCache() noexcept
     updateCellScale();
 }
 
-void triodecc_d3_interpolator::updateCellScale() noexcept
-{
-    cellScale = 1.0 / ((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
-}
-
-void triodecc_d3_interpolator::moveCell (int k, double x) noexcept
-{
-    // A value within a hair of the upper edge can round to the last grid index; clamp it to the
-    // last cell.
-    const double position = std::floor ((x - (double) mins[k]) * (double) inverseSteps[k]);
-    const int c = (int) std::clamp (position, 0.0, (double) (n[k] - 2));
-    cell[k] = c;
-    lo[k] = grids[k][(size_t) c];
-    hi[k] = grids[k][(size_t) c + 1];
-}
-
 //==============================================================================
 interpolator3d_node::interpolator3d_node (float l, float h, float s, int nodeLevel)
     : lo (l), hi (h), step (s), level (nodeLevel)

@@ -59,8 +59,9 @@ public:
 
 private:
     void resetCache() noexcept;
-    void moveCell (int variable, double x) noexcept;
-    void updateCellScale() noexcept;
+    // Per sample while the signal crosses cells: defined below, where they inline.
+    inline void moveCell (int variable, double x) noexcept;
+    inline void updateCellScale() noexcept;
 
     float mins[3], maxs[3], steps[3];
     // 1/(volume of the current cell). The cell's edges are float grid points, so its sides can
@@ -134,6 +135,22 @@ private:
 };
 
 //==============================================================================
+void triodecc_d3_interpolator::updateCellScale() noexcept
+{
+    cellScale = 1.0 / ((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
+}
+
+void triodecc_d3_interpolator::moveCell (int k, double x) noexcept
+{
+    // A value within a hair of the upper edge can round to the last grid index; clamp it to the
+    // last cell.
+    const double position = std::floor ((x - (double) mins[k]) * (double) inverseSteps[k]);
+    const int c = (int) std::clamp (position, 0.0, (double) (n[k] - 2));
+    cell[k] = c;
+    lo[k] = grids[k][(size_t) c];
+    hi[k] = grids[k][(size_t) c + 1];
+}
+
 double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
 {
     const double x[3] = { x0, x1, x2 };

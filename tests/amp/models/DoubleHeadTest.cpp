@@ -161,6 +161,38 @@ TEST (DoubleHead, GuitarSignalInEveryVoicingAndRate)
     }
 }
 
+// The stereo pass steps both sides' circuits together; each side must come out exactly as the
+// head's one-channel pass gives it for that side's signal alone, in every voicing.
+TEST (DoubleHead, EachStereoSideIsExactlyItsOwnMonoPass)
+{
+    const double rate = 48000.0;
+    VKGuitarAmpDouble stereo, leftAlone, rightAlone;
+    for (auto* h : { &stereo, &leftAlone, &rightAlone })
+        h->setSampleRate ((float) rate);
+    const auto source = amptest::plucks (rate, 0.3, 1.0f);
+    for (const auto& v : voicings)
+    {
+        for (auto* h : { &stereo, &leftAlone, &rightAlone })
+            choose (*h, v.channel, v.mode);
+        // Different material per side, in blocks of uneven lengths.
+        auto left = source, right = source;
+        for (size_t i = 0; i < right.size(); ++i)
+            right[i] = 0.3f * source[(i + 331) % source.size()];
+        auto leftMono = left, rightMono = right;
+        for (size_t pos = 0, k = 0; pos < left.size(); ++k)
+        {
+            const int n = (int) std::min<size_t> (k % 3 == 0 ? 512 : (k % 3 == 1 ? 37 : 1), left.size() - pos);
+            float* ch[] = { left.data() + pos, right.data() + pos };
+            stereo.process (n, ch);
+            leftAlone.process (n, leftMono.data() + pos);
+            rightAlone.process (n, rightMono.data() + pos);
+            pos += (size_t) n;
+        }
+        EXPECT_EQ (left, leftMono) << v.name;
+        EXPECT_EQ (right, rightMono) << v.name;
+    }
+}
+
 TEST (DoubleHead, ProcessingNeverAllocatesWhileKnobsChannelsAndModesMove)
 {
     VKGuitarAmpDouble head;
