@@ -99,7 +99,8 @@ void BM_InstanceReady (benchmark::State& state)
         }
         ready = residentMiB();
         processor.reset();
-        loaded = ready - before;
+        // The most any iteration held: the first one, before the allocator keeps freed pages.
+        loaded = std::max (loaded, ready - before);
     }
     state.counters["rss_held_MiB"] = loaded;
     state.counters["cpu_ms"] = 1000.0 * cpu / (double) std::max<int64_t> (1, state.iterations());
