@@ -227,11 +227,19 @@ int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, do
     {
         const __m256d e = _mm256_loadu_pd (env + i);
         const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
+        const int loudLanes = _mm256_movemask_pd (loud);
+        // Four samples over the top (a driven stage's usual case) only scale down: their level
+        // and table entry would be thrown away.
+        if (loudLanes == 0xf)
+        {
+            _mm_storeu_ps (x + i, _mm256_cvtpd_ps (_mm256_mul_pd (in, _mm256_div_pd (gain, e))));
+            continue;
+        }
         const __m256d level = _mm256_max_pd (decibelsOf (e), floorDb);
         const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
         __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
-        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
-        if (_mm256_movemask_pd (loud) != 0)
+        if (loudLanes != 0)
             out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
         _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
     }
