@@ -475,9 +475,24 @@ void CMModelARSmooth::reset()
 //==============================================================================
 CMHKModel::CMHKModel (float thresholdDb) : VKAmpCompressorBasic (thresholdDb, 8820) {}
 
+namespace
+{
+// jlimit (-t, t, x) over a block under a steady threshold, in a loop free of the ramp's branch.
+void clipBlock (float* x, int n, float t) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] < -t ? -t : (t < x[i] ? t : x[i]);
+}
+} // namespace
+
 void CMHKModel::process (int numSamples, float* samples)
 {
     threshold.update();
+    if (! threshold.isRamping())
+    {
+        clipBlock (samples, numSamples, threshold.getActiveTarget());
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float t = threshold.getNext();
@@ -488,6 +503,12 @@ void CMHKModel::process (int numSamples, float* samples)
 void CMHKModel::process (int numSamples, float* const* channels)
 {
     threshold.update();
+    if (! threshold.isRamping())
+    {
+        clipBlock (channels[0], numSamples, threshold.getActiveTarget());
+        clipBlock (channels[1], numSamples, threshold.getActiveTarget());
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float t = threshold.getNext();
