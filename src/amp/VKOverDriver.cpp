@@ -236,6 +236,12 @@ int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, do
             _mm_storeu_ps (x + i, _mm256_cvtpd_ps (_mm256_mul_pd (in, _mm256_div_pd (gain, e))));
             continue;
         }
+        // Four under the quiet floor (a dying tail) pass as they are.
+        if (_mm256_movemask_pd (_mm256_cmp_pd (e, quiet, _CMP_GT_OQ)) == 0)
+        {
+            _mm_storeu_ps (x + i, _mm256_cvtpd_ps (in));
+            continue;
+        }
         const __m256d level = _mm256_max_pd (decibelsOf (e), floorDb);
         const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
         __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
