@@ -57,9 +57,8 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
     double spareOffset = 1e-8;
     float spareOutput[laneChunk];
 
-    for (int first = ((numLanes - 1) / 4) * 4; first >= 0; first -= 4)
+    const auto fill = [&] (Lane* group, int first)
     {
-        Lane group[4];
         for (int k = 0; k < 4; ++k)
         {
             if (first + k < numLanes)
@@ -72,17 +71,47 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
             group[k].offset = &spareOffset;
             group[k].output = spareOutput;
         }
+    };
+    const auto advance = [&] (const Lane* group, Lane* chunk, int count, int done)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            chunk[k] = group[k];
+            chunk[k].input += done;
+            chunk[k].output += chunk[k].output == spareOutput ? 0 : done;
+        }
+    };
+
+    // Two groups of one stage each step together (every lane's input is read before any output
+    // is written, so the order rule above holds too).
+    if (numStages == 1 && numLanes > 4)
+    {
+        Lane pair[8];
+        fill (pair, 0);
+        fill (pair + 4, 4);
+        for (int done = 0; done < numSamples; done += laneChunk)
+        {
+            const int n = std::min (laneChunk, numSamples - done);
+            Lane chunk[8];
+            advance (pair, chunk, 8, done);
+            if (wide)
+                avx512::runGroupsOneStage<2> (chunk, n);
+            else
+                avx::runGroupsOneStage<2> (chunk, n);
+        }
+        return;
+    }
+
+    for (int first = ((numLanes - 1) / 4) * 4; first >= 0; first -= 4)
+    {
+        Lane group[4];
+        fill (group, first);
 
         for (int done = 0; done < numSamples; done += laneChunk)
         {
             const int n = std::min (laneChunk, numSamples - done);
             Lane chunk[4];
-            for (int k = 0; k < 4; ++k)
-            {
-                chunk[k] = group[k];
-                chunk[k].input += done;
-                chunk[k].output += chunk[k].output == spareOutput ? 0 : done;
-            }
+            advance (group, chunk, 4, done);
             if (wide)
                 withCompileTimeCount<1, 6> (numStages, [&] (auto stages) { avx512::runFourLanes<decltype (stages)::value> (chunk, n); });
             else

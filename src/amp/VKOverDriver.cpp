@@ -227,11 +227,25 @@ int shapeFourAtATime (float* x, int n, const double* env, const TableView& t, do
     {
         const __m256d e = _mm256_loadu_pd (env + i);
         const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
+        const int loudLanes = _mm256_movemask_pd (loud);
+        // Four samples over the top (a driven stage's usual case) only scale down: their level
+        // and table entry would be thrown away.
+        if (loudLanes == 0xf)
+        {
+            _mm_storeu_ps (x + i, _mm256_cvtpd_ps (_mm256_mul_pd (in, _mm256_div_pd (gain, e))));
+            continue;
+        }
+        // Four under the quiet floor (a dying tail) pass as they are.
+        if (_mm256_movemask_pd (_mm256_cmp_pd (e, quiet, _CMP_GT_OQ)) == 0)
+        {
+            _mm_storeu_ps (x + i, _mm256_cvtpd_ps (in));
+            continue;
+        }
         const __m256d level = _mm256_max_pd (decibelsOf (e), floorDb);
         const __m256d shaped = _mm256_mul_pd (in, table.lookup (level));
         __m256d out = _mm256_blendv_pd (in, shaped, _mm256_cmp_pd (e, quiet, _CMP_GT_OQ));
-        const __m256d loud = _mm256_cmp_pd (e, one, _CMP_GE_OQ);
-        if (_mm256_movemask_pd (loud) != 0)
+        if (loudLanes != 0)
             out = _mm256_blendv_pd (out, _mm256_mul_pd (in, _mm256_div_pd (gain, e)), loud);
         _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
     }
@@ -467,9 +481,24 @@ void CMModelARSmooth::reset()
 //==============================================================================
 CMHKModel::CMHKModel (float thresholdDb) : VKAmpCompressorBasic (thresholdDb, 8820) {}
 
+namespace
+{
+// jlimit (-t, t, x) over a block under a steady threshold, in a loop free of the ramp's branch.
+void clipBlock (float* x, int n, float t) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] < -t ? -t : (t < x[i] ? t : x[i]);
+}
+} // namespace
+
 void CMHKModel::process (int numSamples, float* samples)
 {
     threshold.update();
+    if (! threshold.isRamping())
+    {
+        clipBlock (samples, numSamples, threshold.getActiveTarget());
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float t = threshold.getNext();
@@ -480,6 +509,12 @@ void CMHKModel::process (int numSamples, float* samples)
 void CMHKModel::process (int numSamples, float* const* channels)
 {
     threshold.update();
+    if (! threshold.isRamping())
+    {
+        clipBlock (channels[0], numSamples, threshold.getActiveTarget());
+        clipBlock (channels[1], numSamples, threshold.getActiveTarget());
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float t = threshold.getNext();

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace
@@ -30,11 +32,11 @@ std::vector<float> kernelSignal (int n, int seed)
 }
 
 template <typename Design>
-Design& kernelDesign (Design& f, double rate, double frequency, double width)
+Design& kernelDesign (Design& f, double rate, double frequency, double width, int order = 6)
 {
     auto p = f.getDefaultParams();
     p[0] = rate;
-    p[1] = 6;
+    p[1] = order;
     p[2] = frequency;
     p[3] = width;
     f.applyParams (p);
@@ -110,40 +112,41 @@ TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
     EXPECT_EQ (br, ar);
 }
 
-TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
+namespace
 {
-    if (! BandFilterBank::isAvailable())
-        GTEST_SKIP() << "no four-lane double arithmetic on this processor";
-
+// Each lane of the bank through numStages stages, against the same design stepping alone.
+template <typename Design>
+void expectBankMatchesEachLaneAlone (int order, int numStages, std::initializer_list<int> laneCounts)
+{
     const double edges[] = { 20.0, 150.0, 400.0, 3000.0, 20000.0 };
     const auto input = kernelSignal (1000, 3);
 
-    // Three lanes (a short group) and eight (two full groups), each lane a band of the input.
-    for (const int numLanes : { 3, 8 })
+    for (const int numLanes : laneCounts)
     {
-        std::vector<std::unique_ptr<Dsp::BandPass6>> bank, alone;
+        std::vector<std::unique_ptr<Design>> bank, alone;
         std::vector<std::vector<float>> bankOut, aloneOut;
         std::vector<BandFilterBank::Lane> lanes;
         for (int k = 0; k < numLanes; ++k)
         {
             const double lo = edges[k % 4], hi = edges[k % 4 + 1];
-            bank.push_back (std::make_unique<Dsp::BandPass6>());
-            alone.push_back (std::make_unique<Dsp::BandPass6>());
-            kernelDesign (*bank.back(), 176400.0, (lo + hi) / 2.0, hi - lo);
-            kernelDesign (*alone.back(), 176400.0, (lo + hi) / 2.0, hi - lo);
+            bank.push_back (std::make_unique<Design>());
+            alone.push_back (std::make_unique<Design>());
+            kernelDesign (*bank.back(), 176400.0, (lo + hi) / 2.0, hi - lo, order);
+            kernelDesign (*alone.back(), 176400.0, (lo + hi) / 2.0, hi - lo, order);
             bankOut.push_back (std::vector<float> (input.size()));
             aloneOut.push_back (input);
         }
         for (int k = 0; k < numLanes; ++k)
         {
             auto& state = bank[(size_t) k]->getState (0);
+            ASSERT_EQ (bank[(size_t) k]->getCurrentDesign().getNumStages(), numStages);
             lanes.push_back ({ &bank[(size_t) k]->getCurrentDesign(), state.stages, &state.offset, input.data(), bankOut[(size_t) k].data() });
             alone[(size_t) k]->processMono ((int) input.size(), aloneOut[(size_t) k].data());
         }
         // A block shorter than the stages, between two long ones.
         for (const int n : { 600, 3, 397 })
         {
-            BandFilterBank::process (lanes.data(), numLanes, 6, n);
+            BandFilterBank::process (lanes.data(), numLanes, numStages, n);
             for (auto& lane : lanes)
             {
                 lane.input += n;
@@ -152,8 +155,19 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
         }
 
         for (int k = 0; k < numLanes; ++k)
-            EXPECT_EQ (bankOut[(size_t) k], aloneOut[(size_t) k]) << numLanes << " lanes, lane " << k;
+            EXPECT_EQ (bankOut[(size_t) k], aloneOut[(size_t) k]) << numStages << " stages, " << numLanes << " lanes, lane " << k;
     }
+}
+} // namespace
+
+TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
+{
+    if (! BandFilterBank::isAvailable())
+        GTEST_SKIP() << "no four-lane double arithmetic on this processor";
+
+    // Short groups, full groups, and single stages, whose two groups run in one loop.
+    expectBankMatchesEachLaneAlone<Dsp::BandPass6> (6, 6, { 3, 8 });
+    expectBankMatchesEachLaneAlone<Dsp::LowPass6> (2, 1, { 3, 6, 8 });
 }
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)

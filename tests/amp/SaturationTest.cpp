@@ -215,39 +215,46 @@ TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
 TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
 {
     // The envelope runs over the block in short passes and carries over between blocks: played in
-    // one block, in ragged blocks or as either channel of a pair, the output is the same.
-    const auto x = amptest::plucks (48000.0, 0.25, 1.0f);
-    const int n = (int) x.size();
-    auto make = [] {
-        auto m = std::make_unique<CMModelARSmooth> (-18.0f, 0.1f, 0.2f, 9000.0f);
-        m->setSampleRate (48000.0f);
-        return m;
-    };
+    // one block, in ragged blocks (whose ends take the one-sample path) or as either channel of a
+    // pair, the output is the same. Played hot, whole runs sit over the top; the decays end in
+    // runs under the quiet floor.
+    for (const float level : { 1.0f, 8.0f })
+    {
+        auto x = amptest::plucks (48000.0, 0.25, 1.0f);
+        for (auto& v : x)
+            v *= level;
+        const int n = (int) x.size();
+        auto make = [] {
+            auto m = std::make_unique<CMModelARSmooth> (-18.0f, 0.1f, 0.2f, 9000.0f);
+            m->setSampleRate (48000.0f);
+            return m;
+        };
 
-    auto whole = x;
-    make()->process (n, whole.data());
+        auto whole = x;
+        make()->process (n, whole.data());
 
-    auto ragged = x;
-    auto m = make();
-    for (int pos = 0, k = 1; pos < n; pos += k, k = k * 3 % 700 + 1)
-        m->process (std::min (k, n - pos), ragged.data() + pos);
+        auto ragged = x;
+        auto m = make();
+        for (int pos = 0, k = 1; pos < n; pos += k, k = k * 3 % 700 + 1)
+            m->process (std::min (k, n - pos), ragged.data() + pos);
 
-    auto left = x, right = x;
-    for (auto& v : right)
-        v *= -0.5f;
-    auto s = make();
-    float* ch[] = { left.data(), right.data() };
-    s->process (n, ch);
+        auto left = x, right = x;
+        for (auto& v : right)
+            v *= -0.5f;
+        auto s = make();
+        float* ch[] = { left.data(), right.data() };
+        s->process (n, ch);
 
-    auto half = x;
-    for (auto& v : half)
-        v *= -0.5f;
-    make()->process (n, half.data());
+        auto half = x;
+        for (auto& v : half)
+            v *= -0.5f;
+        make()->process (n, half.data());
 
-    EXPECT_EQ (ragged, whole);
-    EXPECT_EQ (left, whole);
-    EXPECT_EQ (right, half);
-    EXPECT_NE (whole, x) << "the curve must be at work";
+        EXPECT_EQ (ragged, whole) << level;
+        EXPECT_EQ (left, whole) << level;
+        EXPECT_EQ (right, half) << level;
+        EXPECT_NE (whole, x) << "the curve must be at work";
+    }
 }
 
 TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
