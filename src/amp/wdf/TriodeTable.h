@@ -190,6 +190,15 @@ double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) n
     const float* v01 = v + stride1;
     const float* v10 = v + stride0;
     const float* v11 = v10 + stride1;
+    if (moved)
+    {
+        // The signal moves on to a neighbouring cell more often than not, and the rows of the
+        // cells next to this one along X0 and X1 lie far apart in the values: fetch them now.
+        const float* ahead[] = { v - stride0, v01 - stride0, v10 + stride0, v11 + stride0,
+                                 v - stride1, v10 - stride1, v01 + stride1, v11 + stride1 };
+        for (const float* p : ahead)
+            __builtin_prefetch (p);
+    }
 
     return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
                     + p0 * m1 * (p2 * v01[0] + m2 * v01[1])
