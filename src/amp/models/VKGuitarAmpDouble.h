@@ -78,7 +78,7 @@ private:
     void applyMode (Channels& c, int channel, int mode);
 
     // The rate every head starts at.
-    static constexpr float tableRate = 44100.0f;
+    static constexpr float tableRate = TriodeTableCache::tableRate;
 
     std::unique_ptr<Channels> channels;
     // Set once channels exist: the audio side reads channels only after seeing it.

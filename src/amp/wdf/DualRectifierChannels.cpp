@@ -29,13 +29,10 @@ std::unique_ptr<VKAmpFilter> makeFilter (const FilterStage& s, float rate)
     return f;
 }
 
-// Computes the file when it is missing or not what its grid says (with the left stage's solver),
-// loads it into the left stage's node and shares it with the right one.
 template <typename Stage>
-void prepareTable (Stage& left, Stage& right, const TriodeTableCache::FileSpec& spec)
+void prepareTable (Stage& left, Stage& right, float rate, const TriodeTableCache::FileSpec& spec)
 {
-    TriodeTableCache::prepare (*left.solver, left.table, spec);
-    right.table = left.table;
+    prepareCh1Table (left, right, rate, TriodeTableCache::folder().getChildFile (spec.fileName), spec.ranges);
 }
 
 GainHelperV2 tone (float low, float high) { return { 0.0f, low, 5.0f, 0.0f, 10.0f, high }; }
@@ -70,10 +67,10 @@ DualRectifierCh1::DualRectifierCh1 (float rate, int)
     postEQ.treble.addGainControl (&knobs.treble, tone (-6.0f, 6.0f));
     postEQ.presence.addGainControl (&knobs.presence, tone (-6.0f, 6.0f));
 
-    prepareTable (*cleanChain.v1a[0], *cleanChain.v1a[1], TriodeTableCache::ch1V1aClean());
-    prepareTable (*pushedChain.v1a[0], *pushedChain.v1a[1], TriodeTableCache::ch1V1aPushed());
-    prepareTable (*cleanChain.v2a[0], *cleanChain.v2a[1], TriodeTableCache::ch1V2aClean());
-    prepareTable (*pushedChain.v2a[0], *pushedChain.v2a[1], TriodeTableCache::ch1V2aPushed());
+    prepareTable (*cleanChain.v1a[0], *cleanChain.v1a[1], rate, TriodeTableCache::ch1V1aClean());
+    prepareTable (*pushedChain.v1a[0], *pushedChain.v1a[1], rate, TriodeTableCache::ch1V1aPushed());
+    prepareTable (*cleanChain.v2a[0], *cleanChain.v2a[1], rate, TriodeTableCache::ch1V2aClean());
+    prepareTable (*pushedChain.v2a[0], *pushedChain.v2a[1], rate, TriodeTableCache::ch1V2aPushed());
 
     // The third stages start discharged: silence through both chains brings them to rest.
     std::vector<float> left (512), right (512);

@@ -3,6 +3,7 @@
 #include "amp/SwitchableNodes.h"
 #include "amp/VKAmpFilter.h"
 #include "amp/wdf/DualRectifierCircuits.h"
+#include "amp/wdf/TriodeTableCache.h"
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,27 @@ struct ChannelKnobs
     TrebleControl treble { 5.0f };
     PrsncControl presence { 5.0f };
 };
+
+//==============================================================================
+// Loads the table of a channel-1 stage pair from file into the left stage's node (computing the
+// file when it is missing or not what ranges say) and shares it with the right one. The file holds
+// the currents of a stage at the tables' rate: a pair built at another rate computes it with a
+// stage built at that rate, since its own solver's ports belong to its own rate.
+template <typename Stage>
+TriodeTableCache::Preparation prepareCh1Table (Stage& left, Stage& right, float rate, const juce::File& file,
+                                               const TriodeTableRanges& ranges)
+{
+    TriodeTableCache::Preparation result;
+    if (rate == TriodeTableCache::tableRate)
+        result = TriodeTableCache::prepare (*left.solver, left.table, file, ranges);
+    else
+    {
+        Stage atTableRate (TriodeTableCache::tableRate);
+        result = TriodeTableCache::prepare (*atTableRate.solver, left.table, file, ranges);
+    }
+    right.table = left.table;
+    return result;
+}
 
 //==============================================================================
 // Channel 1's two preamp chains, one per mode, each with its stages per stereo side.

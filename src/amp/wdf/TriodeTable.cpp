@@ -36,12 +36,44 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (int n0, int n1, int n2, cons
         for (int j = 0; j < n[k]; ++j)
             grids[k][(size_t) j] = triodeTableGridPoint (j, steps[k], mins[k]);
     }
+    classifySides();
     resetCache();
 }
 
 triodecc_d3_interpolator::triodecc_d3_interpolator (const triodecc_d3_interpolator& other)
     : triodecc_d3_interpolator (other.n[0], other.n[1], other.n[2], other.mins, other.maxs, other.values)
 {
+}
+
+void triodecc_d3_interpolator::classifySides()
+{
+    constexpr size_t maxClasses = 64, maxCombinations = 4096;
+    std::vector<double> sides[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        sideClass[k].resize ((size_t) (n[k] - 1));
+        for (size_t c = 0; c + 1 < (size_t) n[k]; ++c)
+        {
+            const double side = (double) grids[k][c + 1] - (double) grids[k][c];
+            const auto found = std::find (sides[k].begin(), sides[k].end(), side);
+            sideClass[k][c] = (unsigned char) (found - sides[k].begin());
+            if (found == sides[k].end())
+            {
+                if (sides[k].size() == maxClasses)
+                    return;
+                sides[k].push_back (side);
+            }
+        }
+        sideClasses[k] = (int) sides[k].size();
+    }
+    if (sides[0].size() * sides[1].size() * sides[2].size() > maxCombinations)
+        return;
+
+    inverseVolumes.reserve (sides[0].size() * sides[1].size() * sides[2].size());
+    for (double s0 : sides[0])
+        for (double s1 : sides[1])
+            for (double s2 : sides[2])
+                inverseVolumes.push_back (1.0 / (s0 * s1 * s2));
 }
 
 void triodecc_d3_interpolator::resetCache() noexcept

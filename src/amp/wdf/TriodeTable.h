@@ -58,6 +58,7 @@ public:
     }
 
 private:
+    void classifySides();
     void resetCache() noexcept;
     // Per sample while the signal crosses cells: defined below, where they inline.
     inline void moveCell (int variable, double x) noexcept;
@@ -68,6 +69,12 @@ private:
     // differ from the steps by a rounding of the larger coordinate; normalising by the steps would
     // scale every value by up to a few parts in 10^4 and step at every cell border.
     double cellScale;
+    // The cells' sides take few distinct values per variable: each cell's side is known by its
+    // class, and the reciprocal volumes of all class combinations are computed once, the same
+    // expression as a division per cell move would give. Empty when there are too many.
+    std::vector<unsigned char> sideClass[3];
+    int sideClasses[3] = { 0, 0, 0 };
+    std::vector<double> inverseVolumes;
     int cell[3];
     double lo[3], hi[3];
     float inverseSteps[3];
@@ -137,6 +144,13 @@ private:
 //==============================================================================
 void triodecc_d3_interpolator::updateCellScale() noexcept
 {
+    if (! inverseVolumes.empty())
+    {
+        cellScale = inverseVolumes[((size_t) sideClass[0][(size_t) cell[0]] * (size_t) sideClasses[1]
+                                    + sideClass[1][(size_t) cell[1]]) * (size_t) sideClasses[2]
+                                   + sideClass[2][(size_t) cell[2]]];
+        return;
+    }
     cellScale = 1.0 / ((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
 }
 
@@ -176,6 +190,15 @@ double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) n
     const float* v01 = v + stride1;
     const float* v10 = v + stride0;
     const float* v11 = v10 + stride1;
+    if (moved)
+    {
+        // The signal moves on to a neighbouring cell more often than not, and the rows of the
+        // cells next to this one along X0 and X1 lie far apart in the values: fetch them now.
+        const float* ahead[] = { v - stride0, v01 - stride0, v10 + stride0, v11 + stride0,
+                                 v - stride1, v10 - stride1, v01 + stride1, v11 + stride1 };
+        for (const float* p : ahead)
+            __builtin_prefetch (p);
+    }
 
     return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
                     + p0 * m1 * (p2 * v01[0] + m2 * v01[1])

@@ -9,6 +9,10 @@
 // its grid says, load it).
 namespace TriodeTableCache
 {
+// The rate of the stages whose currents the table files hold: a stage's port resistances move
+// with the rate, and the files serve every rate.
+constexpr float tableRate = 44100.0f;
+
 struct FileSpec
 {
     const char* fileName;

@@ -1,5 +1,7 @@
 #include "amp/wdf/DualRectifierChannels.h"
 
+#include "amp/wdf/StagePorts.h"
+
 #include "../AmpTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +174,47 @@ TEST (DualRectifierChannels, ModeChangesKeepTheCircuitsAndMonoLeavesTheRightSide
     ch1.process ((int) mono.size(), mono.data());
     EXPECT_EQ (ch1.cleanChain.v1a[1]->ck1.a, cleanRight);
     EXPECT_NE (ch1.cleanChain.v1a[0]->ck1.a, cleanRight);
+}
+
+// The table files hold the currents of stages at the tables' rate and serve every rate, so a
+// channel built at another rate that finds a file missing must not compute it with its own
+// stages' solvers (whose ports move with the rate). A small block of channel 1's first-stage grid
+// keeps the solves few.
+TEST (DualRectifierChannels, Channel1TablesComputedAtAnotherRateHoldTheTableRatesCurrents)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ch1tables", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const TriodeTableRanges ranges { { 1.6f, 1.68f, 0.04f, 200.0f, 201.0f, 0.5f, 0.0f, 0.04f, 0.02f } };
+
+    Ch1V1aCln left (48000.0f), right (48000.0f);
+    const auto result = prepareCh1Table (left, right, 48000.0f, folder.getChildFile ("v1a.dat"), ranges);
+    ASSERT_TRUE (result.computed);
+    ASSERT_EQ (result.blocksLoaded, 1);
+    ASSERT_EQ (right.table.getNumBlocks(), 1);
+
+    const auto ports = [] (double rate) { return StagePorts::all (rate)[0]; };
+    ASSERT_EQ (ports (44100.0).table, &TriodeTableCache::ch1V1aClean());
+    const auto solve = [&] (double rate, float x0, float x1, float x2)
+    {
+        triodecc_ip_solver solver (params_triodek_model::used(), nullptr, ports (rate).resistances, "direct");
+        return solver.solveForTable (x2, x0, x1);
+    };
+
+    const auto& block = *left.table.getChildren()[0]->getChildren()[0]->getChildren()[0]->getBlock();
+    double furthestFromOwnRate = 0.0;
+    for (int j0 = 0; j0 < block.size (0); ++j0)
+        for (int j1 = 0; j1 < block.size (1); ++j1)
+            for (int j2 = 0; j2 < block.size (2); ++j2)
+            {
+                const float x0 = triodeTableGridPoint (j0, block.step (0), block.minimum (0));
+                const float x1 = triodeTableGridPoint (j1, block.step (1), block.minimum (1));
+                const float x2 = triodeTableGridPoint (j2, block.step (2), block.minimum (2));
+                const double stored = block.value (j0, j1, j2), atTableRate = solve (44100.0, x0, x1, x2);
+                // Within the solver's stopping tolerance of a solve from another start.
+                EXPECT_NEAR (stored, atTableRate, 2e-5 * std::abs (atTableRate)) << j0 << " " << j1 << " " << j2;
+                furthestFromOwnRate = std::max (furthestFromOwnRate, std::abs (stored - solve (48000.0, x0, x1, x2)) / std::abs (stored));
+            }
+    // The check above tells the rates apart.
+    EXPECT_GT (furthestFromOwnRate, 1e-3);
+    EXPECT_TRUE (folder.deleteRecursively());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +65,46 @@ TEST (TriodeTables, TrilinearFunctionComesBack)
             // Values are around 1e-3; float rounding of the stored values is about 1e-10.
             EXPECT_NEAR (i, trilinear (p[0], p[1], p[2]), 1e-9);
         }
+}
+
+// The interpolation a block gives, bit for bit, whatever it keeps between lookups: the cell's
+// float corners and the division by its volume. Grids of steps like 0.02 have sides that differ
+// cell by cell, and a walk back and forth moves across many cells.
+TEST (TriodeTables, LookupsMatchTheCellFormulaBitForBit)
+{
+    const TriodeTableRanges ranges { { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -2.0f, 2.0f, 0.01f } };
+    TableFolder folder;
+    interpolator3d_node node;
+    ASSERT_EQ (node.loadTable (writeTable (folder.file ("fine.dat"), ranges).getFullPathName()), 1);
+    const auto& block = *node.getChildren()[0]->getChildren()[0]->getChildren()[0]->getBlock();
+
+    const auto formula = [&] (const std::array<double, 3>& x)
+    {
+        int c[3];
+        double lo[3], hi[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            c[k] = (int) std::clamp (std::floor ((x[(size_t) k] - (double) block.minimum (k)) * (double) (1.0f / block.step (k))),
+                                     0.0, (double) (block.size (k) - 2));
+            lo[k] = triodeTableGridPoint (c[k], block.step (k), block.minimum (k));
+            hi[k] = triodeTableGridPoint (c[k] + 1, block.step (k), block.minimum (k));
+        }
+        const double p0 = hi[0] - x[0], m0 = x[0] - lo[0], p1 = hi[1] - x[1], m1 = x[1] - lo[1];
+        const double p2 = hi[2] - x[2], m2 = x[2] - lo[2];
+        const auto v = [&] (int d0, int d1, int d2) { return (double) block.value (c[0] + d0, c[1] + d1, c[2] + d2); };
+        return 1.0 / ((hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]))
+               * (p0 * p1 * (p2 * v (0, 0, 0) + m2 * v (0, 0, 1)) + p0 * m1 * (p2 * v (0, 1, 0) + m2 * v (0, 1, 1))
+                  + m0 * p1 * (p2 * v (1, 0, 0) + m2 * v (1, 0, 1)) + m0 * m1 * (p2 * v (1, 1, 0) + m2 * v (1, 1, 1)));
+    };
+
+    int mismatches = 0;
+    for (const auto& p : randomInteriorPoints (ranges[0], 20000, 11))
+    {
+        double i = 0;
+        ASSERT_TRUE (node.lookup (p[0], p[1], p[2], i));
+        mismatches += i == formula (p) ? 0 : 1;
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (TriodeTables, UnsolvedPointsAndOutOfRangeCells)
