@@ -117,8 +117,8 @@ forcedinline void drive (IdealVoltageSource& sourceL, Top& topL, double eL, Idea
     incident (topL, topR, wave);
 }
 
-// One sample of two triode stages' trees; each triode solves its own side. The callers have
-// written each input into its grid source.
+// One sample of two triode stages' trees; each triode solves its own side (the root type steps
+// both roots in its processTogether). The callers have written each input into its grid source.
 template <typename Root, typename Grid, typename Cathode, typename Plate>
 forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThree<Root, Grid, Cathode, Plate>& r) noexcept
 {
@@ -127,8 +127,7 @@ forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThr
     store (reflected (*l.grid, *r.grid), rootL.ascendingWaves[0], rootR.ascendingWaves[0]);
     store (reflected (*l.cathode, *r.cathode), rootL.ascendingWaves[1], rootR.ascendingWaves[1]);
     store (reflected (*l.plate, *r.plate), rootL.ascendingWaves[2], rootR.ascendingWaves[2]);
-    rootL.process_ascending_wave();
-    rootR.process_ascending_wave();
+    Root::processTogether (rootL, rootR);
     incident (*l.grid, *r.grid, load (rootL.descendingWaves[0], rootR.descendingWaves[0]));
     incident (*l.cathode, *r.cathode, load (rootL.descendingWaves[1], rootR.descendingWaves[1]));
     incident (*l.plate, *r.plate, load (rootL.descendingWaves[2], rootR.descendingWaves[2]));
