@@ -47,12 +47,14 @@ struct TriodeStage : WDFTreeThree<triode_cc, RS, Cathode, Plate>
         this->cycle();
     }
 
-    // One sample of two stages of this kind (a stereo pair's sides) together.
+    // One sample of two stages of this kind (a stereo pair's sides) together; tablesTogether as in
+    // wdf_pair::cycle (channel 1's large tables look up one side after the other).
+    template <bool tablesTogether = true>
     static void runTogether (TriodeStage& left, TriodeStage& right, double inputLeft, double inputRight) noexcept
     {
         left.grid->Vs = inputLeft;
         right.grid->Vs = inputRight;
-        wdf_pair::cycle (left, right);
+        wdf_pair::cycle<tablesTogether> (left, right);
     }
 
     interpolator3d_node table;
@@ -194,7 +196,7 @@ struct Ch1V1a : TriodeStage<Ch1V1aCathode, Ch1V1aPlate<clean>>
     }
     static void processTogether (Ch1V1a& left, Ch1V1a& right, float& l, float& r) noexcept
     {
-        Ch1V1a::runTogether (left, right, (double) l, (double) r);
+        Ch1V1a::template runTogether<false> (left, right, (double) l, (double) r);
         l = (float) left.ch1ts.tap();
         r = (float) right.ch1ts.tap();
     }
@@ -236,7 +238,7 @@ struct Ch1V2aCommon
     template <typename Stage>
     static void processTogether (Stage& left, Stage& right, float& l, float& r) noexcept
     {
-        Stage::runTogether (left, right, (double) l, (double) r);
+        Stage::template runTogether<false> (left, right, (double) l, (double) r);
         l = (float) left.cpNext.voltage();
         r = (float) right.cpNext.voltage();
     }

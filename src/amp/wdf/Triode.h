@@ -91,6 +91,9 @@ struct triode_cc : WDFRoot<3>
     // Reads the three arriving waves, writes the three outgoing ones. Per sample: defined below.
     void process_ascending_wave() noexcept;
 
+    // The same for two triodes (a stereo pair's sides): both table lookups in one pass.
+    static void processTogether (triode_cc& left, triode_cc& right) noexcept;
+
     // "ag" ... "bp" by their first two letters; then seeds the solver from the plate waves.
     void set_xml_status (const juce::XmlElement* e);
 
@@ -99,15 +102,18 @@ struct triode_cc : WDFRoot<3>
     void clear_waves() noexcept;
 
     triodecc_ip_solver* solver;
+
+private:
+    // The port voltages from the looked-up current (found) or the solver, then the outgoing waves.
+    void settle (bool found, double current) noexcept;
 };
 
-forcedinline void triode_cc::process_ascending_wave() noexcept
+forcedinline void triode_cc::settle (bool found, double current) noexcept
 {
     auto& s = *solver;
     const double ag = ascendingWaves[0], ak = ascendingWaves[1], ap = ascendingWaves[2];
 
-    double current = 0.0;
-    if (s.table != nullptr && s.table->lookup (ak, ap, ag, current))
+    if (found)
     {
         s.i = current;
         s.Vp = ap + s.portRes[2] * current;
@@ -130,4 +136,32 @@ forcedinline void triode_cc::process_ascending_wave() noexcept
     descendingWaves[0] = 2.0 * s.Vg - ag;
     descendingWaves[1] = 2.0 * s.Vk - ak;
     descendingWaves[2] = 2.0 * s.Vp - ap;
+}
+
+forcedinline void triode_cc::process_ascending_wave() noexcept
+{
+    auto& s = *solver;
+    double current = 0.0;
+    const bool found = s.table != nullptr && s.table->lookup (ascendingWaves[1], ascendingWaves[2], ascendingWaves[0], current);
+    settle (found, current);
+}
+
+forcedinline void triode_cc::processTogether (triode_cc& left, triode_cc& right) noexcept
+{
+    auto* tableL = left.solver->table;
+    auto* tableR = right.solver->table;
+    if (tableL == nullptr || tableR == nullptr)
+    {
+        left.process_ascending_wave();
+        right.process_ascending_wave();
+        return;
+    }
+    // Table variables: X0 cathode, X1 plate, X2 grid.
+    const double xl[3] = { left.ascendingWaves[1], left.ascendingWaves[2], left.ascendingWaves[0] };
+    const double xr[3] = { right.ascendingWaves[1], right.ascendingWaves[2], right.ascendingWaves[0] };
+    double currentL = 0.0, currentR = 0.0;
+    bool foundL, foundR;
+    interpolator3d_node::lookupTogether (*tableL, *tableR, xl, xr, currentL, currentR, foundL, foundR);
+    left.settle (foundL, currentL);
+    right.settle (foundR, currentR);
 }

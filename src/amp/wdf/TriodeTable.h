@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +48,13 @@ public:
     // Runs for every sample of every triode stage, so it is defined below, where it inlines.
     inline double interpolate (double x0, double x1, double x2) noexcept;
 
+    // The same for two blocks (a stereo pair's sides) at once: each side's cell is found as in its
+    // own call, then both interpolations run in two-lane double instructions, every lane doing the
+    // very operations of interpolate() in the same order, so each value is what its own call gives.
+    static inline void interpolateTogether (triodecc_d3_interpolator& left, triodecc_d3_interpolator& right,
+                                            const double (&xl)[3], const double (&xr)[3],
+                                            double& valueL, double& valueR) noexcept;
+
     int size (int variable) const noexcept { return n[variable]; }
     float minimum (int variable) const noexcept { return mins[variable]; }
     float maximum (int variable) const noexcept { return maxs[variable]; }
@@ -60,6 +68,8 @@ public:
 private:
     void classifySides();
     void resetCache() noexcept;
+    // Moves the cached cell to the one holding the point and returns the cell's first value.
+    inline const float* locate (double x0, double x1, double x2) noexcept;
     // Per sample while the signal crosses cells: defined below, where they inline.
     inline void moveCell (int variable, double x) noexcept;
     inline void updateCellScale() noexcept;
@@ -114,6 +124,14 @@ public:
     // cell touches a point the table builder could not solve. Per sample: defined below.
     inline bool lookup (double x0, double x1, double x2, double& current) noexcept;
 
+    // The block holding the point, or nullptr.
+    inline triodecc_d3_interpolator* findBlock (double x0, double x1, double x2) noexcept;
+
+    // lookup() of two trees (a stereo pair's sides) done together; okL/okR are each side's result.
+    static inline void lookupTogether (interpolator3d_node& left, interpolator3d_node& right,
+                                       const double (&xl)[3], const double (&xr)[3],
+                                       double& currentL, double& currentR, bool& okL, bool& okR) noexcept;
+
     bool isEmpty() const noexcept { return children.empty(); }
     const std::vector<std::unique_ptr<interpolator3d_node>>& getChildren() const noexcept { return children; }
     triodecc_d3_interpolator* getBlock() const noexcept { return block.get(); }
@@ -165,7 +183,7 @@ void triodecc_d3_interpolator::moveCell (int k, double x) noexcept
     hi[k] = grids[k][(size_t) c + 1];
 }
 
-double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
+forcedinline const float* triodecc_d3_interpolator::locate (double x0, double x1, double x2) noexcept
 {
     const double x[3] = { x0, x1, x2 };
     bool moved = false;
@@ -180,30 +198,82 @@ double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) n
     if (moved)
         updateCellScale();
 
+    const size_t stride1 = (size_t) n[2];
+    const size_t stride0 = (size_t) n[1] * stride1;
+    const float* v = values->data() + (size_t) cell[0] * stride0 + (size_t) cell[1] * stride1 + (size_t) cell[2];
+    if (moved)
+    {
+        // The signal moves on to a neighbouring cell more often than not, and the rows of the
+        // cells next to this one along X0 and X1 lie far apart in the values: fetch them now.
+        const float* v01 = v + stride1;
+        const float* v10 = v + stride0;
+        const float* v11 = v10 + stride1;
+        const float* ahead[] = { v - stride0, v01 - stride0, v10 + stride0, v11 + stride0,
+                                 v - stride1, v10 - stride1, v01 + stride1, v11 + stride1 };
+        for (const float* p : ahead)
+            __builtin_prefetch (p);
+    }
+    return v;
+}
+
+double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
+{
+    const float* v = locate (x0, x1, x2);
+
     const double p0 = hi[0] - x0, m0 = x0 - lo[0];
     const double p1 = hi[1] - x1, m1 = x1 - lo[1];
     const double p2 = hi[2] - x2, m2 = x2 - lo[2];
 
     const size_t stride1 = (size_t) n[2];
     const size_t stride0 = (size_t) n[1] * stride1;
-    const float* v = values->data() + (size_t) cell[0] * stride0 + (size_t) cell[1] * stride1 + (size_t) cell[2];
     const float* v01 = v + stride1;
     const float* v10 = v + stride0;
     const float* v11 = v10 + stride1;
-    if (moved)
-    {
-        // The signal moves on to a neighbouring cell more often than not, and the rows of the
-        // cells next to this one along X0 and X1 lie far apart in the values: fetch them now.
-        const float* ahead[] = { v - stride0, v01 - stride0, v10 + stride0, v11 + stride0,
-                                 v - stride1, v10 - stride1, v01 + stride1, v11 + stride1 };
-        for (const float* p : ahead)
-            __builtin_prefetch (p);
-    }
 
     return cellScale * (p0 * p1 * (p2 * v[0] + m2 * v[1])
                     + p0 * m1 * (p2 * v01[0] + m2 * v01[1])
                     + m0 * p1 * (p2 * v10[0] + m2 * v10[1])
                     + m0 * m1 * (p2 * v11[0] + m2 * v11[1]));
+}
+
+forcedinline void triodecc_d3_interpolator::interpolateTogether (triodecc_d3_interpolator& l, triodecc_d3_interpolator& r,
+                                                    const double (&xl)[3], const double (&xr)[3],
+                                                    double& valueL, double& valueR) noexcept
+{
+    const float* vl = l.locate (xl[0], xl[1], xl[2]);
+    const float* vr = r.locate (xr[0], xr[1], xr[2]);
+
+    const auto pair = [] (const double& a, const double& b) { return _mm_loadh_pd (_mm_load_sd (&a), &b); };
+    __m128d p[3], m[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const __m128d x = pair (xl[k], xr[k]);
+        p[k] = _mm_sub_pd (pair (l.hi[k], r.hi[k]), x);
+        m[k] = _mm_sub_pd (x, pair (l.lo[k], r.lo[k]));
+    }
+
+    const size_t strideL1 = (size_t) l.n[2], strideL0 = (size_t) l.n[1] * strideL1;
+    const size_t strideR1 = (size_t) r.n[2], strideR0 = (size_t) r.n[1] * strideR1;
+    // p2 * v[0] + m2 * v[1] of one row of both sides: each side's two neighbouring floats widened
+    // together, then the sides' first and second values paired.
+    const auto row = [&] (const float* a, const float* b)
+    {
+        const __m128d wa = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a))));
+        const __m128d wb = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b))));
+        return _mm_add_pd (_mm_mul_pd (p[2], _mm_unpacklo_pd (wa, wb)), _mm_mul_pd (m[2], _mm_unpackhi_pd (wa, wb)));
+    };
+    const __m128d r00 = row (vl, vr);
+    const __m128d r01 = row (vl + strideL1, vr + strideR1);
+    const __m128d r10 = row (vl + strideL0, vr + strideR0);
+    const __m128d r11 = row (vl + strideL0 + strideL1, vr + strideR0 + strideR1);
+
+    __m128d sum = _mm_mul_pd (_mm_mul_pd (p[0], p[1]), r00);
+    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (p[0], m[1]), r01));
+    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (m[0], p[1]), r10));
+    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (m[0], m[1]), r11));
+    const __m128d value = _mm_mul_pd (pair (l.cellScale, r.cellScale), sum);
+    _mm_storel_pd (&valueL, value);
+    _mm_storeh_pd (&valueR, value);
 }
 
 interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c,
@@ -236,7 +306,7 @@ interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::uniqu
     }
 }
 
-bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
+forcedinline triodecc_d3_interpolator* interpolator3d_node::findBlock (double x0, double x1, double x2) noexcept
 {
     const float x[3] = { (float) x0, (float) x1, (float) x2 };
     interpolator3d_node* node = this;
@@ -244,17 +314,45 @@ bool interpolator3d_node::lookup (double x0, double x1, double x2, double& curre
     {
         node = findNode (node->children, (int) node->children.size() - 1, x[l]);
         if (node == nullptr)
-            return false;
+            return nullptr;
     }
-    if (node->block == nullptr)
+    return node->block.get();
+}
+
+bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
+{
+    auto* block = findBlock (x0, x1, x2);
+    if (block == nullptr)
         return false;
 
-    const double value = node->block->interpolate (x0, x1, x2);
+    const double value = block->interpolate (x0, x1, x2);
     // A point the builder could not solve is stored as NaN and spoils every cell around it.
     if (std::isnan (value))
         return false;
     current = value;
     return true;
+}
+
+forcedinline void interpolator3d_node::lookupTogether (interpolator3d_node& left, interpolator3d_node& right,
+                                          const double (&xl)[3], const double (&xr)[3],
+                                          double& currentL, double& currentR, bool& okL, bool& okR) noexcept
+{
+    auto* blockL = left.findBlock (xl[0], xl[1], xl[2]);
+    auto* blockR = right.findBlock (xr[0], xr[1], xr[2]);
+    if (blockL == nullptr || blockR == nullptr || blockL == blockR)
+    {
+        okL = left.lookup (xl[0], xl[1], xl[2], currentL);
+        okR = right.lookup (xr[0], xr[1], xr[2], currentR);
+        return;
+    }
+    double valueL, valueR;
+    triodecc_d3_interpolator::interpolateTogether (*blockL, *blockR, xl, xr, valueL, valueR);
+    okL = ! std::isnan (valueL);
+    okR = ! std::isnan (valueR);
+    if (okL)
+        currentL = valueL;
+    if (okR)
+        currentR = valueR;
 }
 
 namespace TriodeTableFile

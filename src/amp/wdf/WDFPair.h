@@ -117,9 +117,11 @@ forcedinline void drive (IdealVoltageSource& sourceL, Top& topL, double eL, Idea
     incident (topL, topR, wave);
 }
 
-// One sample of two triode stages' trees; each triode solves its own side. The callers have
-// written each input into its grid source.
-template <typename Root, typename Grid, typename Cathode, typename Plate>
+// One sample of two triode stages' trees; each triode solves its own side. With tablesTogether
+// the root type steps both roots in its processTogether (both table lookups in one pass), else
+// one after the other, which suits tables too large for the cache. The callers have written each
+// input into its grid source.
+template <bool tablesTogether = true, typename Root, typename Grid, typename Cathode, typename Plate>
 forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThree<Root, Grid, Cathode, Plate>& r) noexcept
 {
     auto& rootL = *l.root;
@@ -127,8 +129,15 @@ forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThr
     store (reflected (*l.grid, *r.grid), rootL.ascendingWaves[0], rootR.ascendingWaves[0]);
     store (reflected (*l.cathode, *r.cathode), rootL.ascendingWaves[1], rootR.ascendingWaves[1]);
     store (reflected (*l.plate, *r.plate), rootL.ascendingWaves[2], rootR.ascendingWaves[2]);
-    rootL.process_ascending_wave();
-    rootR.process_ascending_wave();
+    if constexpr (tablesTogether)
+    {
+        Root::processTogether (rootL, rootR);
+    }
+    else
+    {
+        rootL.process_ascending_wave();
+        rootR.process_ascending_wave();
+    }
     incident (*l.grid, *r.grid, load (rootL.descendingWaves[0], rootR.descendingWaves[0]));
     incident (*l.cathode, *r.cathode, load (rootL.descendingWaves[1], rootR.descendingWaves[1]));
     incident (*l.plate, *r.plate, load (rootL.descendingWaves[2], rootR.descendingWaves[2]));
