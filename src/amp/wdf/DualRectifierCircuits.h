@@ -117,6 +117,18 @@ struct Ch1V1bNetwork
     TR rp1;
     Serie<TC, TR> sp1;
     Ch1V1bTree sp2;
+
+protected:
+    // One sample of both stereo sides through a stage whose voltage source drives `top`; each
+    // side's plate voltage comes back in its sample.
+    template <typename Stage, typename Top, typename Owner>
+    static void stepTogether (Stage& left, Stage& right, IdealVoltageSource Stage::* source, Top Owner::* top,
+                              float& l, float& r) noexcept
+    {
+        wdf_pair::drive (left.*source, left.*top, (double) Stage::source (l), right.*source, right.*top, (double) Stage::source (r));
+        l = (float) left.cpNext.voltage();
+        r = (float) right.cpNext.voltage();
+    }
 };
 
 // Clean: an inverting gain of 30 with its input limited to -5..4.52.
@@ -134,9 +146,7 @@ public:
     }
     static void processTogether (Ch1V1bCln& left, Ch1V1bCln& right, float& l, float& r) noexcept
     {
-        wdf_pair::drive (left.vsrc, left.sp2, (double) source (l), right.vsrc, right.sp2, (double) source (r));
-        l = (float) left.cpNext.voltage();
-        r = (float) right.cpNext.voltage();
+        stepTogether (left, right, &Ch1V1bCln::vsrc, &Ch1V1bCln::sp2, l, r);
     }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bCln& other) { carryNetworkState (other.sp2, sp2); }
@@ -159,9 +169,7 @@ public:
     }
     static void processTogether (Ch1V1bPsh& left, Ch1V1bPsh& right, float& l, float& r) noexcept
     {
-        wdf_pair::drive (left.vsrc, left.sp3, (double) source (l), right.vsrc, right.sp3, (double) source (r));
-        l = (float) left.cpNext.voltage();
-        r = (float) right.cpNext.voltage();
+        stepTogether (left, right, &Ch1V1bPsh::vsrc, &Ch1V1bPsh::sp3, l, r);
     }
     void process (int numSamples, float* data) noexcept;
     void carryStateFrom (const Ch1V1bPsh& other) { carryNetworkState (other.sp3, sp3); }
