@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amp/MixableChannel.h"
+#include "amp/SilenceRest.h"
 #include "amp/SwitchableNodes.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,9 +29,9 @@ public:
     static const juce::StringArray ampTypeStrings_;
     static constexpr float fadeSeconds = 0.4f;
     // After this much exact silence at its input the chain rests (see processFrame) ...
-    static constexpr float restAfterSeconds = 1.0f;
+    static constexpr float restAfterSeconds = SilenceRest::afterSeconds;
     // ... and after its output stayed below this (-120 dBFS).
-    static constexpr float restLevel = 1.0e-6f;
+    static constexpr float restLevel = SilenceRest::level;
     // The level of the direct road, the chain switched off (-12 dB): a full chord of all nine
     // strings at the highest velocity stays below -1 dBFS at the default settings. The chain's
     // own mix keeps its level.

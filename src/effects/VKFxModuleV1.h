@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp/SilenceRest.h"
 #include "amp/VKAmpFilter.h"
 #include "amp/VKBuffer.h"
 #include "amp/VKRBJBiquad.h"
@@ -89,8 +90,8 @@ public:
 
     // The rack rests once nothing reached it and nothing above restLevel (-120 dBFS) left it for
     // this long, and for as long again as the delay's longest line and the reverb's response.
-    static constexpr float restAfterSeconds = 1.0f;
-    static constexpr float restLevel = 1.0e-6f;
+    static constexpr float restAfterSeconds = SilenceRest::afterSeconds;
+    static constexpr float restLevel = SilenceRest::level;
 
     float getPreparedRate() const noexcept { return preparedRate; }
 
