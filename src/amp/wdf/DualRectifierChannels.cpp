@@ -280,6 +280,14 @@ void DualRectifierHighGain::carryStateFrom (const DualRectifierHighGain& other)
         masterNetwork->carryStateFrom (*other.masterNetwork);
 }
 
+void DualRectifierHighGain::processCore (int numSamples, float* const* channels) noexcept
+{
+    if (masterNetwork != nullptr)
+        processPreampAndNetworks (*preamp, static_cast<Ch3ToneStackModern&> (*toneStack), *masterNetwork, numSamples, channels);
+    else
+        processPreampAndNetworks (*preamp, static_cast<Ch3ToneStackNonModern&> (*toneStack), numSamples, channels);
+}
+
 void DualRectifierHighGain::process (int numSamples, float* samples)
 {
     if (numSamples <= 0)

@@ -227,7 +227,18 @@ private:
         AmpProcessor node;
     };
 
-    AmpProcessor core;
+    // The preamp, tone stack and master network in series; a stereo block runs the networks in
+    // the preamp's pass, each sample as it comes out of it.
+    struct Core : AmpProcessor
+    {
+        explicit Core (DualRectifierHighGain& o) : owner (o) {}
+        void process (int numSamples, float* samples) override { AmpProcessor::process (numSamples, samples); }
+        void process (int numSamples, float* const* channels) override { owner.processCore (numSamples, channels); }
+        DualRectifierHighGain& owner;
+    };
+    void processCore (int numSamples, float* const* channels) noexcept;
+
+    Core core { *this };
     std::unique_ptr<DualRectifierCh2Ch3Common> preamp;
     std::unique_ptr<AmpProcessor> toneStack;
     std::unique_ptr<Ch3MasterModernWrapped> masterNetwork;

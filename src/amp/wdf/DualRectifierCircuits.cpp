@@ -2,7 +2,9 @@
 
 #include "amp/VKPivotPoint.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace MesaDouble3CH
 {
@@ -206,18 +208,6 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common (float rate, SingleValueCon
     gain.setSampleRate (rate);
 }
 
-namespace
-{
-void thirdStage (int numSamples, float* data) noexcept
-{
-    const auto& c = curves();
-    for (int n = 0; n < numSamples; ++n)
-        data[n] = Ch3V2b::drive (data[n], c);
-    for (int n = 0; n < numSamples; ++n)
-        data[n] = Ch3V2b::transfer (data[n], c);
-}
-} // namespace
-
 void DualRectifierCh2Ch3Common::process (int numSamples, float* samples)
 {
     if (numSamples <= 0)
@@ -225,21 +215,104 @@ void DualRectifierCh2Ch3Common::process (int numSamples, float* samples)
     v1a[0]->process (numSamples, samples);
     gain.getGainBlock().process (numSamples, samples);
     v2a[0]->process (numSamples, samples);
-    thirdStage (numSamples, samples);
+    const auto& c = curves();
+    for (int n = 0; n < numSamples; ++n)
+        samples[n] = Ch3V2b::drive (samples[n], c);
+    for (int n = 0; n < numSamples; ++n)
+        samples[n] = Ch3V2b::transfer (samples[n], c);
 }
 
-void DualRectifierCh2Ch3Common::process (int numSamples, float* const* channels)
+namespace
+{
+// The preamp's stages over a stereo block, both sides stepping together through each: the first
+// triode stage, the gain block (scale (l, r) applies it to a pair as its own pass does, once per
+// sample in order) with the second, then the third stage and the tail (the networks after the
+// preamp) on each pair it puts out. Flattened, so the triodes' table lookups, the curves and the
+// tail's networks inline into their loops instead of a call per sample. (Running the stages skewed
+// in one loop, a sample apart, measured slower: the loops are not held up by each sample's wait.)
+template <typename Scale, typename Tail>
+__attribute__ ((flatten)) void runPreampStages (DualRectifierCh2Ch3Common& preamp, int numSamples, float* l, float* r,
+                                                Scale&& scale, Tail&& tail) noexcept
+{
+    const auto& c = curves();
+    Ch3V1a& v1aL = *preamp.v1a[0];
+    Ch3V1a& v1aR = *preamp.v1a[1];
+    Ch3V2a& v2aL = *preamp.v2a[0];
+    Ch3V2a& v2aR = *preamp.v2a[1];
+    for (int i = 0; i < numSamples; ++i)
+        Ch3V1a::processTogether (v1aL, v1aR, l[i], r[i], c);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        scale (l[i], r[i]);
+        Ch3V2a::processTogether (v2aL, v2aR, l[i], r[i], c);
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float yl = Ch3V2b::transfer (Ch3V2b::drive (l[i], c), c);
+        float yr = Ch3V2b::transfer (Ch3V2b::drive (r[i], c), c);
+        tail (yl, yr);
+        l[i] = yl;
+        r[i] = yr;
+    }
+}
+
+// The gain block between the preamp's stages as its own pass applies it: a steady gain other than
+// unity scales, a ramp steps once per sample.
+template <typename Tail>
+void runPreampWithTail (DualRectifierCh2Ch3Common& preamp, int numSamples, float* const* channels, Tail&& tail) noexcept
 {
     if (numSamples <= 0)
         return;
-    const auto& c = curves();
-    stepTogether (*v1a[0], *v1a[1], numSamples, channels[0], channels[1],
-                  [&c] (Ch3V1a& l, Ch3V1a& r, float& xl, float& xr) { Ch3V1a::processTogether (l, r, xl, xr, c); });
-    gain.getGainBlock().process (numSamples, channels);
-    stepTogether (*v2a[0], *v2a[1], numSamples, channels[0], channels[1],
-                  [&c] (Ch3V2a& l, Ch3V2a& r, float& xl, float& xr) { Ch3V2a::processTogether (l, r, xl, xr, c); });
-    thirdStage (numSamples, channels[0]);
-    thirdStage (numSamples, channels[1]);
+    float* const l = channels[0];
+    float* const r = channels[1];
+    auto& ramp = preamp.gain.getGainBlock();
+    ramp.update();
+    if (ramp.isRamping())
+        runPreampStages (preamp, numSamples, l, r, [&ramp] (float& xl, float& xr) noexcept
+        {
+            const float g = ramp.getNext();
+            xl *= g;
+            xr *= g;
+        }, tail);
+    else if (const float g = ramp.getActiveTarget(); g != 1.0f)
+        runPreampStages (preamp, numSamples, l, r, [g] (float& xl, float& xr) noexcept
+        {
+            xl *= g;
+            xr *= g;
+        }, tail);
+    else
+        runPreampStages (preamp, numSamples, l, r, [] (float&, float&) noexcept {}, tail);
+}
+} // namespace
+
+void DualRectifierCh2Ch3Common::process (int numSamples, float* const* channels)
+{
+    runPreampWithTail (*this, numSamples, channels, [] (float&, float&) noexcept {});
+}
+
+void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackNonModern& stack,
+                               int numSamples, float* const* channels) noexcept
+{
+    using Stack = Ch3ToneStack<false>;
+    runPreampWithTail (preamp, numSamples, channels, [&stack] (float& l, float& r) noexcept
+    {
+        l += Stack::plateOffset;
+        r += Stack::plateOffset;
+        Stack::processTogether (stack.left, stack.right, l, r);
+    });
+}
+
+void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackModern& stack,
+                               Ch3MasterModernWrapped& master, int numSamples, float* const* channels) noexcept
+{
+    using Stack = Ch3ToneStack<true>;
+    runPreampWithTail (preamp, numSamples, channels, [&stack, &master] (float& l, float& r) noexcept
+    {
+        l += Stack::plateOffset;
+        r += Stack::plateOffset;
+        Stack::processTogether (stack.left, stack.right, l, r);
+        Ch3MasterModern::processTogether (master.left, master.right, l, r);
+    });
 }
 
 //==============================================================================

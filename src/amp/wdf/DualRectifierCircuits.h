@@ -269,6 +269,7 @@ public:
     std::array<std::unique_ptr<Ch3V1a>, 2> v1a;
     VKAmpGainWrap gain;
     std::array<std::unique_ptr<Ch3V2a>, 2> v2a;
+
 };
 
 //==============================================================================
@@ -299,7 +300,8 @@ public:
     }
 
     // What comes off the input before the network: the plate's 213 V.
-    static void prepare (int numSamples, float* data) noexcept { juce::FloatVectorOperations::add (data, -213.0f, numSamples); }
+    static constexpr float plateOffset = -213.0f;
+    static void prepare (int numSamples, float* data) noexcept { juce::FloatVectorOperations::add (data, plateOffset, numSamples); }
 
     void process (int numSamples, float* data) noexcept
     {
@@ -392,4 +394,11 @@ private:
 };
 
 using Ch3MasterModernWrapped = StereoNetworks<Ch3MasterModern>;
+
+// The preamp's stereo pass with the networks after it run in the same pass, each pair of samples
+// as the preamp puts it out: channel 3's tone stack, or channel 2's with its master network.
+void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackNonModern& stack,
+                               int numSamples, float* const* channels) noexcept;
+void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackModern& stack,
+                               Ch3MasterModernWrapped& master, int numSamples, float* const* channels) noexcept;
 } // namespace MesaDouble3CH

@@ -161,8 +161,10 @@ TEST (DoubleHead, GuitarSignalInEveryVoicingAndRate)
     }
 }
 
-// The stereo pass steps both sides' circuits together; each side must come out exactly as the
-// head's one-channel pass gives it for that side's signal alone, in every voicing.
+// The stereo pass steps both sides' circuits together (the preamp's gain ramp and the networks
+// after it inside the preamp's pass); each side must come out exactly as the head's one-channel
+// pass gives it for that side's signal alone, in every voicing, also while the gain knob's ramp
+// moves.
 TEST (DoubleHead, EachStereoSideIsExactlyItsOwnMonoPass)
 {
     const double rate = 48000.0;
@@ -182,6 +184,9 @@ TEST (DoubleHead, EachStereoSideIsExactlyItsOwnMonoPass)
         for (size_t pos = 0, k = 0; pos < left.size(); ++k)
         {
             const int n = (int) std::min<size_t> (k % 3 == 0 ? 512 : (k % 3 == 1 ? 37 : 1), left.size() - pos);
+            if (k == 4 || k == 16)
+                for (auto* h : { &stereo, &leftAlone, &rightAlone })
+                    h->setKnob (v.channel, K::gainKnob, k == 4 ? 3.0f : 9.0f);
             float* ch[] = { left.data() + pos, right.data() + pos };
             stereo.process (n, ch);
             leftAlone.process (n, leftMono.data() + pos);
