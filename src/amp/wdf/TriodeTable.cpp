@@ -160,8 +160,9 @@ void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpola
 
 triodecc_d3_interpolator* interpolator3d_node::searchAndRemember (const float (&x)[3]) noexcept
 {
-    lastBlock = nullptr;
+    // A point off the table leaves the last block remembered: the signal usually comes back to it.
     interpolator3d_node* node = this;
+    float los[3], his[3];
     bool alone = true;
     for (int l = 0; l < 3; ++l)
     {
@@ -174,12 +175,16 @@ triodecc_d3_interpolator* interpolator3d_node::searchAndRemember (const float (&
         for (const auto& sibling : siblings)
             if (sibling.get() != next && sibling->lo < next->hi && sibling->hi > next->lo)
                 alone = false;
-        lastLo[l] = next->lo;
-        lastHi[l] = next->hi;
+        los[l] = next->lo;
+        his[l] = next->hi;
         node = next;
     }
-    if (alone)
+    if (alone && node->block != nullptr)
+    {
         lastBlock = node->block.get();
+        std::copy_n (los, 3, lastLo);
+        std::copy_n (his, 3, lastHi);
+    }
     return node->block.get();
 }
 
