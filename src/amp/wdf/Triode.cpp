@@ -276,6 +276,7 @@ void triode_cc::set_xml_status (const juce::XmlElement* e)
 
     // The plate-port current these waves describe starts the next solve.
     solver->i = 0.5 * (ascendingWaves[2] + descendingWaves[2]) / portRes[2];
+    solver->previousCurrent = solver->i;
 }
 
 void triode_cc::add_xml_status (juce::XmlElement& parent) const
@@ -297,4 +298,5 @@ void triode_cc::clear_waves() noexcept
     ascendingWaves.fill (0.0);
     descendingWaves.fill (0.0);
     solver->i = 0.0;
+    solver->previousCurrent = 0.0;
 }

@@ -55,6 +55,16 @@ public:
     // first without grid current, then with it where that fails; ok* false where both failed.
     // The two sides' iterations interleave, each with its own arithmetic and stopping rule, so
     // each side ends exactly where its own solves would.
+    // A run-time solve's start: the last two samples' currents carried on along their line (the
+    // signal moves smoothly from sample to sample, so this lies closer to the root than the last
+    // current does and saves the solve a Newton step).
+    void startFromTrend() noexcept
+    {
+        const double last = i;
+        i = 2.0 * last - previousCurrent;
+        previousCurrent = last;
+    }
+
     static void solveBoth (triodecc_ip_solver& left, triodecc_ip_solver& right, const std::array<double, 3>& wavesL,
                            const std::array<double, 3>& wavesR, bool& okL, bool& okR) noexcept;
 
@@ -71,7 +81,8 @@ public:
 
     double f = 0.0, fPrime = 0.0;
     double Vg = 0.0, jg = 0.0, Vk = 0.0, cathodeTerm = 0.0, Vp = 0.0;
-    double i = 0.0;           // last result, and the next solve's starting guess
+    double i = 0.0;           // last result (the current of the sample before)
+    double previousCurrent = 0.0;   // the current of the sample before that
     double vGamma = 0.3856237167599589;
     int maxIterations = 20;
 
@@ -135,6 +146,7 @@ forcedinline void triode_cc::settle (bool found, double current) noexcept
 
     if (found)
     {
+        s.previousCurrent = s.i;
         s.i = current;
         s.Vp = ap + s.portRes[2] * current;
         s.Vg = ag;
@@ -146,7 +158,7 @@ forcedinline void triode_cc::settle (bool found, double current) noexcept
             s.Vk = ak + s.Rk * s.cathodeTerm;
         }
     }
-    else if (! s.solve_ip_without_grid_current (ag, ak, ap) && ! s.solve_ip_with_grid_current (ag, ak, ap))
+    else if (s.startFromTrend(), ! s.solve_ip_without_grid_current (ag, ak, ap) && ! s.solve_ip_with_grid_current (ag, ak, ap))
     {
         // Both failed: the solver holds the arriving waves as port voltages and zero current, so
         // the triode reflects like an open circuit.
@@ -205,6 +217,8 @@ forcedinline void triode_cc::processInTurn (triode_cc& left, triode_cc& right) n
         return;
     }
     bool okL, okR;
+    left.solver->startFromTrend();
+    right.solver->startFromTrend();
     triodecc_ip_solver::solveBoth (*left.solver, *right.solver, left.ascendingWaves, right.ascendingWaves, okL, okR);
     if (! okL)
         left.solver->Vk = left.ascendingWaves[1];
