@@ -142,9 +142,8 @@ float Ch1V1bPsh::source (float x) noexcept
         return 0.30736f * x + 16.992f;
 
     const int i = juce::jlimit (0, 6, (int) ((x - (-10.0f)) * 0.2f));
-    float knot = -10.0f;
-    for (int k = 0; k < i; ++k)
-        knot += 5.0f;
+    // -10 + 5 i, exact in float (the knots are whole numbers).
+    const float knot = (float) (5 * i - 10);
     const float t = x - knot;
     const float t2 = t * t;
     const auto& row = table[i];

@@ -100,7 +100,7 @@ void triodecc_ip_solver::setVoltages (double ag, double ak, double ap, double cu
 }
 
 template <bool withGridCurrent>
-bool triodecc_ip_solver::solve (double ag, double ak, double ap) noexcept
+double triodecc_ip_solver::cutOffCurrent (double ag, double ak, double ap) noexcept
 {
     if (! withGridCurrent)
         Vg = ag;
@@ -111,26 +111,32 @@ bool triodecc_ip_solver::solve (double ag, double ak, double ap) noexcept
     const double h = withGridCurrent ? gridSlopeH : RkPlusRp;
     setVoltages (ag, ak, ap, 0.0, withGridCurrent);
     const double vpkAtZero = Vp - Vk;
-    const double cutOff = vpkAtZero > 0.0 ? -vpkAtZero / h : -std::numeric_limits<double>::infinity();
+    return vpkAtZero > 0.0 ? -vpkAtZero / h : -std::numeric_limits<double>::infinity();
+}
 
-    for (int iteration = 0; iteration < maxIterations; ++iteration)
+template <bool withGridCurrent>
+forcedinline bool triodecc_ip_solver::step (double ag, double ak, double ap, double cutOff) noexcept
+{
+    // The port voltages are set once the step converges (a solve that does not leaves its own).
+    const double current = i <= cutOff ? 0.5 * cutOff : i;
+    const auto e = evaluate (ag, ak, ap, current, withGridCurrent);
+    f = e.f;
+    fPrime = e.derivative;
+    double next = current - f / fPrime;
+    if (next <= cutOff)
+        next = 0.5 * (current + cutOff);
+    i = next;
+    if (std::fabs (next) * 1e-5 > std::fabs (next - current))
     {
-        const double current = i <= cutOff ? 0.5 * cutOff : i;
-        setVoltages (ag, ak, ap, current, withGridCurrent);
-        const auto e = evaluate (ag, ak, ap, current, withGridCurrent);
-        f = e.f;
-        fPrime = e.derivative;
-        double next = current - f / fPrime;
-        if (next <= cutOff)
-            next = 0.5 * (current + cutOff);
-        i = next;
-        if (std::fabs (next) * 1e-5 > std::fabs (next - current))
-        {
-            setVoltages (ag, ak, ap, next, withGridCurrent);
-            return true;
-        }
+        setVoltages (ag, ak, ap, next, withGridCurrent);
+        return true;
     }
+    return false;
+}
 
+template <bool withGridCurrent>
+void triodecc_ip_solver::giveUp (double ag, double ak, double ap) noexcept
+{
     if (withGridCurrent)
     {
         i = 0.0;
@@ -143,7 +149,55 @@ bool triodecc_ip_solver::solve (double ag, double ak, double ap) noexcept
     {
         i = 0.001;
     }
+}
+
+template <bool withGridCurrent>
+bool triodecc_ip_solver::solve (double ag, double ak, double ap) noexcept
+{
+    const double cutOff = cutOffCurrent<withGridCurrent> (ag, ak, ap);
+    for (int iteration = 0; iteration < maxIterations; ++iteration)
+        if (step<withGridCurrent> (ag, ak, ap, cutOff))
+            return true;
+    giveUp<withGridCurrent> (ag, ak, ap);
     return false;
+}
+
+void triodecc_ip_solver::solveBoth (triodecc_ip_solver& left, triodecc_ip_solver& right, const std::array<double, 3>& wavesL,
+                                    const std::array<double, 3>& wavesR, bool& okL, bool& okR) noexcept
+{
+    const double agL = wavesL[0], akL = wavesL[1], apL = wavesL[2];
+    const double agR = wavesR[0], akR = wavesR[1], apR = wavesR[2];
+    const double cutOffL = left.cutOffCurrent<false> (agL, akL, apL);
+    const double cutOffR = right.cutOffCurrent<false> (agR, akR, apR);
+    okL = okR = false;
+    bool runL = true, runR = true;
+    for (int iteration = 0; runL || runR; ++iteration)
+    {
+        if (runL)
+        {
+            if (iteration >= left.maxIterations)
+                runL = false;
+            else if (left.step<false> (agL, akL, apL, cutOffL))
+                runL = false, okL = true;
+        }
+        if (runR)
+        {
+            if (iteration >= right.maxIterations)
+                runR = false;
+            else if (right.step<false> (agR, akR, apR, cutOffR))
+                runR = false, okR = true;
+        }
+    }
+    if (! okL)
+    {
+        left.giveUp<false> (agL, akL, apL);
+        okL = left.solve<true> (agL, akL, apL);
+    }
+    if (! okR)
+    {
+        right.giveUp<false> (agR, akR, apR);
+        okR = right.solve<true> (agR, akR, apR);
+    }
 }
 
 bool triodecc_ip_solver::solve_ip_without_grid_current (double ag, double ak, double ap) noexcept
@@ -222,6 +276,7 @@ void triode_cc::set_xml_status (const juce::XmlElement* e)
 
     // The plate-port current these waves describe starts the next solve.
     solver->i = 0.5 * (ascendingWaves[2] + descendingWaves[2]) / portRes[2];
+    solver->previousCurrent = solver->i;
 }
 
 void triode_cc::add_xml_status (juce::XmlElement& parent) const
@@ -243,4 +298,5 @@ void triode_cc::clear_waves() noexcept
     ascendingWaves.fill (0.0);
     descendingWaves.fill (0.0);
     solver->i = 0.0;
+    solver->previousCurrent = 0.0;
 }

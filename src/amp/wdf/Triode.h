@@ -51,6 +51,23 @@ public:
     struct Evaluation { double f, derivative; };
     Evaluation evaluate (double ag, double ak, double ap, double current, bool withGridCurrent) const noexcept;
 
+    // The two solves settle() makes, for two solvers (a stereo pair's sides) at once: each side
+    // first without grid current, then with it where that fails; ok* false where both failed.
+    // The two sides' iterations interleave, each with its own arithmetic and stopping rule, so
+    // each side ends exactly where its own solves would.
+    // A run-time solve's start: the last two samples' currents carried on along their line (the
+    // signal moves smoothly from sample to sample, so this lies closer to the root than the last
+    // current does and saves the solve a Newton step).
+    void startFromTrend() noexcept
+    {
+        const double last = i;
+        i = 2.0 * last - previousCurrent;
+        previousCurrent = last;
+    }
+
+    static void solveBoth (triodecc_ip_solver& left, triodecc_ip_solver& right, const std::array<double, 3>& wavesL,
+                           const std::array<double, 3>& wavesR, bool& okL, bool& okR) noexcept;
+
     juce::String name;
     const params_TriodeK_struct* model;
     double portRes[3];
@@ -64,13 +81,22 @@ public:
 
     double f = 0.0, fPrime = 0.0;
     double Vg = 0.0, jg = 0.0, Vk = 0.0, cathodeTerm = 0.0, Vp = 0.0;
-    double i = 0.0;           // last result, and the next solve's starting guess
+    double i = 0.0;           // last result (the current of the sample before)
+    double previousCurrent = 0.0;   // the current of the sample before that
     double vGamma = 0.3856237167599589;
     int maxIterations = 20;
 
 private:
     template <bool withGridCurrent>
     bool solve (double ag, double ak, double ap) noexcept;
+    // A solve's parts: the current at which V_pk reaches zero, one Newton step from i (true once
+    // converged, leaving the port voltages), and what a solve that did not converge leaves.
+    template <bool withGridCurrent>
+    double cutOffCurrent (double ag, double ak, double ap) noexcept;
+    template <bool withGridCurrent>
+    bool step (double ag, double ak, double ap, double cutOff) noexcept;
+    template <bool withGridCurrent>
+    void giveUp (double ag, double ak, double ap) noexcept;
     void setVoltages (double ag, double ak, double ap, double current, bool withGridCurrent) noexcept;
 };
 
@@ -94,6 +120,10 @@ struct triode_cc : WDFRoot<3>
     // The same for two triodes (a stereo pair's sides): both table lookups in one pass.
     static void processTogether (triode_cc& left, triode_cc& right) noexcept;
 
+    // The same for two triodes, each side's table looked up on its own (tables too large for the
+    // cache); two sides both off their tables solve together.
+    static void processInTurn (triode_cc& left, triode_cc& right) noexcept;
+
     // "ag" ... "bp" by their first two letters; then seeds the solver from the plate waves.
     void set_xml_status (const juce::XmlElement* e);
 
@@ -106,6 +136,7 @@ struct triode_cc : WDFRoot<3>
 private:
     // The port voltages from the looked-up current (found) or the solver, then the outgoing waves.
     void settle (bool found, double current) noexcept;
+    void reflect() noexcept;
 };
 
 forcedinline void triode_cc::settle (bool found, double current) noexcept
@@ -115,6 +146,7 @@ forcedinline void triode_cc::settle (bool found, double current) noexcept
 
     if (found)
     {
+        s.previousCurrent = s.i;
         s.i = current;
         s.Vp = ap + s.portRes[2] * current;
         s.Vg = ag;
@@ -126,16 +158,21 @@ forcedinline void triode_cc::settle (bool found, double current) noexcept
             s.Vk = ak + s.Rk * s.cathodeTerm;
         }
     }
-    else if (! s.solve_ip_without_grid_current (ag, ak, ap) && ! s.solve_ip_with_grid_current (ag, ak, ap))
+    else if (s.startFromTrend(), ! s.solve_ip_without_grid_current (ag, ak, ap) && ! s.solve_ip_with_grid_current (ag, ak, ap))
     {
         // Both failed: the solver holds the arriving waves as port voltages and zero current, so
         // the triode reflects like an open circuit.
         s.Vk = ak;
     }
+    reflect();
+}
 
-    descendingWaves[0] = 2.0 * s.Vg - ag;
-    descendingWaves[1] = 2.0 * s.Vk - ak;
-    descendingWaves[2] = 2.0 * s.Vp - ap;
+forcedinline void triode_cc::reflect() noexcept
+{
+    const auto& s = *solver;
+    descendingWaves[0] = 2.0 * s.Vg - ascendingWaves[0];
+    descendingWaves[1] = 2.0 * s.Vk - ascendingWaves[1];
+    descendingWaves[2] = 2.0 * s.Vp - ascendingWaves[2];
 }
 
 forcedinline void triode_cc::process_ascending_wave() noexcept
@@ -164,4 +201,29 @@ forcedinline void triode_cc::processTogether (triode_cc& left, triode_cc& right)
     interpolator3d_node::lookupTogether (*tableL, *tableR, xl, xr, currentL, currentR, foundL, foundR);
     left.settle (foundL, currentL);
     right.settle (foundR, currentR);
+}
+
+forcedinline void triode_cc::processInTurn (triode_cc& left, triode_cc& right) noexcept
+{
+    auto* tableL = left.solver->table;
+    auto* tableR = right.solver->table;
+    double currentL = 0.0, currentR = 0.0;
+    const bool foundL = tableL != nullptr && tableL->lookup (left.ascendingWaves[1], left.ascendingWaves[2], left.ascendingWaves[0], currentL);
+    const bool foundR = tableR != nullptr && tableR->lookup (right.ascendingWaves[1], right.ascendingWaves[2], right.ascendingWaves[0], currentR);
+    if (foundL || foundR)
+    {
+        left.settle (foundL, currentL);
+        right.settle (foundR, currentR);
+        return;
+    }
+    bool okL, okR;
+    left.solver->startFromTrend();
+    right.solver->startFromTrend();
+    triodecc_ip_solver::solveBoth (*left.solver, *right.solver, left.ascendingWaves, right.ascendingWaves, okL, okR);
+    if (! okL)
+        left.solver->Vk = left.ascendingWaves[1];
+    if (! okR)
+        right.solver->Vk = right.ascendingWaves[1];
+    left.reflect();
+    right.reflect();
 }

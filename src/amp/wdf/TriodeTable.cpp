@@ -114,6 +114,7 @@ interpolator3d_node& interpolator3d_node::operator= (const interpolator3d_node& 
         level = copy.level;
         children = std::move (copy.children);
         block = std::move (copy.block);
+        lastBlock = nullptr;
     }
     return *this;
 }
@@ -128,12 +129,14 @@ int interpolator3d_node::getNumBlocks() const noexcept
 
 void interpolator3d_node::sort()
 {
+    lastBlock = nullptr;
     std::stable_sort (children.begin(), children.end(),
                       [] (const auto& x, const auto& y) { return x->lo < y->lo; });
 }
 
 void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> newBlock)
 {
+    lastBlock = nullptr;
     interpolator3d_node* node = this;
     for (int l = node->level; l < 3; ++l)
     {
@@ -153,6 +156,36 @@ void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpola
         node = next;
     }
     node->block = std::move (newBlock);
+}
+
+triodecc_d3_interpolator* interpolator3d_node::searchAndRemember (const float (&x)[3]) noexcept
+{
+    // A point off the table leaves the last block remembered: the signal usually comes back to it.
+    interpolator3d_node* node = this;
+    float los[3], his[3];
+    bool alone = true;
+    for (int l = 0; l < 3; ++l)
+    {
+        const auto& siblings = node->children;
+        auto* next = findNode (siblings, (int) siblings.size() - 1, x[l]);
+        if (next == nullptr)
+            return nullptr;
+        // Where no sibling's range overlaps the one found, a point strictly inside it lies
+        // strictly inside no other, and the search finds this one again.
+        for (const auto& sibling : siblings)
+            if (sibling.get() != next && sibling->lo < next->hi && sibling->hi > next->lo)
+                alone = false;
+        los[l] = next->lo;
+        his[l] = next->hi;
+        node = next;
+    }
+    if (alone && node->block != nullptr)
+    {
+        lastBlock = node->block.get();
+        std::copy_n (los, 3, lastLo);
+        std::copy_n (his, 3, lastHi);
+    }
+    return node->block.get();
 }
 
 //==============================================================================

@@ -127,6 +127,11 @@ public:
     // The block holding the point, or nullptr.
     inline triodecc_d3_interpolator* findBlock (double x0, double x1, double x2) noexcept;
 
+    // The same, tried first against the block the last search of this root found: while the
+    // signal stays in one block no search runs. Only a block whose ranges overlap none of their
+    // siblings' is remembered, so whatever block it gives is the one the search would find.
+    inline triodecc_d3_interpolator* findBlockFromLast (double x0, double x1, double x2) noexcept;
+
     // lookup() of two trees (a stereo pair's sides) done together; okL/okR are each side's result.
     static inline void lookupTogether (interpolator3d_node& left, interpolator3d_node& right,
                                        const double (&xl)[3], const double (&xr)[3],
@@ -136,7 +141,7 @@ public:
     const std::vector<std::unique_ptr<interpolator3d_node>>& getChildren() const noexcept { return children; }
     triodecc_d3_interpolator* getBlock() const noexcept { return block.get(); }
     int getNumBlocks() const noexcept;
-    void clear() noexcept { children.clear(); block.reset(); }
+    void clear() noexcept { children.clear(); block.reset(); lastBlock = nullptr; }
 
     void sort();
 
@@ -148,15 +153,22 @@ private:
     {
         return x - edge > edgeTolerance * std::max (std::fabs (x), std::fabs (edge));
     }
-    static bool inside (float x, const interpolator3d_node& c) noexcept
+    static bool inside (float x, float rangeLo, float rangeHi) noexcept
     {
-        return above (x, c.lo) && c.hi - x > edgeTolerance * std::max (std::fabs (x), std::fabs (c.hi));
+        return above (x, rangeLo) && rangeHi - x > edgeTolerance * std::max (std::fabs (x), std::fabs (rangeHi));
     }
+    static bool inside (float x, const interpolator3d_node& c) noexcept { return inside (x, c.lo, c.hi); }
     static constexpr float edgeTolerance = 1.1920929e-7f;
+
+    // findBlock() that remembers the block it finds and its three ranges (or forgets the last).
+    triodecc_d3_interpolator* searchAndRemember (const float (&x)[3]) noexcept;
 
     std::vector<std::unique_ptr<interpolator3d_node>> children;
     std::unique_ptr<triodecc_d3_interpolator> block;
     int level = 0;
+    // The block of the last search from this node and the ranges of X0, X1, X2 that led to it.
+    triodecc_d3_interpolator* lastBlock = nullptr;
+    float lastLo[3] = { 0.0f, 0.0f, 0.0f }, lastHi[3] = { 0.0f, 0.0f, 0.0f };
 };
 
 //==============================================================================
@@ -319,9 +331,18 @@ forcedinline triodecc_d3_interpolator* interpolator3d_node::findBlock (double x0
     return node->block.get();
 }
 
+forcedinline triodecc_d3_interpolator* interpolator3d_node::findBlockFromLast (double x0, double x1, double x2) noexcept
+{
+    const float x[3] = { (float) x0, (float) x1, (float) x2 };
+    if (lastBlock != nullptr && inside (x[0], lastLo[0], lastHi[0]) && inside (x[1], lastLo[1], lastHi[1])
+        && inside (x[2], lastLo[2], lastHi[2]))
+        return lastBlock;
+    return searchAndRemember (x);
+}
+
 bool interpolator3d_node::lookup (double x0, double x1, double x2, double& current) noexcept
 {
-    auto* block = findBlock (x0, x1, x2);
+    auto* block = findBlockFromLast (x0, x1, x2);
     if (block == nullptr)
         return false;
 

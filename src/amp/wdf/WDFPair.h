@@ -119,8 +119,8 @@ forcedinline void drive (IdealVoltageSource& sourceL, Top& topL, double eL, Idea
 
 // One sample of two triode stages' trees; each triode solves its own side. With tablesTogether
 // the root type steps both roots in its processTogether (both table lookups in one pass), else
-// one after the other, which suits tables too large for the cache. The callers have written each
-// input into its grid source.
+// in its processInTurn (one lookup after the other, which suits tables too large for the cache).
+// The callers have written each input into its grid source.
 template <bool tablesTogether = true, typename Root, typename Grid, typename Cathode, typename Plate>
 forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThree<Root, Grid, Cathode, Plate>& r) noexcept
 {
@@ -135,8 +135,7 @@ forcedinline void cycle (WDFTreeThree<Root, Grid, Cathode, Plate>& l, WDFTreeThr
     }
     else
     {
-        rootL.process_ascending_wave();
-        rootR.process_ascending_wave();
+        Root::processInTurn (rootL, rootR);
     }
     incident (*l.grid, *r.grid, load (rootL.descendingWaves[0], rootR.descendingWaves[0]));
     incident (*l.cathode, *r.cathode, load (rootL.descendingWaves[1], rootR.descendingWaves[1]));
