@@ -1,7 +1,10 @@
 #include "amp/VKRBJBiquad.h"
 
+#include "amp/CompileTimeCount.h"
+#include "amp/StagePipeline.h"
 #include "amp/StereoDouble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -160,7 +163,66 @@ void runBiquadStereo (RBJBiquad& l, RBJBiquad& r, float* left, float* right, int
     l.x1 = StereoDouble::left (x1); l.x2 = StereoDouble::left (x2); l.y1 = StereoDouble::left (y1); l.y2 = StereoDouble::left (y2);
     r.x1 = StereoDouble::right (x1); r.x2 = StereoDouble::right (x2); r.y1 = StereoDouble::right (y1); r.y2 = StereoDouble::right (y2);
 }
+
+// N stereo sections (left, right) in series, stage s on sample t - 2 s at step t (see
+// StagePipeline.h); each stage is runBiquadStereo's arithmetic on the float-rounded output of
+// the stage before.
+template <int N>
+void runBiquadsStereoInSeries (RBJBiquad* const* l, RBJBiquad* const* r, float* left, float* right, int numSamples) noexcept
+{
+    using namespace StereoDouble;
+    Pair b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    for (int s = 0; s < N; ++s)
+    {
+        b0[s] = make (l[s]->b0, r[s]->b0); b1[s] = make (l[s]->b1, r[s]->b1); b2[s] = make (l[s]->b2, r[s]->b2);
+        a1[s] = make (l[s]->a1, r[s]->a1); a2[s] = make (l[s]->a2, r[s]->a2);
+        x1[s] = make (l[s]->x1, r[s]->x1); x2[s] = make (l[s]->x2, r[s]->x2);
+        y1[s] = make (l[s]->y1, r[s]->y1); y2[s] = make (l[s]->y2, r[s]->y2);
+    }
+
+    runStagesPipelined<N, Pair, 2> (
+        numSamples,
+        [&] (int i) noexcept { return make ((double) left[i], (double) right[i]); },
+        [&] (int s, Pair in) noexcept __attribute__ ((always_inline))
+        {
+            const Pair x = s == 0 ? in : roundedToFloats (in);
+            const Pair y = sub (sub (add (add (mul (b0[s], x), mul (b1[s], x1[s])), mul (b2[s], x2[s])), mul (a1[s], y1[s])), mul (a2[s], y2[s]));
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            return y;
+        },
+        [&] (int i, Pair y) noexcept { toFloats (y, left[i], right[i]); });
+
+    for (int s = 0; s < N; ++s)
+    {
+        l[s]->x1 = StereoDouble::left (x1[s]); l[s]->x2 = StereoDouble::left (x2[s]);
+        l[s]->y1 = StereoDouble::left (y1[s]); l[s]->y2 = StereoDouble::left (y2[s]);
+        r[s]->x1 = StereoDouble::right (x1[s]); r[s]->x2 = StereoDouble::right (x2[s]);
+        r[s]->y1 = StereoDouble::right (y1[s]); r[s]->y2 = StereoDouble::right (y2[s]);
+    }
+}
 } // namespace
+
+void BiquadFilter::processInSeries (BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept
+{
+    constexpr int maxPerPass = 6;
+    for (int first = 0; first < count; first += maxPerPass)
+    {
+        const int n = std::min (maxPerPass, count - first);
+        RBJBiquad* l[maxPerPass];
+        RBJBiquad* r[maxPerPass];
+        for (int k = 0; k < n; ++k)
+        {
+            l[k] = filters[first + k]->sections[0].get();
+            r[k] = filters[first + k]->sections[1].get();
+        }
+        withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
+            runBiquadsStereoInSeries<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);
+        });
+    }
+}
 
 void BiquadFilter::process (int numSamples, float* const* channels)
 {
