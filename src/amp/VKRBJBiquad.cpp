@@ -5,6 +5,7 @@
 #include "amp/StereoDouble.h"
 
 #include <algorithm>
+#include <immintrin.h>
 #include <cmath>
 #include <complex>
 
@@ -203,6 +204,82 @@ void runBiquadsStereoInSeries (RBJBiquad* const* l, RBJBiquad* const* r, float* 
         r[s]->y1 = StereoDouble::right (y1[s]); r[s]->y2 = StereoDouble::right (y2[s]);
     }
 }
+#if defined(__GNUC__) && defined(__x86_64__)
+ #define GRW_BIQUAD_SERIES_WIDE 1
+// The same series compiled for AVX-512's larger register file (32 registers of two doubles), where
+// every stage's state and the values in flight between the stages stay in registers; the same
+// two-lane arithmetic, no fused multiply-adds.
+ #pragma GCC push_options
+ #pragma GCC target("avx512f,avx512vl")
+ #pragma GCC optimize("fp-contract=off")
+namespace wideSeries
+{
+template <int N>
+void run (RBJBiquad* const* l, RBJBiquad* const* r, float* left, float* right, int numSamples) noexcept
+{
+    constexpr int skew = 2;
+    __m128d b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N], pipe[N][skew];
+    for (int s = 0; s < N; ++s)
+    {
+        b0[s] = _mm_set_pd (r[s]->b0, l[s]->b0); b1[s] = _mm_set_pd (r[s]->b1, l[s]->b1); b2[s] = _mm_set_pd (r[s]->b2, l[s]->b2);
+        a1[s] = _mm_set_pd (r[s]->a1, l[s]->a1); a2[s] = _mm_set_pd (r[s]->a2, l[s]->a2);
+        x1[s] = _mm_set_pd (r[s]->x1, l[s]->x1); x2[s] = _mm_set_pd (r[s]->x2, l[s]->x2);
+        y1[s] = _mm_set_pd (r[s]->y1, l[s]->y1); y2[s] = _mm_set_pd (r[s]->y2, l[s]->y2);
+        pipe[s][0] = pipe[s][1] = _mm_setzero_pd();
+    }
+
+    // Turn j: stage s on sample j - 2 s, the last stage first (as runStagesPipelined<N, Pair, 2>).
+    const auto turn = [&] (int j, int slot, bool atEdge) __attribute__ ((always_inline))
+    {
+#pragma GCC unroll 8
+        for (int k = N - 1; k >= 0; --k)
+        {
+            const int i = j - k * skew;
+            if (atEdge && (i < 0 || i >= numSamples))
+                continue;
+            const __m128d x = k == 0 ? _mm_set_pd ((double) right[i], (double) left[i]) : _mm_cvtps_pd (_mm_cvtpd_ps (pipe[k - 1][slot]));
+            const __m128d y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0[k], x), _mm_mul_pd (b1[k], x1[k])), _mm_mul_pd (b2[k], x2[k])),
+                                                      _mm_mul_pd (a1[k], y1[k])),
+                                          _mm_mul_pd (a2[k], y2[k]));
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            if (k == N - 1)
+            {
+                const __m128 f = _mm_cvtpd_ps (y);
+                left[i] = _mm_cvtss_f32 (f);
+                right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+            }
+            else
+                pipe[k][slot] = y;
+        }
+    };
+
+    const int turns = numSamples + (N - 1) * skew;
+    int j = 0;
+    for (; j < std::min ((N - 1) * skew, turns); ++j)
+        turn (j, j % skew, true);
+    for (; j + skew <= numSamples; j += skew)
+    {
+        turn (j, 0, false);
+        turn (j + 1, 1, false);
+    }
+    for (; j < turns; ++j)
+        turn (j, j % skew, true);
+
+    alignas (16) double v[2];
+    for (int s = 0; s < N; ++s)
+    {
+        _mm_store_pd (v, x1[s]); l[s]->x1 = v[0]; r[s]->x1 = v[1];
+        _mm_store_pd (v, x2[s]); l[s]->x2 = v[0]; r[s]->x2 = v[1];
+        _mm_store_pd (v, y1[s]); l[s]->y1 = v[0]; r[s]->y1 = v[1];
+        _mm_store_pd (v, y2[s]); l[s]->y2 = v[0]; r[s]->y2 = v[1];
+    }
+}
+} // namespace wideSeries
+ #pragma GCC pop_options
+#endif
 } // namespace
 
 void BiquadFilter::processInSeries (BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept
@@ -218,6 +295,16 @@ void BiquadFilter::processInSeries (BiquadFilter* const* filters, int count, int
             l[k] = filters[first + k]->sections[0].get();
             r[k] = filters[first + k]->sections[1].get();
         }
+#if GRW_BIQUAD_SERIES_WIDE
+        static const bool wide = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+        if (wide)
+        {
+            withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
+                wideSeries::run<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);
+            });
+            continue;
+        }
+#endif
         withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
             runBiquadsStereoInSeries<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);
         });
