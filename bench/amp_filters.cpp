@@ -1,3 +1,4 @@
+#include "amp/BandFilterBank.h"
 #include "amp/DspFilter.h"
 #include "amp/VKAmpFilter.h"
 #include "amp/VKRBJBiquad.h"
@@ -48,4 +49,46 @@ void BM_ButterworthBandPassStereo (benchmark::State& state)
     ampbench::runStereo (state, [&] (float* const* ch, int n) { f.process (n, ch); });
 }
 BENCHMARK (BM_ButterworthBandPassStereo);
+
+// A multi-band stage's split: Arg lanes (bands times channels) of six-stage band-passes in one
+// pass over a block; rtf counts blocks, not lanes.
+void BM_BandFilterBank (benchmark::State& state)
+{
+    const int numLanes = (int) state.range (0);
+    std::vector<std::unique_ptr<Dsp::BandPass6>> designs;
+    std::vector<std::vector<float>> outputs;
+    std::vector<BandFilterBank::Lane> lanes;
+    const auto input = ampbench::testSignal (ampbench::blockSize);
+    for (int k = 0; k < numLanes; ++k)
+    {
+        designs.push_back (std::make_unique<Dsp::BandPass6>());
+        auto p = designs.back()->getDefaultParams();
+        p[0] = 2 * ampbench::sampleRate;
+        p[1] = 6;
+        p[2] = 300.0 * (k / 2 + 1);
+        p[3] = 200.0 * (k / 2 + 1);
+        designs.back()->applyParams (p);
+        outputs.emplace_back ((size_t) ampbench::blockSize);
+        auto& st = designs.back()->getState (k % 2);
+        lanes.push_back ({ &designs.back()->getCurrentDesign(), st.stages, &st.offset, input.data(), outputs.back().data() });
+    }
+    ampbench::runStereo (state, [&] (float* const*, int n) { BandFilterBank::process (lanes.data(), numLanes, 6, n); });
+}
+BENCHMARK (BM_BandFilterBank)->Arg (2)->Arg (4)->Arg (6)->Arg (8);
+
+// Arg cookbook filters in series on a stereo block, as a head's equaliser runs them.
+void BM_BiquadsInSeriesStereo (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    std::vector<std::unique_ptr<BiquadFilter>> filters;
+    std::vector<BiquadFilter*> run;
+    for (int k = 0; k < count; ++k)
+    {
+        filters.push_back (std::make_unique<BiquadFilter> (2));
+        filters.back()->prepare (RBJPeak, 48000.0f, 150.0f * (float) (k + 1), 0.7f, 3.0f);
+        run.push_back (filters.back().get());
+    }
+    ampbench::runStereo (state, [&] (float* const* ch, int n) { BiquadFilter::processInSeries (run.data(), count, n, ch); });
+}
+BENCHMARK (BM_BiquadsInSeriesStereo)->Arg (1)->Arg (4)->Arg (5);
 } // namespace

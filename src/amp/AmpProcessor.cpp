@@ -1,5 +1,6 @@
 #include "amp/AmpProcessor.h"
 
+#include "amp/VKRBJBiquad.h"
 #include "amp/VKVectorOps.h"
 
 #include <cmath>
@@ -54,8 +55,24 @@ void AmpProcessor::process (int numSamples, float* samples)
 
 void AmpProcessor::process (int numSamples, float* const* channels)
 {
-    for (auto* child : children)
-        child->process (numSamples, channels);
+    // Neighbouring biquads run together, as their own passes one after the other would.
+    constexpr size_t maxRun = 8;
+    const size_t count = children.size();
+    for (size_t k = 0; k < count;)
+    {
+        BiquadFilter* run[maxRun];
+        size_t n = 0;
+        while (n < maxRun && k + n < count && (run[n] = children[k + n]->readyStereoBiquad()) != nullptr)
+            ++n;
+        if (n >= 2)
+        {
+            BiquadFilter::processInSeries (run, (int) n, numSamples, channels);
+            k += n;
+            continue;
+        }
+        children[k]->process (numSamples, channels);
+        ++k;
+    }
 }
 
 void AmpProcessor::setSampleRate (float rate)

@@ -57,6 +57,8 @@ private:
     int rampLength = 0;
 };
 
+class BiquadFilter;
+
 // Node of the amp chain. Processes in place; by default runs its children in series.
 class AmpProcessor
 {
@@ -81,6 +83,12 @@ public:
     virtual void finishTransitions() noexcept;
 
     void addSubProcessor (AmpProcessor* child);
+
+    // Audio thread, at the start of this node's turn in a block: the two-channel cookbook biquad
+    // this node is, with any pending redesign applied, when processing a block is nothing more
+    // than running it; otherwise nullptr. The default series runner lets neighbours that are
+    // such biquads share one pass over the block.
+    virtual BiquadFilter* readyStereoBiquad() noexcept { return nullptr; }
 
     float getSampleRate() const noexcept { return sampleRate; }
     AmpProcessor* getParent() const noexcept { return parent; }

@@ -104,6 +104,16 @@ void process (const Lane* lanes, int numLanes, int numStages, int numSamples) no
 
     for (int first = ((numLanes - 1) / 4) * 4; first >= 0; first -= 4)
     {
+        // Two lanes of an even stage count fill a register's four lanes with their two halves.
+        if (numLanes - first == 2 && numStages % 2 == 0)
+        {
+            if (wide)
+                withCompileTimeCount<1, 3> (numStages / 2, [&] (auto half) { avx512::runTwoLanesFolded<2 * decltype (half)::value> (lanes + first, numSamples); });
+            else
+                withCompileTimeCount<1, 3> (numStages / 2, [&] (auto half) { avx::runTwoLanesFolded<2 * decltype (half)::value> (lanes + first, numSamples); });
+            continue;
+        }
+
         Lane group[4];
         fill (group, first);
 

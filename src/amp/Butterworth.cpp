@@ -166,8 +166,10 @@ void runCascadeMono (const Stage* st, int numSamples, Sample* x, double& offset,
     };
     const auto output = [&] (int i, double y) noexcept { x[i] = static_cast<Sample> (y); };
 
+    // Stages two samples apart: each stage's input is ready when it runs (the stereo form below
+    // keeps one apart, its twice as many values fitting the registers better).
     if constexpr (N >= 2)
-        runStagesPipelined<N, double> (numSamples, input, stage, output);
+        runStagesPipelined<N, double, 2> (numSamples, input, stage, output);
     else
         for (int i = 0; i < numSamples; ++i)
             output (i, N == 1 ? stage (0, input (i)) : input (i));

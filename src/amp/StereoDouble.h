@@ -30,6 +30,8 @@ inline void toFloats (Pair a, float& l, float& r) noexcept
     l = _mm_cvtss_f32 (f);
     r = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
 }
+// Each lane rounded to float and widened again: the value a float buffer hands the next stage.
+inline Pair roundedToFloats (Pair a) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (a)); }
 #else
 struct Pair
 {
@@ -49,5 +51,6 @@ inline void toFloats (Pair a, float& l, float& r) noexcept
     l = (float) a.l;
     r = (float) a.r;
 }
+inline Pair roundedToFloats (Pair a) noexcept { return { (double) (float) a.l, (double) (float) a.r }; }
 #endif
 } // namespace StereoDouble

@@ -234,6 +234,15 @@ void VKAmpFilter::process (int numSamples, float* const* channels)
     filter->process (numSamples, channels);
 }
 
+BiquadFilter* VKAmpFilter::readyStereoBiquad() noexcept
+{
+    if (filter == nullptr || kind < lowShelf || kind > highShelf)
+        return nullptr;
+    applyPendingDesign();
+    auto* biquad = static_cast<BiquadFilter*> (filter.get());
+    return biquad->getNumChannels() == 2 ? biquad : nullptr;
+}
+
 //==============================================================================
 VKAmpCompressorBasic::VKAmpCompressorBasic (float thresholdDb, int thresholdRampLength)
     : threshold (vkDbToGain (thresholdDb), thresholdRampLength)

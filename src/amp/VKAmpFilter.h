@@ -106,6 +106,7 @@ public:
     void finishTransitions() noexcept override;
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
+    BiquadFilter* readyStereoBiquad() noexcept override;
 
     int getKind() const noexcept { return kind; }
     float getFrequency() const noexcept { return frequency.load(); }

@@ -1,7 +1,11 @@
 #include "amp/VKRBJBiquad.h"
 
+#include "amp/CompileTimeCount.h"
+#include "amp/StagePipeline.h"
 #include "amp/StereoDouble.h"
 
+#include <algorithm>
+#include <immintrin.h>
 #include <cmath>
 #include <complex>
 
@@ -160,7 +164,152 @@ void runBiquadStereo (RBJBiquad& l, RBJBiquad& r, float* left, float* right, int
     l.x1 = StereoDouble::left (x1); l.x2 = StereoDouble::left (x2); l.y1 = StereoDouble::left (y1); l.y2 = StereoDouble::left (y2);
     r.x1 = StereoDouble::right (x1); r.x2 = StereoDouble::right (x2); r.y1 = StereoDouble::right (y1); r.y2 = StereoDouble::right (y2);
 }
+
+// N stereo sections (left, right) in series, stage s on sample t - 2 s at step t (see
+// StagePipeline.h); each stage is runBiquadStereo's arithmetic on the float-rounded output of
+// the stage before.
+template <int N>
+void runBiquadsStereoInSeries (RBJBiquad* const* l, RBJBiquad* const* r, float* left, float* right, int numSamples) noexcept
+{
+    using namespace StereoDouble;
+    Pair b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    for (int s = 0; s < N; ++s)
+    {
+        b0[s] = make (l[s]->b0, r[s]->b0); b1[s] = make (l[s]->b1, r[s]->b1); b2[s] = make (l[s]->b2, r[s]->b2);
+        a1[s] = make (l[s]->a1, r[s]->a1); a2[s] = make (l[s]->a2, r[s]->a2);
+        x1[s] = make (l[s]->x1, r[s]->x1); x2[s] = make (l[s]->x2, r[s]->x2);
+        y1[s] = make (l[s]->y1, r[s]->y1); y2[s] = make (l[s]->y2, r[s]->y2);
+    }
+
+    runStagesPipelined<N, Pair, 2> (
+        numSamples,
+        [&] (int i) noexcept { return make ((double) left[i], (double) right[i]); },
+        [&] (int s, Pair in) noexcept __attribute__ ((always_inline))
+        {
+            const Pair x = s == 0 ? in : roundedToFloats (in);
+            const Pair y = sub (sub (add (add (mul (b0[s], x), mul (b1[s], x1[s])), mul (b2[s], x2[s])), mul (a1[s], y1[s])), mul (a2[s], y2[s]));
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            return y;
+        },
+        [&] (int i, Pair y) noexcept { toFloats (y, left[i], right[i]); });
+
+    for (int s = 0; s < N; ++s)
+    {
+        l[s]->x1 = StereoDouble::left (x1[s]); l[s]->x2 = StereoDouble::left (x2[s]);
+        l[s]->y1 = StereoDouble::left (y1[s]); l[s]->y2 = StereoDouble::left (y2[s]);
+        r[s]->x1 = StereoDouble::right (x1[s]); r[s]->x2 = StereoDouble::right (x2[s]);
+        r[s]->y1 = StereoDouble::right (y1[s]); r[s]->y2 = StereoDouble::right (y2[s]);
+    }
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+ #define GRW_BIQUAD_SERIES_WIDE 1
+// The same series compiled for AVX-512's larger register file (32 registers of two doubles), where
+// every stage's state and the values in flight between the stages stay in registers; the same
+// two-lane arithmetic, no fused multiply-adds.
+ #pragma GCC push_options
+ #pragma GCC target("avx512f,avx512vl")
+ #pragma GCC optimize("fp-contract=off")
+namespace wideSeries
+{
+template <int N>
+void run (RBJBiquad* const* l, RBJBiquad* const* r, float* left, float* right, int numSamples) noexcept
+{
+    constexpr int skew = 2;
+    __m128d b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N], pipe[N][skew];
+    for (int s = 0; s < N; ++s)
+    {
+        b0[s] = _mm_set_pd (r[s]->b0, l[s]->b0); b1[s] = _mm_set_pd (r[s]->b1, l[s]->b1); b2[s] = _mm_set_pd (r[s]->b2, l[s]->b2);
+        a1[s] = _mm_set_pd (r[s]->a1, l[s]->a1); a2[s] = _mm_set_pd (r[s]->a2, l[s]->a2);
+        x1[s] = _mm_set_pd (r[s]->x1, l[s]->x1); x2[s] = _mm_set_pd (r[s]->x2, l[s]->x2);
+        y1[s] = _mm_set_pd (r[s]->y1, l[s]->y1); y2[s] = _mm_set_pd (r[s]->y2, l[s]->y2);
+        pipe[s][0] = pipe[s][1] = _mm_setzero_pd();
+    }
+
+    // Turn j: stage s on sample j - 2 s, the last stage first (as runStagesPipelined<N, Pair, 2>).
+    const auto turn = [&] (int j, int slot, bool atEdge) __attribute__ ((always_inline))
+    {
+#pragma GCC unroll 8
+        for (int k = N - 1; k >= 0; --k)
+        {
+            const int i = j - k * skew;
+            if (atEdge && (i < 0 || i >= numSamples))
+                continue;
+            const __m128d x = k == 0 ? _mm_set_pd ((double) right[i], (double) left[i]) : _mm_cvtps_pd (_mm_cvtpd_ps (pipe[k - 1][slot]));
+            const __m128d y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0[k], x), _mm_mul_pd (b1[k], x1[k])), _mm_mul_pd (b2[k], x2[k])),
+                                                      _mm_mul_pd (a1[k], y1[k])),
+                                          _mm_mul_pd (a2[k], y2[k]));
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            if (k == N - 1)
+            {
+                const __m128 f = _mm_cvtpd_ps (y);
+                left[i] = _mm_cvtss_f32 (f);
+                right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+            }
+            else
+                pipe[k][slot] = y;
+        }
+    };
+
+    const int turns = numSamples + (N - 1) * skew;
+    int j = 0;
+    for (; j < std::min ((N - 1) * skew, turns); ++j)
+        turn (j, j % skew, true);
+    for (; j + skew <= numSamples; j += skew)
+    {
+        turn (j, 0, false);
+        turn (j + 1, 1, false);
+    }
+    for (; j < turns; ++j)
+        turn (j, j % skew, true);
+
+    alignas (16) double v[2];
+    for (int s = 0; s < N; ++s)
+    {
+        _mm_store_pd (v, x1[s]); l[s]->x1 = v[0]; r[s]->x1 = v[1];
+        _mm_store_pd (v, x2[s]); l[s]->x2 = v[0]; r[s]->x2 = v[1];
+        _mm_store_pd (v, y1[s]); l[s]->y1 = v[0]; r[s]->y1 = v[1];
+        _mm_store_pd (v, y2[s]); l[s]->y2 = v[0]; r[s]->y2 = v[1];
+    }
+}
+} // namespace wideSeries
+ #pragma GCC pop_options
+#endif
 } // namespace
+
+void BiquadFilter::processInSeries (BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept
+{
+    constexpr int maxPerPass = 6;
+    for (int first = 0; first < count; first += maxPerPass)
+    {
+        const int n = std::min (maxPerPass, count - first);
+        RBJBiquad* l[maxPerPass];
+        RBJBiquad* r[maxPerPass];
+        for (int k = 0; k < n; ++k)
+        {
+            l[k] = filters[first + k]->sections[0].get();
+            r[k] = filters[first + k]->sections[1].get();
+        }
+#if GRW_BIQUAD_SERIES_WIDE
+        static const bool wide = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+        if (wide)
+        {
+            withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
+                wideSeries::run<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);
+            });
+            continue;
+        }
+#endif
+        withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
+            runBiquadsStereoInSeries<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);
+        });
+    }
+}
 
 void BiquadFilter::process (int numSamples, float* const* channels)
 {

@@ -78,6 +78,12 @@ public:
 
     RBJBiquad& getSection (int channel) { return *sections[(size_t) channel]; }
 
+    // Two-channel filters run in series over one block in a single pass, each filter's output
+    // rounded to float before the next one reads it: the block comes out bit for bit as running
+    // process() of each filter in turn, but the filters' per-sample recursions overlap instead
+    // of each waiting for the one before to finish the block. Every filter has two channels.
+    static void processInSeries (BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept;
+
 private:
     std::vector<std::unique_ptr<RBJBiquad>> sections;
 };

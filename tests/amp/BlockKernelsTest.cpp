@@ -112,6 +112,44 @@ TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
     EXPECT_EQ (br, ar);
 }
 
+TEST (BlockKernels, BiquadsInSeriesMatchEachFilterRunInTurn)
+{
+    // Up to nine different cookbook designs in series (more than one pass holds), through blocks
+    // of changing size, some shorter than the series.
+    const RBJFilterType types[] = { RBJLowShelf, RBJPeak, RBJHighShelf, RBJPeak, RBJHighPass, RBJLowPass, RBJPeak, RBJLowShelf, RBJPeak };
+    const float frequencies[] = { 60.0f, 150.0f, 1300.0f, 3300.0f, 40.0f, 9000.0f, 500.0f, 300.0f, 1500.0f };
+    const float gains[] = { -30.0f, 4.0f, -6.0f, 6.5f, 0.0f, 0.0f, -3.0f, 9.0f, 12.0f };
+    for (const int count : { 2, 3, 5, 6, 7, 9 })
+    {
+        std::vector<std::unique_ptr<BiquadFilter>> series, inTurn;
+        std::vector<BiquadFilter*> run;
+        for (int k = 0; k < count; ++k)
+            for (auto* list : { &series, &inTurn })
+            {
+                list->push_back (std::make_unique<BiquadFilter> (2));
+                list->back()->prepare (types[k], 48000.0f, frequencies[k], 0.7f + 0.1f * (float) k, gains[k]);
+                if (list == &series)
+                    run.push_back (list->back().get());
+            }
+
+        auto l = kernelSignal (1300, 8), r = kernelSignal (1300, 9);
+        auto refL = l, refR = r;
+        const int sizes[] = { 1, 2, 3, 5, 8, 64, 300, 512 };
+        for (int pos = 0, k = 0; pos < 1300; ++k)
+        {
+            const int n = std::min (sizes[k % 8], 1300 - pos);
+            float* ch[] = { l.data() + pos, r.data() + pos };
+            BiquadFilter::processInSeries (run.data(), count, n, ch);
+            float* refCh[] = { refL.data() + pos, refR.data() + pos };
+            for (auto& f : inTurn)
+                f->process (n, refCh);
+            pos += n;
+        }
+        EXPECT_EQ (l, refL) << count << " filters";
+        EXPECT_EQ (r, refR) << count << " filters";
+    }
+}
+
 namespace
 {
 // Each lane of the bank through numStages stages, against the same design stepping alone.
@@ -165,9 +203,12 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
     if (! BandFilterBank::isAvailable())
         GTEST_SKIP() << "no four-lane double arithmetic on this processor";
 
-    // Short groups, full groups, and single stages, whose two groups run in one loop.
-    expectBankMatchesEachLaneAlone<Dsp::BandPass6> (6, 6, { 3, 8 });
+    // Short groups, full groups, and single stages, whose two groups run in one loop; a group of
+    // two lanes with an even stage count folds its stages into one register's four lanes.
+    expectBankMatchesEachLaneAlone<Dsp::BandPass6> (6, 6, { 2, 3, 6, 8 });
     expectBankMatchesEachLaneAlone<Dsp::LowPass6> (2, 1, { 3, 6, 8 });
+    expectBankMatchesEachLaneAlone<Dsp::LowPass6> (4, 2, { 2, 6 });
+    expectBankMatchesEachLaneAlone<Dsp::BandPass6> (4, 4, { 2 });
 }
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)

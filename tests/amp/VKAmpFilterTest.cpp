@@ -137,3 +137,50 @@ TEST (VKAmpCompressorWrap, KnobsSetGainsAndAlwaysPassTheDrive)
     EXPECT_NEAR (model->getDriveGain(), 182.359f, 0.01f);
 }
 } // namespace
+
+TEST (VKAmpFilter, NeighbouringBiquadsInANodeSoundAsEachRunInTurn)
+{
+    // A node's default runner lets neighbouring cookbook biquads share one pass; a gain or a
+    // Butterworth filter between them ends a run. Knob moves between blocks redesign the filters
+    // of a shared run as they do a filter alone.
+    struct Twin
+    {
+        VKAmpFilter shelf { VKAmpFilter::lowShelf, 60.0f, 1.1f, -30.0f }, peak1 { VKAmpFilter::peak, 150.0f, 0.5f, 3.0f };
+        VKAmpGain gain;
+        VKAmpFilter peak2 { VKAmpFilter::peak, 500.0f, 0.75f, -3.0f }, low;
+        VKAmpFilter peak3 { VKAmpFilter::peak, 1500.0f, 0.55f, 6.5f }, high { VKAmpFilter::highShelf, 1300.0f, 1.0f, 4.0f };
+        SingleValueControl knob { 5.0f };
+        AmpProcessor node;
+        std::vector<AmpProcessor*> order { &shelf, &peak1, &gain, &peak2, &low, &peak3, &high };
+
+        Twin()
+        {
+            low.createLPF (44100.0f, 1900.0f, 0.0f, 2);
+            gain.setTarget (0.5f);
+            for (auto* f : { &peak1, &high })
+                f->addGainControl (&knob, { 0, -12, 5, 0, 10, 12 });
+            peak3.addFreqControl (&knob, { 0, 1000, 5, 1500, 10, 2000 });
+            for (auto* child : order)
+                node.addSubProcessor (child);
+            node.setSampleRate (48000.0f);
+        }
+    } together, alone;
+
+    auto l = amptest::sine (97.0, 48000.0, 3000, 0.8), r = amptest::sine (1234.0, 48000.0, 3000, 0.5);
+    auto al = l, ar = r;
+    for (int pos = 0, k = 0; pos < 3000; ++k)
+    {
+        const int n = std::min (k % 3 == 0 ? 1 + k : 400, 3000 - pos);
+        if (k == 4)
+            for (auto* t : { &together, &alone })
+                t->knob.setValue (8.0f);
+        float* ch[] = { l.data() + pos, r.data() + pos };
+        together.node.process (n, ch);
+        float* ach[] = { al.data() + pos, ar.data() + pos };
+        for (auto* child : alone.order)
+            child->process (n, ach);
+        pos += n;
+    }
+    EXPECT_EQ (l, al);
+    EXPECT_EQ (r, ar);
+}
