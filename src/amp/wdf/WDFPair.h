@@ -364,10 +364,15 @@ struct PackedTreeThree
     // One sample, as cycle<true> does on the trees themselves; the caller has set grid.Vs.
     forcedinline void cycle (typename Tree::RootType& rootL, typename Tree::RootType& rootR) noexcept
     {
-        store (grid.reflected(), rootL.ascendingWaves[0], rootR.ascendingWaves[0]);
-        store (cathode.reflected(), rootL.ascendingWaves[1], rootR.ascendingWaves[1]);
-        store (plate.reflected(), rootL.ascendingWaves[2], rootR.ascendingWaves[2]);
-        Tree::RootType::processTogether (rootL, rootR);
+        const Waves g = grid.reflected();
+        const Waves k = cathode.reflected();
+        const Waves p = plate.reflected();
+        store (g, rootL.ascendingWaves[0], rootR.ascendingWaves[0]);
+        store (k, rootL.ascendingWaves[1], rootR.ascendingWaves[1]);
+        store (p, rootL.ascendingWaves[2], rootR.ascendingWaves[2]);
+        const double xl[3] = { leftOf (k), leftOf (p), leftOf (g) };
+        const double xr[3] = { rightOf (k), rightOf (p), rightOf (g) };
+        Tree::RootType::processTogether (rootL, rootR, xl, xr);
         grid.incident (load (rootL.descendingWaves[0], rootR.descendingWaves[0]));
         cathode.incident (load (rootL.descendingWaves[1], rootR.descendingWaves[1]));
         plate.incident (load (rootL.descendingWaves[2], rootR.descendingWaves[2]));
