@@ -238,12 +238,38 @@ __attribute__ ((flatten)) void runPreampStages (DualRectifierCh2Ch3Common& pream
     Ch3V1a& v1aR = *preamp.v1a[1];
     Ch3V2a& v2aL = *preamp.v2a[0];
     Ch3V2a& v2aR = *preamp.v2a[1];
-    for (int i = 0; i < numSamples; ++i)
-        Ch3V1a::processTogether (v1aL, v1aR, l[i], r[i], c);
-    for (int i = 0; i < numSamples; ++i)
     {
-        scale (l[i], r[i]);
-        Ch3V2a::processTogether (v2aL, v2aR, l[i], r[i], c);
+        wdf_pair::PackedTreeThree<wdf_pair::TreeOf<Ch3V1a>> v1a;
+        v1a.gather (v1aL, v1aR);
+        const auto& out = *v1a.find (v1aL, &v1aL.cpNext);
+        auto& rootL = *v1aL.root;
+        auto& rootR = *v1aR.root;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            v1a.grid.Vs = wdf_pair::pack (l[i], r[i]);
+            v1a.cycle (rootL, rootR);
+            const wdf_pair::Waves v = out.voltage();
+            l[i] = Ch3V1a::overdrive (wdf_pair::leftOf (v), c);
+            r[i] = Ch3V1a::overdrive (wdf_pair::rightOf (v), c);
+        }
+        v1a.scatter (v1aL, v1aR);
+    }
+    {
+        wdf_pair::PackedTreeThree<wdf_pair::TreeOf<Ch3V2a>> v2a;
+        v2a.gather (v2aL, v2aR);
+        const auto& out = *v2a.find (v2aL, v2aL.rp.get());
+        auto& rootL = *v2aL.root;
+        auto& rootR = *v2aR.root;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            scale (l[i], r[i]);
+            v2a.grid.Vs = wdf_pair::pack (l[i], r[i]);
+            v2a.cycle (rootL, rootR);
+            const wdf_pair::Waves v = out.voltage();
+            l[i] = Ch3V2a::overdrive ((float) wdf_pair::leftOf (v) * -1000.0f / 1475.0f, c);
+            r[i] = Ch3V2a::overdrive ((float) wdf_pair::rightOf (v) * -1000.0f / 1475.0f, c);
+        }
+        v2a.scatter (v2aL, v2aR);
     }
     for (int i = 0; i < numSamples; ++i)
     {
@@ -292,26 +318,23 @@ void DualRectifierCh2Ch3Common::process (int numSamples, float* const* channels)
 void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackNonModern& stack,
                                int numSamples, float* const* channels) noexcept
 {
-    using Stack = Ch3ToneStack<false>;
-    runPreampWithTail (preamp, numSamples, channels, [&stack] (float& l, float& r) noexcept
-    {
-        l += Stack::plateOffset;
-        r += Stack::plateOffset;
-        Stack::processTogether (stack.left, stack.right, l, r);
-    });
+    Ch3ToneStack<false>::PackedPair stacks;
+    stacks.gather (stack.left, stack.right);
+    runPreampWithTail (preamp, numSamples, channels, [&stacks] (float& l, float& r) noexcept { stacks.step (l, r); });
+    stacks.scatter (stack.left, stack.right);
 }
 
 void processPreampAndNetworks (DualRectifierCh2Ch3Common& preamp, Ch3ToneStackModern& stack,
                                Ch3MasterModernWrapped& master, int numSamples, float* const* channels) noexcept
 {
-    using Stack = Ch3ToneStack<true>;
-    runPreampWithTail (preamp, numSamples, channels, [&stack, &master] (float& l, float& r) noexcept
+    Ch3ToneStack<true>::PackedPair stacks;
+    stacks.gather (stack.left, stack.right);
+    runPreampWithTail (preamp, numSamples, channels, [&stacks, &master] (float& l, float& r) noexcept
     {
-        l += Stack::plateOffset;
-        r += Stack::plateOffset;
-        Stack::processTogether (stack.left, stack.right, l, r);
+        stacks.step (l, r);
         Ch3MasterModern::processTogether (master.left, master.right, l, r);
     });
+    stacks.scatter (stack.left, stack.right);
 }
 
 //==============================================================================

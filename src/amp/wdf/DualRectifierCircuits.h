@@ -299,6 +299,39 @@ public:
         r = (float) right.output (xr);
     }
 
+    // Both sides' networks packed for a block: gather, step each pair of samples, scatter.
+    class PackedPair
+    {
+    public:
+        void gather (const Ch3ToneStack& l, const Ch3ToneStack& r) noexcept
+        {
+            networks.gather (l.vsrc, l.stack, r.vsrc, r.stack);
+            if constexpr (modern)
+                first = networks.top.find (l.stack, l.stack.first.get());
+            else
+                first = networks.top.find (l.stack, &l.stack.first->c2);
+            rt = networks.top.find (l.stack, &l.stack.rt);
+        }
+        void scatter (Ch3ToneStack& l, Ch3ToneStack& r) const noexcept { networks.scatter (l.vsrc, l.stack, r.vsrc, r.stack); }
+        // The samples as the plate puts them out (before plateOffset).
+        forcedinline void step (float& l, float& r) noexcept
+        {
+            const wdf_pair::Waves x = wdf_pair::pack (l + plateOffset, r + plateOffset);
+            networks.drive (x);
+            const wdf_pair::Waves w = _mm_set1_pd ((double) (1.0f - treble));
+            const wdf_pair::Waves weighted = _mm_mul_pd (w, rt->voltage());
+            const wdf_pair::Waves y = modern ? _mm_add_pd (_mm_add_pd (x, first->voltage()), weighted)
+                                             : _mm_add_pd (_mm_sub_pd (x, first->voltage()), weighted);
+            l = (float) wdf_pair::leftOf (y);
+            r = (float) wdf_pair::rightOf (y);
+        }
+
+    private:
+        wdf_pair::PackedDrive<DeltaToneStack<! modern>> networks;
+        const wdf_pair::PackedPort* first = nullptr;
+        const wdf_pair::PackedPort* rt = nullptr;
+    };
+
     // What comes off the input before the network: the plate's 213 V.
     static constexpr float plateOffset = -213.0f;
     static void prepare (int numSamples, float* data) noexcept { juce::FloatVectorOperations::add (data, plateOffset, numSamples); }
@@ -373,6 +406,29 @@ public:
         l = (float) -left.Pm.voltage();
         r = (float) -right.Pm.voltage();
     }
+    // Both sides packed for a block, as Ch3ToneStack::PackedPair.
+    class PackedPair
+    {
+    public:
+        void gather (const Ch3MasterModern& l, const Ch3MasterModern& r) noexcept
+        {
+            networks.gather (l.src, l.P, r.src, r.P);
+            pm = networks.top.find (l.P, &l.Pm);
+        }
+        void scatter (Ch3MasterModern& l, Ch3MasterModern& r) const noexcept { networks.scatter (l.src, l.P, r.src, r.P); }
+        forcedinline void step (float& l, float& r) noexcept
+        {
+            networks.drive (wdf_pair::pack (l, r));
+            const wdf_pair::Waves y = wdf_pair::negate (pm->voltage());
+            l = (float) wdf_pair::leftOf (y);
+            r = (float) wdf_pair::rightOf (y);
+        }
+
+    private:
+        wdf_pair::PackedDrive<Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>> networks;
+        const wdf_pair::PackedPort* pm = nullptr;
+    };
+
     static void prepare (int, float*) noexcept {}
     void process (int numSamples, float* data) noexcept
     {

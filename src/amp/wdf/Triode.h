@@ -119,6 +119,10 @@ struct triode_cc : WDFRoot<3>
 
     // The same for two triodes (a stereo pair's sides): both table lookups in one pass.
     static void processTogether (triode_cc& left, triode_cc& right) noexcept;
+    // The same with the arriving waves also handed over in the tables' order (cathode, plate,
+    // grid), for callers that hold them in registers: reading them back from the waves just
+    // stored would wait for those stores.
+    static void processTogether (triode_cc& left, triode_cc& right, const double (&xl)[3], const double (&xr)[3]) noexcept;
 
     // The same for two triodes, each side's table looked up on its own (tables too large for the
     // cache); two sides both off their tables solve together.
@@ -185,6 +189,14 @@ forcedinline void triode_cc::process_ascending_wave() noexcept
 
 forcedinline void triode_cc::processTogether (triode_cc& left, triode_cc& right) noexcept
 {
+    // Table variables: X0 cathode, X1 plate, X2 grid.
+    const double xl[3] = { left.ascendingWaves[1], left.ascendingWaves[2], left.ascendingWaves[0] };
+    const double xr[3] = { right.ascendingWaves[1], right.ascendingWaves[2], right.ascendingWaves[0] };
+    processTogether (left, right, xl, xr);
+}
+
+forcedinline void triode_cc::processTogether (triode_cc& left, triode_cc& right, const double (&xl)[3], const double (&xr)[3]) noexcept
+{
     auto* tableL = left.solver->table;
     auto* tableR = right.solver->table;
     if (tableL == nullptr || tableR == nullptr)
@@ -193,9 +205,6 @@ forcedinline void triode_cc::processTogether (triode_cc& left, triode_cc& right)
         right.process_ascending_wave();
         return;
     }
-    // Table variables: X0 cathode, X1 plate, X2 grid.
-    const double xl[3] = { left.ascendingWaves[1], left.ascendingWaves[2], left.ascendingWaves[0] };
-    const double xr[3] = { right.ascendingWaves[1], right.ascendingWaves[2], right.ascendingWaves[0] };
     double currentL = 0.0, currentR = 0.0;
     bool foundL, foundR;
     interpolator3d_node::lookupTogether (*tableL, *tableR, xl, xr, currentL, currentR, foundL, foundR);
