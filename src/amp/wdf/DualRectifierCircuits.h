@@ -406,29 +406,6 @@ public:
         l = (float) -left.Pm.voltage();
         r = (float) -right.Pm.voltage();
     }
-    // Both sides packed for a block, as Ch3ToneStack::PackedPair.
-    class PackedPair
-    {
-    public:
-        void gather (const Ch3MasterModern& l, const Ch3MasterModern& r) noexcept
-        {
-            networks.gather (l.src, l.P, r.src, r.P);
-            pm = networks.top.find (l.P, &l.Pm);
-        }
-        void scatter (Ch3MasterModern& l, Ch3MasterModern& r) const noexcept { networks.scatter (l.src, l.P, r.src, r.P); }
-        forcedinline void step (float& l, float& r) noexcept
-        {
-            networks.drive (wdf_pair::pack (l, r));
-            const wdf_pair::Waves y = wdf_pair::negate (pm->voltage());
-            l = (float) wdf_pair::leftOf (y);
-            r = (float) wdf_pair::rightOf (y);
-        }
-
-    private:
-        wdf_pair::PackedDrive<Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>> networks;
-        const wdf_pair::PackedPort* pm = nullptr;
-    };
-
     static void prepare (int, float*) noexcept {}
     void process (int numSamples, float* data) noexcept
     {
