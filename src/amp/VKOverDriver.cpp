@@ -939,6 +939,9 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
         bandChannels[k] = bandBuffers[k];
     }
 
+    if (split && clipAndSumBands (n, io, bandChannels, numChannels))
+        return;
+
     bool done[4] = {};
     for (size_t k = 0; k < bands; ++k)
     {
@@ -997,6 +1000,95 @@ void sumScaledBands (int n, float* io, const float* const* bands, const float* g
     }
 }
 } // namespace
+
+namespace
+{
+// io = clip (b0 gi0) go0 + clip (b1 gi1) go1 + ..., where b0 is io itself: per band the input gain's
+// product, the clip's jlimit and the output gain's product, added in band order, as the separate
+// passes compute them.
+template <size_t Bands>
+__attribute__ ((always_inline)) inline void clipScaleAndSum (int n, float* io, const float* const* bands, const float* gin,
+                                                             const float* t, const float* gout) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float s = 0.0f;
+        for (size_t k = 0; k < Bands; ++k)
+        {
+            const float y = bands[k][i] * gin[k];
+            const float x = y < -t[k] ? -t[k] : (t[k] < y ? t[k] : y);
+            s = k == 0 ? x * gout[0] : s + x * gout[k];
+        }
+        io[i] = s;
+    }
+}
+
+template <size_t Bands>
+void clipScaleAndSumBaseline (int n, float* io, const float* const* bands, const float* gin, const float* t, const float* gout) noexcept
+{
+    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
+}
+
+ #if GRW_CURVE_AVX2
+// The same loop eight samples per instruction; each lane's arithmetic as above, no fused multiply-adds.
+template <size_t Bands>
+__attribute__ ((target ("avx2"))) void clipScaleAndSumAvx2 (int n, float* io, const float* const* bands, const float* gin,
+                                                            const float* t, const float* gout) noexcept
+{
+    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
+}
+ #endif
+
+template <size_t Bands>
+void clipScaleAndSumHere (int n, float* io, const float* const* bands, const float* gin, const float* t, const float* gout) noexcept
+{
+ #if GRW_CURVE_AVX2
+    if (hasAvx2())
+    {
+        clipScaleAndSumAvx2<Bands> (n, io, bands, gin, t, gout);
+        return;
+    }
+ #endif
+    clipScaleAndSumBaseline<Bands> (n, io, bands, gin, t, gout);
+}
+} // namespace
+
+bool MultiBandDist::clipAndSumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels) noexcept
+{
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4)
+        return false;
+    float gin[4], t[4], gout[4];
+    for (size_t k = 0; k < bands; ++k)
+    {
+        auto* clip = smoothed[k].clip;
+        if (clip == nullptr)
+            return false;
+        auto& in = clip->getInputGain();
+        auto& threshold = clip->getThreshold();
+        auto& out = clip->getOutputGain();
+        in.update();
+        threshold.update();
+        out.update();
+        if (in.isRamping() || threshold.isRamping() || out.isRamping())
+            return false;
+        gin[k] = in.getActiveTarget();
+        t[k] = threshold.getActiveTarget();
+        gout[k] = out.getActiveTarget();
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
+                             bands > 3 ? bandChannels[3][c] : nullptr };
+        if (bands == 2)
+            clipScaleAndSumHere<2> (n, io[c], b, gin, t, gout);
+        else if (bands == 3)
+            clipScaleAndSumHere<3> (n, io[c], b, gin, t, gout);
+        else
+            clipScaleAndSumHere<4> (n, io[c], b, gin, t, gout);
+    }
+    return true;
+}
 
 void MultiBandDist::sumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels)
 {

@@ -198,6 +198,9 @@ private:
     // Band k's input gain, and with a plain clip under steady gain and threshold its model in the
     // same pass (true then).
     bool applyInputGain (size_t k, int n, float* const* ch, int numChannels) noexcept;
+    // Every band a plain clip with its gains and threshold steady: each band's input gain, clip and
+    // output gain and the sum over the bands in one pass (false: nothing done).
+    bool clipAndSumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels) noexcept;
     // Band 1's output gain on the sum and the other bands' added, in one pass when every output
     // gain is steady.
     void sumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels);
