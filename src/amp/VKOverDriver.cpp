@@ -747,13 +747,15 @@ void MultiBandDist::addBandCompressor (VKAmpCompressorBasic* model, float lowHz,
     band.curve = dynamic_cast<CMModelARSmooth*> (model);
     band.limiter = dynamic_cast<CMHKModelARSmooth*> (model);
     band.lowPass = band.curve != nullptr || band.limiter != nullptr ? model->getLowPass() : nullptr;
+    if (band.limiter == nullptr)
+        band.clip = dynamic_cast<CMHKModel*> (model);
     if (band.lowPass != nullptr)
         if (auto* pass = dynamic_cast<VKAmpDesignedFilter*> (band.lowPass->getFilter()))
             band.lowPassDesign = dynamic_cast<Dsp::LowPass6*> (&pass->getDesign());
     smoothed.push_back (band);
 }
 
-void MultiBandDist::runModels (int n, float* const* const* bandChannels, int numChannels)
+void MultiBandDist::runModels (int n, float* const* const* bandChannels, int numChannels, const bool* done)
 {
     const size_t bands = models.size();
     // The low-passes that can share one pass: steady, and all of one stage count.
@@ -797,6 +799,8 @@ void MultiBandDist::runModels (int n, float* const* const* bandChannels, int num
             if (! banked[k] && band.lowPass != nullptr)
                 vkRun (*band.lowPass, n, ch, numChannels);
         }
+        else if (done[k])
+            continue;
         else if (! banked[k])
             vkRun (*models[k], n, ch, numChannels);
         else if (band.curve != nullptr)
@@ -935,14 +939,184 @@ void MultiBandDist::processChunk (int n, float* const* io, int numChannels)
         bandChannels[k] = bandBuffers[k];
     }
 
+    if (split && clipAndSumBands (n, io, bandChannels, numChannels))
+        return;
+
+    bool done[4] = {};
     for (size_t k = 0; k < bands; ++k)
     {
         if (bands > 1 && ! split)
             vkRun (*bandFilters[k], n, bandChannels[k], numChannels);
-        vkRun (models[k]->getInputGain(), n, bandChannels[k], numChannels);
+        done[k] = applyInputGain (k, n, bandChannels[k], numChannels);
     }
 
-    runModels (n, bandChannels, numChannels);
+    runModels (n, bandChannels, numChannels, done);
+    sumBands (n, io, bandChannels, numChannels);
+}
+
+bool MultiBandDist::applyInputGain (size_t k, int n, float* const* ch, int numChannels) noexcept
+{
+    auto& in = models[k]->getInputGain();
+    auto* clip = smoothed[k].clip;
+    if (clip != nullptr)
+    {
+        auto& threshold = clip->getThreshold();
+        in.update();
+        threshold.update();
+        if (! in.isRamping() && ! threshold.isRamping())
+        {
+            // The gain pass's product (a unity gain leaves the sample as it is), then the clip's jlimit.
+            const float g = in.getActiveTarget();
+            const float t = threshold.getActiveTarget();
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* x = ch[c];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float y = x[i] * g;
+                    x[i] = y < -t ? -t : (t < y ? t : y);
+                }
+            }
+            return true;
+        }
+    }
+    vkRun (in, n, ch, numChannels);
+    return false;
+}
+
+namespace
+{
+// io = io g0 + b1 g1 + ..., added in band order as the separate passes do (a unity gain's product
+// is the sample itself).
+template <size_t Bands>
+void sumScaledBands (int n, float* io, const float* const* bands, const float* g) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float s = io[i] * g[0];
+        for (size_t k = 1; k < Bands; ++k)
+            s += bands[k][i] * g[k];
+        io[i] = s;
+    }
+}
+} // namespace
+
+namespace
+{
+// io = clip (b0 gi0) go0 + clip (b1 gi1) go1 + ..., where b0 is io itself: per band the input gain's
+// product, the clip's jlimit and the output gain's product, added in band order, as the separate
+// passes compute them.
+template <size_t Bands>
+__attribute__ ((always_inline)) inline void clipScaleAndSum (int n, float* io, const float* const* bands, const float* gin,
+                                                             const float* t, const float* gout) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float s = 0.0f;
+        for (size_t k = 0; k < Bands; ++k)
+        {
+            const float y = bands[k][i] * gin[k];
+            const float x = y < -t[k] ? -t[k] : (t[k] < y ? t[k] : y);
+            s = k == 0 ? x * gout[0] : s + x * gout[k];
+        }
+        io[i] = s;
+    }
+}
+
+template <size_t Bands>
+void clipScaleAndSumBaseline (int n, float* io, const float* const* bands, const float* gin, const float* t, const float* gout) noexcept
+{
+    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
+}
+
+ #if GRW_CURVE_AVX2
+// The same loop eight samples per instruction; each lane's arithmetic as above, no fused multiply-adds.
+template <size_t Bands>
+__attribute__ ((target ("avx2"))) void clipScaleAndSumAvx2 (int n, float* io, const float* const* bands, const float* gin,
+                                                            const float* t, const float* gout) noexcept
+{
+    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
+}
+ #endif
+
+template <size_t Bands>
+void clipScaleAndSumHere (int n, float* io, const float* const* bands, const float* gin, const float* t, const float* gout) noexcept
+{
+ #if GRW_CURVE_AVX2
+    if (hasAvx2())
+    {
+        clipScaleAndSumAvx2<Bands> (n, io, bands, gin, t, gout);
+        return;
+    }
+ #endif
+    clipScaleAndSumBaseline<Bands> (n, io, bands, gin, t, gout);
+}
+} // namespace
+
+bool MultiBandDist::clipAndSumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels) noexcept
+{
+    const size_t bands = models.size();
+    if (bands < 2 || bands > 4)
+        return false;
+    float gin[4], t[4], gout[4];
+    for (size_t k = 0; k < bands; ++k)
+    {
+        auto* clip = smoothed[k].clip;
+        if (clip == nullptr)
+            return false;
+        auto& in = clip->getInputGain();
+        auto& threshold = clip->getThreshold();
+        auto& out = clip->getOutputGain();
+        in.update();
+        threshold.update();
+        out.update();
+        if (in.isRamping() || threshold.isRamping() || out.isRamping())
+            return false;
+        gin[k] = in.getActiveTarget();
+        t[k] = threshold.getActiveTarget();
+        gout[k] = out.getActiveTarget();
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
+                             bands > 3 ? bandChannels[3][c] : nullptr };
+        if (bands == 2)
+            clipScaleAndSumHere<2> (n, io[c], b, gin, t, gout);
+        else if (bands == 3)
+            clipScaleAndSumHere<3> (n, io[c], b, gin, t, gout);
+        else
+            clipScaleAndSumHere<4> (n, io[c], b, gin, t, gout);
+    }
+    return true;
+}
+
+void MultiBandDist::sumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels)
+{
+    const size_t bands = models.size();
+    bool steady = bands >= 2 && bands <= 4;
+    float g[4] = {};
+    for (size_t k = 0; k < bands && steady; ++k)
+    {
+        auto& out = models[k]->getOutputGain();
+        out.update();
+        steady = ! out.isRamping();
+        g[k] = out.getActiveTarget();
+    }
+    if (steady)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
+                                 bands > 3 ? bandChannels[3][c] : nullptr };
+            if (bands == 2)
+                sumScaledBands<2> (n, io[c], b, g);
+            else if (bands == 3)
+                sumScaledBands<3> (n, io[c], b, g);
+            else
+                sumScaledBands<4> (n, io[c], b, g);
+        }
+        return;
+    }
 
     vkRun (models[0]->getOutputGain(), n, io, numChannels);
     for (size_t k = 1; k < bands; ++k)

@@ -184,6 +184,8 @@ private:
         CMHKModelARSmooth* limiter = nullptr;
         VKAmpFilter* lowPass = nullptr;
         Dsp::LowPass6* lowPassDesign = nullptr;
+        // A plain hard clip (no envelope): its input gain and clip can share one pass.
+        CMHKModel* clip = nullptr;
     };
 
     void processChunk (int n, float* const* channels, int numChannels);
@@ -191,7 +193,17 @@ private:
     // instruction; false when that cannot run here.
     bool shapeBandsTogether (int n, float* const* const* bandChannels, int numChannels) noexcept;
     // Every band's model on its own buffer; the smoothing low-passes in one pass where they can.
-    void runModels (int n, float* const* const* bandChannels, int numChannels);
+    // Bands marked in `done` already ran their model.
+    void runModels (int n, float* const* const* bandChannels, int numChannels, const bool* done);
+    // Band k's input gain, and with a plain clip under steady gain and threshold its model in the
+    // same pass (true then).
+    bool applyInputGain (size_t k, int n, float* const* ch, int numChannels) noexcept;
+    // Every band a plain clip with its gains and threshold steady: each band's input gain, clip and
+    // output gain and the sum over the bands in one pass (false: nothing done).
+    bool clipAndSumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels) noexcept;
+    // Band 1's output gain on the sum and the other bands' added, in one pass when every output
+    // gain is steady.
+    void sumBands (int n, float* const* io, float* const* const* bandChannels, int numChannels);
     // All bands' filters in one pass (band 1 in place, the others into the scratch buffers) when
     // the processor allows it and no band filter glides; false: each band filters on its own.
     bool filterAllBands (int n, float* const* io, int numChannels);
