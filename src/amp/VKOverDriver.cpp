@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -483,11 +484,14 @@ CMHKModel::CMHKModel (float thresholdDb) : VKAmpCompressorBasic (thresholdDb, 88
 
 namespace
 {
-// jlimit (-t, t, x) over a block under a steady threshold, in a loop free of the ramp's branch.
+// jlimit (-t, t, x) with its comparisons spelled out, so that block loops over it vectorise.
+inline float hardClip (float x, float t) noexcept { return x < -t ? -t : (t < x ? t : x); }
+
+// The clip over a block under a steady threshold, in a loop free of the ramp's branch.
 void clipBlock (float* x, int n, float t) noexcept
 {
     for (int i = 0; i < n; ++i)
-        x[i] = x[i] < -t ? -t : (t < x[i] ? t : x[i]);
+        x[i] = hardClip (x[i], t);
 }
 } // namespace
 
@@ -972,10 +976,7 @@ bool MultiBandDist::applyInputGain (size_t k, int n, float* const* ch, int numCh
             {
                 float* x = ch[c];
                 for (int i = 0; i < n; ++i)
-                {
-                    const float y = x[i] * g;
-                    x[i] = y < -t ? -t : (t < y ? t : y);
-                }
+                    x[i] = hardClip (x[i] * g, t);
             }
             return true;
         }
@@ -999,10 +1000,7 @@ void sumScaledBands (int n, float* io, const float* const* bands, const float* g
         io[i] = s;
     }
 }
-} // namespace
 
-namespace
-{
 // io = clip (b0 gi0) go0 + clip (b1 gi1) go1 + ..., where b0 is io itself: per band the input gain's
 // product, the clip's jlimit and the output gain's product, added in band order, as the separate
 // passes compute them.
@@ -1015,18 +1013,11 @@ __attribute__ ((always_inline)) inline void clipScaleAndSum (int n, float* io, c
         float s = 0.0f;
         for (size_t k = 0; k < Bands; ++k)
         {
-            const float y = bands[k][i] * gin[k];
-            const float x = y < -t[k] ? -t[k] : (t[k] < y ? t[k] : y);
+            const float x = hardClip (bands[k][i] * gin[k], t[k]);
             s = k == 0 ? x * gout[0] : s + x * gout[k];
         }
         io[i] = s;
     }
-}
-
-template <size_t Bands>
-void clipScaleAndSumBaseline (int n, float* io, const float* const* bands, const float* gin, const float* t, const float* gout) noexcept
-{
-    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
 }
 
  #if GRW_CURVE_AVX2
@@ -1049,7 +1040,25 @@ void clipScaleAndSumHere (int n, float* io, const float* const* bands, const flo
         return;
     }
  #endif
-    clipScaleAndSumBaseline<Bands> (n, io, bands, gin, t, gout);
+    clipScaleAndSum<Bands> (n, io, bands, gin, t, gout);
+}
+
+// Calls kernel (count, out, bands) for each channel, count a std::integral_constant of the band count
+// (2 to 4) and bands that channel's band buffers, band 0 being the output buffer itself.
+template <typename Kernel>
+void runOverBands (size_t bands, int numChannels, float* const* io, float* const* const* bandChannels, Kernel&& kernel) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
+                             bands > 3 ? bandChannels[3][c] : nullptr };
+        if (bands == 2)
+            kernel (std::integral_constant<size_t, 2>(), io[c], b);
+        else if (bands == 3)
+            kernel (std::integral_constant<size_t, 3>(), io[c], b);
+        else
+            kernel (std::integral_constant<size_t, 4>(), io[c], b);
+    }
 }
 } // namespace
 
@@ -1076,17 +1085,10 @@ bool MultiBandDist::clipAndSumBands (int n, float* const* io, float* const* cons
         t[k] = threshold.getActiveTarget();
         gout[k] = out.getActiveTarget();
     }
-    for (int c = 0; c < numChannels; ++c)
+    runOverBands (bands, numChannels, io, bandChannels, [&] (auto count, float* out, const float* const* b) noexcept
     {
-        const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
-                             bands > 3 ? bandChannels[3][c] : nullptr };
-        if (bands == 2)
-            clipScaleAndSumHere<2> (n, io[c], b, gin, t, gout);
-        else if (bands == 3)
-            clipScaleAndSumHere<3> (n, io[c], b, gin, t, gout);
-        else
-            clipScaleAndSumHere<4> (n, io[c], b, gin, t, gout);
-    }
+        clipScaleAndSumHere<decltype (count)::value> (n, out, b, gin, t, gout);
+    });
     return true;
 }
 
@@ -1104,17 +1106,10 @@ void MultiBandDist::sumBands (int n, float* const* io, float* const* const* band
     }
     if (steady)
     {
-        for (int c = 0; c < numChannels; ++c)
+        runOverBands (bands, numChannels, io, bandChannels, [&] (auto count, float* out, const float* const* b) noexcept
         {
-            const float* b[] = { io[c], bandChannels[1][c], bands > 2 ? bandChannels[2][c] : nullptr,
-                                 bands > 3 ? bandChannels[3][c] : nullptr };
-            if (bands == 2)
-                sumScaledBands<2> (n, io[c], b, g);
-            else if (bands == 3)
-                sumScaledBands<3> (n, io[c], b, g);
-            else
-                sumScaledBands<4> (n, io[c], b, g);
-        }
+            sumScaledBands<decltype (count)::value> (n, out, b, g);
+        });
         return;
     }
 
