@@ -3,9 +3,21 @@
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
-# Debian's JUCE uses the system codecs and libcurl but does not link them itself. fftw3f does the
-# transforms of the framework's convolution engine (cabinets, room, reverb; grw_fix_idle_wakeups).
-pkg_check_modules(GRW_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libcurl libpng libjpeg fftw3f)
+# Debian's JUCE uses the system codecs and libcurl but does not link them itself.
+pkg_check_modules(GRW_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libcurl libpng libjpeg)
+# FFTW does the transforms of the framework's convolution engine (cabinets, room, reverb;
+# grw_fix_idle_wakeups). Its planner keeps process-wide state and is not thread safe: with the
+# shared library, the host or another plug-in planning (or cleaning up) on another thread at the
+# same moment as ours would corrupt it. Everything links FFTW's static library with its symbols
+# hidden, so the planner a plug-in uses is its own; our own plans are made under a lock of ours.
+find_path(GRW_FFTW_INCLUDE_DIR fftw3.h REQUIRED)
+find_library(GRW_FFTW_STATIC NAMES libfftw3f.a REQUIRED)
+add_library(grw_fftw INTERFACE)
+target_include_directories(grw_fftw SYSTEM INTERFACE "${GRW_FFTW_INCLUDE_DIR}")
+target_link_libraries(grw_fftw INTERFACE "${GRW_FFTW_STATIC}" m)
+# For every binary of the build: the plug-in formats' modules link our code through the
+# framework's shared-code library, which does not pass an interface's link options on.
+add_link_options("LINKER:--exclude-libs,libfftw3f.a")
 find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS headers)
 
 # STK ships neither a CMake nor a pkg-config file.
@@ -39,7 +51,7 @@ function(grw_add_juce_library name)
     # optimisation level, after a target's own, so a target could not choose another.
     target_link_libraries(${name}
         PRIVATE ${ARG_MODULES}
-        PUBLIC PkgConfig::GRW_SYSLIBS)
+        PUBLIC PkgConfig::GRW_SYSLIBS grw_fftw)
     target_compile_definitions(${name} PUBLIC ${GRW_JUCE_DEFINITIONS} ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE ${GRW_JUCE_QUIET_FLAGS})
     target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
@@ -69,7 +81,7 @@ if(GRW_PREBUILT_JUCE_DIR)
     # The modules only for the system libraries they link, as a static library passes them on.
     list(TRANSFORM modules PREPEND "$<LINK_ONLY:")
     list(TRANSFORM modules APPEND ">")
-    target_link_libraries(grw_juce INTERFACE "${prebuilt_juce}" ${modules} PkgConfig::GRW_SYSLIBS)
+    target_link_libraries(grw_juce INTERFACE "${prebuilt_juce}" ${modules} PkgConfig::GRW_SYSLIBS grw_fftw)
     target_include_directories(grw_juce SYSTEM INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,INCLUDE_DIRECTORIES>)
     target_compile_definitions(grw_juce INTERFACE $<TARGET_PROPERTY:grw_juce_unbuilt,COMPILE_DEFINITIONS>)
 else()
@@ -520,6 +532,26 @@ if(NOT GRW_PREBUILT_JUCE_DIR)
     grw_fix_idle_wakeups(grw_juce)
 endif()
 
+# JUCE 7.0.5's MessageManager::Lock (behind MessageManagerLock) lives on the stack of the thread
+# that takes it. The message thread grants it by setting a flag and then signalling an event of
+# the lock; the waiting thread loops on the flag alone, so it may see the flag, return, and
+# destroy the lock (its event's mutex and condition) while the message thread is still inside the
+# signal: a write to a stack frame that is gone. The VST3 wrapper takes such a lock when an
+# instance goes. In the copy the waiting thread always waits on the event, which returns only once
+# the signal is over; the flag still decides whether the lock was granted.
+function(grw_fix_events_module target)
+    set(manager "juce_events/messages/juce_MessageManager.cpp")
+    grw_read_juce_source("${manager}" text)
+    grw_replace_or_fail(text
+        "        while (abortWait.get() == 0)\n            lockedEvent.wait (-1);\n"
+        "        do\n            lockedEvent.wait (-1);\n        while (abortWait.get() == 0);\n")
+    grw_write_fixed_source("${manager}" "${text}" fixed_manager)
+    grw_fix_module_unit(${target} juce_events "${manager}" "${fixed_manager}")
+endfunction()
+if(NOT GRW_PREBUILT_JUCE_DIR)
+    grw_fix_events_module(grw_juce)
+endif()
+
 # JUCE 7.0.5's VST3 wrapper has faults we fix in copies of its sources:
 # - it copies each input bus's channel mapping (a std::vector) by value at the top of every
 #   process call, before it checks whether the bus is active: one heap allocation per declared
@@ -529,7 +561,9 @@ endif()
 #   toggle or an integer, and reports it back, while the plug-in uses (and saves) the step. In the
 #   copy of the wrapper the controller keeps what the plug-in's parameter took of the value (its
 #   step, when the host sends it during playback) and, where that differs from what the host set,
-#   asks the host to read the values again.
+#   asks the host to read the values again, at once on the host's thread that set it (the
+#   wrapper's own restarter would ask from the plug-in's message thread, later; JUCE 7.0.5's own
+#   host then reads the values of an instance it may have deleted meanwhile).
 function(grw_fix_vst3_wrapper target)
     set(header "juce_audio_processors/format_types/juce_VST3Common.h")
     grw_read_juce_source("${header}" text)
@@ -552,8 +586,13 @@ function(grw_fix_vst3_wrapper target)
                 if (const auto kept = keptValue (v); std::abs (kept - v) > 1.0e-6)
                 {
                     valueNormalized = kept;
+                    // Asked at once on this thread, the host's user-interface thread where it set
+                    // the value, as the host's interfaces must be: the wrapper's restarter would
+                    // ask later from the plug-in's own message thread, where a host may already
+                    // have let the instance go.
                     if (param.isBoolean() || dynamic_cast<const AudioParameterInt*> (&param) != nullptr)
-                        owner.componentRestarter.restart (Vst::kParamValuesChanged);
+                        if (auto* handler = owner.getComponentHandler())
+                            handler->restartComponent (Vst::kParamValuesChanged);
                 }
 ")
     grw_replace_or_fail(text

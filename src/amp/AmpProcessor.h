@@ -138,13 +138,14 @@ public:
     explicit SingleValueControl (float initialValue = 5.0f) : value (initialValue) {}
 
     virtual void setValue (float newValue);
-    float getValue() const noexcept { return value; }
+    float getValue() const noexcept { return value.load (std::memory_order_relaxed); }
 
     void addTarget (AmpProcessor* target);
     const juce::Array<AmpProcessor*>& getTargets() const noexcept { return targets; }
 
 protected:
-    float value;
+    // Set from the host's, the editor's and the audio thread (automation), read by all.
+    std::atomic<float> value;
     juce::Array<AmpProcessor*> targets;
 };
 

@@ -101,10 +101,14 @@ void VKAmpModule::processFrame (int n, float* const* io)
         return;
 
     meterPair (0, n, io);
-    if (clearRequested.load (std::memory_order_acquire) && clearRequested.exchange (false, std::memory_order_acq_rel))
+    const int firstSound = firstSoundingFrame (n, io);
+    // Only a chain with nothing sounding is cleared: one still ringing (a tail, notes being released
+    // by the load) keeps its tails, and what the new settings switch or fade runs on the sound, as
+    // any change made while it plays does.
+    if (clearRequested.load (std::memory_order_acquire) && clearRequested.exchange (false, std::memory_order_acq_rel)
+        && (resting || (silentSamples > 0 && firstSound == n)))
         reset();
 
-    const int firstSound = firstSoundingFrame (n, io);
     if (resting && quietSinceClear)
         crossFade.cancel();
     if (firstSound < n)

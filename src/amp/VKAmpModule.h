@@ -53,9 +53,10 @@ public:
     // responses take over whole, now (this allocates, so the live audio thread never does it).
     void takeNewResponsesNow();
 
-    // Control side, after new settings were loaded as a whole (a state or preset): the chain is
-    // cleared at its next chunk and rests, so that what the settings switch and fade is
-    // finished before the next note instead of on it.
+    // Control side, after new settings were loaded as a whole (a state or preset): a chain with
+    // nothing sounding is cleared at its next chunk and rests, so that what the settings switch
+    // and fade is finished before the next note instead of on it. A chain still sounding is left
+    // to ring.
     void requestClear() noexcept { clearRequested.store (true, std::memory_order_release); }
 
     virtual void updateDB() = 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // A fixed-capacity FIFO: pushing never allocates (the audio thread pushes too); a full queue
@@ -55,16 +56,24 @@ private:
 
 // The meeting point of the message thread and the audio thread: queues of note auditions and
 // transport commands for the audio thread, a queue of played notes for the GUI, the GUI dirty
-// flags and the 100 ms GUI timer.
-class VKPluginController : public juce::Timer
+// flags and the 100 ms GUI pass.
+class VKPluginController
 {
 public:
     static constexpr int queueCapacity = 1024;
 
     explicit VKPluginController (juce::AudioProcessor* processor);
-    ~VKPluginController() override;
+    virtual ~VKPluginController();
 
-    void timerCallback() override;
+    // The GUI pass every 100 ms on the message thread, from the moment the owner is whole (a pass
+    // reads all of it) ...
+    void startGuiUpdates();
+    // ... until this stops it for good, waiting for a pass under way: afterwards no pass reaches
+    // the objects the owner is about to destroy. Hosts destroy instances on threads of their own
+    // while the plug-in's message thread runs on. Any thread; not from inside a pass.
+    void stopGuiUpdates();
+    // One GUI pass: the log lines the audio threads queued, then processGuiUpdate.
+    void runGuiPass();
     virtual void processProcUpdate() = 0;
     virtual void processGuiUpdate() = 0;
 
@@ -91,4 +100,18 @@ protected:
     VKBoundedQueue<VKCtrlMsg> guiMessages { queueCapacity };
     juce::CriticalSection guiLock;
     std::list<VKCtrlExt> heldNotes;
+
+private:
+    // The timer of the passes. The framework's timer thread may have picked it for a callback when
+    // it is stopped from another thread, so it never dies with the controller: it lets go of the
+    // controller under its lock, and is deleted on the message thread, after any such callback.
+    struct Ticker : juce::Timer
+    {
+        explicit Ticker (VKPluginController& c) : owner (&c) {}
+        void timerCallback() override;
+
+        std::mutex lock; // held for a whole pass
+        VKPluginController* owner;
+    };
+    std::shared_ptr<Ticker> ticker;
 };

@@ -162,7 +162,9 @@ public:
     mutable FxMutex mutex;
     std::array<std::unique_ptr<VKDelayCore>, numTaps> taps;
     std::array<VKDelayCore*, numTaps> activeTaps {};
-    float tapNorm = 0.0f;
+    // Written by the set-up side under the mutex and by send-level automation (which may come on
+    // the audio thread) without it.
+    std::atomic<float> tapNorm { 0.0f };
     std::atomic<int> activatedCount { 0 };
     std::atomic<int> inUseCount { 0 };
     std::atomic<bool> sendLocked { false };
@@ -170,8 +172,8 @@ public:
     std::atomic<float> reverbSendGain { 0.0f };
     CircularBufferMono spreadLine { 0.007f, 0.007f };
     float sampleRate = 0.0f;
-    float sendDb = -9.0f;
-    float reverbSendDb = -9.0f;
+    std::atomic<float> sendDb { -9.0f };
+    std::atomic<float> reverbSendDb { -9.0f };
     // The tempo the taps run at, kept for taps whose lines are allocated later.
     double lastBpm = 60.0;
     int lastBeatUnit = 1;

@@ -95,16 +95,19 @@ public:
     };
 
     int polyphony = 64;
-    int activeVoiceCount = 0;
+    // Settings the parameter dispatch writes from the host's and the editor's threads while the
+    // audio thread reads them (and the voice count the audio thread writes for the others): each
+    // is read and written whole.
+    std::atomic<int> activeVoiceCount { 0 };
     float streamingMemory = 0.0f;
-    float sampleRate = 44100.0f;
-    bool doubling = false;
-    float bendRatio = 1.0f;
-    float vibratoRatio = 1.0f;
-    int masterTune = 440;
-    float velocityTable[128] {};
+    std::atomic<float> sampleRate { 44100.0f };
+    std::atomic<bool> doubling { false };
+    std::atomic<float> bendRatio { 1.0f };
+    std::atomic<float> vibratoRatio { 1.0f };
+    std::atomic<int> masterTune { 440 };
+    std::atomic<float> velocityTable[128] {};
     VKVelocityLayers velocityLayers;
-    int cycleMode = 0;
+    std::atomic<int> cycleMode { 0 };
     // The tunable sample the last note started with; the sample editor selects its row.
     std::atomic<VKSample*> lastTunableSample { nullptr };
     juce::String currentDBName { "unnamed" };

@@ -106,8 +106,8 @@ bool VKVoice::prepare (VKSample* newSample, VoiceConfig& newConfig, VKEnvelopeCo
 
 double VKVoice::stepNow() const noexcept
 {
-    const float bend = config.followsPitchBend ? instrument->bendRatio : 1.0f;
-    const float factor = bend * instrument->vibratoRatio * modulator->getPitchFactor();
+    const float bend = config.followsPitchBend ? instrument->bendRatio.load (std::memory_order_relaxed) : 1.0f;
+    const float factor = bend * instrument->vibratoRatio.load (std::memory_order_relaxed) * modulator->getPitchFactor();
     return (double) factor * (rateRatio * (double) notePitch);
 }
 

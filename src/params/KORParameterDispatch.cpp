@@ -11,6 +11,7 @@
 #include "engine/VKSamplePool.h"
 #include "engine/VKUtility.h"
 #include "params/ParamControls.h"
+#include "params/RelaxedAccess.h"
 #include "performance/KORGuitarGeometry.h"
 #include "performance/KORLocalCtrlModule.h"
 #include "performance/KORParameterIndices.h"
@@ -59,10 +60,18 @@ bool crossesThreshold (float v, float o, float threshold) noexcept
 //==============================================================================
 bool KORParameterList::isOnRealtimeAudioThread() const noexcept
 {
-    if (audioThread.load (std::memory_order_relaxed) != std::this_thread::get_id())
-        return false;
     // An offline render may take its time; only a live host must never wait for the heap.
-    return pluginAPI == nullptr || ! pluginAPI->isHostNonRealtime();
+    if (pluginAPI != nullptr && pluginAPI->isHostNonRealtime())
+        return false;
+    // Before the first prepare no block can run (an instance being made, its first state).
+    if (relaxedLoad (preparedState) == 0)
+        return false;
+    // Live hosts run blocks on threads of a pool and deliver a block's parameter changes before
+    // the block starts, so which thread rendered last says little. Only the message thread is
+    // known to be none of theirs, unless it renders itself.
+    if (audioThread.load (std::memory_order_relaxed) == std::this_thread::get_id())
+        return true;
+    return ! juce::MessageManager::existsAndIsCurrentThread();
 }
 
 bool KORParameterList::defersOnAudioThread (int index) const noexcept
@@ -86,13 +95,37 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
     }
 }
 
-void KORParameterList::applyDeferredWork()
+void KORParameterList::applyDeferredWork (bool skipWhileAnotherThreadWorks)
 {
+    std::unique_lock<std::recursive_mutex> lock (engineWorkLock, std::defer_lock);
+    if (skipWhileAnotherThreadWorks)
+    {
+        if (! lock.try_lock())
+            return;
+    }
+    else
+        lock.lock();
     if (deferredStopped || ! deferredAny.exchange (false, std::memory_order_acq_rel))
         return;
     for (int i = 0; i < numParams; ++i)
         if (deferred[(size_t) i].exchange (false, std::memory_order_acq_rel))
             applyEngineWork (i);
+}
+
+void KORParameterList::stopDeferredWork()
+{
+    const std::lock_guard<std::recursive_mutex> lock (engineWorkLock);
+    deferredStopped = true;
+}
+
+std::unique_lock<std::recursive_mutex> KORParameterList::serialiseEngineWork()
+{
+    std::unique_lock<std::recursive_mutex> lock (engineWorkLock, std::defer_lock);
+    // A rendering thread never waits: a live one does only light work, and an offline one may be
+    // what a pass on the message thread waits for (the callback lock).
+    if (audioThread.load (std::memory_order_relaxed) != std::this_thread::get_id() && ! isOnRealtimeAudioThread())
+        lock.lock();
+    return lock;
 }
 
 float KORParameterList::limitToRange (int index, float value) const
@@ -124,6 +157,7 @@ void KORParameterList::doSetParameter (int index, float value)
 {
     if (index < 0 || index >= numParams || hasNoCase (index))
         return;
+    const auto serialised = serialiseEngineWork();
     // A value the engine cannot use is refused: units index tables and divide with it.
     if (! std::isfinite (value))
         return;
@@ -365,7 +399,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
                 instrument->cycleMode = n;
                 if (isEngineReady())
                 {
-                    instrument->getAudioModule().cycleCounter = 0;
+                    relaxedStore (instrument->getAudioModule().cycleCounter, 0);
                     if (auto* pool = instrument->getAudioModule().getSamplePool())
                         pool->resetCycle();
                 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 #include <memory>
+#include <mutex>
 
 class VKPluginController;
 class KORLocalCtrlModule;
@@ -57,10 +58,13 @@ public:
     // Runs the engine work that changes on the audio thread left behind; message thread (the
     // controller's pass calls it, so that an idle instance wakes for one timer, not two; tests may
     // call it directly).
-    void applyDeferredWork();
+    // A caller that holds the processor's callback lock skips a pass under way on another thread
+    // (which may be waiting for that lock) instead of waiting for it.
+    void applyDeferredWork (bool skipWhileAnotherThreadWorks = false);
     bool hasDeferredWork() const noexcept { return deferredAny.load (std::memory_order_acquire); }
-    // Before the engine objects go: no deferred work may reach them afterwards.
-    void stopDeferredWork() { deferredStopped = true; }
+    // Before the engine objects go: waits for a pass under way on another thread, and no deferred
+    // work reaches them afterwards. Not from inside applyDeferredWork.
+    void stopDeferredWork();
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -220,5 +224,12 @@ private:
     std::atomic<std::thread::id> audioThread {};
     std::array<std::atomic<bool>, numParams> deferred {};
     std::atomic<bool> deferredAny { false };
+    // Serialises the engine work of the threads that do not render: the host's and the editor's
+    // threads and the deferred pass on the message thread may apply changes at the same time (a
+    // state load on the host's thread while the message thread builds a delay line). Recursive:
+    // a change may set others. The rendering thread never takes it; the stop does.
+    std::recursive_mutex engineWorkLock;
     bool deferredStopped = false;
+    // Holds engineWorkLock unless this thread renders the instance's audio.
+    std::unique_lock<std::recursive_mutex> serialiseEngineWork();
 };

@@ -1,4 +1,5 @@
 #include "params/KORParameterList.h"
+#include "params/RelaxedAccess.h"
 
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
@@ -264,6 +265,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
     if (root == nullptr)
         return;
 
+    const auto serialised = serialiseEngineWork();
     isLoadingState = true;
     if (riffer != nullptr && riffer->isPlaying())
         riffer->requestPlay (false, 1.0);
@@ -277,8 +279,9 @@ void KORParameterList::loadState (const juce::XmlElement* root)
         fxModule->reverb.prepared = false;
     }
 
+    // The audio thread reads the map as MIDI arrives.
     for (auto& entry : midiControllerMap)
-        entry = -1;
+        relaxedStore (entry, -1);
 
     juce::String collectedDB, collectedTune;
     // The position is saved as the hand stood under the saved capo: it is placed once the capo
@@ -339,7 +342,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
             for (int i = 0; i < numHostParams; ++i)
                 if (params[(size_t) i]->name == name)
                 {
-                    midiControllerMap[id - 1] = i;
+                    relaxedStore (midiControllerMap[id - 1], i);
                     break;
                 }
         }

@@ -15,7 +15,8 @@ KRLocalPluginController::KRLocalPluginController (GrwAudioProcessor& p)
 
 KRLocalPluginController::~KRLocalPluginController()
 {
-    stopTimer();
+    // The pass is ours: it must be over before this object is.
+    stopGuiUpdates();
 }
 
 bool KRLocalPluginController::testAndClearDirtyFlag (int flag)

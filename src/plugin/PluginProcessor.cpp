@@ -101,11 +101,18 @@ GrwAudioProcessor::GrwAudioProcessor()
 
     // Later changes, from this instance or another, are read from the files again.
     settingsWhileConstructing.end();
+
+    // Last: a pass reads the whole instance.
+    controller.startGuiUpdates();
 }
 
 GrwAudioProcessor::~GrwAudioProcessor()
 {
     GrwLog::info ("processor dest");
+    // Hosts destroy an instance on a thread of their own while the message thread runs on: the
+    // controller's GUI pass (and the engine work it applies for the parameters) is over, and
+    // stays over, before anything it reaches goes.
+    controller.stopGuiUpdates();
     parameters.stopDeferredWork();
 
     // The loading thread never looks at the exit flag: a running load always ends first.
@@ -183,7 +190,7 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 
     if (parameters.preparedState == 0)
     {
-        parameters.preparedState = 1;
+        relaxedStore (parameters.preparedState, 1);
         controlModule.getRiffer().notifyRiffChanged();
     }
 }
@@ -204,6 +211,10 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     const juce::ScopedNoDenormals noDenormals;
     parameters.noteAudioThread();
+    // Offline the block may take its time: what live automation left for the message thread is
+    // done before the render goes on without it.
+    if (isNonRealtime() && parameters.hasDeferredWork())
+        parameters.applyDeferredWork (true);
 
     // Transport: 120 bpm in 4/4 at the song's start unless the host says otherwise.
     int numerator = 4, denominator = 4;

@@ -326,6 +326,7 @@ TEST (EffectsRack, UnitsThatAreOffHoldNoBuffersAndBuildThemWhenSwitchedOn)
 
         // Live: nothing allocated on the audio thread; the input passes until the message thread
         // has built the unit, which then sounds from its first block.
+        live.list.preparedState = 1; // a host prepares before it renders
         live.list.noteAudioThread();
         AllocationCounter::Scope counting;
         live.set (u.switchIndex, 1.0f);

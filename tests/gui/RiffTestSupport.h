@@ -110,7 +110,7 @@ protected:
 // A controller whose audio-side queues the test reads instead of an audio block.
 struct QueueProbe : KRLocalPluginController
 {
-    explicit QueueProbe (GrwAudioProcessor& p) : KRLocalPluginController (p) { stopTimer(); }
+    explicit QueueProbe (GrwAudioProcessor& p) : KRLocalPluginController (p) {}
     std::vector<VKCtrlMsg> messages()
     {
         std::vector<VKCtrlMsg> taken;

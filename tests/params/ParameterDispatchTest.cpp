@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -261,19 +262,67 @@ TEST_F (DispatchFixture, ChangesOnTheLiveAudioThreadLeaveHeavyWorkToTheMessageTh
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     processor->setNonRealtime (false);
-    processor->processBlock (buffer, midi); // this thread now renders
 
-    const auto thresholdBefore = fx.compressor.thresholdDb.load();
-    list().params[48]->hostParameter->setValue (list().params[48]->hostParameter->convertTo0to1 (-40.0f));
-    EXPECT_EQ (get (48), -40.0f);
-    EXPECT_EQ (fx.compressor.thresholdDb.load(), thresholdBefore);
-    EXPECT_TRUE (list().hasDeferredWork());
-    list().applyDeferredWork();
-    EXPECT_EQ (fx.compressor.thresholdDb.load(), -40.0f);
+    // The compressor's threshold rebuilds its curve table: heavy work. Live hosts render on threads
+    // of a pool and hand a block's parameter changes over before the block starts, so only the
+    // message thread does it at once, unless the host renders offline.
+    enum class Where { threadThatRendered, poolThreadBeforeItsFirstBlock, messageThread };
+    const struct
+    {
+        const char* name;
+        Where where;
+        bool offline;
+        bool deferred;
+    } cases[] = {
+        { "the thread that rendered the last block", Where::threadThatRendered, false, true },
+        { "another thread of the host's pool, before its block", Where::poolThreadBeforeItsFirstBlock, false, true },
+        { "the message thread", Where::messageThread, false, false },
+        { "a pool thread while the host renders offline", Where::poolThreadBeforeItsFirstBlock, true, false },
+        { "the rendering thread while the host renders offline", Where::threadThatRendered, true, false },
+    };
+    float threshold = -40.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->setNonRealtime (c.offline);
+        threshold += 1.0f;
+        const auto thresholdBefore = fx.compressor.thresholdDb.load();
+        const auto change = [&] {
+            list().params[48]->hostParameter->setValue (list().params[48]->hostParameter->convertTo0to1 (threshold));
+        };
+        if (c.where == Where::messageThread)
+            change();
+        else if (c.where == Where::threadThatRendered)
+            std::thread ([&] {
+                processor->processBlock (buffer, midi);
+                change();
+            }).join();
+        else
+        {
+            // One pool thread renders a block and stays; another, alive beside it, delivers the change.
+            std::thread renderer ([&] { processor->processBlock (buffer, midi); });
+            std::thread ([&] {
+                renderer.join();
+                change();
+            }).join();
+        }
 
-    // An offline render may wait: the work runs at once.
+        EXPECT_EQ (get (48), threshold);
+        EXPECT_EQ (list().hasDeferredWork(), c.deferred);
+        EXPECT_EQ (fx.compressor.thresholdDb.load(), c.deferred ? thresholdBefore : threshold);
+        list().applyDeferredWork();
+        EXPECT_EQ (fx.compressor.thresholdDb.load(), threshold);
+    }
+
+    // What live automation left behind is done before an offline block renders.
+    processor->setNonRealtime (false);
+    std::thread ([&] {
+        processor->processBlock (buffer, midi);
+        set (48, -12.0f);
+    }).join();
+    ASSERT_TRUE (list().hasDeferredWork());
     processor->setNonRealtime (true);
-    set (48, -20.0f);
-    EXPECT_EQ (fx.compressor.thresholdDb.load(), -20.0f);
+    processor->processBlock (buffer, midi);
     EXPECT_FALSE (list().hasDeferredWork());
+    EXPECT_EQ (fx.compressor.thresholdDb.load(), -12.0f);
 }

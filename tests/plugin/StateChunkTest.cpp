@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -191,4 +194,61 @@ TEST_F (StateChunkFixture, StateFiles)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative.state").exists());
 
     folder.deleteRecursively();
+}
+
+// A host loads a state (here the one playing) between two blocks while a chord rings. The notes
+// are released, as they must be, but the amp chain and the effects are not cut mid-tail: no step
+// from one sample to the next is larger than the largest one of the same render without the load,
+// and the tails go on after it.
+TEST (StateLoad, AStateLoadedWhileAChordRingsLetsTheTailsRun)
+{
+    constexpr int blockSize = 256, loadBlock = 24, numBlocks = 160;
+    using Channels = std::array<std::vector<float>, 2>;
+    const auto render = [] (bool load) {
+        auto processor = GrwHeadless::createProcessor (48000.0, blockSize);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        Channels out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                for (const int note : { 40, 47, 52, 56 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            if (load && block == loadBlock)
+            {
+                processor->setStateInformation (state.getData(), (int) state.getSize());
+                EXPECT_TRUE (GrwHeadless::waitUntilLoaded (*processor));
+            }
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+        }
+        return out;
+    };
+    const auto largestStep = [] (const Channels& x, size_t from, size_t to) {
+        float step = 0.0f;
+        for (const auto& channel : x)
+            for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+                step = std::max (step, std::abs (channel[i] - channel[i - 1]));
+        return step;
+    };
+    const auto peak = [] (const Channels& x, size_t from, size_t to) {
+        float p = 0.0f;
+        for (const auto& channel : x)
+            for (size_t i = from; i < to; ++i)
+                p = std::max (p, std::abs (channel[i]));
+        return p;
+    };
+
+    const auto played = render (false), loaded = render (true);
+    const size_t loadAt = (size_t) loadBlock * blockSize, end = (size_t) numBlocks * blockSize;
+    for (size_t c = 0; c < 2; ++c)
+        ASSERT_TRUE (std::equal (played[c].begin(), played[c].begin() + (long) loadAt, loaded[c].begin()));
+    const float withoutLoad = largestStep (played, 0, end);
+    ASSERT_GT (withoutLoad, 0.0f);
+    EXPECT_LE (largestStep (loaded, loadAt - 1, end), withoutLoad);
+    EXPECT_GT (peak (loaded, loadAt + 4 * blockSize, loadAt + 12 * blockSize), 0.0f);
 }

@@ -64,24 +64,42 @@ void VKGuitarAmpDouble::build()
     if (isBuilt())
         return;
 
-    // The valve tables hold for every rate and are computed with the circuits made at the rate
-    // the head starts at; the chain's own rate follows as a rate change.
+    // Made whole at the rate the chain runs at, then published once: the audio side and every
+    // reset or wake reach the channels only after seeing them built, and nothing published is
+    // ever freed here.
     ensureCacheFolder();
-    auto fresh = std::make_unique<Channels> (tableRate);
-    auto& preamp = fresh->ch3->getPreamp();
-    preparedTables[0] = TriodeTableCache::prepare (*preamp.v1a[0]->solver, preamp.v1a[0]->table, TriodeTableCache::ch3V1aNonRaw());
-    preparedTables[1] = TriodeTableCache::prepare (*preamp.v2a[0]->solver, preamp.v2a[0]->table, TriodeTableCache::ch3V2a());
-    shareTables (*fresh);
-
-    float rate = tableRate;
+    for (;;)
     {
+        float rate = tableRate;
+        {
+            const std::lock_guard<std::mutex> lock (control);
+            rate = sampleRate;
+        }
+        auto fresh = std::make_unique<Channels> (rate);
+        auto& preamp = fresh->ch3->getPreamp();
+        preparedTables[0] = prepareTable (*preamp.v1a[0], rate, TriodeTableCache::ch3V1aNonRaw());
+        preparedTables[1] = prepareTable (*preamp.v2a[0], rate, TriodeTableCache::ch3V2a());
+        shareTables (*fresh);
+
         const std::lock_guard<std::mutex> lock (control);
-        rate = sampleRate;
-        sampleRate = tableRate;
+        // A rate that changed meanwhile is built for instead.
+        if (std::abs (rate - sampleRate) > std::numeric_limits<float>::epsilon())
+            continue;
         install (std::move (fresh));
         built.store (true, std::memory_order_release);
+        return;
     }
-    setSampleRate (rate);
+}
+
+template <typename Stage>
+TriodeTableCache::Preparation VKGuitarAmpDouble::prepareTable (Stage& stage, float rate, const TriodeTableCache::FileSpec& spec)
+{
+    if (rate == tableRate)
+        return TriodeTableCache::prepare (*stage.solver, stage.table, spec);
+    // The files hold the currents of a stage at the tables' rate, whose ports differ from this
+    // rate's: a stage at that rate computes a missing file.
+    Stage atTableRate (tableRate);
+    return TriodeTableCache::prepare (*atTableRate.solver, stage.table, spec);
 }
 
 std::unique_ptr<VKGuitarAmpDouble::Channels> VKGuitarAmpDouble::install (std::unique_ptr<Channels> fresh)

@@ -247,7 +247,7 @@ void SystemPage::timerCallback()
 {
     const float memory = (instrument != nullptr ? instrument->streamingMemory : 0.0f) + VKSamplePool::memoryUsage_;
     memoryLabel->setText (juce::String (memory, 2) + " MB", juce::dontSendNotification);
-    const int voices = instrument != nullptr ? instrument->activeVoiceCount : 0;
+    const int voices = instrument != nullptr ? instrument->activeVoiceCount.load() : 0;
     voicesLabel->setText (juce::String (voices), juce::dontSendNotification);
     if (maxVoicesBar->isEnabled() && voices > 0)
     {

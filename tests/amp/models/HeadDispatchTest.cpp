@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <atomic>
 
 namespace
 {
@@ -158,6 +160,67 @@ TEST (HeadDispatch, TheCircuitHeadIsBuiltWhenFirstChosenNeverOnALiveAudioThread)
         EXPECT_EQ (f.chain.getCurrentModelIndex(), 5);
         EXPECT_EQ (f.chain.mesaDouble.getChannels().ch1->knobs.gain.getValue(), 3.0f) << "a knob set before the build";
     }
+}
+
+// A 48 kHz host's user chooses the circuit head for the first time while the instrument plays:
+// notes wake the chain and silences put it to rest, and each wake and rest walks every head,
+// chosen or not. The head is built on the message thread meanwhile, at the host's rate, and
+// appears whole; nothing the audio thread can reach is freed under it (the race checker's build
+// runs this too).
+TEST (HeadDispatch, TheCircuitHeadFirstChosenWhileTheChainRestsAndWakesAppearsWhole)
+{
+    Fixture f;
+    f.set ({ { 282, 1.0f } }); // the DI sound mode: nothing runs ahead of the chain in silence
+    f.processor->setNonRealtime (false);
+    ASSERT_FALSE (f.chain.mesaDouble.isBuilt());
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rests { 0 }, restsWhileBuilt { 0 };
+    std::atomic<bool> finite { true };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        bool wasResting = false;
+        for (int block = 0; ! stop.load(); ++block)
+        {
+            // A short note every 300 blocks (3.2 s): its tail dies away and a second of silence rests the chain.
+            midi.clear();
+            const int note = 40 + block / 300 % 12;
+            if (block % 300 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            if (block % 300 == 8)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            buffer.clear();
+            f.processor->processBlock (buffer, midi);
+            if (! std::isfinite (buffer.getMagnitude (0, 512)))
+                finite = false;
+            const bool resting = f.chain.isResting();
+            if (resting && ! wasResting)
+            {
+                rests.fetch_add (1);
+                if (f.chain.mesaDouble.isBuilt())
+                    restsWhileBuilt.fetch_add (1);
+            }
+            wasResting = resting;
+        }
+    });
+
+    const auto waitFor = [] (const std::atomic<int>& count, int atLeast) {
+        while (count.load() < atLeast)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+    waitFor (rests, 1);
+    // The message thread: chosen here, the head is built at once.
+    f.set ({ { 189, 5.0f }, { 251, 4.0f } });
+    EXPECT_TRUE (f.chain.mesaDouble.isBuilt());
+    EXPECT_EQ (f.chain.getCurrentModelIndex(), 5);
+    waitFor (restsWhileBuilt, 2);
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (f.chain.mesaDouble.getSampleRate(), 48000.0f);
+    EXPECT_EQ (f.chain.mesaDouble.getChannels().ch1->knobs.gain.getValue(), 4.0f);
 }
 
 // Knob, channel, mode, switch and pedal changes between blocks: the heads and the pedal stage
