@@ -5,7 +5,7 @@
 // two plain doubles). Every lane is computed exactly as the scalar code computes it (no fused
 // multiply-add, same order), so a channel filtered as half of a pair comes out bit for bit as it
 // does alone.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if ! defined(GRW_PORTABLE_KERNELS) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
  #include <emmintrin.h>
  #define GRW_STEREO_DOUBLE_SSE2 1
 #endif
@@ -16,6 +16,12 @@ namespace StereoDouble
 using Pair = __m128d;
 
 inline Pair make (double left, double right) noexcept { return _mm_set_pd (right, left); }
+inline Pair load (const double& left, const double& right) noexcept { return _mm_loadh_pd (_mm_load_sd (&left), &right); }
+inline void store (Pair a, double& left, double& right) noexcept
+{
+    _mm_storel_pd (&left, a);
+    _mm_storeh_pd (&right, a);
+}
 inline Pair splat (double v) noexcept { return _mm_set1_pd (v); }
 inline Pair add (Pair a, Pair b) noexcept { return _mm_add_pd (a, b); }
 inline Pair sub (Pair a, Pair b) noexcept { return _mm_sub_pd (a, b); }
@@ -39,6 +45,12 @@ struct Pair
 };
 
 inline Pair make (double left, double right) noexcept { return { left, right }; }
+inline Pair load (const double& left, const double& right) noexcept { return { left, right }; }
+inline void store (Pair a, double& left, double& right) noexcept
+{
+    left = a.l;
+    right = a.r;
+}
 inline Pair splat (double v) noexcept { return { v, v }; }
 inline Pair add (Pair a, Pair b) noexcept { return { a.l + b.l, a.r + b.r }; }
 inline Pair sub (Pair a, Pair b) noexcept { return { a.l - b.l, a.r - b.r }; }
