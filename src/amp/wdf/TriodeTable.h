@@ -50,8 +50,9 @@ public:
     inline double interpolate (double x0, double x1, double x2) noexcept;
 
     // The same for two blocks (a stereo pair's sides) at once: each side's cell is found as in its
-    // own call, then both interpolations run in two-lane double instructions, every lane doing the
-    // very operations of interpolate() in the same order, so each value is what its own call gives.
+    // own call, then both interpolations run in two-lane double instructions (SSE2; elsewhere one
+    // after the other), every lane doing the very operations of interpolate() in the same order, so
+    // each value is what its own call gives.
     static inline void interpolateTogether (triodecc_d3_interpolator& left, triodecc_d3_interpolator& right,
                                             const double (&xl)[3], const double (&xr)[3],
                                             double& valueL, double& valueR) noexcept;
