@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp/KernelSets.h"
 #include "base/LocalAppInfo.h"
 #include "plugin/Headless.h"
 #include "support/SharedTables.h"
@@ -26,6 +27,26 @@ inline void ensureHome()
     };
     static Home h;
 }
+
+// Holds the amp's kernels to the instruction set given as the benchmark's argument `arg` (a
+// KernelSets::Set) while it lives, so that each set's forms report their own figures; a set the
+// processor does not run is skipped.
+class KernelSetArgument
+{
+public:
+    KernelSetArgument (benchmark::State& state, int arg)
+    {
+        const auto set = (KernelSets::Set) state.range (arg);
+        state.SetLabel (KernelSets::nameOf (set));
+        if (! KernelSets::processorRuns (set))
+            state.SkipWithError ("this processor does not run these kernels");
+        KernelSets::setCeiling (set);
+    }
+    ~KernelSetArgument() { KernelSets::setCeiling (previous); }
+
+private:
+    const KernelSets::Set previous = KernelSets::getCeiling();
+};
 
 inline std::vector<float> testSignal (int n, float amplitude = 0.8f)
 {

@@ -1,10 +1,11 @@
 #include "amp/BandFilterBank.h"
 
 #include "amp/CompileTimeCount.h"
+#include "amp/KernelSets.h"
 
 #include <algorithm>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if GRW_X86_KERNELS
  #include <immintrin.h>
  #define GRW_BAND_BANK_AVX 1
 #endif
@@ -45,13 +46,12 @@ namespace
 
 bool isAvailable() noexcept
 {
-    static const bool avx = __builtin_cpu_supports ("avx");
-    return avx;
+    return KernelSets::use (KernelSets::Set::avx);
 }
 
 void process (const Lane* lanes, int numLanes, int numStages, int numSamples) noexcept
 {
-    static const bool wide = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+    const bool wide = KernelSets::use (KernelSets::Set::avx512);
     // A short group is filled up with a lane that writes into a scratch of its own.
     Dsp::DirectFormII spareState[6];
     double spareOffset = 1e-8;

@@ -4,8 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && ! defined(GRW_PORTABLE_KERNELS)
  #include <emmintrin.h>
+ #define GRW_HALF_BAND_SSE2 1
 #endif
 
 namespace
@@ -34,7 +35,7 @@ std::vector<float> halfBandCoefficients (float transitionWidth, float stopbandDb
 // the direct path has one section more; it runs with a coefficient of 0 in the delayed lanes,
 // whose result those lanes then discard. A single channel runs in the left lanes, the right ones
 // repeating it unstored.
-#if defined(__SSE2__)
+#if GRW_HALF_BAND_SSE2
 template <int N>
 struct HalfBandLanes
 {
@@ -353,7 +354,7 @@ VKHalfBandOversampler::VKHalfBandOversampler()
         for (auto& b : stage.buffer)
             b.assign ((size_t) (maxBlock * 2 << n), 0.0f);
     }
-#if defined(__SSE2__)
+#if GRW_HALF_BAND_SSE2
     fusedStages = first.up.size() == fusedFirstUpCount && second.up.size() == fusedSecondUpCount
                   && first.down.size() == fusedFirstDownCount && second.down.size() == fusedSecondDownCount;
 #endif
@@ -367,7 +368,7 @@ void VKHalfBandOversampler::reset() noexcept
 
 void VKHalfBandOversampler::processUp (const float* const* channels, int numChannels, int n) noexcept
 {
-#if defined(__SSE2__)
+#if GRW_HALF_BAND_SSE2
     if (fusedStages)
     {
         float* state0[] = { first.upState[0].data(), first.upState[1].data() };
@@ -391,7 +392,7 @@ void VKHalfBandOversampler::processUp (const float* const* channels, int numChan
 
 void VKHalfBandOversampler::processDown (float* const* channels, int numChannels, int n) noexcept
 {
-#if defined(__SSE2__)
+#if GRW_HALF_BAND_SSE2
     if (fusedStages)
     {
         float* state0[] = { first.downState[0].data(), first.downState[1].data() };

@@ -1,6 +1,7 @@
 #include "amp/VKOverDriver.h"
 
 #include "amp/BandFilterBank.h"
+#include "amp/KernelSets.h"
 #include "amp/VKFastMath.h"
 #include "amp/VKVectorOps.h"
 
@@ -8,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if GRW_X86_KERNELS && defined(__x86_64__)
  #include <immintrin.h>
  #define GRW_CURVE_AVX2 1
 #endif
@@ -86,8 +87,7 @@ namespace
 {
 bool hasAvx2() noexcept
 {
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
+    return KernelSets::use (KernelSets::Set::avx2);
 }
 
 // A curve table as plain values, for the code below (which calls nothing built for the baseline).

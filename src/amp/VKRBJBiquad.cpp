@@ -1,13 +1,18 @@
 #include "amp/VKRBJBiquad.h"
 
 #include "amp/CompileTimeCount.h"
+#include "amp/KernelSets.h"
 #include "amp/StagePipeline.h"
 #include "amp/StereoDouble.h"
 
 #include <algorithm>
-#include <immintrin.h>
 #include <cmath>
 #include <complex>
+
+#if GRW_X86_KERNELS && defined(__x86_64__)
+ #include <immintrin.h>
+ #define GRW_BIQUAD_SERIES_WIDE 1
+#endif
 
 void RBJBiquad::reset()
 {
@@ -204,8 +209,7 @@ void runBiquadsStereoInSeries (RBJBiquad* const* l, RBJBiquad* const* r, float* 
         r[s]->y1 = StereoDouble::right (y1[s]); r[s]->y2 = StereoDouble::right (y2[s]);
     }
 }
-#if defined(__GNUC__) && defined(__x86_64__)
- #define GRW_BIQUAD_SERIES_WIDE 1
+#if GRW_BIQUAD_SERIES_WIDE
 // The same series compiled for AVX-512's larger register file (32 registers of two doubles), where
 // every stage's state and the values in flight between the stages stay in registers; the same
 // two-lane arithmetic, no fused multiply-adds.
@@ -296,8 +300,7 @@ void BiquadFilter::processInSeries (BiquadFilter* const* filters, int count, int
             r[k] = filters[first + k]->sections[1].get();
         }
 #if GRW_BIQUAD_SERIES_WIDE
-        static const bool wide = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-        if (wide)
+        if (KernelSets::use (KernelSets::Set::avx512))
         {
             withCompileTimeCount<1, maxPerPass> (n, [&] (auto stages) {
                 wideSeries::run<decltype (stages)::value> (l, r, channels[0], channels[1], numSamples);

@@ -32,6 +32,9 @@ public:
     juce::String commit();
 
     const juce::File& getTarget() const noexcept { return target; }
+    // The temporary file's path while it is there to remove (empty once committed or removed), for
+    // a program that removes it when a signal ends it.
+    const juce::String& getTemporaryPath() const noexcept { return tempPath; }
 
 private:
     friend class FdOutputStream;

@@ -1,8 +1,10 @@
 // The block kernels behind the amp chain's filters, oversampling and convolution give what the
 // plain per-sample forms give: stereo passes and four-lane band splits bit for bit what each
-// channel or band gives alone, the oversampler what the framework's oversampler gives, and the
-// FFT convolution what a direct convolution gives (to float rounding).
+// channel or band gives alone (in the form of every instruction set the processor runs), the
+// oversampler what the framework's oversampler gives, and the FFT convolution what a direct
+// convolution gives (to float rounding).
 
+#include "KernelSetCases.h"
 #include "amp/BandFilterBank.h"
 #include "amp/DspFilter.h"
 #include "amp/VKHalfBandOversampler.h"
@@ -112,7 +114,11 @@ TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
     EXPECT_EQ (br, ar);
 }
 
-TEST (BlockKernels, BiquadsInSeriesMatchEachFilterRunInTurn)
+class BiquadSeriesOnEverySet : public kernelsets::OnEverySet
+{
+};
+
+TEST_P (BiquadSeriesOnEverySet, BiquadsInSeriesMatchEachFilterRunInTurn)
 {
     // Up to nine different cookbook designs in series (more than one pass holds), through blocks
     // of changing size, some shorter than the series.
@@ -198,10 +204,16 @@ void expectBankMatchesEachLaneAlone (int order, int numStages, std::initializer_
 }
 } // namespace
 
-TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
+INSTANTIATE_TEST_SUITE_P (KernelSets, BiquadSeriesOnEverySet, testing::ValuesIn (kernelsets::setsRunHere()), kernelsets::testName);
+
+// The bank has forms from AVX up; below, its callers filter each lane alone.
+class BandBankOnEverySet : public kernelsets::OnEverySet
 {
-    if (! BandFilterBank::isAvailable())
-        GTEST_SKIP() << "no four-lane double arithmetic on this processor";
+};
+
+TEST_P (BandBankOnEverySet, BandSplitInOnePassMatchesEachBandAlone)
+{
+    ASSERT_TRUE (BandFilterBank::isAvailable());
 
     // Short groups, full groups, and single stages, whose two groups run in one loop; a group of
     // two lanes with an even stage count folds its stages into one register's four lanes.
@@ -210,6 +222,11 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
     expectBankMatchesEachLaneAlone<Dsp::LowPass6> (4, 2, { 2, 6 });
     expectBankMatchesEachLaneAlone<Dsp::BandPass6> (4, 4, { 2 });
 }
+
+INSTANTIATE_TEST_SUITE_P (KernelSets, BandBankOnEverySet, testing::ValuesIn (kernelsets::setsRunHere (KernelSets::Set::avx)),
+                          kernelsets::testName);
+// A build without the x86 forms has no set for the bank.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (BandBankOnEverySet);
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
 {

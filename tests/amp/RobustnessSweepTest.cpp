@@ -1,6 +1,8 @@
-// Every DSP block driven with silence, +-100000 and random input: the output must stay finite.
-// Register a new block with one line in blocks() below.
+// Every DSP block driven with silence, +-100000 and random input: the output must stay finite, and
+// be the same bit for bit whichever instruction set the amp's kernels are held to. Register a new
+// block with one line in blocks() below.
 
+#include "KernelSetCases.h"
 #include "amp/DspFilter.h"
 #include "amp/MixableChannel.h"
 #include "amp/VKGuitarAmpModule.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -364,28 +367,61 @@ void fill (Input kind, float* x, int n, std::mt19937& rng)
 
 class RobustnessSweep : public testing::TestWithParam<size_t> {};
 
-TEST_P (RobustnessSweep, OutputStaysFinite)
-{
-    const auto& entry = blocks()[GetParam()];
-    std::mt19937 rng (1234);
+const Input everyInput[] = { Input::silence, Input::plusHuge, Input::minusHuge, Input::alternatingHuge, Input::random };
+// Block lengths vary, including 1 and the 512 maximum.
+const int sweepBlockLengths[] = { 512, 1, 100, 512, 333, 512, 7, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512 };
 
-    for (auto kind : { Input::silence, Input::plusHuge, Input::minusHuge, Input::alternatingHuge, Input::random })
+// Drives a fresh block with each kind of input, in blocks of the lengths above; `look` sees each
+// block's output.
+template <typename Look>
+void driveWithEveryInput (const SweepEntry& entry, Look&& look)
+{
+    std::mt19937 rng (1234);
+    for (auto kind : everyInput)
     {
         auto block = entry.make();
         std::vector<float> l (512), r (512);
         float* ch[] = { l.data(), r.data() };
-
-        // Block lengths vary, including 1 and the 512 maximum.
-        for (int n : { 512, 1, 100, 512, 333, 512, 7, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512 })
+        for (int n : sweepBlockLengths)
         {
             fill (kind, l.data(), n, rng);
             fill (kind, r.data(), n, rng);
             block (n, ch);
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::isfinite (r[(size_t) i]))
-                    << entry.name << " input " << (int) kind << " sample " << i;
+            look (kind, l.data(), r.data(), n);
         }
     }
+}
+
+TEST_P (RobustnessSweep, OutputStaysFinite)
+{
+    const auto& entry = blocks()[GetParam()];
+    std::string firstNonFinite;
+    driveWithEveryInput (entry, [&] (Input kind, const float* l, const float* r, int n) {
+        for (int i = 0; i < n && firstNonFinite.empty(); ++i)
+            if (! (std::isfinite (l[i]) && std::isfinite (r[i])))
+                firstNonFinite = "input " + std::to_string ((int) kind) + " sample " + std::to_string (i);
+    });
+    EXPECT_EQ (firstNonFinite, "") << entry.name;
+}
+
+// Both channels of every block of the sweep, its kernels held to `set`.
+std::vector<float> sweepOutput (const SweepEntry& entry, KernelSets::Set set)
+{
+    kernelsets::ScopedCeiling held (set);
+    std::vector<float> out;
+    driveWithEveryInput (entry, [&] (Input, const float* l, const float* r, int n) {
+        out.insert (out.end(), l, l + n);
+        out.insert (out.end(), r, r + n);
+    });
+    return out;
+}
+
+TEST_P (RobustnessSweep, EveryKernelSetGivesTheBaselinesSamples)
+{
+    const auto& entry = blocks()[GetParam()];
+    const auto baseline = sweepOutput (entry, KernelSets::Set::baseline);
+    for (const auto set : kernelsets::setsRunHere (KernelSets::Set::avx))
+        EXPECT_EQ (kernelsets::firstDifference (sweepOutput (entry, set), baseline), "") << entry.name << " under " << KernelSets::nameOf (set);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllBlocks, RobustnessSweep, testing::Range<size_t> (0, blocks().size()),

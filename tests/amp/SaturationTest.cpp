@@ -2,6 +2,7 @@
 #include "amp/VKOverDriver.h"
 
 #include "AmpTestUtil.h"
+#include "KernelSetCases.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,13 @@ TEST (SaturationCurves, FastLogarithmsAndPowersMatchTheLibrary)
         ASSERT_NEAR (VKFastMath::exp2 (t) / std::exp2 ((double) t), 1.0, 3e-7) << t;
 }
 
-TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
+// The curves, limiters and band stages under every instruction set the processor runs: each
+// against its per-sample or baseline form.
+class SaturationOnEverySet : public kernelsets::OnEverySet
+{
+};
+
+TEST_P (SaturationOnEverySet, RovelCurveFollowsItsFormulaAtEveryLevel)
 {
     // Levels from far below the knee to far past the clamp, both signs, in a block that is not a
     // whole number of the model's inner runs.
@@ -196,6 +203,12 @@ TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
         auto out = in;
         model.process ((int) out.size(), out.data());
         const double g = model.getDriveGain();
+        auto baseline = in;
+        {
+            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
+            RovelModel (dist).process ((int) baseline.size(), baseline.data());
+        }
+        EXPECT_EQ (kernelsets::firstDifference (out, baseline), "") << "dist " << dist;
         for (size_t i = 0; i < in.size(); ++i)
         {
             const double x = (double) (float) (in[i] * (float) g);
@@ -212,7 +225,7 @@ TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
     }
 }
 
-TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
+TEST_P (SaturationOnEverySet, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
 {
     // The envelope runs over the block in short passes and carries over between blocks: played in
     // one block, in ragged blocks (whose ends take the one-sample path) or as either channel of a
@@ -232,6 +245,11 @@ TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
 
         auto whole = x;
         make()->process (n, whole.data());
+        auto baseline = x;
+        {
+            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
+            make()->process (n, baseline.data());
+        }
 
         auto ragged = x;
         auto m = make();
@@ -250,6 +268,7 @@ TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
             v *= -0.5f;
         make()->process (n, half.data());
 
+        EXPECT_EQ (kernelsets::firstDifference (whole, baseline), "") << level;
         EXPECT_EQ (ragged, whole) << level;
         EXPECT_EQ (left, whole) << level;
         EXPECT_EQ (right, half) << level;
@@ -257,7 +276,7 @@ TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
     }
 }
 
-TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
+TEST_P (SaturationOnEverySet, PlainCurveInABlockEqualsTheCurveSampleBySample)
 {
     // A block runs four samples per instruction where it can; each sample must come out exactly
     // as alone, at every level: under the normal floats, through the knee, the clip, infinity.
@@ -280,11 +299,11 @@ TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
     }
 }
 
-TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
+TEST_P (SaturationOnEverySet, SmoothedBandsTogetherEqualEachBandAlone)
 {
     // The bands' envelopes and their smoothing low-passes run together across bands and channels;
-    // the sum must equal each band filtered, shaped and low-passed alone, while a threshold ramps
-    // or holds, while a cutoff glides, and in blocks of any length.
+    // the sum must equal each band filtered, shaped and low-passed alone (by the baseline forms),
+    // while a threshold ramps or holds, while a cutoff glides, and in blocks of any length.
     const float edges[] = { 20.0f, 150.0f, 400.0f, 3000.0f, 20000.0f };
     auto makeModels = [] {
         std::vector<std::unique_ptr<VKAmpCompressorBasic>> m;
@@ -342,6 +361,7 @@ TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
                 dist.process (m, io);
 
             std::vector<float> sumL (io[0], io[0] + m), sumR (io[1], io[1] + m);
+            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
             for (size_t b = 0; b < 4; ++b)
             {
                 std::vector<float> bl (refL.begin() + pos, refL.begin() + pos + m), br (refR.begin() + pos, refR.begin() + pos + m);
@@ -373,4 +393,6 @@ TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
         EXPECT_NE (l, left) << "the stage must be at work";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (KernelSets, SaturationOnEverySet, testing::ValuesIn (kernelsets::setsRunHere()), kernelsets::testName);
 } // namespace

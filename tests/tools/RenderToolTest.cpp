@@ -1,3 +1,4 @@
+#include "GpWriter.h"
 #include "RenderToolSupport.h"
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
@@ -10,7 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -208,6 +215,123 @@ TEST (RenderTool, CommandLineAndFileErrors)
         EXPECT_EQ (juce::File (wav).existsAsFile(), c.writes) << what;
         // Nothing half-written either: no temporary file beside the target.
         EXPECT_EQ (juce::File (out).getNumberOfChildFiles (juce::File::findFiles), c.writes ? 1 : 0) << what;
+    }
+}
+
+// Songs a render could not finish, or only after hours, are refused with a clear line and exit 1,
+// and a tab that never starts fails instead of passing for a render of it; none leaves a file.
+TEST (RenderTool, RefusesSongsItCannotFinish)
+{
+    const auto folder = packedtest::tempFolder ("render-refusals");
+    const auto out = folder.getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory());
+
+    // 44 bytes: a beat of 16.8 s, one tick a beat, and a note held for 2^28 - 1 ticks.
+    const auto endless = folder.getChildFile ("endless.mid");
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString ("4d546864000000060000000100014d54726b0000001600ff5103ffffff00902864ffffff7f80280000ff2f00");
+    ASSERT_EQ (bytes.getSize(), 44u);
+    ASSERT_TRUE (endless.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    // 100,000 notes and their ends, all on the first tick: a file of 800 kB.
+    const auto burst = folder.getChildFile ("burst.mid");
+    {
+        juce::MidiMessageSequence track;
+        for (int i = 0; i < 100000; ++i)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 24, (juce::uint8) 100), 0.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 24), 0.0);
+        }
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (track);
+        juce::FileOutputStream stream (burst);
+        ASSERT_TRUE (stream.openedOk() && midi.writeTo (stream));
+    }
+
+    // A tab of two bars without a beat in them.
+    const auto empty = folder.getChildFile ("empty.gp5");
+    {
+        const auto tab = GrwTabWriter::writeSong (GrwTabWriter::simpleSong (GrwTabWriter::GpVersion::v510, { {}, {} })).data();
+        ASSERT_TRUE (empty.replaceWithData (tab.data(), tab.size()));
+    }
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String message;
+    };
+    const auto wav = out.getChildFile ("x.wav").getFullPathName();
+    const Case cases[] = {
+        { { "--midi", endless.getFullPathName() }, "cannot read the MIDI file " + endless.getFullPathName()
+                                                       + ": its song lasts 1250999.8 hours, longer than the hour a render may play" },
+        { { "--midi", burst.getFullPathName() }, "cannot read the MIDI file " + burst.getFullPathName()
+                                                     + ": it holds more than 100000 events, more than a render may play" },
+        { { "--tab", empty.getFullPathName() }, "the tab never started" },
+    };
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.addArray ({ "--out", wav, "--allow-silence" });
+        const auto run = runThroughShell ({}, args);
+        const auto what = c.args.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 1) << what << "\n" << run.err;
+        EXPECT_TRUE (run.err.contains (c.message)) << what << "\nstderr: " << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << what << ": " << run.out;
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 0) << what << ": a file was left behind";
+    }
+}
+
+// Ended by SIGINT or SIGTERM, a render leaves neither its WAV nor its hidden temporary file, and
+// ends as the signal ends a process.
+TEST (RenderTool, ASignalLeavesNoTemporaryFile)
+{
+    const auto folder = packedtest::tempFolder ("render-signals");
+    const auto wav = folder.getChildFile ("x.wav").getFullPathName();
+    // Ten minutes of tail: the render is still at work when the signal comes.
+    const char* const argv[] = { GRW_RENDER_TOOL, "--out", wav.toRawUTF8(), "--tail", "600", "--allow-silence", nullptr };
+
+    for (const int signal : { SIGINT, SIGTERM })
+    {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&files, 2, "/dev/null", O_WRONLY, 0);
+        // The render starts with both signals' default actions, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigemptyset (&defaults);
+        sigaddset (&defaults, SIGINT);
+        sigaddset (&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        const int spawned = posix_spawn (&pid, GRW_RENDER_TOOL, &files, &attributes, const_cast<char* const*> (argv), environ);
+        posix_spawn_file_actions_destroy (&files);
+        posix_spawnattr_destroy (&attributes);
+        ASSERT_EQ (spawned, 0);
+
+        // The temporary file holds the WAV header once the instrument is up and playing.
+        const auto writing = [&] {
+            for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".x.wav.*"))
+                if (f.getSize() > 0)
+                    return true;
+            return false;
+        };
+        int status = 0;
+        bool ended = false;
+        while (! ended && ! writing())
+        {
+            ended = ::waitpid (pid, &status, WNOHANG) == pid;
+            juce::Thread::sleep (10);
+        }
+        ASSERT_FALSE (ended) << "the render ended before the signal, status " << status;
+
+        ASSERT_EQ (::kill (pid, signal), 0);
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "signal " << signal << ", status " << status;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "signal " << signal << ": a file was left behind";
     }
 }
 

@@ -16,12 +16,23 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
 constexpr const char* toolName = "grw-render";
+
+// A song, from a tab or a MIDI file, plays for at most an hour before its tail.
+constexpr double maxSongSeconds = 3600.0;
+// The MIDI reader pairs each note-on with its note-off by a search through the rest of its track,
+// a time that grows with the square of the events: a file with more is refused before it is read.
+// That many is a long, dense song (28 a second for an hour), and reads in under a second.
+constexpr juce::int64 maxMidiEvents = 100000;
 
 struct Options
 {
@@ -93,6 +104,47 @@ juce::MidiMessageSequence builtInPhrase (double tempo)
     return seq;
 }
 
+// The events of one track chunk as the MIDI reader parses them, counted up to limit + 1 with no
+// event kept.
+juce::int64 countTrackEvents (const juce::uint8* data, int size, juce::int64 limit)
+{
+    juce::int64 events = 0;
+    juce::uint8 lastStatusByte = 0;
+    while (size > 0 && events <= limit)
+    {
+        const auto delay = juce::MidiMessage::readVariableLengthValue (data, size);
+        if (! delay.isValid() || delay.bytesUsed >= size)
+            break;
+        data += delay.bytesUsed;
+        size -= delay.bytesUsed;
+        int used = 0;
+        const juce::MidiMessage message (data, size, used, lastStatusByte, 0.0);
+        if (used <= 0)
+            break;
+        data += used;
+        size -= used;
+        ++events;
+        if ((*message.getRawData() & 0xf0) != 0xf0)
+            lastStatusByte = *message.getRawData();
+    }
+    return events;
+}
+
+// The events of every track chunk of a Standard MIDI File's bytes, counted up to limit + 1.
+juce::int64 countMidiEvents (const juce::uint8* data, size_t size, juce::int64 limit)
+{
+    juce::int64 events = 0;
+    for (size_t chunk = 0; size - chunk >= 8 && events <= limit;)
+    {
+        const size_t start = chunk + 8;
+        const size_t length = std::min ((size_t) juce::ByteOrder::bigEndianInt (data + chunk + 4), size - start);
+        if (std::memcmp (data + chunk, "MTrk", 4) == 0)
+            events += countTrackEvents (data + start, (int) length, limit - events);
+        chunk = start + length;
+    }
+    return events;
+}
+
 // Empty when the file was read, otherwise why not.
 juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
 {
@@ -101,16 +153,80 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return in.getStatus().getErrorMessage();
+    juce::MemoryBlock bytes;
+    // The reader's own limit on a file's size.
+    if (in.readIntoMemoryBlock (bytes, 200 * 1024 * 1024) != (size_t) file.getSize())
+        return "it is larger than the 200 MB a Standard MIDI File may have";
+    if (countMidiEvents (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), maxMidiEvents) > maxMidiEvents)
+        return "it holds more than " + juce::String (maxMidiEvents) + " events, more than a render may play";
+
+    juce::MemoryInputStream source (bytes, false);
     juce::MidiFile midi;
-    if (! midi.readFrom (in))
+    if (! midi.readFrom (source))
         return "it is not a Standard MIDI File";
     midi.convertTimestampTicksToSeconds();
+    const double seconds = midi.getLastTimestamp();
+    if (! (seconds <= maxSongSeconds))
+        return "its song lasts " + juce::String (seconds / 3600.0, 1) + " hours, longer than the hour a render may play";
     for (int t = 0; t < midi.getNumTracks(); ++t)
         out.addSequence (*midi.getTrack (t), 0.0);
     out.sort();
     out.updateMatchedPairs();
     return {};
 }
+
+// A render stopped by SIGINT or SIGTERM removes its temporary output, then ends as the signal
+// would have ended it. The handler only unlinks the path stored before the file existed.
+namespace PendingOutput
+{
+char path[PATH_MAX + 1] = {};
+volatile std::sig_atomic_t armed = 0;
+const int endingSignals[] = { SIGINT, SIGTERM };
+
+void onEndingSignal (int signalNumber)
+{
+    if (armed != 0)
+        ::unlink (path);
+    // Installed with SA_RESETHAND: the default action ends the process once the handler returns.
+    ::raise (signalNumber);
+}
+
+sigset_t blocked()
+{
+    sigset_t set;
+    sigemptyset (&set);
+    for (const int s : endingSignals)
+        sigaddset (&set, s);
+    return set;
+}
+
+// Called with the signals blocked, before the temporary file is made; a signal that a shell set
+// to be ignored stays ignored.
+void installHandlers()
+{
+    for (const int s : endingSignals)
+    {
+        struct sigaction previous {};
+        if (::sigaction (s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (s, &action, nullptr);
+    }
+}
+
+void arm (const juce::String& temporaryPath)
+{
+    const auto* utf8 = temporaryPath.toRawUTF8();
+    if (std::strlen (utf8) < sizeof (path))
+    {
+        std::strcpy (path, utf8);
+        armed = 1;
+    }
+}
+} // namespace PendingOutput
 
 // The document of a state or riff file whose root is `tag`; otherwise nothing, with why not.
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const char* tag, juce::String& why)
@@ -172,8 +288,14 @@ int main (int argc, char* argv[])
         GrwLog::setVerbose (true);
 
     // Everything that can be checked before the slow work is checked first. The WAV goes to a
-    // temporary file beside the target, renamed over it only when every byte is on disk.
+    // temporary file beside the target, renamed over it only when every byte is on disk. A signal
+    // that comes while the file is made waits until the handler knows its path.
+    const auto endingSignals = PendingOutput::blocked();
+    ::sigprocmask (SIG_BLOCK, &endingSignals, nullptr);
+    PendingOutput::installHandlers();
     GrwFiles::AtomicFileWriter output (options.outFile);
+    PendingOutput::arm (output.getTemporaryPath());
+    ::sigprocmask (SIG_UNBLOCK, &endingSignals, nullptr);
     auto outputStream = output.createStream();
     if (output.failed() || outputStream == nullptr)
     {
@@ -322,7 +444,7 @@ int main (int argc, char* argv[])
     outputStream.release(); // the WAV writer owns it now
 
     // A tab renders until the player stops at the song's end (at most an hour), then the tail.
-    const double endSeconds = (tabMode ? 3600.0 : sequence.getEndTime()) + options.tailSeconds;
+    const double endSeconds = (tabMode ? maxSongSeconds : sequence.getEndTime()) + options.tailSeconds;
     auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
     bool tabStarted = false, tabEnded = false;
 
@@ -386,7 +508,10 @@ int main (int argc, char* argv[])
     processor->setPlayHead (nullptr);
     voices.voiceLog = nullptr;
     if (tabMode && ! tabEnded)
+    {
         fail (tabStarted ? "the tab was still playing after an hour" : "the tab never started");
+        return GrwTool::exitFailure;
+    }
 
     if (options.voiceLogFile != juce::File() && ! writeVoiceLog (voiceLog, options.voiceLogFile))
     {
@@ -398,6 +523,7 @@ int main (int argc, char* argv[])
     // and reports the first error of any of these.
     writer.reset();
     const auto writeError = output.commit();
+    PendingOutput::armed = 0;
     if (writeError.isNotEmpty() || ! written)
     {
         fail (writeError.isNotEmpty() ? writeError : "cannot write " + options.outFile.getFullPathName());

@@ -318,10 +318,10 @@ public:
         {
             const wdf_pair::Waves x = wdf_pair::pack (l + plateOffset, r + plateOffset);
             networks.drive (x);
-            const wdf_pair::Waves w = _mm_set1_pd ((double) (1.0f - treble));
-            const wdf_pair::Waves weighted = _mm_mul_pd (w, rt->voltage());
-            const wdf_pair::Waves y = modern ? _mm_add_pd (_mm_add_pd (x, first->voltage()), weighted)
-                                             : _mm_add_pd (_mm_sub_pd (x, first->voltage()), weighted);
+            const wdf_pair::Waves w = StereoDouble::splat ((double) (1.0f - treble));
+            const wdf_pair::Waves weighted = wdf_pair::mul (w, rt->voltage());
+            const wdf_pair::Waves y = modern ? wdf_pair::add (wdf_pair::add (x, first->voltage()), weighted)
+                                             : wdf_pair::add (wdf_pair::sub (x, first->voltage()), weighted);
             l = (float) wdf_pair::leftOf (y);
             r = (float) wdf_pair::rightOf (y);
         }

@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "amp/StereoDouble.h"
+
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,8 +50,9 @@ public:
     inline double interpolate (double x0, double x1, double x2) noexcept;
 
     // The same for two blocks (a stereo pair's sides) at once: each side's cell is found as in its
-    // own call, then both interpolations run in two-lane double instructions, every lane doing the
-    // very operations of interpolate() in the same order, so each value is what its own call gives.
+    // own call, then both interpolations run in two-lane double instructions (SSE2; elsewhere one
+    // after the other), every lane doing the very operations of interpolate() in the same order, so
+    // each value is what its own call gives.
     static inline void interpolateTogether (triodecc_d3_interpolator& left, triodecc_d3_interpolator& right,
                                             const double (&xl)[3], const double (&xr)[3],
                                             double& valueL, double& valueR) noexcept;
@@ -70,6 +72,8 @@ private:
     void resetCache() noexcept;
     // Moves the cached cell to the one holding the point and returns the cell's first value.
     inline const float* locate (double x0, double x1, double x2) noexcept;
+    // The trilinear value at a point of the cell locate() returned v for.
+    inline double valueInCell (const float* v, double x0, double x1, double x2) const noexcept;
     // Per sample while the signal crosses cells: defined below, where they inline.
     inline void moveCell (int variable, double x) noexcept;
     inline void updateCellScale() noexcept;
@@ -230,8 +234,11 @@ forcedinline const float* triodecc_d3_interpolator::locate (double x0, double x1
 
 double triodecc_d3_interpolator::interpolate (double x0, double x1, double x2) noexcept
 {
-    const float* v = locate (x0, x1, x2);
+    return valueInCell (locate (x0, x1, x2), x0, x1, x2);
+}
 
+forcedinline double triodecc_d3_interpolator::valueInCell (const float* v, double x0, double x1, double x2) const noexcept
+{
     const double p0 = hi[0] - x0, m0 = x0 - lo[0];
     const double p1 = hi[1] - x1, m1 = x1 - lo[1];
     const double p2 = hi[2] - x2, m2 = x2 - lo[2];
@@ -254,7 +261,10 @@ forcedinline void triodecc_d3_interpolator::interpolateTogether (triodecc_d3_int
 {
     const float* vl = l.locate (xl[0], xl[1], xl[2]);
     const float* vr = r.locate (xr[0], xr[1], xr[2]);
-
+#if ! GRW_STEREO_DOUBLE_SSE2
+    valueL = l.valueInCell (vl, xl[0], xl[1], xl[2]);
+    valueR = r.valueInCell (vr, xr[0], xr[1], xr[2]);
+#else
     const auto pair = [] (const double& a, const double& b) { return _mm_loadh_pd (_mm_load_sd (&a), &b); };
     __m128d p[3], m[3];
     for (int k = 0; k < 3; ++k)
@@ -286,6 +296,7 @@ forcedinline void triodecc_d3_interpolator::interpolateTogether (triodecc_d3_int
     const __m128d value = _mm_mul_pd (pair (l.cellScale, r.cellScale), sum);
     _mm_storel_pd (&valueL, value);
     _mm_storeh_pd (&valueR, value);
+#endif
 }
 
 interpolator3d_node* interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c,

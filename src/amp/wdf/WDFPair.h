@@ -1,35 +1,29 @@
 #pragma once
 
+#include "amp/StereoDouble.h"
 #include "amp/wdf/WDF.h"
 
-#include <emmintrin.h>
 #include <type_traits>
 
 // Two trees of one type (a stereo pair's left and right circuits) stepped together: each wave of
-// both is computed in one two-lane double instruction, left in the low lane, right in the high.
-// Every lane does the very operations of the element's own one-tree pass in the same order (no
-// fused multiply-add), so each tree's waves stay exactly what its own pass gives.
+// both is computed as one two-lane double value (StereoDouble), left in the low lane, right in the
+// high. Every lane does the very operations of the element's own one-tree pass in the same order
+// (no fused multiply-add), so each tree's waves stay exactly what its own pass gives.
 namespace wdf_pair
 {
-using Waves = __m128d;
+using Waves = StereoDouble::Pair;
+using StereoDouble::add;
+using StereoDouble::load;
+using StereoDouble::mul;
+using StereoDouble::store;
+using StereoDouble::sub;
 
-inline Waves load (const double& left, const double& right) noexcept
-{
-    return _mm_loadh_pd (_mm_load_sd (&left), &right);
-}
-
-inline void store (Waves w, double& left, double& right) noexcept
-{
-    _mm_storel_pd (&left, w);
-    _mm_storeh_pd (&right, w);
-}
-
-inline Waves negate (Waves w) noexcept { return _mm_xor_pd (w, _mm_set1_pd (-0.0)); }
+inline Waves negate (Waves w) noexcept { return StereoDouble::neg (w); }
 
 // Both sides' samples as waves, and each side's lane back.
-inline Waves pack (float left, float right) noexcept { return _mm_set_pd ((double) right, (double) left); }
-inline double leftOf (Waves w) noexcept { return _mm_cvtsd_f64 (w); }
-inline double rightOf (Waves w) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (w, w)); }
+inline Waves pack (float left, float right) noexcept { return StereoDouble::make ((double) left, (double) right); }
+inline double leftOf (Waves w) noexcept { return StereoDouble::left (w); }
+inline double rightOf (Waves w) noexcept { return StereoDouble::right (w); }
 
 //==============================================================================
 // Leaves
@@ -68,7 +62,7 @@ forcedinline Waves reflected (Serie<Left, Right>& l, Serie<Left, Right>& r) noex
 {
     const Waves bl = reflected (*l.left, *r.left);
     const Waves br = reflected (*l.right, *r.right);
-    const Waves b = negate (_mm_add_pd (bl, br));
+    const Waves b = negate (add (bl, br));
     store (b, l.b, r.b);
     return b;
 }
@@ -80,9 +74,9 @@ forcedinline void incident (Serie<Left, Right>& l, Serie<Left, Right>& r, Waves 
     const Waves bl = load (l.left->b, r.left->b);
     const Waves br = load (l.right->b, r.right->b);
     const Waves gamma = load (l.gamma, r.gamma);
-    const Waves al = _mm_sub_pd (bl, _mm_mul_pd (gamma, _mm_add_pd (_mm_add_pd (wave, bl), br)));
+    const Waves al = sub (bl, mul (gamma, add (add (wave, bl), br)));
     incident (*l.left, *r.left, al);
-    incident (*l.right, *r.right, negate (_mm_add_pd (wave, al)));
+    incident (*l.right, *r.right, negate (add (wave, al)));
 }
 
 template <typename Left, typename Right>
@@ -91,7 +85,7 @@ forcedinline Waves reflected (Parallel<Left, Right>& l, Parallel<Left, Right>& r
     const Waves bl = reflected (*l.left, *r.left);
     const Waves br = reflected (*l.right, *r.right);
     const Waves gamma = load (l.gamma, r.gamma);
-    const Waves b = _mm_add_pd (bl, _mm_mul_pd (gamma, _mm_sub_pd (br, bl)));
+    const Waves b = add (bl, mul (gamma, sub (br, bl)));
     store (b, l.b, r.b);
     return b;
 }
@@ -100,11 +94,11 @@ template <typename Left, typename Right>
 forcedinline void incident (Parallel<Left, Right>& l, Parallel<Left, Right>& r, Waves wave) noexcept
 {
     store (wave, l.a, r.a);
-    const Waves diff = _mm_sub_pd (load (l.right->b, r.right->b), load (l.left->b, r.left->b));
+    const Waves diff = sub (load (l.right->b, r.right->b), load (l.left->b, r.left->b));
     const Waves gamma = load (l.gamma, r.gamma);
-    const Waves al = _mm_add_pd (wave, _mm_mul_pd (gamma, diff));
+    const Waves al = add (wave, mul (gamma, diff));
     incident (*l.left, *r.left, al);
-    incident (*l.right, *r.right, _mm_sub_pd (al, diff));
+    incident (*l.right, *r.right, sub (al, diff));
 }
 
 //==============================================================================
@@ -118,7 +112,7 @@ forcedinline void drive (IdealVoltageSource& sourceL, Top& topL, double eL, Idea
     sourceR.twoE = 2.0 * eR;
     const Waves bt = reflected (topL, topR);
     store (bt, sourceL.ascendingWaves[0], sourceR.ascendingWaves[0]);
-    const Waves wave = _mm_sub_pd (load (sourceL.twoE, sourceR.twoE), bt);
+    const Waves wave = sub (load (sourceL.twoE, sourceR.twoE), bt);
     store (wave, sourceL.descendingWaves[0], sourceR.descendingWaves[0]);
     incident (topL, topR, wave);
 }
@@ -177,7 +171,7 @@ struct PackedPort
 {
     Waves a, b;
 
-    Waves voltage() const noexcept { return _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (a, b)); }
+    Waves voltage() const noexcept { return mul (StereoDouble::splat (0.5), add (a, b)); }
     void gather (const WDF& l, const WDF& r) noexcept
     {
         a = load (l.a, r.a);
@@ -260,16 +254,16 @@ struct Packed<Serie<Left, Right>> : PackedAdaptor<Serie<Left, Right>, Left, Righ
     {
         const Waves bl = this->left.reflected();
         const Waves br = this->right.reflected();
-        return this->b = negate (_mm_add_pd (bl, br));
+        return this->b = negate (add (bl, br));
     }
     forcedinline void incident (Waves wave) noexcept
     {
         this->a = wave;
         const Waves bl = this->left.b;
         const Waves br = this->right.b;
-        const Waves al = _mm_sub_pd (bl, _mm_mul_pd (this->gamma, _mm_add_pd (_mm_add_pd (wave, bl), br)));
+        const Waves al = sub (bl, mul (this->gamma, add (add (wave, bl), br)));
         this->left.incident (al);
-        this->right.incident (negate (_mm_add_pd (wave, al)));
+        this->right.incident (negate (add (wave, al)));
     }
 };
 
@@ -280,15 +274,15 @@ struct Packed<Parallel<Left, Right>> : PackedAdaptor<Parallel<Left, Right>, Left
     {
         const Waves bl = this->left.reflected();
         const Waves br = this->right.reflected();
-        return this->b = _mm_add_pd (bl, _mm_mul_pd (this->gamma, _mm_sub_pd (br, bl)));
+        return this->b = add (bl, mul (this->gamma, sub (br, bl)));
     }
     forcedinline void incident (Waves wave) noexcept
     {
         this->a = wave;
-        const Waves diff = _mm_sub_pd (this->right.b, this->left.b);
-        const Waves al = _mm_add_pd (wave, _mm_mul_pd (this->gamma, diff));
+        const Waves diff = sub (this->right.b, this->left.b);
+        const Waves al = add (wave, mul (this->gamma, diff));
         this->left.incident (al);
-        this->right.incident (_mm_sub_pd (al, diff));
+        this->right.incident (sub (al, diff));
     }
 };
 
@@ -316,9 +310,9 @@ struct PackedDrive
     // One sample: E of each side in.
     forcedinline void drive (Waves e) noexcept
     {
-        twoE = _mm_mul_pd (_mm_set1_pd (2.0), e);
+        twoE = mul (StereoDouble::splat (2.0), e);
         ascending = top.reflected();
-        descending = _mm_sub_pd (twoE, ascending);
+        descending = sub (twoE, ascending);
         top.incident (descending);
     }
 };
