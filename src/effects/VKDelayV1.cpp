@@ -330,14 +330,18 @@ void VKDelayV1::setTapActivated (int tap, bool on)
 
 void VKDelayV1::setSwitchedOn (bool on)
 {
+    // Which taps want lines is read under the lock (another thread may switch a tap meanwhile);
+    // the lines are made outside it.
+    std::array<bool, numTaps> wanting {};
     {
         const std::lock_guard<FxMutex> lock (mutex);
         switchedOn = on;
+        for (size_t i = 0; i < taps.size(); ++i)
+            wanting[i] = on && taps[i]->activated && ! taps[i]->hasLines();
     }
-    if (on)
-        for (auto& t : taps)
-            if (t->activated && ! t->hasLines())
-                makeLines (*t);
+    for (size_t i = 0; i < taps.size(); ++i)
+        if (wanting[i])
+            makeLines (*taps[i]);
     const std::lock_guard<FxMutex> lock (mutex);
     updateInstanceNumber_();
 }

@@ -412,6 +412,9 @@ void VKEQV1::setParam (int band, VKEQParamType type, float value)
 {
     if (band < 0 || band >= numBands)
         return;
+    // The band's settings are compared and stored under the lock too: automation on the audio
+    // thread and a state or preset on another may set the same band at once.
+    const std::lock_guard<FxMutex> serialised (mutex);
     const auto b = (size_t) band;
     const bool init = initialized.load();
     const auto log = [&] (const char* what, float v) {

@@ -1083,8 +1083,11 @@ TEST (HostedPlugins, BothFormatsPlayInOneProcess)
     }
 }
 
-// A host that sets a toggle or an integer between its steps reads back, once its message loop has
-// turned, the step the plug-in uses (and saves) rather than the value it sent.
+// A host that sets a toggle or an integer between its steps reads back the step the plug-in uses
+// (and saves) rather than the value it sent, at once: the plug-in asks the host to read its values
+// again on the host's own thread, inside the call that set the value. Asked later from the plug-in's
+// message thread, the request reached a host that may have deleted the instance meanwhile (a
+// validator's crash at shut-down).
 TEST (HostedVst3, TogglesAndIntegersReadBackTheStepThePlugInUses)
 {
     Host host (Kind::vst3);
@@ -1103,8 +1106,6 @@ TEST (HostedVst3, TogglesAndIntegersReadBackTheStepThePlugInUses)
         ASSERT_NE (parameter, nullptr) << c.name;
 
         parameter->setValueNotifyingHost (c.set);
-        for (int turn = 0; turn < 100 && std::abs (parameter->getValue() - c.kept) > 1.0e-6f; ++turn)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         EXPECT_NEAR (parameter->getValue(), c.kept, 1.0e-6f) << c.name;
     }
 }
