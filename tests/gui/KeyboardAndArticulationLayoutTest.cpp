@@ -62,6 +62,7 @@ TEST_F (KeyboardAndArticulation, KeyboardShowsOnlyWholeKeysWhereverItIsScrolled)
         // The first stop shows the lowest key that plays (string 9's key switch) whole.
         frame.setViewPosition (stops.front(), 0);
         EXPECT_GE (keys->getKeyStartPosition (VKMidiKeyboard::lowestNote), 0.0f);
+        GuiTest::snapshot (frame, "keyboard-skin" + juce::String (s) + "-scrolled-to-its-start");
 
         // A wheel or key step goes one stop on or back, from every stop; a position between
         // stops goes to the nearest.
