@@ -12,6 +12,7 @@
 #include "gui/fx/VKReverbUIV2.h"
 #include "gui/settings/SettingsPages.h"
 #include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
