@@ -133,7 +133,8 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         addAndMakeVisible (box);
     }
 
-    panKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, panParameter);
+    // Pan is bipolar: its arc starts at the centre.
+    panKnob = std::make_unique<VKKnob> (this, 1.0, BinaryDataCommon::bipolar_knob, BinaryDataCommon::bipolar_knobSize, list, panParameter);
     panBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, panParameter, "Pan", false);
     panBox->setTextFont (boxFont());
     panKnob->setTooltip (translated ("PAN"));
@@ -269,13 +270,15 @@ void KORMainPanel::paint (juce::Graphics& g)
 
 void KORMainPanel::resized()
 {
-    susButton->setBounds (50, 85, 36, 36);
-    pmButton->setBounds (90, 85, 36, 36);
-    nhButton->setBounds (71, 46, 36, 36);
-    sioButton->setBounds (111, 46, 36, 36);
-    lsButton->setBounds (130, 85, 36, 36);
-    hpButton->setBounds (170, 85, 36, 36);
-    tapButton->setBounds (191, 46, 36, 36);
+    // The articulation block, centred in its well (40, 39, 190 x 90): four buttons below, three
+    // above between them, 4 px apart every way.
+    susButton->setBounds (57, 86, 36, 36);
+    pmButton->setBounds (97, 86, 36, 36);
+    lsButton->setBounds (137, 86, 36, 36);
+    hpButton->setBounds (177, 86, 36, 36);
+    nhButton->setBounds (77, 46, 36, 36);
+    sioButton->setBounds (117, 46, 36, 36);
+    tapButton->setBounds (157, 46, 36, 36);
     for (int i = 0; i < 3; ++i)
     {
         levelFaders[i]->setBounds (384 + 40 * i, 46, 13, 74);

@@ -69,6 +69,64 @@ const char* const GrwAudioProcessorEditor::tunerTexts2_[9][3] = {
 
 namespace
 {
+// One row of the tuner readout, which is two of these stacked into one dark panel with the
+// window's cyan edge: each "Name: value" pair of the text as a dim caption and a bright value,
+// in the window's own font.
+class TunerReadoutRow : public VKLabel
+{
+public:
+    explicit TunerReadoutRow (bool isUpperRow) : VKLabel (juce::String(), juce::String(), nullptr, -1), upper (isUpperRow) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        // The panel spans both rows: each row draws its half, so the seam between them is hidden.
+        const float h = (float) getHeight();
+        const auto panel = getLocalBounds().toFloat().withHeight (2.0f * h).translated (0.0f, upper ? 0.0f : -h).reduced (0.5f);
+        g.setColour (juce::Colour (0xf0141010));
+        g.fillRoundedRectangle (panel, 6.0f);
+        g.setColour (juce::Colour (0xff006092));
+        g.drawRoundedRectangle (panel, 6.0f, 1.0f);
+
+        // Captions in the condensed face the window's captions use, values in the widget face;
+        // both at least 10 px.
+        const auto captionFont = VKFontInfo::fts_[condensedFace].withHeight (13.0f).withExtraKerningFactor (0.04f);
+        const auto valueFont = VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (15.0f);
+        float x = 8.0f;
+        const float baseline = upper ? h - 5.0f : h - 8.0f;
+        for (const auto& pair : pairs (getText()))
+        {
+            g.setColour (juce::Colour (0xffe8e8e8).withAlpha (0.55f));
+            g.setFont (captionFont);
+            const auto caption = pair.first.toUpperCase();
+            g.drawSingleLineText (caption, juce::roundToInt (x), juce::roundToInt (baseline));
+            x += captionFont.getStringWidthFloat (caption) + 5.0f;
+            g.setColour (juce::Colour (0xffe8e8e8));
+            g.setFont (valueFont);
+            g.drawSingleLineText (pair.second, juce::roundToInt (x), juce::roundToInt (baseline));
+            x += valueFont.getStringWidthFloat (pair.second) + 9.0f;
+        }
+    }
+
+    // "String: 6E Tuner: 0" as ("String", "6E"), ("Tuner", "0").
+    static std::vector<std::pair<juce::String, juce::String>> pairs (const juce::String& text)
+    {
+        std::vector<std::pair<juce::String, juce::String>> result;
+        const auto words = juce::StringArray::fromTokens (text, " ", {});
+        for (const auto& word : words)
+        {
+            if (word.endsWithChar (':'))
+                result.push_back ({ word.dropLastCharacters (1), {} });
+            else if (! result.empty())
+                result.back().second << (result.back().second.isEmpty() ? "" : " ") << word;
+        }
+        return result;
+    }
+
+private:
+    static constexpr int condensedFace = 5; // "HelveticaNeue LT 67 MdCn" of the embedded faces
+    bool upper;
+};
+
 std::vector<const int*> boundaryRows()
 {
     std::vector<const int*> rows;
@@ -109,15 +167,13 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
         c->setVisible (true);
 
     // The tuner readout: hidden until a peg is pressed.
-    for (auto* label : { &tunerStringLabel, &tunerPitchLabel })
+    tunerStringLabel = std::make_unique<TunerReadoutRow> (true);
+    tunerPitchLabel = std::make_unique<TunerReadoutRow> (false);
+    for (auto* label : { tunerStringLabel.get(), tunerPitchLabel.get() })
     {
-        *label = std::make_unique<VKLabel> (juce::String(), juce::String(), nullptr, -1);
-        // In the tooltips' colours: it pops up like one.
-        (*label)->setColour (juce::Label::backgroundColourId, VKLookAndFeelWhite::tooltipColour_.withAlpha (1.0f));
-        (*label)->setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8));
-        (*label)->setFont (juce::Font (15.0f));
-        (*label)->setJustificationType (juce::Justification::centredLeft);
-        addChildComponent (**label);
+        label->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (15.0f));
+        label->setJustificationType (juce::Justification::centredLeft);
+        addChildComponent (*label);
     }
 
     for (int i = 0; i < Geo::numStringRows; ++i)

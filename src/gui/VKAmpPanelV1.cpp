@@ -386,7 +386,8 @@ void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
-const int VKAmpCabPanel::micMap_[8] = { 0, 1, 5, 2, 4, 3, 6, 7 };
+// The menu lists the microphones by kind, each model before its variants ("414" before "414 S").
+const int VKAmpCabPanel::micMap_[8] = { 0, 1, 5, 2, 3, 4, 6, 7 };
 const int VKAmpCabPanel::defaultCabMap_[6] = { 0, 1, 2, 3, 5, 6 };
 // What the user reads for the microphones and cabinets of the amp chain's tables (same order);
 // the tables' short names stay what amp presets store. Kind first, then the model: the name
@@ -432,12 +433,13 @@ const Resource cabinetItems[7] = { GRW_AMP_RES (32), GRW_AMP_RES (38), GRW_AMP_R
                                    GRW_AMP_RES (34), GRW_AMP_RES (37), GRW_AMP_RES (36) };
 const Resource cabinetPictureData[7] = { GRW_AMP_RES (69), GRW_AMP_RES (73), GRW_AMP_RES (97), GRW_AMP_RES (79),
                                          GRW_AMP_RES (78), GRW_AMP_RES (84), GRW_AMP_RES (90) };
+// In menu order (micMap_).
 const Resource micItems[8] = { GRW_AMP_RES (45), GRW_AMP_RES (44), GRW_AMP_RES (42), GRW_AMP_RES (46),
-                               GRW_AMP_RES (41), GRW_AMP_RES (43), GRW_AMP_RES (39), GRW_AMP_RES (40) };
+                               GRW_AMP_RES (43), GRW_AMP_RES (41), GRW_AMP_RES (39), GRW_AMP_RES (40) };
 // Left and right picture of each microphone item.
 const Resource micPictureData[16] = { GRW_AMP_RES (52), GRW_AMP_RES (53), GRW_AMP_RES (62), GRW_AMP_RES (63),
                                       GRW_AMP_RES (64), GRW_AMP_RES (65), GRW_AMP_RES (66), GRW_AMP_RES (67),
-                                      GRW_AMP_RES (60), GRW_AMP_RES (61), GRW_AMP_RES (58), GRW_AMP_RES (59),
+                                      GRW_AMP_RES (58), GRW_AMP_RES (59), GRW_AMP_RES (60), GRW_AMP_RES (61),
                                       GRW_AMP_RES (54), GRW_AMP_RES (55), GRW_AMP_RES (56), GRW_AMP_RES (57) };
 
 std::unique_ptr<juce::ImageComponent> pictureOf (const Resource& r)
@@ -522,8 +524,13 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     }
     showName (*nameLabels[0], combos[0]->getText());
     showName (*nameLabels[1], combos[1]->getText());
-    nameLabels[2]->setText ("ROOM", juce::dontSendNotification);
-    nameLabels[3]->setText ("DI", juce::dontSendNotification);
+    // The column titles already say ROOM and DI: the room column names its source, and the DI
+    // column captions its knob, the delay (not a pan like the knobs beside it).
+    nameLabels[2]->setText ("Ambient\nMic", juce::dontSendNotification);
+    nameLabels[3]->setText ("DELAY", juce::dontSendNotification);
+    nameLabels[3]->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f).withExtraKerningFactor (0.06f));
+    nameLabels[3]->setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8).withAlpha (0.6f));
+    nameLabels[3]->setJustificationType (juce::Justification::centredBottom);
     // The master column names the cabinet: its size above, the model below.
     nameLabels[4]->onTextChange = [this] {
         if (! nameLabels[4]->getText().containsChar ('\n'))
@@ -534,7 +541,10 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
     const char* panTips[5] = { "LMicPanC", "RMicPanC", "RoomMicPanC", "DIDelayC", "MasterPanC" };
     for (int i = 0; i < 5; ++i)
     {
-        auto* knob = panKnobs.add (new VKKnob (this, i == 3 ? 0.1 : 1.0, GRW_AMP (47), l, cabinetMic1PanParameter + i));
+        // The pans arc from their centre; the DI delay, a plain amount, from its minimum.
+        auto* knob = panKnobs.add (i == 3 ? new VKKnob (this, 0.1, GRW_AMP (47), l, cabinetMic1PanParameter + i)
+                                          : new VKKnob (this, 1.0, BinaryDataAMP::pan_knob_mixer, BinaryDataAMP::pan_knob_mixerSize, l,
+                                                        cabinetMic1PanParameter + i));
         if (i == 3)
             knob->setTextValueSuffix (" ms");
         knob->setTooltip (translated (panTips[i]));
@@ -556,7 +566,7 @@ VKAmpCabPanel::VKAmpCabPanel (VKPluginExtAPI* api, KORParameterList* l, VKSlider
         addAndMakeVisible (meter);
     }
 
-    const char* gainTips[5] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIC", "MasterGainC" };
+    const char* gainTips[5] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIGainC", "MasterGainC" };
     for (int i = 0; i < 5; ++i)
     {
         auto* fader = gainKnobs.add (new VKKnob (this, 0.01, GRW_AMP (48), l, cabinetMic1GainParameter + i));

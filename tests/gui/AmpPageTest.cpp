@@ -254,16 +254,22 @@ TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
         EXPECT_TRUE (mixer.cabinetPictures[cabinet]->isVisible());
     }
 
-    // Microphone type 5 is item 2 with its left picture; item 5 stands for type 3.
+    // Microphone type 5 is item 2 with its left picture; item 4 stands for type 3 ("414") and
+    // item 5 for type 4 ("414 S"): the menu lists a model before its variant.
     processor->setParameterFromGUI (264, 5.0f, nullptr);
     mixer.onMicTypeChanged (0);
     EXPECT_EQ (mixer.combos[0]->getSelectedItemIndex(), 2);
     EXPECT_TRUE (mixer.micPictures[4]->isVisible());
     EXPECT_EQ (mixer.micPictures[4]->getImage().getWidth(), 309);
-    mixer.combos[0]->setSelectedItemIndex (5, juce::sendNotificationSync);
+    mixer.combos[0]->setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 264, 3.0f }));
-    EXPECT_TRUE (mixer.micPictures[10]->isVisible());
+    EXPECT_EQ (mixer.combos[0]->getText(), "Condenser 414");
+    EXPECT_TRUE (mixer.micPictures[8]->isVisible());
     EXPECT_FALSE (mixer.micPictures[4]->isVisible());
+    mixer.combos[0]->setSelectedItemIndex (5, juce::sendNotificationSync);
+    EXPECT_EQ (services.writes.back(), (std::pair<int, float> { 264, 4.0f }));
+    EXPECT_EQ (mixer.combos[0]->getText(), "Condenser 414 S");
+    EXPECT_TRUE (mixer.micPictures[10]->isVisible());
 
     // Linked faders: microphone 2 and room linked; room at 1.9 stops a +0.3 move at +0.1.
     processor->setParameterFromGUI (273, 1.0f, nullptr);

@@ -3,6 +3,7 @@
 // keyboard plays the instrument, and the output meter follows it.
 
 #include "GuiTestSupport.h"
+#include "KeyboardTestSupport.h"
 #include "KitPage.h"
 #include "plugin/Headless.h"
 #include "gui/widgets/VKComboBoxes.h"
@@ -157,25 +158,19 @@ TEST (KitPage, KeyboardColoursLayoutAndPlaying)
 {
     ProcessorFixture fixture;
     auto& processor = fixture.processor;
-    std::atomic<int> capoLogic { 1 };
-    int skin = 3;
-    auto* keys = new VKMidiKeyboard (processor.getKeyboardState(), GrwKit::keyTooltips(), &capoLogic, &skin,
-                                     &GrwKit::keyRanges());
-    GuiTest::DesktopHost window (1300, 320);
-    juce::Component area;
-    area.setBounds (0, 0, 1250, 290);
-    window.addAndMakeVisible (area);
-    VKMidiKeyboardComponent frame (keys);
-    area.addAndMakeVisible (frame);
-    frame.setBounds (180, 153, 980, 133);
-    GuiTest::pump (50);
+    GuiTest::KeyboardOnPage board (processor.getKeyboardState());
+    auto& capoLogic = board.capoLogic;
+    auto& skin = board.skin;
+    auto* keys = board.keys;
+    auto& frame = board.frame;
 
-    // Sizes and places per skin.
+    // Sizes and places per skin: nine whole octaves from the C below note 3, seen from the C of
+    // octave 0 (note 24).
     struct Layout
     {
         int skin, width, height, top, viewHeight;
     };
-    for (const auto& l : { Layout { 1, 1225, 102, 153, 133 }, Layout { 2, 1230, 99, 156, 130 }, Layout { 3, 1224, 98, 153, 133 } })
+    for (const auto& l : { Layout { 1, 1260, 102, 153, 133 }, Layout { 2, 1260, 99, 156, 130 }, Layout { 3, 1260, 98, 153, 133 } })
     {
         skin = l.skin;
         frame.setSkin (l.skin);
@@ -183,7 +178,7 @@ TEST (KitPage, KeyboardColoursLayoutAndPlaying)
         EXPECT_EQ (keys->getHeight(), l.height) << "skin " << l.skin;
         EXPECT_EQ (frame.getY(), l.top) << "skin " << l.skin;
         EXPECT_EQ (frame.getHeight(), l.viewHeight) << "skin " << l.skin;
-        EXPECT_EQ (frame.getViewPositionX(), 220) << "skin " << l.skin;
+        EXPECT_EQ (frame.getViewPositionX(), 280) << "skin " << l.skin;
     }
     EXPECT_EQ (keys->getWhiteNoteText (60), "3");
     EXPECT_EQ (keys->getWhiteNoteText (12), "-1");
@@ -255,7 +250,6 @@ TEST (KitPage, KeyboardColoursLayoutAndPlaying)
     EXPECT_TRUE (processor.getKeyboardState().isNoteOn (1, 60));
     onKeys.release (keyCentre (60));
     EXPECT_FALSE (processor.getKeyboardState().isNoteOn (1, 60));
-    window.removeAllChildren();
 }
 
 TEST (KitPage, PeakMeterRowsAndRepaints)

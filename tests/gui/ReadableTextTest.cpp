@@ -106,6 +106,12 @@ TEST (ReadableText, NothingAUserReadsIsSmallerThanTenPixels)
         processor.editorBeingDeleted (editor.get());
     };
     onPage ("main", {});
+    // The tuner readout, as it shows while a peg is held.
+    onPage ("main", [] (GrwAudioProcessorEditor& e) {
+        e.updateTunerText (0);
+        e.tunerStringLabel->setVisible (true);
+        e.tunerPitchLabel->setVisible (true);
+    });
     onPage ("riff", [] (GrwAudioProcessorEditor& e) { e.riffPanel->riffChanged(); });
     // A song with chord names, effect labels, markers and measure numbers.
     onPage ("tab", [] (GrwAudioProcessorEditor& e) {

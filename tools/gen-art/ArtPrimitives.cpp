@@ -291,10 +291,13 @@ void knob (juce::Graphics& g, juce::Rectangle<float> area, const KnobStyle& s)
     track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, start, -start, true);
     g.setColour (Palette::well);
     g.strokePath (track, juce::PathStrokeType (radius * 0.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    if (value > 0.0f)
+    const float origin = juce::jlimit (0.0f, 1.0f, s.origin);
+    if (std::abs (value - origin) > 0.001f)
     {
+        // A bipolar control's arc runs from its centre towards the value, either way.
+        const float from = start + origin * 2.0f * half;
         juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, start, angle, true);
+        arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, juce::jmin (from, angle), juce::jmax (from, angle), true);
         g.setColour (s.arc);
         g.strokePath (arc, juce::PathStrokeType (radius * 0.07f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }

@@ -87,6 +87,7 @@ struct KnobStyle
 {
     float value = 0.0f;            // 0..1 along the sweep
     float sweepDegrees = 300.0f;   // from 7 to 5 o'clock for 300
+    float origin = 0.0f;           // where the value arc starts along the sweep: 0.5 for a bipolar control
     KnobCap kind = KnobCap::machined;
     juce::Colour cap = Palette::panelRaised;
     juce::Colour trim = juce::Colour (0xffb8b8b4); // the skirt or the insert

@@ -178,6 +178,7 @@ void knobStrip (juce::Image& image, const ManifestEntry& e)
         KnobStyle style;
         style.value = frameValue (e, k);
         style.sweepDegrees = e.optionFloat ("sweep", 300.0f);
+        style.origin = e.option ("origin") == "centre" ? 0.5f : 0.0f;
         style.kind = knobCapNamed (e.option ("kind", "machined"));
         style.cap = colourOption (e, "cap", style.cap);
         style.trim = colourOption (e, "trim", style.trim);

@@ -302,6 +302,14 @@ void guitar (juce::Image& image, const ManifestEntry& e)
     bevel.applyTransform (juce::AffineTransform::scale (0.96f, 0.96f, 1080.0f, 250.0f));
     g.strokePath (bevel, juce::PathStrokeType (1.0f));
 
+    // The pick-attack knobs' captions, under each knob (their values stand beside them).
+    g.setFont (labelFont (readableCaptionHeight).withExtraKerningFactor (0.06f));
+    g.setColour (Palette::text.withAlpha (0.6f));
+    for (const auto& [knobAt, text] : { std::pair<const int*, const char*> { Geo::pickRatioKnob, "ATTACK" },
+                                        std::pair<const int*, const char*> { Geo::pickHumanizeKnob, "VARIATION" } })
+        g.drawText (text, juce::Rectangle<float> ((float) knobAt[0] - 16.0f, (float) knobAt[1] + 40.0f, 71.0f, 12.0f),
+                    juce::Justification::centred, false);
+
     // The end of the headstock the fretboard display covers; the headstock picture draws the rest.
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -679,18 +687,37 @@ void controlWell (juce::Image& image, const ManifestEntry& e)
     }
 }
 
-// The small drawing of a microphone or cabinet on a mixer button ("icon=dynamic|condenser|ribbon"
-// or "cab1|cab2|cab4|cab4slant"), in line work of the caption's colour.
+// The drawing of a microphone, a cabinet or a mixer source on a mixer button, in line work of the
+// caption's colour, fitted into `r` (drawn on a 36 x 30 grid around its centre). Cabinets:
+// "cab1|cab2|cab4|cab4slant". Microphones, each model its own silhouette: "dyn57" (slim handheld
+// with a ball grille), "dyn421" (long body with a slotted grille), "dyn609" (flat side-address
+// head), "con87" (upright, round capsule head), "con414" and "con414s" (upright, square head; the
+// S with a ring under it), "rib121" (oval with slots on a yoke), "rib160" (tall cylinder with
+// slots). Sources: "room" (a room in perspective with a microphone far from the speaker), "di"
+// (a direct box with its jacks and cable).
 void equipmentIcon (juce::Graphics& g, const juce::String& kind, juce::Rectangle<float> r, juce::Colour ink)
 {
-    const auto c = r.getCentre();
+    juce::Graphics::ScopedSaveState state (g);
+    const float scale = juce::jmin (r.getWidth() / 36.0f, r.getHeight() / 30.0f);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (r.getCentreX(), r.getCentreY()));
+    const float line = 1.3f;
     g.setColour (ink);
+    const auto mesh = [&] (juce::Rectangle<float> area, float pitch, bool across) {
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        if (across)
+            for (float y = area.getY() + pitch; y < area.getBottom() - 0.5f; y += pitch)
+                g.drawLine (area.getX() + 1.0f, y, area.getRight() - 1.0f, y, 0.8f);
+        else
+            for (float x = area.getX() + pitch; x < area.getRight() - 0.5f; x += pitch)
+                g.drawLine (x, area.getY() + 1.0f, x, area.getBottom() - 1.0f, 0.8f);
+        g.setColour (ink);
+    };
     if (kind.startsWith ("cab"))
     {
         const int speakers = kind.substring (3, 4).getIntValue();
-        const float w = speakers == 2 ? 34.0f : speakers == 1 ? 22.0f : 26.0f, h = speakers == 4 ? 22.0f : 18.0f;
-        const auto box = juce::Rectangle<float> (w, h).withCentre (c);
-        g.drawRoundedRectangle (box, 2.0f, 1.3f);
+        const float w = speakers == 2 ? 34.0f : speakers == 1 ? 22.0f : 28.0f, h = speakers == 4 ? 26.0f : 20.0f;
+        const auto box = juce::Rectangle<float> (w, h).withCentre ({});
+        g.drawRoundedRectangle (box, 2.0f, line);
         const int cols = speakers == 1 ? 1 : 2, rows = speakers == 4 ? 2 : 1;
         const auto baffle = box.reduced (2.5f);
         for (int row = 0; row < rows; ++row)
@@ -698,34 +725,131 @@ void equipmentIcon (juce::Graphics& g, const juce::String& kind, juce::Rectangle
             {
                 const float cw = baffle.getWidth() / (float) cols, rh = baffle.getHeight() / (float) rows;
                 const float d = juce::jmin (cw, rh) - 1.5f;
-                g.drawEllipse (juce::Rectangle<float> (d, d).withCentre ({ baffle.getX() + cw * ((float) col + 0.5f),
-                                                                           baffle.getY() + rh * ((float) row + 0.5f) }),
-                               1.0f);
+                const juce::Point<float> c { baffle.getX() + cw * ((float) col + 0.5f), baffle.getY() + rh * ((float) row + 0.5f) };
+                g.drawEllipse (juce::Rectangle<float> (d, d).withCentre (c), 1.0f);
+                g.fillEllipse (juce::Rectangle<float> (d * 0.3f, d * 0.3f).withCentre (c));
             }
         if (kind.endsWith ("slant"))
-            g.drawLine (box.getX(), c.y, box.getRight(), c.y, 1.0f);
+            g.drawLine (box.getX(), 0.0f, box.getRight(), 0.0f, 1.0f);
         return;
     }
-    if (kind == "ribbon")
+    if (kind == "room")
     {
-        // An upright oval body with the ribbon's slots, on a short yoke.
-        const auto body = juce::Rectangle<float> (14.0f, 20.0f).withCentre (c.translated (0.0f, -1.0f));
-        g.drawRoundedRectangle (body, 6.0f, 1.3f);
-        for (float y = body.getY() + 5.0f; y < body.getBottom() - 4.0f; y += 3.0f)
-            g.drawLine (body.getX() + 4.0f, y, body.getRight() - 4.0f, y, 1.0f);
-        g.drawLine (c.x, body.getBottom(), c.x, body.getBottom() + 3.0f, 1.3f);
+        // Back wall, floor and ceiling lines in perspective; a small speaker at the back left and a
+        // microphone on its stand near the front right.
+        const auto wall = juce::Rectangle<float> (16.0f, 12.0f).withCentre ({ -4.0f, -3.0f });
+        g.drawRect (wall, 1.0f);
+        for (const auto& [a, b] : { std::pair<juce::Point<float>, juce::Point<float>> { wall.getTopLeft(), { -18.0f, -14.0f } },
+                                    { wall.getTopRight(), { 18.0f, -14.0f } },
+                                    { wall.getBottomLeft(), { -18.0f, 14.0f } },
+                                    { wall.getBottomRight(), { 18.0f, 14.0f } } })
+            g.drawLine ({ a, b }, 1.0f);
+        g.drawRect (juce::Rectangle<float> (5.0f, 7.0f).withPosition (wall.getX() + 2.0f, wall.getBottom() - 8.0f), 1.0f);
+        g.drawLine (10.0f, 12.0f, 10.0f, 3.0f, line);
+        g.drawLine (6.5f, 12.0f, 13.5f, 12.0f, line);
+        g.fillRoundedRectangle (juce::Rectangle<float> (4.0f, 7.0f).withCentre ({ 10.0f, 0.5f }), 2.0f);
         return;
     }
-    // Dynamic and condenser microphones lie along the button: the grille end to the right.
-    const bool condenser = kind == "condenser";
-    const float length = condenser ? 34.0f : 30.0f, width = condenser ? 12.0f : 9.0f;
-    const auto body = juce::Rectangle<float> (length, width).withCentre (c);
-    const auto grille = body.withTrimmedLeft (length - (condenser ? 14.0f : 10.0f));
-    g.drawRoundedRectangle (body.withTrimmedRight (grille.getWidth() - 2.0f), width * 0.3f, 1.3f);
-    g.fillRoundedRectangle (grille, width * 0.45f);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    for (float x = grille.getX() + 2.5f; x < grille.getRight() - 1.5f; x += 2.5f)
-        g.drawLine (x, grille.getY() + 1.5f, x, grille.getBottom() - 1.5f, 0.8f);
+    if (kind == "di")
+    {
+        // A small box with two jacks on its face, a cable leaving its left side and a switch.
+        const auto box = juce::Rectangle<float> (24.0f, 16.0f).withCentre ({ 3.0f, 0.0f });
+        g.drawRoundedRectangle (box, 2.5f, line);
+        for (const float x : { box.getX() + 7.0f, box.getRight() - 7.0f })
+        {
+            g.drawEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ x, 1.0f }), 1.0f);
+            g.fillEllipse (juce::Rectangle<float> (2.0f, 2.0f).withCentre ({ x, 1.0f }));
+        }
+        g.fillRect (box.getCentreX() - 1.0f, box.getY() + 2.5f, 2.0f, 3.0f);
+        juce::Path cable;
+        cable.startNewSubPath (box.getX(), 1.0f);
+        cable.cubicTo (box.getX() - 5.0f, 1.0f, box.getX() - 3.0f, 10.0f, -18.0f, 10.0f);
+        g.strokePath (cable, juce::PathStrokeType (line));
+        return;
+    }
+    if (kind.startsWith ("rib"))
+    {
+        juce::Rectangle<float> body;
+        if (kind == "rib160")
+            body = juce::Rectangle<float> (10.0f, 24.0f).withCentre ({ 0.0f, -1.0f });
+        else
+            body = juce::Rectangle<float> (16.0f, 20.0f).withCentre ({ 0.0f, -2.0f });
+        g.drawRoundedRectangle (body, kind == "rib160" ? 5.0f : 7.0f, line);
+        // The ribbon's slots, in the line colour: the body is open, not a filled grille.
+        for (float y = body.getY() + 5.0f; y < body.getBottom() - 4.0f; y += 3.0f)
+            g.drawLine (body.getX() + 3.0f, y, body.getRight() - 3.0f, y, 0.9f);
+        g.drawLine (0.0f, body.getBottom(), 0.0f, body.getBottom() + 3.0f, line);
+        if (kind == "rib121")
+        {
+            // The yoke round the body.
+            juce::Path yoke;
+            yoke.startNewSubPath (body.getX() - 2.0f, body.getCentreY());
+            yoke.lineTo (body.getX() - 2.0f, body.getBottom() + 1.0f);
+            yoke.lineTo (body.getRight() + 2.0f, body.getBottom() + 1.0f);
+            yoke.lineTo (body.getRight() + 2.0f, body.getCentreY());
+            g.strokePath (yoke, juce::PathStrokeType (1.0f));
+        }
+        else
+            g.drawLine (-4.0f, body.getBottom() + 3.0f, 4.0f, body.getBottom() + 3.0f, line);
+        return;
+    }
+    if (kind.startsWith ("con"))
+    {
+        // Upright: the capsule head on a cylindrical body.
+        const auto body = juce::Rectangle<float> (9.0f, 13.0f).withCentre ({ 0.0f, 7.5f });
+        g.drawRoundedRectangle (body, 2.0f, line);
+        juce::Rectangle<float> head;
+        if (kind == "con87")
+        {
+            head = juce::Rectangle<float> (14.0f, 16.0f).withCentre ({ 0.0f, -7.0f });
+            g.fillEllipse (head);
+        }
+        else
+        {
+            head = juce::Rectangle<float> (15.0f, 14.0f).withCentre ({ 0.0f, -6.5f });
+            g.fillRoundedRectangle (head, 3.0f);
+        }
+        mesh (head.reduced (2.0f), 2.5f, false);
+        mesh (head.reduced (2.0f), 2.5f, true);
+        if (kind == "con414s")
+            g.fillRect (body.getX() - 1.5f, body.getY() + 1.5f, body.getWidth() + 3.0f, 2.0f);
+        return;
+    }
+    // Dynamic microphones lie along the button, the grille end to the right.
+    if (kind == "dyn609")
+    {
+        // A short body and a flat head facing the viewer.
+        const auto head = juce::Rectangle<float> (16.0f, 18.0f).withCentre ({ 7.0f, 0.0f });
+        g.fillRoundedRectangle (head, 3.0f);
+        mesh (head.reduced (2.0f), 2.5f, false);
+        mesh (head.reduced (2.0f), 2.5f, true);
+        g.drawRoundedRectangle (juce::Rectangle<float> (16.0f, 7.0f).withCentre ({ -8.0f, 0.0f }), 2.5f, line);
+        return;
+    }
+    const bool wide = kind == "dyn421";
+    const float length = wide ? 34.0f : 30.0f, width = wide ? 11.0f : 8.0f;
+    const auto body = juce::Rectangle<float> (length, width).withCentre ({});
+    const auto grille = wide ? body.withTrimmedLeft (length - 15.0f) : juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ body.getRight() - 6.0f, 0.0f });
+    if (wide)
+    {
+        g.drawRoundedRectangle (body.withTrimmedRight (grille.getWidth() - 2.0f), 2.0f, line);
+        g.fillRoundedRectangle (grille, 2.0f);
+        mesh (grille, 2.5f, false);
+    }
+    else
+    {
+        // Tapered handle into a ball grille.
+        juce::Path handle;
+        handle.startNewSubPath (body.getX(), -2.5f);
+        handle.lineTo (grille.getX() + 2.0f, -width * 0.5f);
+        handle.lineTo (grille.getX() + 2.0f, width * 0.5f);
+        handle.lineTo (body.getX(), 2.5f);
+        handle.closeSubPath();
+        g.strokePath (handle, juce::PathStrokeType (line, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillEllipse (grille);
+        mesh (grille.reduced (1.5f), 2.5f, false);
+        mesh (grille.reduced (1.5f), 2.5f, true);
+    }
 }
 
 // A plate with a caption per frame: off, then on (lit text and a cyan line). With "texts=A|B|C"
@@ -740,7 +864,8 @@ void captionButton (juce::Image& image, const ManifestEntry& e)
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
         const bool on = litLast && e.frames > 1 && k == e.frames - 1;
         PlateStyle style;
-        style.pressed = on;
+        // "plate=inset": a badge set into the panel, for a picture that is not a button.
+        style.pressed = on || e.option ("plate") == "inset";
         style.seed = seedOf (e) + (uint32_t) k;
         plate (g, f.reduced (1.0f), style);
         if (on)
@@ -750,6 +875,12 @@ void captionButton (juce::Image& image, const ManifestEntry& e)
         }
         const auto ink = on ? Palette::accent : Palette::text.withAlpha (0.85f);
         auto textArea = f.reduced (2.0f, 3.0f);
+        if (icon.isNotEmpty() && texts.isEmpty())
+        {
+            // The drawing alone: the name stands beside the button.
+            equipmentIcon (g, icon, f.reduced (7.0f, 9.0f).translated (0.0f, on ? 0.0f : -1.0f), ink);
+            return;
+        }
         if (icon.isNotEmpty())
         {
             equipmentIcon (g, icon, textArea.removeFromTop (textArea.getHeight() * 0.55f).translated (0.0f, 2.0f), ink);
@@ -971,6 +1102,25 @@ void drawGrille (juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
         Noise noise (seed);
         if (kind == "diamond")
             diamondPlate (g, area, colour, seed);
+        else if (kind == "perforated")
+        {
+            // Punched steel: a hexagonal field of round holes, each lit on its lower-right rim.
+            g.setGradientFill (juce::ColourGradient (colour.brighter (0.2f), area.getX(), area.getY(), colour.darker (0.3f), area.getRight(),
+                                                     area.getBottom(), false));
+            g.fillRect (area);
+            brushedTexture (g, area, 0.04f, seed);
+            const float pitch = 9.0f, hole = 5.0f;
+            int row = 0;
+            for (float y = area.getY() + pitch * 0.5f; y < area.getBottom(); y += pitch * 0.866f, ++row)
+                for (float x = area.getX() + (row % 2 == 0 ? pitch * 0.5f : pitch); x < area.getRight(); x += pitch)
+                {
+                    const auto h = juce::Rectangle<float> (hole, hole).withCentre ({ x, y });
+                    g.setColour (juce::Colours::white.withAlpha (0.12f));
+                    g.fillEllipse (h.translated (0.6f, 0.8f));
+                    g.setColour (juce::Colour (0xff060505));
+                    g.fillEllipse (h);
+                }
+        }
         else
         {
             g.setColour (colour);
@@ -1094,6 +1244,33 @@ void drawAmpLogo (juce::Graphics& g, juce::Rectangle<float> area, const juce::St
 {
     const juce::String scriptFile ("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrechorus-mediumitalic.otf");
     const juce::String heavyFile ("/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-BoldItalic.ttf");
+    if (style == "stencil")
+    {
+        // Large stencilled letters sprayed on the grille: heavy upright capitals in pale steel,
+        // each cut by the stencil's bridge a little above the middle.
+        const auto font = fontFromFile ("/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf", area.getHeight() * 0.9f)
+                              .withExtraKerningFactor (0.04f);
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, name.toUpperCase(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                              juce::Justification::centredLeft, 1, 0.9f);
+        juce::Path letters;
+        glyphs.createPath (letters);
+        const auto b = letters.getBounds();
+        // Everything but the bridge's band: the parts above and below it.
+        auto whole = b.expanded (4.0f);
+        const float bridgeTop = b.getY() + b.getHeight() * 0.42f, bridgeHeight = juce::jmax (2.0f, b.getHeight() * 0.06f);
+        juce::Path cut;
+        cut.addRectangle (whole.withBottom (bridgeTop));
+        cut.addRectangle (whole.withTop (bridgeTop + bridgeHeight));
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cut);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 3, { 1, 2 }).drawForPath (g, letters);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe4e4e0), 0.0f, b.getY(), juce::Colour (0xff9a9a96), 0.0f, b.getBottom(), false));
+        g.fillPath (letters);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.strokePath (letters, juce::PathStrokeType (0.8f));
+        return;
+    }
     if (style == "badge" || style == "plate")
     {
         const bool dark = style == "badge";
@@ -1267,9 +1444,55 @@ void ampFace (juce::Image& image, const ManifestEntry& e)
         }
     }
 
-    // The control panel and its lettering.
-    const juce::Rectangle<float> panelArea (box.getX() + 14.0f, y0, box.getWidth() - 28.0f, y1 - y0);
+    // The control panel and its lettering. "panelX=x0-x1" sets a panel that is not as wide as the
+    // cabinet (a strip set into the covering, as deep as its controls need).
+    juce::Rectangle<float> panelArea (box.getX() + 14.0f, y0, box.getWidth() - 28.0f, y1 - y0);
+    if (const auto span = e.option ("panelX"); span.isNotEmpty())
+    {
+        const float x0 = span.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
+        const float x1 = span.fromFirstOccurrenceOf ("-", false, false).getFloatValue();
+        panelArea = { x0, y0, x1 - x0, y1 - y0 };
+        // The covering's edge folds in round the recess.
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (panelArea.expanded (3.0f), 6.0f, 3.0f);
+    }
     drawAmpPanel (g, panelArea, e.option ("finish", "chrome"), seed + 11);
+    // "boxes=x0-x1,...": a framed section per channel, a shade darker than the panel, with a band
+    // along its top under the channel's title.
+    for (const auto& item : juce::StringArray::fromTokens (e.option ("boxes"), ",", {}))
+    {
+        const float bx0 = item.upToFirstOccurrenceOf ("-", false, false).getFloatValue();
+        const float bx1 = item.fromFirstOccurrenceOf ("-", false, false).getFloatValue();
+        const juce::Rectangle<float> section (bx0, panelArea.getY() + 6.0f, bx1 - bx0, panelArea.getHeight() - 12.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.12f));
+        g.fillRoundedRectangle (section, 4.0f);
+        g.setColour (ink.withAlpha (0.55f));
+        g.drawRoundedRectangle (section, 4.0f, 1.2f);
+        g.setColour (ink.withAlpha (0.18f));
+        g.fillRoundedRectangle (section.withHeight (4.0f).reduced (6.0f, 0.0f).translated (0.0f, 2.0f), 1.5f);
+    }
+    // "jacks=x,x": input jacks on the panel, captioned INPUT under the pair.
+    const auto jacks = juce::StringArray::fromTokens (e.option ("jacks"), ",", {});
+    for (const auto& jx : jacks)
+    {
+        const juce::Point<float> c (jx.getFloatValue(), panelArea.getY() + panelArea.getHeight() * 0.42f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0f0ee), c.x - 9.0f, c.y - 9.0f, juce::Colour (0xff5a5a58), c.x + 9.0f, c.y + 9.0f, false));
+        g.fillEllipse (juce::Rectangle<float> (19.0f, 19.0f).withCentre (c));
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawEllipse (juce::Rectangle<float> (19.0f, 19.0f).withCentre (c), 1.0f);
+        g.setColour (juce::Colour (0xff1a1a1a));
+        g.fillEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre (c));
+        g.setColour (juce::Colours::black);
+        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (c));
+    }
+    if (jacks.size() > 0)
+    {
+        const float left = jacks[0].getFloatValue(), right = jacks[jacks.size() - 1].getFloatValue();
+        g.setColour (ink);
+        g.setFont (labelFont (readableCaptionHeight).withExtraKerningFactor (0.08f));
+        g.drawText ("INPUT", juce::Rectangle<float> (left - 20.0f, panelArea.getY() + panelArea.getHeight() * 0.42f + 15.0f, right - left + 40.0f, 12.0f),
+                    juce::Justification::centred);
+    }
     for (const auto& x : juce::StringArray::fromTokens (e.option ("sections"), ",", {}))
     {
         const float sx = x.getFloatValue();

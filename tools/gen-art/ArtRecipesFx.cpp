@@ -62,7 +62,8 @@ void pageFrame (juce::Graphics& g, const juce::String& title, uint32_t seed)
     side.fill = Palette::panel.brighter (0.12f);
     plate (g, { 4.0f, 40.0f, 113.0f, 205.0f }, side);
     caption (g, title, { 58.0f, 46.0f, 56.0f, 14.0f }, juce::Justification::centred, 0.9f, 12.0f);
-    caption (g, "BYPASS", { 58.0f, 94.0f, 56.0f, 12.0f });
+    // The rack switch's lamp is lit while the rack runs: its caption names what runs, not the bypass.
+    caption (g, "FX RACK", { 58.0f, 94.0f, 56.0f, 12.0f });
     caption (g, "ON", { 58.0f, 144.0f, 56.0f, 12.0f });
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillRect (0.0f, 249.0f, 1248.0f, 38.0f);
@@ -95,8 +96,10 @@ void compressorPage (juce::Graphics& g)
         gridLine (g, square.getX(), y, square.getRight(), y, 0.06f);
         const float sy = 48.0f + 187.0f * (float) -db / 60.0f;
         gridLine (g, scope.getX(), sy, scope.getRight(), sy, 0.05f);
-        caption (g, juce::String (db), { scope.getRight() - 26.0f, sy - 11.0f, 24.0f, 10.0f }, juce::Justification::centredRight, 0.35f);
+        // The scale stands outside the scope's right edge, where no level trace crosses it.
+        caption (g, juce::String (db), { scope.getRight() + 6.0f, sy - 5.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.45f);
     }
+    caption (g, "dB", { scope.getRight() + 6.0f, scope.getY() - 1.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.45f);
     // The unity line the curve leaves at the threshold.
     gridLine (g, square.getX(), square.getBottom(), square.getRight(), square.getY(), 0.12f);
     caption (g, "IN", { square.getX(), square.getBottom() + 1.0f, square.getWidth(), 11.0f }, juce::Justification::centred, 0.45f);
@@ -111,11 +114,61 @@ void compressorPage (juce::Graphics& g)
     meterWells (g, { { 1119.0f, "IN" }, { 1165.0f, "GR" }, { 1211.0f, "OUT" } });
 }
 
+// One send display of the delay: a whole half disc hanging from its diameter at the page's top
+// (the GL waves fill it downwards from the hub). `fill` darkens its well, drawn under the tap
+// disc; the outline pass closes the disc with its diameter, the 0 dB ring and the hub, over it.
+void sendDisc (juce::Graphics& g, float fx, bool fill)
+{
+    constexpr float cy = 26.0f, hub = 48.0f, full = 175.0f;
+    const auto halfDisc = [&] (float r) {
+        juce::Path p;
+        p.startNewSubPath (fx - r, cy);
+        p.addCentredArc (fx, cy, r, r, 0.0f, -juce::MathConstants<float>::halfPi, -juce::MathConstants<float>::pi * 1.5f, false);
+        p.closeSubPath();
+        return p;
+    };
+    if (fill)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.42f), fx, cy, juce::Colours::black.withAlpha (0.22f),
+                                                 fx, cy + full, true));
+        g.fillPath (halfDisc (full));
+        return;
+    }
+    // Rings at a quarter, half and three quarters of the span, faint; the 0 dB ring brighter.
+    for (const float share : { 0.25f, 0.5f, 0.75f })
+    {
+        const float r = hub + share * (full - hub);
+        juce::Path ring;
+        ring.addCentredArc (fx, cy, r, r, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, true);
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.strokePath (ring, juce::PathStrokeType (1.0f));
+    }
+    g.setColour (Palette::accent.withAlpha (0.3f));
+    g.strokePath (halfDisc (full), juce::PathStrokeType (1.0f));
+    // The hub: the level floor the waves rise from, a small half disc of its own.
+    g.setColour (Palette::well);
+    g.fillPath (halfDisc (hub));
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.strokePath (halfDisc (hub), juce::PathStrokeType (1.0f));
+    // The diameter: a machined bar exactly as long as the disc is wide.
+    const juce::Rectangle<float> rail (fx - full - 2.0f, cy - 4.0f, 2.0f * full + 4.0f, 4.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRoundedRectangle (rail.expanded (1.0f).translated (0.0f, 1.0f), 2.0f);
+    g.setGradientFill (juce::ColourGradient (Palette::panelRaised.brighter (0.3f), 0.0f, rail.getY(), Palette::panel, 0.0f, rail.getBottom(), false));
+    g.fillRoundedRectangle (rail, 2.0f);
+    g.setColour (Palette::accentDeep.withAlpha (0.9f));
+    g.fillRect (rail.getX() + 3.0f, rail.getBottom() - 1.0f, rail.getWidth() - 6.0f, 1.0f);
+    caption (g, fx < 600.0f ? "SEND L" : "SEND R", { fx - 30.0f, 6.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f);
+}
+
 // The delay: the half disc of the taps with its eight time rings, the spokes every 45 degrees,
-// and the two send fans' base circles at the top.
+// and the two send discs at the top.
 void delayPage (juce::Graphics& g)
 {
     pageFrame (g, "ECHO", 12u);
+    constexpr float sendCentres[2] = { 327.0f, 893.0f };
+    for (const float fx : sendCentres)
+        sendDisc (g, fx, true);
     const juce::Point<float> centre (609.5f, 233.0f);
     juce::Path disc;
     disc.addCentredArc (centre.x, centre.y, 212.0f, 212.0f, 0.0f, -juce::MathConstants<float>::halfPi,
@@ -141,30 +194,8 @@ void delayPage (juce::Graphics& g)
     gridLine (g, centre.x - 212.0f, centre.y, centre.x + 212.0f, centre.y, 0.15f);
     caption (g, "L", { centre.x - 226.0f, centre.y - 12.0f, 12.0f, 12.0f }, juce::Justification::centred, 0.6f);
     caption (g, "R", { centre.x + 214.0f, centre.y - 12.0f, 12.0f, 12.0f }, juce::Justification::centred, 0.6f);
-    // The send fans open downwards from their centres, under a bar along their diameter: the
-    // waves hang from it, so their flat top edge is the display's, not a cut.
-    for (const float fx : { 327.0f, 893.0f })
-    {
-        const juce::Rectangle<float> rail (fx - 206.0f, 22.0f, 412.0f, 4.0f);
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.fillRoundedRectangle (rail.expanded (1.0f).translated (0.0f, 1.0f), 2.0f);
-        g.setGradientFill (juce::ColourGradient (Palette::panelRaised.brighter (0.3f), 0.0f, rail.getY(), Palette::panel, 0.0f,
-                                                 rail.getBottom(), false));
-        g.fillRoundedRectangle (rail, 2.0f);
-        g.setColour (Palette::accentDeep.withAlpha (0.9f));
-        g.fillRect (rail.getX() + 4.0f, rail.getBottom() - 1.0f, rail.getWidth() - 8.0f, 1.0f);
-        juce::Path base;
-        base.addCentredArc (fx, 26.0f, 48.0f, 48.0f, 0.0f, juce::MathConstants<float>::halfPi,
-                            juce::MathConstants<float>::pi * 1.5f, true);
-        g.setColour (juce::Colours::white.withAlpha (0.1f));
-        g.strokePath (base, juce::PathStrokeType (1.0f));
-        juce::Path full;
-        full.addCentredArc (fx, 26.0f, 175.0f, 175.0f, 0.0f, juce::MathConstants<float>::halfPi,
-                            juce::MathConstants<float>::pi * 1.5f, true);
-        g.setColour (juce::Colours::white.withAlpha (0.05f));
-        g.strokePath (full, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved), juce::AffineTransform());
-        caption (g, fx < 600.0f ? "SEND L" : "SEND R", { fx - 30.0f, 4.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.45f);
-    }
+    for (const float fx : sendCentres)
+        sendDisc (g, fx, false);
     caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 11.0f }, juce::Justification::centred, 0.5f);
     rowCaptions (g, { { "TIME", 357.0f, 60.0f }, { "VOLUME", 452.0f, 60.0f }, { "PAN", 542.0f, 60.0f },
                       { "FEEDBACK", 637.0f, 60.0f }, { "LOW CUT", 703.0f, 89.0f }, { "HIGH CUT", 798.0f, 89.0f } });

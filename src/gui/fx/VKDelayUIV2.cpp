@@ -451,6 +451,9 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     timeField->setValueRange (1.0, 8.0, 1.0);
     // The time counts steps of the grid chosen beside it.
     timeField->setValueSuffix ("steps");
+    feedbackField->setValueSuffix ("%");
+    lowCutField->setValueSuffix ("Hz");
+    highCutField->setValueSuffix ("Hz");
 
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
         { inMeter.get(), "InMeter" }, { sendMeter.get(), "SendMeter" }, { sendReverbMeter.get(), "SendReverbMeter" },

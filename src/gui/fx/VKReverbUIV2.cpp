@@ -174,8 +174,11 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
     outMeter = std::make_unique<FXMeter> (bar, -60.0f, 0.0f, -60.0f);
     sizeKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, reverbSizeParameter);
     preDelayKnob = std::make_unique<VKKnob> (this, 1.0, GRW_REVERB_IMAGE (429), list, reverbPreDelayParameter);
-    trebleKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, reverbTrebleGainParameter);
-    bassKnob = std::make_unique<VKKnob> (this, 0.1, GRW_REVERB_IMAGE (428), list, reverbBassGainParameter);
+    // Bass and treble cut or boost around 0 dB: their arcs start at the centre.
+    const auto* bipolar = BinaryDataCommon::bipolar_knob;
+    const int bipolarSize = BinaryDataCommon::bipolar_knobSize;
+    trebleKnob = std::make_unique<VKKnob> (this, 0.1, bipolar, bipolarSize, list, reverbTrebleGainParameter);
+    bassKnob = std::make_unique<VKKnob> (this, 0.1, bipolar, bipolarSize, list, reverbBassGainParameter);
     typeButtons[0] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (35));
     typeButtons[1] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (36));
     typeButtons[2] = std::make_unique<FXRadioButton> (this, GRW_REVERB_IMAGE (33));
@@ -200,6 +203,7 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
     bassField->setValueSuffix ("dB");
     trebleField->setValueSuffix ("dB");
     volumeField->setValueSuffix ("dB");
+    sendField->setValueSuffix ("dB");
 
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
         { inMeter.get(), "InMeter" }, { outMeter.get(), "OutMeter" }, { sizeKnob.get(), "ReverbRoomSize" },

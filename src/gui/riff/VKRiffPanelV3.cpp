@@ -169,6 +169,20 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
         chordPosBox->addItem (CHORD_POS_NAMES[i], i + 1);
     chordPosBox->setItemEnabled (4, false);
     addHidden (*chordPosBox);
+    chordRootBox->setTooltip ("Chord Root");
+    chordTypeBox->setTooltip ("Chord Type");
+    chordPosBox->setTooltip ("Chord Voicing\n*Which of the chord's shapes on the neck is strummed.");
+    const char* chordCaptionTexts[3] = { "Root", "Chord", "Voicing" };
+    for (size_t i = 0; i < chordCaptions.size(); ++i)
+    {
+        chordCaptions[i] = std::make_unique<juce::Label> (juce::String(), chordCaptionTexts[i]);
+        chordCaptions[i]->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+        chordCaptions[i]->setColour (juce::Label::textColourId, juce::Colour (0xff9a9a9a));
+        chordCaptions[i]->setJustificationType (juce::Justification::centredRight);
+        chordCaptions[i]->setBorderSize ({ 0, 0, 0, 4 });
+        chordCaptions[i]->setInterceptsMouseClicks (false, false);
+        addHidden (*chordCaptions[i]);
+    }
     vibratoIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (65));
     addHidden (*vibratoIcon);
     noteVibratoRangeSlider = slider (0, 100, 0, "Note Vibrato Range");
@@ -368,9 +382,13 @@ void VKRiffPanelV3::resized()
     noteArticulationBox->setBounds (510, 23, 120, 26);
     strumTimeIcon->setBounds (316, 23, 26, 26);
     strumTimeSlider->setBounds (343, 23, 60, 26);
-    chordRootBox->setBounds (673, 23, 60, 26);
-    chordTypeBox->setBounds (743, 23, 120, 26);
-    chordPosBox->setBounds (873, 23, 60, 26);
+    // Each chord box after its caption.
+    chordCaptions[0]->setBounds (668, 23, 40, 26);
+    chordRootBox->setBounds (708, 23, 60, 26);
+    chordCaptions[1]->setBounds (773, 23, 48, 26);
+    chordTypeBox->setBounds (821, 23, 120, 26);
+    chordCaptions[2]->setBounds (946, 23, 60, 26);
+    chordPosBox->setBounds (1006, 23, 60, 26);
     noteLegatoBox->setBounds (640, 23, 120, 26);
     expressionIcon->setBounds (noteLegatoBox->getRight() + 10, 23, 26, 26);
     expressionPositionSlider->setBounds (expressionIcon->getRight() + 1, 23, 60, 26);
@@ -511,7 +529,8 @@ void VKRiffPanelV3::checkMapStatus()
     expressionPositionSlider->setVisible (str);
     expressionPositionSlider->setActive (str && n != nullptr && n->legato > 2 && map->editable);
     expressionPositionSlider->repaint();
-    for (auto* comp : std::initializer_list<juce::Component*> { chordRootBox.get(), chordTypeBox.get(), chordPosBox.get() })
+    for (auto* comp : std::initializer_list<juce::Component*> { chordRootBox.get(), chordTypeBox.get(), chordPosBox.get(),
+                                                                chordCaptions[0].get(), chordCaptions[1].get(), chordCaptions[2].get() })
         comp->setVisible (strum);
     for (auto* comp : std::initializer_list<juce::Component*> { vibratoIcon.get(), noteVibratoRangeSlider.get(), bendIcon.get(), noteBendTypeBox.get(),
                         openBendEditorButton.get(), durationIcon.get(), noteDurationSlider.get() })

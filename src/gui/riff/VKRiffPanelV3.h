@@ -117,6 +117,8 @@ public:
     std::array<std::unique_ptr<FXStateButton>, 6> toolButtons;
     std::unique_ptr<FXStateButton> feedbackButton, metronomeButton, playButton, syncButton;
     std::unique_ptr<VKLabel> hostBpmLabel;
+    // What the strum note's three chord boxes hold: root, chord type and voicing.
+    std::array<std::unique_ptr<juce::Label>, 3> chordCaptions;
     std::unique_ptr<VKRiffViewerV2> viewer;
     VKRiffMapV2* map = nullptr;
 

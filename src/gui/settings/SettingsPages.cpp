@@ -142,6 +142,7 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*masterTuneBar);
     masterTuneNumber = Draw::number (this, list, masterTuneParameter, "Master Tune");
     masterTuneNumber->setTooltip (masterTuneBar->getTooltip());
+    masterTuneNumber->setValueSuffix ("Hz");
     addAndMakeVisible (*masterTuneNumber);
     maxVoicesBar = std::make_unique<VKSliderH> (this, list, maxVoicesParameter);
     addAndMakeVisible (*maxVoicesBar);
@@ -204,7 +205,7 @@ void SystemPage::resized()
     browseButton->setBounds (390, 27, 90, 20);
     folderLabel->setBounds (69, 24, 300, 26);
     masterTuneBar->setBounds (111, 54, 290, 26);
-    masterTuneNumber->setBounds (410, 54, 30, 26);
+    masterTuneNumber->setBounds (410, 54, 60, 26); // room for its unit
     maxVoicesBar->setBounds (111, 84, 290, 26);
     maxVoicesNumber->setBounds (410, 84, 30, 26);
     voicesLabel->setBounds (93, 119, 25, 16);

@@ -4,6 +4,9 @@
 
 #include <BinaryDataCommon.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 const char* const KeyboardSkinNames[3] = { "Control Keys", "Seaboard Keys", "Dark Keys" };
 const int keyboardSkinIndex_[3] = { 1, 2, 3 };
 
@@ -50,7 +53,7 @@ VKMidiKeyboard::VKMidiKeyboard (juce::MidiKeyboardState& state, const juce::Stri
 {
     setKeyWidth (20.0f);
     setScrollButtonsVisible (false);
-    setAvailableRange (lowestNote, highestNote);
+    setAvailableRange (firstDrawnNote, highestNote);
 
     // The pictures are the whole look: the framework adds nothing of its own.
     setColour (textLabelColourId, juce::Colour (0xff000000));
@@ -151,6 +154,16 @@ void VKMidiKeyboard::drawNote (int note, juce::Graphics& g, juce::Rectangle<floa
     g.drawImage (picture, (int) x, (int) y, w, h, 0, sy, w, h);
 }
 
+bool VKMidiKeyboard::mouseDownOnKey (int note, const juce::MouseEvent&)
+{
+    return note >= lowestNote;
+}
+
+bool VKMidiKeyboard::mouseDraggedToKey (int note, const juce::MouseEvent&)
+{
+    return note >= lowestNote;
+}
+
 juce::String VKMidiKeyboard::getWhiteNoteText (int note)
 {
     return note % 12 == 0 ? juce::String (note / 12 - 2) : juce::String();
@@ -211,7 +224,7 @@ void VKMidiKeyboard::skinChanged()
     setBlackNoteWidthProportion (widthRatio);
 
     const float keyWidth = getKeyWidth();
-    const int width = (int) (getKeyPosition (highestNote, keyWidth).getEnd() - getKeyPosition (lowestNote, keyWidth).getStart());
+    const int width = (int) (getKeyPosition (highestNote, keyWidth).getEnd() - getKeyPosition (firstDrawnNote, keyWidth).getStart());
     setBounds (getX(), getY(), width, white.isValid() ? white.getHeight() / 2 : 0);
     repaint();
 }
@@ -243,12 +256,32 @@ VKMidiKeyboardComponent::VKMidiKeyboardComponent (VKMidiKeyboard* keyboardToShow
     setViewedComponent (keyboard.get(), false);
     setScrollBarsShown (false, true, true, true);
     setScrollBarThickness (15);
+    // Stops are 60 or 80 pixels apart (C to F, F to C): one step moves past half of either.
+    setSingleStepSizes (80, 16);
+    getHorizontalScrollBar().setLookAndFeel (&scrollBarLook);
 }
 
 VKMidiKeyboardComponent::~VKMidiKeyboardComponent()
 {
+    getHorizontalScrollBar().setLookAndFeel (nullptr);
     setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
+}
+
+std::vector<int> VKMidiKeyboardComponent::stopPositions() const
+{
+    std::vector<int> stops;
+    const int last = juce::jmax (0, keyboard->getWidth() - getMaximumVisibleWidth());
+    for (int note = keyboard->getRangeStart(); note <= keyboard->getRangeEnd(); ++note)
+        if (note % 12 == 0 || note % 12 == 5)
+        {
+            const int x = juce::roundToInt (keyboard->getKeyStartPosition (note));
+            if (x >= 0 && x <= last)
+                stops.push_back (x);
+        }
+    if (stops.empty() || stops.back() != last)
+        stops.push_back (last); // a width that is not whole octaves still reaches its end
+    return stops;
 }
 
 void VKMidiKeyboardComponent::setSkin (int skin)
@@ -257,8 +290,13 @@ void VKMidiKeyboardComponent::setSkin (int skin)
     const bool seaboard = skin == 2;
     setBounds (getX(), seaboard ? 156 : 153, getWidth(), seaboard ? 130 : 133);
 
-    const int lowest = keyboard->getRangeStart();
-    const int x = lowest == 24 ? 0 : (int) ((float) ((24 - lowest) / 2 + 1) * keyboard->getKeyWidth());
+    // The C of octave 0 at the left edge, or the stop nearest to it.
+    const auto stops = stopPositions();
+    const int wanted = juce::roundToInt (keyboard->getKeyStartPosition (24));
+    int x = stops.front();
+    for (int stop : stops)
+        if (std::abs (stop - wanted) < std::abs (x - wanted))
+            x = stop;
     setViewPosition (x, 0);
     repaint();
 }
@@ -273,7 +311,8 @@ void VKMidiKeyboardComponent::paint (juce::Graphics& g)
 {
     g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (14.0f));
     g.setColour (juce::Colour (0xff787878));
-    const int lowest = keyboard->getRangeStart(), highest = keyboard->getRangeEnd();
+    // The octaves of the notes that play: none under the keys that only fill out the first octave.
+    const int lowest = VKMidiKeyboard::lowestNote, highest = keyboard->getRangeEnd();
     const int keyWidth = (int) keyboard->getKeyWidth();
     for (int n = (lowest + 11) / 12 * 12; n <= highest; n += 12)
     {
@@ -284,6 +323,63 @@ void VKMidiKeyboardComponent::paint (juce::Graphics& g)
 
 void VKMidiKeyboardComponent::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
 {
-    juce::Viewport::scrollBarMoved (bar, newRangeStart);
+    if (bar != &getHorizontalScrollBar())
+    {
+        juce::Viewport::scrollBarMoved (bar, newRangeStart);
+        return;
+    }
+    // The nearest stop. A wheel or key step is as long as the widest gap between stops, so it
+    // always reaches the next one.
+    const auto stops = stopPositions();
+    const int current = getViewPositionX();
+    int x = stops.front();
+    for (int stop : stops)
+        if (std::abs (stop - newRangeStart) < std::abs (x - newRangeStart))
+            x = stop;
+    if (x != current)
+        setViewPosition (x, getViewPositionY());
+    else
+        getHorizontalScrollBar().setCurrentRangeStart (current, juce::dontSendNotification);
     repaint();
+}
+
+void VKMidiKeyboardComponent::ScrollBarLook::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
+                                                            bool vertical, int thumbStart, int thumbSize, bool isMouseOver, bool)
+{
+    // The slot: recessed, darker than the panel, a dark rim above and a faint light edge below.
+    const auto bounds = juce::Rectangle<int> (x, y, width, height).toFloat();
+    const auto slot = vertical ? bounds.withSizeKeepingCentre (7.0f, bounds.getHeight() - 2.0f)
+                               : bounds.withSizeKeepingCentre (bounds.getWidth() - 2.0f, 7.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillRoundedRectangle (slot.expanded (1.0f), 3.5f);
+    g.setColour (juce::Colour (0xff141010));
+    g.fillRoundedRectangle (slot, 3.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    if (vertical)
+        g.drawVerticalLine ((int) slot.getRight(), slot.getY() + 2.0f, slot.getBottom() - 2.0f);
+    else
+        g.drawHorizontalLine ((int) slot.getBottom(), slot.getX() + 2.0f, slot.getRight() - 2.0f);
+    if (thumbSize <= 0)
+        return;
+
+    // The thumb: a raised metal plate lit from the top left, a grip line across its middle, a cyan
+    // edge while the pointer is over it.
+    const auto thumb = (vertical ? juce::Rectangle<float> (slot.getX() - 1.0f, (float) thumbStart + 1.0f, slot.getWidth() + 2.0f, (float) thumbSize - 2.0f)
+                                 : juce::Rectangle<float> ((float) thumbStart + 1.0f, slot.getY() - 1.0f, (float) thumbSize - 2.0f, slot.getHeight() + 2.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillRoundedRectangle (thumb.translated (1.0f, 1.5f), 3.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5a5454), thumb.getX(), thumb.getY(), juce::Colour (0xff2c2828),
+                                             vertical ? thumb.getRight() : thumb.getX(), vertical ? thumb.getY() : thumb.getBottom(), false));
+    g.fillRoundedRectangle (thumb, 3.0f);
+    g.setColour (isMouseOver ? juce::Colour (0xff00b0ec).withAlpha (0.8f) : juce::Colours::white.withAlpha (0.14f));
+    g.drawRoundedRectangle (thumb.reduced (0.5f), 3.0f, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    const auto centre = thumb.getCentre();
+    for (const float d : { -4.0f, 0.0f, 4.0f })
+    {
+        if (vertical)
+            g.drawHorizontalLine ((int) (centre.y + d), thumb.getX() + 2.0f, thumb.getRight() - 2.0f);
+        else
+            g.drawVerticalLine ((int) (centre.x + d), thumb.getY() + 2.0f, thumb.getBottom() - 2.0f);
+    }
 }

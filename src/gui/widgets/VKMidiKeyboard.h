@@ -14,8 +14,9 @@ extern const int keyboardSkinIndex_[3];
 // The on-screen keyboard of notes 3..107: every key drawn from the pictures of the current skin,
 // coloured by the role its note has in the instrument, held notes in the pressed frame of their
 // colour, a tooltip per key. Playing is the framework's: the keys turn notes on and off in the
-// processor's keyboard state. Skin, capo logic mode and the tables are borrowed and read at each
-// use.
+// processor's keyboard state. The keyboard is drawn from the C below note 3, so that it starts
+// and ends on whole octaves; notes 0..2 are plain keys that play nothing. Skin, capo logic mode
+// and the tables are borrowed and read at each use.
 class VKMidiKeyboard : public juce::MidiKeyboardComponent, public juce::TooltipClient
 {
 public:
@@ -34,6 +35,8 @@ public:
     static constexpr int lowestNote = 3;
     static constexpr int highestNote = 107;
     static constexpr int numKeys = 105;
+    // The first key drawn: the C of lowestNote's octave.
+    static constexpr int firstDrawnNote = lowestNote / 12 * 12;
 
     VKMidiKeyboard (juce::MidiKeyboardState& state, const juce::String* keyTooltips,
                     const std::atomic<int>* capoLogicMode, const int* skinSource, const KeyRangeTable* keyRanges);
@@ -51,6 +54,9 @@ public:
     void drawNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isWhite);
     juce::String getWhiteNoteText (int note) override;
     juce::Range<float> getKeyPosition (int note, float keyWidth) const override;
+    // The keys below lowestNote only fill out the octave: pressing them plays nothing.
+    bool mouseDownOnKey (int note, const juce::MouseEvent&) override;
+    bool mouseDraggedToKey (int note, const juce::MouseEvent&) override;
 
     // Reloads the pictures, proportions and size of the skin `skinSource` points to.
     void skinChanged();
@@ -74,7 +80,10 @@ public:
 };
 
 // The frame of the keyboard: a viewport that owns it, places it for the skin, scrolls it
-// sideways and paints the octave numbers under the C keys.
+// sideways and paints the octave numbers under the C keys. It scrolls only to the left edges of
+// C and F keys, where no black key sits: as the view is seven octaves wide, no key is ever cut at
+// either end. A dragged thumb lands on the nearest of these stops, a wheel or key step on the
+// next. It opens on the C of octave 0.
 class VKMidiKeyboardComponent : public juce::Viewport
 {
 public:
@@ -87,7 +96,17 @@ public:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
     VKMidiKeyboard& getKeyboard() { return *keyboard; }
+    // The view positions the frame scrolls to, in increasing order.
+    std::vector<int> stopPositions() const;
 
 private:
+    // The scroll bar: a recessed slot with a metal thumb.
+    struct ScrollBarLook : public juce::LookAndFeel_V3
+    {
+        void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool vertical,
+                            int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    };
+
+    ScrollBarLook scrollBarLook;
     std::unique_ptr<VKMidiKeyboard> keyboard;
 };

@@ -1,0 +1,193 @@
+// What a value on screen is and in what unit: the tooltips, captions and units of the cabinet
+// mixer, the effect pages, the settings' master tune, the guitar body's knobs and the strum
+// editor, and that every value with its unit fits the box it is drawn in.
+
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+#include "RiffTestSupport.h"
+#include "gui/EditorGeometry.h"
+#include "gui/VKAmpPanelV1.h"
+#include "gui/fx/VKDelayUIV2.h"
+#include "gui/fx/VKFXPanelV2.h"
+#include "gui/fx/VKReverbUIV2.h"
+#include "gui/settings/SettingsPages.h"
+#include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKSliders.h"
+#include "gui/widgets/VKTextSlider.h"
+#include "params/KORParameterList.h"
+
+#include <BinaryDataLocal.h>
+
+namespace
+{
+juce::String titleOf (juce::SettableTooltipClient& c)
+{
+    return juce::StringArray::fromLines (c.getTooltip())[0];
+}
+
+// The widest text the field ever shows (its value at either end of its range, with its unit)
+// against the room it has.
+void expectFits (VKTextSlider& field, const juce::String& what)
+{
+    const auto font = field.getShownFont();
+    for (const double value : { field.getMinimum(), field.getMaximum() })
+    {
+        auto text = VKTextSlider::valueText (value, VKTextSlider::decimalsFor (field.getInterval()));
+        if (field.getTextValueSuffix().isNotEmpty())
+            text << " " << field.getTextValueSuffix();
+        EXPECT_LE (font.getStringWidthFloat (text), (float) field.getWidth()) << what << ": \"" << text << "\" is cut";
+    }
+}
+
+// Light pixels (lettering) of `image` inside `area`.
+int letteringPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() > 200 && c.getBrightness() > 0.45f)
+                ++n;
+        }
+    return n;
+}
+
+struct CaptionsAndUnits : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override { services = std::make_unique<GuiTest::RecordingServices> (*processor); }
+    std::unique_ptr<GuiTest::RecordingServices> services;
+};
+} // namespace
+
+TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
+{
+    auto& list = processor->getParameters();
+    VKAmpPanel amp (juce::Image(), services.get(), &list);
+    auto& mixer = *amp.cabPanel;
+    amp.setSize (1250, 610);
+    juce::Image background (juce::Image::ARGB, 1250, 290, true);
+    FXPanelWrapped effects (services.get(), &list, background);
+    auto& delay = *effects.panel->delayPage;
+    auto& reverb = *effects.panel->reverbPage;
+    VKSettingsPanelV1 settings (services.get(), &list, &processor->getInstrument(), &processor->getController());
+    auto& system = *settings.systemPage;
+
+    // Control, then the title its tooltip must have, the caption shown with it and its unit
+    // (empty: not checked).
+    struct Row
+    {
+        const char* control;
+        juce::Component* component;
+        const char* title;
+        juce::Label* captionLabel;
+        const char* caption;
+        const char* unit;
+    };
+    const Row rows[] = {
+        { "mixer microphone 1 fader", mixer.gainKnobs[0], "Microphone 1 Level", nullptr, "", "" },
+        { "mixer room fader", mixer.gainKnobs[2], "Room Level", nullptr, "", "" },
+        { "mixer DI fader", mixer.gainKnobs[3], "DI Level", nullptr, "", "" },
+        { "mixer master fader", mixer.gainKnobs[4], "Cabinet Master Level", nullptr, "", "" },
+        { "mixer room pan", mixer.panKnobs[2], "Room Pan", mixer.nameLabels[2], "Ambient\nMic", "" },
+        { "mixer DI delay knob", mixer.panKnobs[3], "DI Delay", mixer.nameLabels[3], "DELAY", "ms" },
+        { "delay tap low cut", delay.lowCutField.get(), "Tap Low Cut Frequency", nullptr, "", "Hz" },
+        { "delay tap high cut", delay.highCutField.get(), "Tap High Cut Frequency", nullptr, "", "Hz" },
+        { "delay tap feedback", delay.feedbackField.get(), "Tap Feedback", nullptr, "", "%" },
+        { "reverb send", reverb.sendField.get(), "Reverb Send", nullptr, "", "dB" },
+        { "reverb bass", reverb.bassField.get(), "Bass", nullptr, "", "dB" },
+        { "settings master tune", system.masterTuneNumber.get(), "", nullptr, "", "Hz" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.control);
+        ASSERT_NE (row.component, nullptr);
+        if (juce::String (row.title).isNotEmpty())
+        {
+            auto* tip = dynamic_cast<juce::SettableTooltipClient*> (row.component);
+            ASSERT_NE (tip, nullptr);
+            EXPECT_EQ (titleOf (*tip), row.title);
+        }
+        if (row.captionLabel != nullptr)
+        {
+            EXPECT_EQ (row.captionLabel->getText(), row.caption);
+        }
+        if (juce::String (row.unit).isNotEmpty())
+        {
+            auto* slider = dynamic_cast<juce::Slider*> (row.component);
+            ASSERT_NE (slider, nullptr);
+            EXPECT_EQ (slider->getTextValueSuffix().trim(), row.unit);
+            if (auto* field = dynamic_cast<VKTextSlider*> (row.component))
+                expectFits (*field, row.control);
+        }
+    }
+
+    // No column of the mixer says its name twice: the titles above say ROOM and DI.
+    for (auto* label : mixer.nameLabels)
+    {
+        EXPECT_NE (label->getText().toUpperCase(), "ROOM");
+        EXPECT_NE (label->getText().toUpperCase(), "DI");
+    }
+    // No mixer fader borrows the main page's microphone text.
+    for (auto* fader : mixer.gainKnobs)
+        EXPECT_FALSE (fader->getTooltip().contains ("Mic 1 Volume")) << fader->getTooltip();
+
+    // The two knobs on the guitar body have their captions lettered under them in the window art.
+    int size = 0;
+    const char* data = BinaryDataLocal::getNamedResource ("temp_binary_data_14", size);
+    const auto guitar = juce::ImageCache::getFromMemory (data, size);
+    ASSERT_TRUE (guitar.isValid());
+    for (const auto* knob : { EditorGeometry::pickRatioKnob, EditorGeometry::pickHumanizeKnob })
+    {
+        const juce::Rectangle<int> under (knob[0] - 10, knob[1] + 41, 59, 10);
+        EXPECT_GT (letteringPixels (guitar, under), 25) << "no caption under the knob at " << knob[0] << ", " << knob[1];
+    }
+}
+
+TEST_F (RiffPage, StrumNoteChordBoxesHaveCaptions)
+{
+    put (4, 5, VKRiff::chordRow);
+    settle();
+    map().select (*map().noteAt (4, VKRiff::chordRow));
+    page->checkMapStatus();
+
+    struct Row
+    {
+        juce::Component* box;
+        const char* caption;
+        const char* title;
+    };
+    const Row rows[] = { { page->chordRootBox.get(), "Root", "Chord Root" },
+                         { page->chordTypeBox.get(), "Chord", "Chord Type" },
+                         { page->chordPosBox.get(), "Voicing", "Chord Voicing" } };
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        const auto& row = rows[i];
+        auto& caption = *page->chordCaptions[i];
+        SCOPED_TRACE (row.caption);
+        EXPECT_TRUE (row.box->isVisible());
+        EXPECT_TRUE (caption.isVisible());
+        EXPECT_EQ (caption.getText(), row.caption);
+        EXPECT_EQ (titleOf (*dynamic_cast<juce::SettableTooltipClient*> (row.box)), row.title);
+        // The caption stands just before its box, on the same row, and its text fits.
+        EXPECT_EQ (caption.getY(), row.box->getY());
+        EXPECT_LE (caption.getRight(), row.box->getX());
+        EXPECT_GE (caption.getRight(), row.box->getX() - 2);
+        EXPECT_LE (caption.getFont().getStringWidthFloat (caption.getText()) + 4.0f, (float) caption.getWidth());
+        if (i > 0)
+        {
+            EXPECT_GE (caption.getX(), rows[i - 1].box->getRight()) << "overlaps the box before it";
+        }
+    }
+    EXPECT_LE (page->chordPosBox->getRight(), page->getWidth());
+
+    // Any other selection hides them with their boxes.
+    put (0, 1, 2);
+    settle();
+    map().clearSelection();
+    map().select (*map().noteAt (0, 2));
+    page->checkMapStatus();
+    for (auto& caption : page->chordCaptions)
+        EXPECT_FALSE (caption->isVisible());
+}
