@@ -444,6 +444,7 @@ int main (int argc, char* argv[])
     outputStream.release(); // the WAV writer owns it now
 
     // A tab renders until the player stops at the song's end (at most an hour), then the tail.
+    constexpr double tabStartGraceSeconds = 3.0;
     const double endSeconds = (tabMode ? maxSongSeconds : sequence.getEndTime()) + options.tailSeconds;
     auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
     bool tabStarted = false, tabEnded = false;
@@ -498,6 +499,10 @@ int main (int argc, char* argv[])
         if (tabMode && ! tabEnded)
         {
             tabStarted = tabStarted || tabPlayer.isPlaying();
+            // A tab starts with the first blocks (the player is switched on, or follows the
+            // transport from its start): one that has not after a few seconds never will.
+            if (! tabStarted && blockEnd >= tabStartGraceSeconds)
+                break;
             if (tabStarted && ! tabPlayer.isPlaying())
             {
                 tabEnded = true;
