@@ -32,6 +32,7 @@
 #include "KitPage.h"
 #include "TabShots.h"
 #include "gui/PluginEditor.h"
+#include "gui/fx/VKFXPanelV2.h"
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabViewer.h"
@@ -70,24 +71,29 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// CPU seconds of each thread of the process, by thread id, with its name.
+// CPU seconds and runs (times the scheduler put it on a core: its wake-ups, near enough) of each
+// thread of the process, by thread id, with its name. The scheduler's own counts are exact where
+// the clock-tick times of /proc/PID/task/TID/stat would round a quiet thread to nothing.
 struct ThreadTimes
 {
-    std::map<int, std::pair<juce::String, double>> threads;
+    struct Thread
+    {
+        juce::String name;
+        double seconds = 0.0;
+        double runs = 0.0;
+    };
+    std::map<int, Thread> threads;
 
     static ThreadTimes now()
     {
         ThreadTimes t;
-        const double tick = (double) sysconf (_SC_CLK_TCK);
         for (const auto& dir : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         {
-            const auto stat = dir.getChildFile ("stat").loadFileAsString();
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
-            if (fields.size() < 13)
+            const auto fields = juce::StringArray::fromTokens (dir.getChildFile ("schedstat").loadFileAsString(), " ", {});
+            if (fields.size() < 3)
                 continue;
-            // After the name: state, ppid, ... utime is field 14 of the line, 12th after ")".
-            const double seconds = (fields[12].getDoubleValue() + fields[13].getDoubleValue()) / tick;
-            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(), seconds };
+            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(),
+                                                           fields[0].getLargeIntValue() * 1e-9, fields[2].getDoubleValue() };
         }
         return t;
     }
@@ -199,6 +205,7 @@ private:
         {
             cpuAtStart = processCpuSeconds();
             threadsAtStart = ThreadTimes::now();
+            effectsFramesAtStart = effectsFrames();
             paintsAtStart = host.paints;
             wallAtStart = juce::Time::getMillisecondCounterHiRes();
             startTimer ((int) (seconds * 1000.0));
@@ -213,16 +220,32 @@ private:
         for (const auto& [id, entry] : end.threads)
         {
             const auto before = threadsAtStart.threads.find (id);
-            const double used = entry.second - (before != threadsAtStart.threads.end() ? before->second.second : 0.0);
+            const bool known = before != threadsAtStart.threads.end();
+            const double used = entry.seconds - (known ? before->second.seconds : 0.0);
+            const double runs = entry.runs - (known ? before->second.runs : 0.0);
             if (used / wall >= 0.001)
-                std::printf ("  thread %-16s %.2f %%\n", entry.first.toRawUTF8(), 100.0 * used / wall);
+                std::printf ("  thread %-16s %.2f %%, %.0f runs per second\n", entry.name.toRawUTF8(), 100.0 * used / wall, runs / wall);
         }
         std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
         if (audio != nullptr)
             std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
         if (page != nullptr && page->glHost != nullptr)
             std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
+        if (const int frames = effectsFrames(); frames >= 0)
+            std::printf ("effects page GL frames: %.1f per second\n", (frames - effectsFramesAtStart) / wall);
         juce::JUCEApplicationBase::quit();
+    }
+
+    // The frames the effects page's GL layer drew, all pages together; -1 without the page.
+    int effectsFrames() const
+    {
+        auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
+        if (window == nullptr || window->fxPanel == nullptr || window->fxPanel->panel == nullptr)
+            return -1;
+        int frames = 0;
+        for (const auto& f : window->fxPanel->panel->framesDrawn)
+            frames += f.load();
+        return frames;
     }
 
 public:
@@ -239,6 +262,7 @@ private:
     double cpuAtStart = -1.0, wallAtStart = 0.0;
     ThreadTimes threadsAtStart;
     int paintsAtStart = 0;
+    int effectsFramesAtStart = 0;
 };
 
 std::unique_ptr<Measurement> measurement;
