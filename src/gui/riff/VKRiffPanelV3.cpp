@@ -71,8 +71,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     backgroundImage = GRW_RIFFPAGE_IMAGE (495);
     separatorImage = GRW_RIFFPAGE_IMAGE (488);
 
-    ask = [] (const juce::String& message) {
-        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, {}, message, "Yes", "No",
+    ask = [] (const juce::String& message, const juce::String& confirm) {
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, {}, message, confirm,
+                                                   confirm == "Yes" ? "No" : "Cancel",
                                                    &VKAlertWindowComponentWhite::getDefault());
     };
     tell = [] (const juce::String& message) {
@@ -868,7 +869,7 @@ void VKRiffPanelV3::applyQuantize (int q)
         return;
     const int p = riffer.getQuantize();
     riff->quantize = q;
-    if (p != q && ask ("Do you want to preserve the note durations?"))
+    if (p != q && ask ("Do you want to preserve the note durations?", "Yes"))
     {
         for (auto& row : riff->rows)
             for (auto& n : row)
@@ -948,7 +949,7 @@ void VKRiffPanelV3::comboBoxChanged (juce::ComboBox* box)
 bool VKRiffPanelV3::askUnsaved()
 {
     auto* riff = riffer.getEditedRiff();
-    return riff == nullptr || riff->saved || ask ("You have not saved current riff. Do you want to proceed?");
+    return riff == nullptr || riff->saved || ask ("The riff has unsaved changes. Discard them?", VKAlertWindow::discardAnswer);
 }
 
 void VKRiffPanelV3::fileOperation (int op)
