@@ -3,6 +3,7 @@
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0..cabinet6|readout] [--out amp.png]
 //   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
+//   grw-editor-shot --page riff [--view string|strum|one-measure] [--out riff.png]
 //   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard|playing] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]

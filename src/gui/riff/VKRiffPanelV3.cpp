@@ -329,6 +329,12 @@ VKRiffPanelV3::~VKRiffPanelV3()
     setLookAndFeel (nullptr);
 }
 
+void VKRiffPanelV3::placeTitle()
+{
+    riffNameLabel->setFont (juce::Font (titleOverFields ? 17.0f : 20.0f));
+    riffNameLabel->setBounds (titleOverFields ? juce::Rectangle<int> (0, 1, 1250, 22) : juce::Rectangle<int> (0, 11, 1250, 40));
+}
+
 //==============================================================================
 juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
 {
@@ -354,7 +360,7 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
 void VKRiffPanelV3::resized()
 {
     const int b = getHeight() - 35, m = getHeight() - 70;
-    riffNameLabel->setBounds (0, 11, 1250, 40);
+    placeTitle();
     viewer->setTopLeftPosition (40, 49);
     pitchIcon->setBounds (122, 23, 26, 26);
     notePitchBox->setBounds (149, 23, 60, 26);
@@ -487,7 +493,9 @@ void VKRiffPanelV3::checkMapStatus()
                covered = c == SelectionClass::coveredStringNote, fx = c == SelectionClass::fxNote, strum = c == SelectionClass::strumNote;
     auto* n = map->firstSelected();
 
-    riffNameLabel->setVisible (none);
+    // The riff's name stays in sight: over the selected note's fields, smaller, while they show.
+    titleOverFields = ! none;
+    placeTitle();
     pitchIcon->setVisible (str || covered || strum);
     notePitchBox->setVisible (str || covered);
     if (notePitchBox->isVisible())
