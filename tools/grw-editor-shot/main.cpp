@@ -10,7 +10,7 @@
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
 //   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
 //   grw-editor-shot --measure [--page main|amp|tab|riff [--tab FILE [--track N]]] [--notes] [--popups] [--seconds 10]
-//   grw-editor-shot --measure --page fx --view comp [--seconds 10]
+//   grw-editor-shot --measure --page fx --view comp|delay|eq|reverb [--state FILE] [--seconds 10]
 //   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
 //                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
@@ -20,7 +20,9 @@
 // never into the current folder (a checkout, often). --measure opens the editor (or the kit page's view) and reports the time to its first
 // paint and the CPU the process and its busiest threads use while the window sits idle; with
 // --notes an audio thread plays the processor in real time while notes are held, and the page's
-// repaints are counted (without it no note is held); on the tab page it also reports what painting
+// repaints are counted (without it no note is held); the effects page shows the view asked for in
+// the state its pictures show (every effect working, or --state) and is measured once its GL layer
+// is up; on the tab page it also reports what painting
 // the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
 // running; the gl view measures with its GL layer on. Unknown names and options fail with exit
 // code 2.
@@ -139,12 +141,15 @@ void printStripPaintCost (juce::Component& tab)
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure, const juce::String& kitView, const juce::String& editorPage, bool withNotes, bool withSpinner)
+    Measurement (double secondsToMeasure, const juce::String& kitView, const juce::String& editorPage, const juce::String& fxView,
+                 bool withNotes, bool withSpinner)
         : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
         if (editorPage.isNotEmpty())
             processor.getParameters().currentPage = editorPage;
+        if (editorPage == "fx")
+            GrwFxShots::prepareEffectsPage (processor, fxView);
         if (editorPage == "tab")
             GrwShots::loadTabForMeasure (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
@@ -186,6 +191,18 @@ public:
             for (int note : { 40, 47, 52, 59 })
                 processor.getKeyboardState().noteOn (1, note, 0.8f);
         }
+        // Start-up is not idle: the editor switches the effects page's GL layer on 300 ms after
+        // showing the page, and the context comes up (and draws its first frames) after that, a
+        // second or more later on a loaded machine.
+        if (auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get()))
+            if (window->fxPanel != nullptr && window->isGLEnabled() && window->fxPanel->isVisible())
+            {
+                const double since = juce::Time::getMillisecondCounterHiRes();
+                while (! (window->fxPanel->isGLOn() && window->fxPanel->panel->isContextUp())
+                       && juce::Time::getMillisecondCounterHiRes() - since < 10000.0)
+                    GrwShots::pump (5);
+                std::printf ("GL layer up after %.1f ms\n", juce::Time::getMillisecondCounterHiRes() - opened);
+            }
         startTimer (500); // let start-up work settle first
     }
 
@@ -372,7 +389,8 @@ int run (const juce::StringArray& args)
                 commandLine.usageError ("--measure takes the editor on its main, amp, tab, riff or effects page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
-                                                     shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);
+                                                     shot != nullptr && shot->name != "kit" ? shot->name : juce::String(),
+                                                     shot != nullptr && shot->name == "fx" ? shot->view : juce::String(), notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 
