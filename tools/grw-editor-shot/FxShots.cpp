@@ -83,7 +83,6 @@ void prepareEffectsPage (GrwAudioProcessor& processor, const juce::String& view)
 
 juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl)
 {
-    auto& list = processor.getParameters();
     prepareEffectsPage (processor, view);
 
     GrwShots::RealtimeAudio audio (processor);
