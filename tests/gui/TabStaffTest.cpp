@@ -213,8 +213,8 @@ TEST (TabStaff, AlternativeEndingsAndMarkers)
     const auto one = labelsOf (ops, "1."), three = labelsOf (ops, "3.");
     ASSERT_EQ (one.size(), 1u);
     ASSERT_EQ (three.size(), 1u);
-    EXPECT_EQ ((int) one[0].x, 98);
-    EXPECT_EQ ((int) three[0].x, 110);
+    EXPECT_EQ ((int) one[0].x, 102);
+    EXPECT_EQ ((int) three[0].x, 118);
     EXPECT_TRUE (hasRect (ops, 100, 11, 200 - 3 - 100, 1));
 
     // A plain name is written; one with a non-ASCII byte keeps only its flag and double bar.

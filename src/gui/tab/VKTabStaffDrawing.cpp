@@ -130,10 +130,13 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         const int end = last ? W - 13 : nextMeasureX (i) - 3;
         if (end > x)
             p.fillRect (x, 11, end - x, 1);
+        // The ending numbers read like measure numbers: 10-pixel digits, under the bracket.
+        setFont (digitFont());
         int n = 0;
         for (int k = 0; k < 8; ++k)
             if ((h.repeatAlternative >> k) & 1)
-                textOnBaseline (juce::String (k + 1) + ".", x + 12 * n++ - 2, 14, 22, juce::Justification::centred);
+                textOnBaseline (juce::String (k + 1) + ".", x + 16 * n++ + 2, 16, 23, juce::Justification::centred);
+        setFont (arial (readableHeight));
     }
 
     // 4. Measure number.
