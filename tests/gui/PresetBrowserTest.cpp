@@ -209,7 +209,7 @@ TEST_F (PresetBrowser, DroppedFilesAreCopiedAndSameNamesAsked)
 
     int asked = 0;
     int answer = 0;
-    PresetPrompts::alert() = [&] (const juce::String&, const juce::String&, bool) { ++asked; return answer; };
+    PresetPrompts::alert() = [&] (const juce::String&, const juce::String&, bool, const juce::String&) { ++asked; return answer; };
     const juce::StringArray dropped { wanted.getFullPathName(), clash.getFullPathName(), foreign.getFullPathName() };
     drive->filesDropped (dropped, 0);
     EXPECT_EQ (asked, 1);

@@ -23,8 +23,9 @@ struct ScriptedPrompts
 {
     ScriptedPrompts()
     {
-        PresetPrompts::alert() = [this] (const juce::String& title, const juce::String& message, bool question) {
+        PresetPrompts::alert() = [this] (const juce::String& title, const juce::String& message, bool question, const juce::String& confirm) {
             alerts.add (title + "|" + message);
+            confirmWords.add (confirm);
             return question ? answer : 1;
         };
         PresetPrompts::nativeMessage() = [this] (const juce::String& message) { native.add (message); };
@@ -35,7 +36,7 @@ struct ScriptedPrompts
     }
     ~ScriptedPrompts() { PresetPrompts::restoreDefaults(); }
 
-    juce::StringArray alerts, native;
+    juce::StringArray alerts, native, confirmWords;
     std::vector<PresetPrompts::ChooserRequest> requests;
     int answer = 1;
     juce::File chosen;
@@ -120,6 +121,7 @@ TEST_F (PresetDialogs, OverwriteAsksAndMissingFolderFails)
         saveAs (dialog, "Keep");
         ASSERT_EQ (prompts.alerts.size(), answer + 1);
         EXPECT_TRUE (prompts.alerts[answer].startsWith ("Warning|The file already exists"));
+        EXPECT_EQ (prompts.confirmWords[answer], "Replace");
         const auto doc = GrwXml::parseComplete (file);
         EXPECT_EQ (doc->getIntAttribute ("Rating"), answer == 0 ? 5 : 0);
         EXPECT_EQ (dialog.isVisible(), answer == 0);
@@ -257,7 +259,7 @@ TEST_F (PresetDialogs, BarsStepThroughTheirLibrary)
 
     // No presets: the arrows only show the current name again.
     click (*bar.nextButton);
-    EXPECT_EQ (bar.nameButton->getButtonText(), "Preset");
+    EXPECT_EQ (bar.nameButton->getButtonText(), "Default");
 
     const auto write = [&] (const juce::String& name) {
         auto doc = FXPresetSaveDialog::buildDocument (list, presetComp, "Me", "Rock");
@@ -466,6 +468,7 @@ TEST_F (TuneBarOnDemoLibrary, SavesLoadsAndAsksBeforeDroppingEdits)
     bar.buttonClicked (bar.nextButton.get());
     EXPECT_FALSE (list.tuneSaved);
     EXPECT_EQ (prompts.alerts.size(), asked + 1);
+    EXPECT_EQ (prompts.confirmWords[asked], "Discard"); // the edits go
 
     // Loading a chosen file clears the mark and tells the sample editor.
     prompts.chosen = file;

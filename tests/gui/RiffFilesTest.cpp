@@ -77,7 +77,7 @@ struct RiffPrompts
     RiffPrompts()
     {
         // Every question (replace the file?) is answered yes.
-        PresetPrompts::alert() = [this] (const juce::String&, const juce::String& message, bool) {
+        PresetPrompts::alert() = [this] (const juce::String&, const juce::String& message, bool, const juce::String&) {
             alerts.add (message);
             return 1;
         };

@@ -565,7 +565,9 @@ TEST_F (RiffPage, EditorsFollowTheSelectionClass)
             page->checkMapStatus();
         }
         SCOPED_TRACE (c.row);
-        EXPECT_EQ (page->riffNameLabel->isVisible(), c.name);
+        // The name always shows: large with nothing selected, small over a note's fields.
+        EXPECT_TRUE (page->riffNameLabel->isVisible());
+        EXPECT_EQ (page->riffNameLabel->getFont().getHeight() > 18.0f, c.name);
         EXPECT_EQ (page->notePitchBox->isVisible(), c.pitch);
         EXPECT_EQ (page->noteVelocitySlider->isVisible(), c.velocity);
         EXPECT_EQ (page->strumTimeSlider->isVisible(), c.strumTime);

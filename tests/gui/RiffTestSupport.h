@@ -48,8 +48,9 @@ protected:
         host = std::make_unique<GuiTest::DesktopHost> (1250, 320);
         page = std::make_unique<VKRiffPanelV3> (riffer(), &processor(), &list(), &processor().getController(), nullptr);
         host->addAndMakeVisible (*page);
-        page->ask = [this] (const juce::String& m) {
+        page->ask = [this] (const juce::String& m, const juce::String& confirm) {
             questions.add (m);
+            confirmWords.add (confirm);
             return answer;
         };
         page->tell = [this] (const juce::String& m) { messages.add (m); };
@@ -102,7 +103,7 @@ protected:
 
     std::unique_ptr<GuiTest::DesktopHost> host;
     std::unique_ptr<VKRiffPanelV3> page;
-    juce::StringArray questions, messages;
+    juce::StringArray questions, confirmWords, messages;
     bool answer = true;
     int alerts = 0;
 };

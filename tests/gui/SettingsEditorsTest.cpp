@@ -359,9 +359,10 @@ TEST_F (SettingsEditors, SampleEditorWindowAsksBeforeLosingEdits)
     {
         list().tuneSaved = c.saved;
         int questions = 0;
-        SettingsSeams::question = [&] (const juce::String& message, std::function<void (int)> done) {
+        SettingsSeams::question = [&] (const juce::String& message, const juce::String& confirm, std::function<void (int)> done) {
             ++questions;
             EXPECT_EQ (message, GrwText::translate ("EditUnsavedWarning"));
+            EXPECT_EQ (confirm, "Discard");
             done (c.answer);
         };
         VKSampleEditorWindowV1 window ("Edit", &list());
@@ -402,7 +403,7 @@ TEST_F (SettingsEditors, EditorButtonKeepsTheWindowWhenTheAnswerIsNo)
 
     list().tuneSaved = false;
     int answer = 0;
-    SettingsSeams::question = [&] (const juce::String&, std::function<void (int)> done) { done (answer); };
+    SettingsSeams::question = [&] (const juce::String&, const juce::String&, std::function<void (int)> done) { done (answer); };
     press();
     EXPECT_NE (editor->sampleEditorWindow, nullptr);
     EXPECT_TRUE (editor->editorButton->getToggleState());

@@ -451,7 +451,7 @@ TEST_F (SettingsWindow, VelocityLayerThresholdsReadFromLoudToSoft)
 {
     auto& page = *panel->midiPage;
     auto& layers = *page.velocityLayers;
-    ASSERT_EQ (layers.getBounds(), juce::Rectangle<int> (56, 263, 412, 26));
+    ASSERT_EQ (layers.getBounds(), juce::Rectangle<int> (70, 326, 412, 26));
     auto& values = processor->getInstrument().velocityLayers;
     const int saved[3] = { values[0], values[1], values[2] };
     const int wanted[3] = { 95, 63, 31 };

@@ -231,8 +231,8 @@ TEST (Skins, MenuItemsShowTheirKeysInAColumnOfTheirOwn)
     };
     const Case cases[] = {
         { "Undo (Ctrl + Z)", "Undo", "Ctrl + Z" },
-        { "Move (2)(Shift)", "Move", "2, Shift" },
-        { "Split (3)(Ctrl + Alt)", "Split", "3, Ctrl + Alt" },
+        { "Move (2)(Shift)", "Move", "2 or hold Shift" },
+        { "Split (3)(Ctrl + Alt)", "Split", "3 or hold Ctrl + Alt" },
         { "Delete (Delete)", "Delete", "Delete" },
         { "Select All Notes (Ctrl + A)", "Select All Notes", "Ctrl + A" },
         { "Glue (4)", "Glue", "4" },

@@ -94,6 +94,19 @@ bool hasRect (const std::vector<Op>& ops, int x, int y, int w, int h)
     return false;
 }
 
+// Where a label's text stands: the painter centres the font's height in its box.
+int baselineOf (const Op& op, bool bold = false)
+{
+    const juce::Font font ("Helvetica", op.fontHeight, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::roundToInt (op.y + (op.h - font.getHeight()) * 0.5f + font.getAscent());
+}
+
+// A box only as wide as its text: a pixel each side.
+int boxWidth (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text)) + 2;
+}
+
 // One-pixel bar lines over the nine strings at x.
 bool hasBar (const std::vector<Op>& ops, int x) { return hasRect (ops, x, 43, 1, 80); }
 
@@ -165,7 +178,8 @@ TEST (TabStaff, RepeatCloseCountsAndTheLastMeasure)
     EXPECT_TRUE (labelsOf (ops, "1x").empty());
     const auto three = labelsOf (ops, "3x");
     ASSERT_EQ (three.size(), 1u);
-    EXPECT_EQ ((int) three[0].x, 200 - 12);
+    EXPECT_EQ ((int) three[0].x, 200 - 20);
+    EXPECT_EQ (baselineOf (three[0]), 29);
     EXPECT_TRUE (hasBar (ops, 99) && hasBar (ops, 97));
 
     // On the last measure the dots stand at W - 20 and no thin-thick pair is added; the final bar
@@ -199,8 +213,8 @@ TEST (TabStaff, AlternativeEndingsAndMarkers)
     const auto one = labelsOf (ops, "1."), three = labelsOf (ops, "3.");
     ASSERT_EQ (one.size(), 1u);
     ASSERT_EQ (three.size(), 1u);
-    EXPECT_EQ ((int) one[0].x, 98);
-    EXPECT_EQ ((int) three[0].x, 106);
+    EXPECT_EQ ((int) one[0].x, 102);
+    EXPECT_EQ ((int) three[0].x, 118);
     EXPECT_TRUE (hasRect (ops, 100, 11, 200 - 3 - 100, 1));
 
     // A plain name is written; one with a non-ASCII byte keeps only its flag and double bar.
@@ -281,11 +295,13 @@ TEST (TabStaff, BeamsTupletsAndFeelSigns)
     EXPECT_FALSE (hasRect (ops, 40, 146, 21, 1));
 
     EXPECT_TRUE (hasRect (ops, 130, 158, 41, 1));
-    EXPECT_TRUE (hasRect (ops, 150 - 4, 152, 8, 12));
-    EXPECT_TRUE (hasRect (ops, 240 - 8, 152, 16, 12));
+    const auto numbers = VKTabStaffDrawing::arial (VKTabStaffDrawing::readableHeight);
+    const int threeWide = boxWidth (numbers, "3"), tenWide = boxWidth (numbers, "10");
+    EXPECT_TRUE (hasRect (ops, 150 - threeWide / 2, 152, threeWide, 12));
+    EXPECT_TRUE (hasRect (ops, 240 - tenWide / 2, 152, tenWide, 12));
     std::vector<Op> tupletNumbers;
     for (const auto& op : labelsOf (ops, "3"))
-        if ((int) op.y == 152)
+        if (baselineOf (op) == 162)
             tupletNumbers.push_back (op);
     ASSERT_EQ (tupletNumbers.size(), 1u);
     EXPECT_EQ ((int) tupletNumbers[0].x, 150 - 12);
@@ -353,9 +369,11 @@ TEST (TabBeat, HighlightStrokesRestsStemsAndFlags)
 
 TEST (TabBeat, FretBoxesShadesAndAmounts)
 {
-    struct BoxCase { int fret; bool ghost, dead; int width; const char* text; };
-    const BoxCase boxes[] = { { 7, false, false, 8, "7" }, { 12, false, false, 13, "12" }, { 12, true, false, 19, "(12)" },
-                              { 12, false, true, 8, "x" }, { 5, true, true, 14, "(x)" } };
+    // The box hides string line 3 (y 63) behind the number's ten rows and is a pixel wider
+    // than the number each side; the number stands on the row below the box's middle.
+    struct BoxCase { int fret; bool ghost, dead; const char* text; };
+    const BoxCase boxes[] = { { 7, false, false, "7" }, { 12, false, false, "12" }, { 12, true, false, "(12)" },
+                              { 12, false, true, "x" }, { 5, true, true, "(x)" } };
     for (const auto& c : boxes)
     {
         SCOPED_TRACE (c.text);
@@ -363,12 +381,13 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
         n.effect.ghost = c.ghost;
         n.effect.deadNote = c.dead;
         const auto painter = drawOne (makeBeat (100, 4, { n }));
-        EXPECT_TRUE (painter.hasRect (100 - c.width / 2, 58, c.width, 10));
+        const int width = boxWidth (VKTabStaffDrawing::digitFont(), c.text);
+        EXPECT_TRUE (painter.hasRect (100 - width / 2, 58, width, 11));
         ASSERT_EQ (painter.labels (c.text).size(), 1u);
-        EXPECT_EQ ((int) painter.labels (c.text)[0].y, 57);
+        EXPECT_EQ (baselineOf (painter.labels (c.text)[0], true), 68);
     }
 
-    const std::pair<int, juce::uint32> shades[] = { { 127, 0xff000000 }, { 15, 0xffc4c4c4 }, { 100, 0x00000000 } };
+    const std::pair<int, juce::uint32> shades[] = { { 127, 0xff000000 }, { 15, 0xff545454 }, { 100, 0x00000000 } };
     for (const auto& [velocity, argb] : shades)
         EXPECT_EQ (drawOne (makeBeat (100, 4, { makeNote (1, 4, velocity) })).labels ("4").at (0).colour, juce::Colour (argb));
 
@@ -486,7 +505,7 @@ TEST (TabBeat, ChordNamesKeepToTheirOwnRoom)
     const auto ops = drawStrip (track);
     std::vector<Op> names;
     for (const auto& op : ops)
-        if (op.kind == VKRecordingPainter::label && (int) op.y == 7)
+        if (op.kind == VKRecordingPainter::label && baselineOf (op) == 18)
             names.push_back (op);
     const juce::StringArray stored { "C/Add9", "C/A1/9-/A", "C13/10", "Cadd9/A", "C", "Gm6add9", "Gm6add9/F" };
     ASSERT_EQ (names.size(), (size_t) stored.size());
@@ -519,7 +538,7 @@ TEST (TabBeat, ChordNamesKeepToTheirOwnRoom)
     const auto afterEnding = makeTrack ({ ending, makeMeasure (200, 2, { named (212, "Bbsus4add9"), named (290, "Gm6add9") }), nextEnding }, 400);
     std::vector<Op> shown;
     for (const auto& op : drawStrip (afterEnding))
-        if (op.kind == VKRecordingPainter::label && (int) op.y == 7)
+        if (op.kind == VKRecordingPainter::label && baselineOf (op) == 18)
             shown.push_back (op);
     ASSERT_EQ (shown.size(), 2u);
     EXPECT_GE (shown[0].x, 200.0f);

@@ -26,7 +26,7 @@ void drag (DraggableComponent& grip, juce::Point<int> delta)
 std::unique_ptr<juce::AlertWindow> makeAlert (int numButtons, const juce::String& message = "Replace the preset?")
 {
     return std::unique_ptr<juce::AlertWindow> (VKLookAndFeelWhite::getDefault().createAlertWindow (
-        "Overwrite", message, "Yes", "No", {}, juce::MessageBoxIconType::WarningIcon, numButtons,
+        "Overwrite", message, VKAlertWindow::replaceAnswer, "Cancel", {}, juce::MessageBoxIconType::WarningIcon, numButtons,
         &VKAlertWindowComponentWhite::getDefault()));
 }
 } // namespace
@@ -146,9 +146,9 @@ TEST (AlertBoxes, LayoutTextsAndLook)
         if (alert->cancelButton != nullptr)
         {
             EXPECT_EQ (alert->cancelButton->getBounds(), juce::Rectangle<int> (350, 138, 90, 20));
-            EXPECT_EQ (alert->cancelButton->getButtonText(), juce::translate ("Cancel")); // not the caller's "No"
+            EXPECT_EQ (alert->cancelButton->getButtonText(), juce::translate ("Cancel"));
         }
-        EXPECT_EQ (alert->okButton->getButtonText(), juce::translate ("OK")); // not "Yes"
+        EXPECT_EQ (alert->okButton->getButtonText(), "Replace"); // what confirming does
         EXPECT_EQ (alert->closeButton->getBounds(), juce::Rectangle<int> (419, 23, 26, 26));
         EXPECT_FALSE (alert->isOpaque());
         EXPECT_EQ (&alert->getLookAndFeel(), static_cast<juce::LookAndFeel*> (&VKLookAndFeelWhite::getDefault()));

@@ -153,12 +153,19 @@ void chevron (juce::Image& image, const ManifestEntry& e)
 void textButtonStrip (juce::Image& image, const ManifestEntry& e)
 {
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
-        // Frames: normal, hover, pressed (the caption turns white on the pressed cyan).
+        // Frames: normal, hover, pressed (the caption turns white on the pressed cyan). The white
+        // skin's own button: a light plate drawn with a thin cyan line and a cyan foot, lifted
+        // to pale cyan under the pointer; no framework grey.
         switch (k)
         {
-            case 0: paperPlate (g, f, juce::Colour (0xffe6e6e6), juce::Colour (0xffc4c4c4), 3.0f); break;
-            case 1: paperPlate (g, f, juce::Colour (0xffeef7fb), Palette::accent, 3.0f); break;
+            case 0: paperPlate (g, f, juce::Colour (0xfffcfcfc), Palette::accent.withAlpha (0.75f), 3.0f); break;
+            case 1: paperPlate (g, f, juce::Colour (0xffe6f6fd), Palette::accent, 3.0f); break;
             default: paperPlate (g, f, Palette::accent, Palette::accentDeep, 3.0f); break;
+        }
+        if (k < 2)
+        {
+            g.setColour (Palette::accent.withAlpha (k == 0 ? 0.55f : 0.8f));
+            g.fillRect (juce::Rectangle<float> (f.getX() + 3.0f, f.getBottom() - 2.0f, f.getWidth() - 6.0f, 1.0f));
         }
     });
 }

@@ -466,14 +466,16 @@ void riffPage (juce::Image& image, const ManifestEntry& e)
     brushedTexture (g, f, 0.03f, seedOf (e));
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.fillRect (0.0f, 0.0f, f.getWidth(), 1.0f);
-    // The grid's well: the viewer at (40, 49), 1168 x 195; labels in its first 47 pixels.
+    // The grid's well: the viewer at (40, 49), 1168 x 195; labels in its first 47 pixels. The
+    // well starts 30 pixels into the viewer: the articulation and legato marks and the bend and
+    // vibrato signs stand above it, the beat ruler inside.
     PlateStyle well;
     well.pressed = true;
     well.fill = juce::Colour (0xff161212);
     well.corner = 6.0f;
     well.brushed = false;
     well.seed = seedOf (e) + 1;
-    plate (g, { 36.0f, 70.0f, 1182.0f, 178.0f }, well);
+    plate (g, { 36.0f, 79.0f, 1182.0f, 169.0f }, well);
     // The toolbar strip along the bottom edge.
     PlateStyle bar;
     bar.fill = juce::Colour (0xff2a2424);

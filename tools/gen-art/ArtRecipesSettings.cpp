@@ -41,13 +41,24 @@ void whiteCheck (juce::Image& image, const ManifestEntry& e)
 // A paper drop-down: normal, hover and open (three frames), a small chevron at the right.
 void whiteDropDown (juce::Image& image, const ManifestEntry& e)
 {
+    // The white skin's drop-down: a paper field with a cyan chevron in its own pale cyan cap at
+    // the right (where the list opens), a cyan rim under the pointer and while the list is open.
     forEachFrame (image, e, [&] (juce::Graphics& g, juce::Rectangle<float> f, int k) {
         const auto body = f.reduced (0.5f);
         paperPlate (g, body, k == 2 ? juce::Colour (0xffeef7fb) : juce::Colours::white, k == 0 ? lineGrey : Palette::accent, 3.0f);
-        const auto arrow = juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ f.getRight() - 9.0f, f.getCentreY() });
+        const auto cap = body.withLeft (body.getRight() - 20.0f).reduced (0.0f, 0.5f);
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (cap.toNearestInt());
+            g.setColour (k == 0 ? juce::Colour (0xffeef8fc) : juce::Colour (0xffd9f1fb));
+            g.fillRoundedRectangle (body.reduced (0.5f), 2.5f);
+        }
+        g.setColour (k == 0 ? lineGrey.withAlpha (0.6f) : Palette::accent.withAlpha (0.6f));
+        g.fillRect (juce::Rectangle<float> (cap.getX(), body.getY() + 3.0f, 1.0f, body.getHeight() - 6.0f));
+        const auto arrow = juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ cap.getCentreX() + 0.5f, f.getCentreY() });
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, arrow.getCentreX(), arrow.getCentreY()));
-        glyph (g, Glyph::chevronRight, arrow, k == 0 ? symbolGrey : Palette::accent, 1.4f);
+        glyph (g, Glyph::chevronRight, arrow, k == 0 ? Palette::accent : Palette::accentDeep, 1.6f);
     });
 }
 

@@ -69,7 +69,7 @@ std::unique_ptr<juce::AudioProcessorEditor> openOnEffectsPage (GrwAudioProcessor
 }
 } // namespace
 
-juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl)
+void prepareEffectsPage (GrwAudioProcessor& processor, const juce::String& view)
 {
     auto& list = processor.getParameters();
     if (stateFile == juce::File() || ! processor.loadStateFromFile (stateFile.getFullPathName()))
@@ -79,6 +79,11 @@ juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool
         list.fxModule->fxPageShown = pageIndexOf (view);
         list.fxModule->fxPageRequested = pageIndexOf (view);
     }
+}
+
+juce::Image fxPage (GrwAudioProcessor& processor, const juce::String& view, bool gl)
+{
+    prepareEffectsPage (processor, view);
 
     GrwShots::RealtimeAudio audio (processor);
     audio.onBlock = strikePowerChord;

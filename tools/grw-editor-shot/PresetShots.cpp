@@ -129,7 +129,7 @@ juce::Image saveDialog (GrwAudioProcessor& processor, PresetType kind)
 juce::Image overwriteQuestion()
 {
     std::unique_ptr<juce::AlertWindow> box (VKLookAndFeelWhite::getDefault().createAlertWindow (
-        "Warning", "The file already exists. Do you want to replace it?", {}, {}, {},
+        "Warning", "The file already exists. Do you want to replace it?", VKAlertWindow::replaceAnswer, "Cancel", {},
         juce::MessageBoxIconType::NoIcon, 2, &VKAlertWindowComponentWhite::getDefault()));
     return onColour (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), backdrop);
 }

@@ -13,12 +13,12 @@ namespace GrwShots
 namespace RiffShotsDetail
 {
 // A riff using every row: a rising line of string notes with articulations, a bend, vibrato and a
-// legato mark, an "Up" strum over three strings, and an FX note.
-void fillDemoRiff (VKRiffer& riffer)
+// legato mark, an "Up" strum over three strings, and an FX note; over two measures, or one.
+void fillDemoRiff (VKRiffer& riffer, int measures = 2)
 {
     auto& riff = *riffer.getEditedRiff();
     riff.clear();
-    riff.measures = 2;
+    riff.measures = measures;
     riff.timeSignature = 2;
     riff.quantize = 2;
     riff.name = "Demo Riff";
@@ -35,7 +35,8 @@ void fillDemoRiff (VKRiffer& riffer)
     put (13, 13, 4, 5, 70).legato = 1;
     put (10, 11, VKRiff::chordRow, 0, 100).strumDown = false;
     put (4, 5, VKRiff::fxRow, 0, 80).articulation = 2;
-    put (20, 27, 1, 7, 127);
+    if (measures > 1)
+        put (20, 27, 1, 7, 127);
     riffer.riffInital (false);
 }
 
@@ -50,11 +51,11 @@ juce::Image onDark (const juce::Image& picture)
 
 // The editor on its riff page with the demo riff; `use` may select notes or open a pop-up and
 // returns the picture to keep (the window's when it returns an invalid image).
-juce::Image riffPage (GrwAudioProcessor& processor, const std::function<juce::Image (VKRiffPanelV3&)>& use)
+juce::Image riffPage (GrwAudioProcessor& processor, const std::function<juce::Image (VKRiffPanelV3&)>& use, int measures = 2)
 {
     auto& list = processor.getParameters();
     const VKRiff saved = list.currentRiff;
-    fillDemoRiff (*list.riffer);
+    fillDemoRiff (*list.riffer, measures);
 
     const auto pageBefore = list.currentPage;
     list.currentPage = "riff";
@@ -118,6 +119,16 @@ void addRiffShots (std::vector<Shot>& shots)
                           });
                       },
                        "strum" });
+    shots.push_back ({ "page", "riff", [] (GrwAudioProcessor& p) {
+                          return riffPage (
+                              p, [] (VKRiffPanelV3& page) {
+                                  page.map->clearSelection();
+                                  page.checkMapStatus();
+                                  return juce::Image();
+                              },
+                              1);
+                      },
+                       "one-measure" });
     shots.push_back ({ "popup", "riff-dice", [] (GrwAudioProcessor& p) {
                           return riffPage (p, [] (VKRiffPanelV3& page) {
                               page.diceButton->triggerClick();

@@ -79,7 +79,7 @@ juce::Image sampleEditor (GrwAudioProcessor& processor)
 juce::Image unsavedQuestion()
 {
     std::unique_ptr<juce::AlertWindow> box (VKLookAndFeelWhite::getDefault().createAlertWindow (
-        {}, GrwText::translate ("EditUnsavedWarning"), "Yes", "No", {}, juce::MessageBoxIconType::NoIcon, 2,
+        {}, GrwText::translate ("EditUnsavedWarning"), VKAlertWindow::discardAnswer, "Cancel", {}, juce::MessageBoxIconType::NoIcon, 2,
         &VKAlertWindowComponentWhite::getDefault()));
     return onDark (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f));
 }

@@ -3,13 +3,14 @@
 //   grw-editor-shot --page main [--view tuner|spinner] [--out main.png]
 //   grw-editor-shot --page amp [--view head0..head5|cabinet0..cabinet6|readout] [--out amp.png]
 //   grw-editor-shot --page fx --view comp|delay|eq|reverb [--gl on|off] [--state FILE] [--out NAME.png]
+//   grw-editor-shot --page riff [--view string|strum|one-measure] [--out riff.png]
 //   grw-editor-shot --page tab [--tab FILE [--track N] [--beat M:B]] [--view fretboard|playing] [--out tab.png]
 //   grw-editor-shot --page kit --view controls|white|keyboard1|keyboard2|keyboard3|gl [--out NAME.png]
 //   grw-editor-shot --popup alert|message|window|menu|tooltip [--out NAME.png]
 //   grw-editor-shot --popup settings --view system|midi|sample|riffer|display|about [--out NAME.png]
 //   grw-editor-shot --popup sample-editor [--view table|unsaved] | --popup learn [--out NAME.png]
 //   grw-editor-shot --measure [--page main|amp|tab|riff [--tab FILE [--track N]]] [--notes] [--popups] [--seconds 10]
-//   grw-editor-shot --measure --page fx --view comp [--seconds 10]
+//   grw-editor-shot --measure --page fx --view comp|delay|eq|reverb [--state FILE] [--seconds 10]
 //   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
 //                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
@@ -19,7 +20,9 @@
 // never into the current folder (a checkout, often). --measure opens the editor (or the kit page's view) and reports the time to its first
 // paint and the CPU the process and its busiest threads use while the window sits idle; with
 // --notes an audio thread plays the processor in real time while notes are held, and the page's
-// repaints are counted (without it no note is held); on the tab page it also reports what painting
+// repaints are counted (without it no note is held); the effects page shows the view asked for in
+// the state its pictures show (every effect working, or --state) and is measured once its GL layer
+// is up; on the tab page it also reports what painting
 // the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
 // running; the gl view measures with its GL layer on. Unknown names and options fail with exit
 // code 2.
@@ -32,6 +35,7 @@
 #include "KitPage.h"
 #include "TabShots.h"
 #include "gui/PluginEditor.h"
+#include "gui/fx/VKFXPanelV2.h"
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabViewer.h"
@@ -70,24 +74,29 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// CPU seconds of each thread of the process, by thread id, with its name.
+// CPU seconds and runs (times the scheduler put it on a core: its wake-ups, near enough) of each
+// thread of the process, by thread id, with its name. The scheduler's own counts are exact where
+// the clock-tick times of /proc/PID/task/TID/stat would round a quiet thread to nothing.
 struct ThreadTimes
 {
-    std::map<int, std::pair<juce::String, double>> threads;
+    struct Thread
+    {
+        juce::String name;
+        double seconds = 0.0;
+        double runs = 0.0;
+    };
+    std::map<int, Thread> threads;
 
     static ThreadTimes now()
     {
         ThreadTimes t;
-        const double tick = (double) sysconf (_SC_CLK_TCK);
         for (const auto& dir : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         {
-            const auto stat = dir.getChildFile ("stat").loadFileAsString();
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
-            if (fields.size() < 13)
+            const auto fields = juce::StringArray::fromTokens (dir.getChildFile ("schedstat").loadFileAsString(), " ", {});
+            if (fields.size() < 3)
                 continue;
-            // After the name: state, ppid, ... utime is field 14 of the line, 12th after ")".
-            const double seconds = (fields[12].getDoubleValue() + fields[13].getDoubleValue()) / tick;
-            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(), seconds };
+            t.threads[dir.getFileName().getIntValue()] = { dir.getChildFile ("comm").loadFileAsString().trim(),
+                                                           fields[0].getLargeIntValue() * 1e-9, fields[2].getDoubleValue() };
         }
         return t;
     }
@@ -132,12 +141,15 @@ void printStripPaintCost (juce::Component& tab)
 class Measurement : private juce::Timer
 {
 public:
-    Measurement (double secondsToMeasure, const juce::String& kitView, const juce::String& editorPage, bool withNotes, bool withSpinner)
+    Measurement (double secondsToMeasure, const juce::String& kitView, const juce::String& editorPage, const juce::String& fxView,
+                 bool withNotes, bool withSpinner)
         : seconds (secondsToMeasure), notes (withNotes)
     {
         GrwHeadless::waitUntilLoaded (processor);
         if (editorPage.isNotEmpty())
             processor.getParameters().currentPage = editorPage;
+        if (editorPage == "fx")
+            GrwFxShots::prepareEffectsPage (processor, fxView);
         if (editorPage == "tab")
             GrwShots::loadTabForMeasure (processor);
         const double opened = juce::Time::getMillisecondCounterHiRes();
@@ -179,6 +191,18 @@ public:
             for (int note : { 40, 47, 52, 59 })
                 processor.getKeyboardState().noteOn (1, note, 0.8f);
         }
+        // Start-up is not idle: the editor switches the effects page's GL layer on 300 ms after
+        // showing the page, and the context comes up (and draws its first frames) after that, a
+        // second or more later on a loaded machine.
+        if (auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get()))
+            if (window->fxPanel != nullptr && window->isGLEnabled() && window->fxPanel->isVisible())
+            {
+                const double since = juce::Time::getMillisecondCounterHiRes();
+                while (! (window->fxPanel->isGLOn() && window->fxPanel->panel->isContextUp())
+                       && juce::Time::getMillisecondCounterHiRes() - since < 10000.0)
+                    GrwShots::pump (5);
+                std::printf ("GL layer up after %.1f ms\n", juce::Time::getMillisecondCounterHiRes() - opened);
+            }
         startTimer (500); // let start-up work settle first
     }
 
@@ -199,6 +223,7 @@ private:
         {
             cpuAtStart = processCpuSeconds();
             threadsAtStart = ThreadTimes::now();
+            effectsFramesAtStart = effectsFrames();
             paintsAtStart = host.paints;
             wallAtStart = juce::Time::getMillisecondCounterHiRes();
             startTimer ((int) (seconds * 1000.0));
@@ -213,16 +238,32 @@ private:
         for (const auto& [id, entry] : end.threads)
         {
             const auto before = threadsAtStart.threads.find (id);
-            const double used = entry.second - (before != threadsAtStart.threads.end() ? before->second.second : 0.0);
+            const bool known = before != threadsAtStart.threads.end();
+            const double used = entry.seconds - (known ? before->second.seconds : 0.0);
+            const double runs = entry.runs - (known ? before->second.runs : 0.0);
             if (used / wall >= 0.001)
-                std::printf ("  thread %-16s %.2f %%\n", entry.first.toRawUTF8(), 100.0 * used / wall);
+                std::printf ("  thread %-16s %.2f %%, %.0f runs per second\n", entry.name.toRawUTF8(), 100.0 * used / wall, runs / wall);
         }
         std::printf ("window paints: %.1f per second\n", (host.paints - paintsAtStart) / wall);
         if (audio != nullptr)
             std::printf ("output peak: %.1f dB\n", juce::Decibels::gainToDecibels (audio->peak.load()));
         if (page != nullptr && page->glHost != nullptr)
             std::printf ("GL frames: %d\n", page->glHost->getFramesRendered());
+        if (const int frames = effectsFrames(); frames >= 0)
+            std::printf ("effects page GL frames: %.1f per second\n", (frames - effectsFramesAtStart) / wall);
         juce::JUCEApplicationBase::quit();
+    }
+
+    // The frames the effects page's GL layer drew, all pages together; -1 without the page.
+    int effectsFrames() const
+    {
+        auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
+        if (window == nullptr || window->fxPanel == nullptr || window->fxPanel->panel == nullptr)
+            return -1;
+        int frames = 0;
+        for (const auto& f : window->fxPanel->panel->framesDrawn)
+            frames += f.load();
+        return frames;
     }
 
 public:
@@ -239,6 +280,7 @@ private:
     double cpuAtStart = -1.0, wallAtStart = 0.0;
     ThreadTimes threadsAtStart;
     int paintsAtStart = 0;
+    int effectsFramesAtStart = 0;
 };
 
 std::unique_ptr<Measurement> measurement;
@@ -347,7 +389,8 @@ int run (const juce::StringArray& args)
                 commandLine.usageError ("--measure takes the editor on its main, amp, tab, riff or effects page, or a view of the kit page"));
         }
         measurement = std::make_unique<Measurement> (seconds, shot != nullptr && shot->name == "kit" ? shot->view : juce::String(),
-                                                     shot != nullptr && shot->name != "kit" ? shot->name : juce::String(), notes, spinner);
+                                                     shot != nullptr && shot->name != "kit" ? shot->name : juce::String(),
+                                                     shot != nullptr && shot->name == "fx" ? shot->view : juce::String(), notes, spinner);
         return -1; // the application's loop runs on; the measurement quits it
     }
 

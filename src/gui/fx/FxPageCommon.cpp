@@ -105,7 +105,10 @@ void Frame::updateMetering()
     {
         metering.enableHistory (true);
         if (! isTimerRunning())
+        {
+            quietMs = 0;
             startTimer (metering.intervalMs);
+        }
         return;
     }
     metering.enableHistory (false);
@@ -115,8 +118,19 @@ void Frame::updateMetering()
 
 void Frame::timerCallback()
 {
-    if (metering.showHistory)
-        metering.showHistory();
+    if (! metering.showHistory)
+        return;
+    const int interval = getTimerInterval();
+    if (metering.showHistory())
+    {
+        quietMs = 0;
+        if (interval != metering.intervalMs)
+            startTimer (metering.intervalMs);
+    }
+    else if ((quietMs += interval) >= quietAfterMs && interval < quietIntervalMs)
+    {
+        startTimer (quietIntervalMs);
+    }
 }
 
 void Frame::buttonClicked (juce::Button* b)

@@ -50,8 +50,8 @@ public:
         int intervalMs = 50;
         // Metering starts (true) or stops (false): the unit fills its history rings or not.
         std::function<void (bool)> enableHistory;
-        // Each tick: what the rings hold into the page's displays.
-        std::function<void()> showHistory;
+        // Each tick: what the rings hold into the page's displays; true when they held anything.
+        std::function<bool()> showHistory;
         // Metering stopped: the displays at rest and the rings emptied.
         std::function<void()> clearHistory;
     };
@@ -70,6 +70,11 @@ public:
     // its unit and the rack are on.
     void updateMetering();
     bool isMetering() const { return isTimerRunning(); }
+    // How often the metering looks at the rings now, in milliseconds (0 when it does not).
+    int meteringInterval() const { return isTimerRunning() ? getTimerInterval() : 0; }
+    // While no audio runs the rings stay empty: after quietAfterMs without news the tick slows
+    // to quietIntervalMs, and the first news brings the page's own rate back.
+    static constexpr int quietAfterMs = 500, quietIntervalMs = 100;
     // The page's destructor: the timer stops before the page's parts go.
     void stopMetering() { stopTimer(); }
 
@@ -91,6 +96,7 @@ private:
     int onOffParameter;
     Index shownPage;
     Metering metering;
+    int quietMs = 0;
 };
 
 // A linked GL program with the attribute and uniform locations it reported (-1 when absent).

@@ -106,15 +106,20 @@ WaveUIGL::WaveUIGL (juce::OpenGLContext& context, juce::Image background, juce::
 
 WaveUIGL::~WaveUIGL() = default;
 
-void WaveUIGL::scroll (float g, float a, float b)
+bool WaveUIGL::scroll (float g, float a, float b)
 {
     const std::lock_guard<std::mutex> lock (displayLock);
+    const auto flatAt = [] (const std::vector<float>& row, float v) {
+        return std::all_of (row.begin(), row.end(), [v] (float x) { return x == v; });
+    };
+    const bool changed = cleared || ! (flatAt (grLine, g) && flatAt (inLevels, a) && flatAt (outLevels, b));
     cleared = false;
     for (auto* row : { &grLine, &inLevels, &outLevels })
         std::rotate (row->begin(), row->begin() + 1, row->end());
     grLine.back() = g;
     inLevels.back() = a;
     outLevels.back() = b;
+    return changed;
 }
 
 void WaveUIGL::resetScope()
@@ -443,7 +448,7 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
     if (compressor != nullptr)
-        frame.setMetering ({ 13, [this] (bool on) { compressor->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
+        frame.setMetering ({ 13, [this] (bool on) { compressor->historyEnabled = on; }, [this] { return showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKCompUIV1::~VKCompUIV1()
@@ -483,10 +488,10 @@ void VKCompUIV1::visibilityChanged()
     frame.updateMetering();
 }
 
-void VKCompUIV1::showHistory()
+bool VKCompUIV1::showHistory()
 {
     if (compressor == nullptr)
-        return;
+        return false;
     ++ticks;
     const bool fresh = compressor->grRing.getSize() > 0;
     if (fresh)
@@ -500,9 +505,9 @@ void VKCompUIV1::showHistory()
             outRight = compressor->outRight.getValue();
         }
     }
-    scroll (gainReduction, inLeft, outLeft);
-    // Without new points the scope only repeats itself: no frame needed for that.
-    if (fresh)
+    // A frame only when the picture moves: without new points, or with a steady level that has
+    // filled the scope (an idle host's silence), the GL layer stays asleep.
+    if (scroll (gainReduction, inLeft, outLeft) && fresh)
         context.triggerRepaint();
     if (ticks >= 4)
     {
@@ -512,6 +517,7 @@ void VKCompUIV1::showHistory()
         FxPage::showLevels (*outMeter, outLeft, outRight);
         FxPage::showLevels (*gainMeter, gainReduction, gainReduction);
     }
+    return fresh;
 }
 
 void VKCompUIV1::clearHistory()

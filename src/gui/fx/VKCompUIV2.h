@@ -38,7 +38,9 @@ public:
     bool hasProgram() const { return program.isValid(); }
 
     // Message thread: one point per history (gain reduction, input level, output level in dB).
-    void scroll (float gainReduction, float input, float output);
+    // Moves the traces on by one point; false when that leaves the picture as it was (every
+    // point of each trace already the new one: a steady level, silence).
+    bool scroll (float gainReduction, float input, float output);
     void resetScope();
 
     bool isCleared() const;
@@ -131,7 +133,8 @@ public:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    void showHistory();
+    // One metering tick; true when the unit's rings brought something new.
+    bool showHistory();
     void clearHistory();
     void onAutoRelStatusChanged();
 

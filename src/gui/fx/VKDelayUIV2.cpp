@@ -321,13 +321,16 @@ float DelayPanel::radiusFor (float level, float base, float span)
     return base + juce::jmin (std::pow (10.0f, level / 20.0f), 1.2f) * span;
 }
 
-void DelayPanel::push (int band, float level)
+bool DelayPanel::push (int band, float level)
 {
     const std::lock_guard<std::mutex> lock (displayLock);
     auto& b = bands[band & 1];
+    const float r = radiusFor (level, baseRadius, levelSpan);
+    const bool changed = empty || ! std::all_of (b.begin(), b.end(), [r] (float x) { return x == r; });
     std::rotate (b.begin(), b.begin() + 1, b.end());
-    b.back() = radiusFor (level, baseRadius, levelSpan);
+    b.back() = r;
     empty = false;
+    return changed;
 }
 
 void DelayPanel::collapse()
@@ -483,7 +486,7 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
     if (delay != nullptr)
-        frame.setMetering ({ 20, [this] (bool on) { delay->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
+        frame.setMetering ({ 20, [this] (bool on) { delay->historyEnabled = on; }, [this] { return showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKDelayUIV1::~VKDelayUIV1()
@@ -572,13 +575,13 @@ void VKDelayUIV1::visibilityChanged()
     frame.updateMetering();
 }
 
-void VKDelayUIV1::showHistory()
+bool VKDelayUIV1::showHistory()
 {
     if (delay == nullptr)
-        return;
+        return false;
     auto& h = delay->history;
     if (h.inLeft.getSize() <= 0)
-        return;
+        return false;
     const float inL = h.inLeft.getValue(), inR = h.inRight.getValue();
     std::pair<float, float> sendL, sendR;
     h.wetLeft.getValue (sendL);
@@ -586,13 +589,15 @@ void VKDelayUIV1::showHistory()
     const float revL = h.sendLeft.getValue(), revR = h.sendRight.getValue();
 
     const float compensation = 10.0f - 0.95f * sendL.second;
-    push (0, sendL.first + compensation);
-    push (1, sendR.first + compensation);
-    context.triggerRepaint();
+    // Both bands move on; a frame only when the rings changed (not in an idle host's silence).
+    const bool left = push (0, sendL.first + compensation);
+    if (push (1, sendR.first + compensation) || left)
+        context.triggerRepaint();
 
     FxPage::showLevels (*inMeter, inL, inR);
     FxPage::showLevels (*sendMeter, sendL.first, sendR.first);
     FxPage::showLevels (*sendReverbMeter, revL, revR);
+    return true;
 }
 
 void VKDelayUIV1::clearHistory()

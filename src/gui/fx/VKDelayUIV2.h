@@ -97,7 +97,8 @@ public:
     bool hasProgram() const { return program.isValid(); }
 
     // Message thread: one reading (dB) into a band (0 left, 1 right).
-    void push (int band, float level);
+    // Moves a band's rings on by one; false when that leaves them as they were (a steady level).
+    bool push (int band, float level);
     void collapse();
     bool isEmpty() const;
     std::vector<float> radii (int band) const;
@@ -147,7 +148,8 @@ public:
     void update() override;
 
     void updateControls();
-    void showHistory();
+    // One metering tick; true when the unit's rings brought something new.
+    bool showHistory();
     void clearHistory();
 
     FxPage::Frame frame;

@@ -127,15 +127,21 @@ void EQGLCore::releaseGL()
     program.release();
 }
 
-void EQGLCore::setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output)
+bool EQGLCore::setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output)
 {
     const std::lock_guard<std::mutex> lock (displayLock);
     const std::vector<EQHistoryData>* sources[2] = { &input, &output };
+    bool changed = atFloor;
     for (int s = 0; s < 2; ++s)
         for (size_t i = 0; i < (size_t) numPoints && i < sources[s]->size(); ++i)
+        {
             // Floored so the shader's logarithm never meets zero.
-            spectra[s][i] = juce::jmax (floorAmplitude() * 1.0e-3f, (*sources[s])[i].y);
+            const float y = juce::jmax (floorAmplitude() * 1.0e-3f, (*sources[s])[i].y);
+            changed = changed || spectra[s][i] != y;
+            spectra[s][i] = y;
+        }
     atFloor = false;
+    return changed;
 }
 
 void EQGLCore::dropToFloor()
@@ -291,7 +297,7 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
             else
                 stopAnalysis();
         };
-        frame.setMetering ({ 1000 / (int) eq->historyRate, enableHistory, [this] { showHistory(); }, [this] { clearHistory(); } });
+        frame.setMetering ({ 1000 / (int) eq->historyRate, enableHistory, [this] { return showHistory(); }, [this] { clearHistory(); } });
     }
 }
 
@@ -466,20 +472,25 @@ void VKEQUIV1::visibilityChanged()
     frame.updateMetering();
 }
 
-void VKEQUIV1::showHistory()
+bool VKEQUIV1::showHistory()
 {
     if (eq == nullptr)
-        return;
+        return false;
+    bool news = false;
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputPoints, outputPoints))
     {
-        setSpectra (inputPoints, outputPoints);
-        context.triggerRepaint();
+        news = true;
+        // Unchanged spectra (an idle host's silence) need no frame.
+        if (setSpectra (inputPoints, outputPoints))
+            context.triggerRepaint();
     }
     if (eq->outputLevelLeft.getSize() > 0)
     {
         const float left = eq->outputLevelLeft.getValue();
         FxPage::showLevels (*outMeter, left, eq->outputLevelRight.getValue());
+        news = true;
     }
+    return news;
 }
 
 void VKEQUIV1::sliderValueChanged (juce::Slider* slider)

@@ -41,7 +41,8 @@ public:
     bool hasProgram() const { return program.isValid(); }
 
     // Message thread: the amplitudes of one spectrum pair (input, output), or the floor.
-    void setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output);
+    // Takes new spectra; false when they are the ones shown already.
+    bool setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output);
     void dropToFloor();
     bool isAtFloor() const;
     std::vector<float> amplitudes (int which) const;
@@ -178,7 +179,8 @@ public:
     void update() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    void showHistory();
+    // One metering tick; true when the unit's rings brought something new.
+    bool showHistory();
     void clearHistory();
     void updateControls();
     void updateFilterGainSlider (int band);

@@ -232,7 +232,7 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
         addAndMakeVisible (c);
     setLookAndFeel (&VKLookAndFeelV1::getDefault());
     if (reverb != nullptr)
-        frame.setMetering ({ 50, [this] (bool on) { reverb->historyEnabled = on; }, [this] { showHistory(); }, [this] { clearHistory(); } });
+        frame.setMetering ({ 50, [this] (bool on) { reverb->historyEnabled = on; }, [this] { return showHistory(); }, [this] { clearHistory(); } });
 }
 
 VKReverbUIV1::~VKReverbUIV1()
@@ -468,12 +468,13 @@ void VKReverbUIV1::visibilityChanged()
     frame.updateMetering();
 }
 
-void VKReverbUIV1::showHistory()
+bool VKReverbUIV1::showHistory()
 {
     if (reverb == nullptr || reverb->history[0].getSize() <= 0)
-        return;
+        return false;
     const float inL = reverb->history[0].getValue(), inR = reverb->history[1].getValue();
     const float outL = reverb->history[2].getValue(), outR = reverb->history[3].getValue();
     FxPage::showLevels (*inMeter, inL, inR);
     FxPage::showLevels (*outMeter, outL, outR);
+    return true;
 }

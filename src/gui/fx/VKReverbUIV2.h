@@ -82,7 +82,8 @@ public:
     void updatePreDelayRows();
     void setAlternativeBackground (juce::Image image) { alternativeBackground = image; }
     void showAlternativeBackground (bool show);
-    void showHistory();
+    // One metering tick; true when the unit's rings brought something new.
+    bool showHistory();
     void clearHistory();
 
     FxPage::Frame frame;

@@ -24,8 +24,8 @@ VKAlertWindowComponentWhite& VKAlertWindowComponentWhite::getDefault()
 }
 
 //==============================================================================
-VKAlertWindow::VKAlertWindow (const juce::String& title, const juce::String& message, const juce::String&,
-                              const juce::String&, const juce::String&, juce::MessageBoxIconType iconType,
+VKAlertWindow::VKAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1Text,
+                              const juce::String& button2Text, const juce::String&, juce::MessageBoxIconType iconType,
                               int buttonCount, juce::Component* associatedComponent)
     : juce::AlertWindow (title, message, iconType, associatedComponent), numButtons (buttonCount)
 {
@@ -50,7 +50,9 @@ VKAlertWindow::VKAlertWindow (const juce::String& title, const juce::String& mes
     okButton->setMouseClickGrabsKeyboardFocus (false);
     okButton->setCommandToTrigger (nullptr, 1, false);
     okButton->addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
-    okButton->setButtonText (GrwText::translate ("OK"));
+    // The buttons say what they do when the caller names it ("Replace", "Discard"); OK and
+    // Cancel otherwise.
+    okButton->setButtonText (GrwText::translate (button1Text.isNotEmpty() ? button1Text : juce::String ("OK")));
     okButton->hasCustomTextColour = true;
     okButton->customTextColour = juce::Colour (0xff3c3c3c);
 
@@ -60,7 +62,7 @@ VKAlertWindow::VKAlertWindow (const juce::String& title, const juce::String& mes
         cancelButton->setMouseClickGrabsKeyboardFocus (false);
         cancelButton->setCommandToTrigger (nullptr, 0, false);
         cancelButton->addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
-        cancelButton->setButtonText (GrwText::translate ("Cancel"));
+        cancelButton->setButtonText (GrwText::translate (button2Text.isNotEmpty() ? button2Text : juce::String ("Cancel")));
         cancelButton->hasCustomTextColour = true;
         cancelButton->customTextColour = juce::Colour (0xff3c3c3c);
     }

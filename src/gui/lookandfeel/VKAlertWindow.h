@@ -18,10 +18,15 @@ public:
 
 // A message or question as a small white card (460 x 180): a grey title band with an icon, the
 // message in the middle, OK (and Cancel) at the bottom right and a close button in the band.
-// OK gives 1; Cancel, the close button, Escape and the system close give 0.
+// OK gives 1; Cancel, the close button, Escape and the system close give 0. The two buttons show
+// the caller's words when given: a question answers with what happens ("Replace", "Discard").
 class VKAlertWindow : public juce::AlertWindow, public juce::Button::Listener
 {
 public:
+    // The answers of the questions that overwrite a file or drop unsaved edits.
+    static constexpr const char* replaceAnswer = "Replace";
+    static constexpr const char* discardAnswer = "Discard";
+
     VKAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1Text,
                    const juce::String& button2Text, const juce::String& button3Text,
                    juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent);

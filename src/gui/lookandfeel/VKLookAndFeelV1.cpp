@@ -121,7 +121,11 @@ VKLookAndFeelV1::MenuText VKLookAndFeelV1::splitMenuText (const juce::String& te
     }
     if (groups.isEmpty() || rest.isEmpty())
         return { text, {} };
-    return { rest, groups.joinIntoString (", ") };
+    // "Move (2)(Shift)": the key, or the modifiers held while the pointer works.
+    auto keys = groups[0];
+    for (int i = 1; i < groups.size(); ++i)
+        keys << " or hold " << groups[i];
+    return { rest, keys };
 }
 
 void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -192,9 +196,12 @@ void VKLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     auto textArea = juce::Rectangle<int> (r.getX() + leftBorder, r.getY(), textW, r.getHeight());
     if (parts.keys.isNotEmpty())
     {
-        // The keys stand right-aligned in their own column, dimmer than the item's name.
+        // The keys stand right-aligned in their own column, dimmer than the item's name, taking
+        // what the name leaves of the row.
         const auto keyFont = menuKeysFont (font);
-        const int keysW = juce::jmin (textArea.getWidth() / 2, (int) std::ceil (keyFont.getStringWidthFloat (parts.keys)) + 10);
+        const int nameW = (int) std::ceil (font.getStringWidthFloat (parts.name)) + 12;
+        const int keysW = juce::jmin (juce::jmax (textArea.getWidth() / 2, textArea.getWidth() - nameW),
+                                      (int) std::ceil (keyFont.getStringWidthFloat (parts.keys)) + 10);
         auto keysArea = textArea.removeFromRight (keysW).withTrimmedRight (8);
         juce::Graphics::ScopedSaveState state (g);
         g.setFont (keyFont);

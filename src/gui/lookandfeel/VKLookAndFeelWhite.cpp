@@ -71,9 +71,15 @@ std::unique_ptr<juce::DropShadower> VKLookAndFeelWhite::createDropShadowerForCom
     return std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colour (0x66000000), 10, { 0, 2 }));
 }
 
-juce::Font VKLookAndFeelWhite::getTextButtonFont (juce::TextButton&, int)
+float VKLookAndFeelWhite::textHeightOf (const juce::Component& c)
 {
-    return getTextFont();
+    return (float) c.getProperties().getWithDefault (textHeightProperty, 0.0);
+}
+
+juce::Font VKLookAndFeelWhite::getTextButtonFont (juce::TextButton& button, int)
+{
+    const float h = textHeightOf (button);
+    return h > 0.0f ? getTextFont().withHeight (h) : getTextFont();
 }
 
 juce::AlertWindow* VKLookAndFeelWhite::createAlertWindow (const juce::String& title, const juce::String& message,
@@ -106,9 +112,10 @@ void VKLookAndFeelWhite::preparePopupMenuWindow (juce::Component& window)
     window.setOpaque (false);
 }
 
-juce::Font VKLookAndFeelWhite::getComboBoxFont (juce::ComboBox&)
+juce::Font VKLookAndFeelWhite::getComboBoxFont (juce::ComboBox& box)
 {
-    return textENFontInfo_.getFont();
+    const float h = textHeightOf (box);
+    return h > 0.0f ? textENFontInfo_.getFont().withHeight (h) : textENFontInfo_.getFont();
 }
 
 juce::Font VKLookAndFeelWhite::getLabelFont (juce::Label&)

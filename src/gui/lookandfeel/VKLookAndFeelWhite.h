@@ -13,6 +13,11 @@ public:
 
     static VKLookAndFeelWhite& getDefault();
 
+    // A button or drop-down whose text is set larger than the skin's own (the settings pages'):
+    // the component property of this name holds its text height in pixels.
+    static constexpr const char* textHeightProperty = "grwTextHeight";
+    static float textHeightOf (const juce::Component&);
+
     static const juce::Colour textColour_;  // body text of white panels and alert boxes
     static const juce::Colour titleColour_; // titles of white panels
     static const juce::Colour tooltipColour_;      // the tooltip plate

@@ -8,6 +8,7 @@
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/presets/PresetContent.h"
+#include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/presets/PresetSaveDialog.h"
 #include "gui/widgets/VKPlainImageButtons.h"
@@ -82,6 +83,15 @@ void PresetComponentBase::resized()
     }
 }
 
+juce::String PresetComponentBase::shownName (const VKPresetManager& m)
+{
+    // The untitled state no preset file holds yet reads as the white tune bar's does.
+    const auto& p = m.currentPreset;
+    if (p.name == "Preset" && (m.currentIndex < 0 || ! juce::File (p.path).existsAsFile()))
+        return "Default";
+    return p.name;
+}
+
 void PresetComponentBase::showName (const juce::String& name)
 {
     if (nameButton->getButtonText() != name)
@@ -123,7 +133,7 @@ PresetComponent::PresetComponent (KORParameterList* list, int kind, VKInstrument
         loadingWindow = std::make_unique<VKPresetLoadingWindow> (this, list, presetType);
         loadingWindow->addToDesktop (loadingWindow->getDesktopWindowStyleFlags());
         loadingWindow->setDropShadowEnabled (loadingWindow->isDropShadowEnabled());
-        showName (manager->currentPreset.name);
+        showName (shownName (*manager));
     }
 }
 
@@ -160,7 +170,7 @@ void PresetComponent::buttonClickedWithManager (juce::Button* b)
         const auto target = b == prevButton.get() ? manager->getPrevPreset() : manager->getNextPreset();
         if (target.second.isNotEmpty())
             manager->loadPreset (target.second);
-        showName (manager->currentPreset.name);
+        showName (shownName (*manager));
     }
     else if (b == nameButton.get())
     {
@@ -196,7 +206,7 @@ void PresetComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (manager == nullptr)
         return;
     if (source == loadingWindow.get() || (saveDialog != nullptr && source == saveDialog.get()))
-        showName (manager->currentPreset.name);
+        showName (shownName (*manager));
 }
 
 //==============================================================================
@@ -262,7 +272,7 @@ bool SamplesComponent::mayDropEdits() const
 {
     if (parameterList->tuneSaved)
         return true;
-    return PresetPrompts::ask ({}, GrwText::translate ("EditUnsavedWarning")) == 1;
+    return PresetPrompts::ask ({}, GrwText::translate ("EditUnsavedWarning"), VKAlertWindow::discardAnswer) == 1;
 }
 
 juce::File SamplesComponent::chooserStart() const

@@ -28,6 +28,8 @@ public:
 
     // Shows `name` on the name button (repainted only when it changed).
     void showName (const juce::String& name);
+    // The name a bar shows for its manager's current preset: "Default" before any preset file.
+    static juce::String shownName (const VKPresetManager& manager);
 
     std::unique_ptr<FXClickButton> prevButton;
     std::unique_ptr<FXClickButton> nextButton;

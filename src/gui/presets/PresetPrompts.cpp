@@ -6,11 +6,11 @@ namespace PresetPrompts
 {
 namespace Defaults
 {
-int showWhiteBox (const juce::String& title, const juce::String& message, bool question)
+int showWhiteBox (const juce::String& title, const juce::String& message, bool question, const juce::String& confirm)
 {
     auto* owner = &VKAlertWindowComponentWhite::getDefault();
     if (question)
-        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message, "Yes", "No", owner)
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message, confirm, "Cancel", owner)
                    ? 1
                    : 0;
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message, {}, owner);

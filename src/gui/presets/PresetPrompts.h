@@ -25,9 +25,9 @@ struct ChooserRequest
     bool warnAboutOverwrite = false;
 };
 
-// A white-skinned box: with `question` OK and Cancel, else OK alone. 1 for OK (or Return), 0 for
-// Cancel, the close button or Escape.
-using AlertFunction = std::function<int (const juce::String& title, const juce::String& message, bool question)>;
+// A white-skinned box: with `question` a confirming button (`confirm`, OK when empty) and Cancel,
+// else OK alone. 1 for the confirming button (or Return), 0 for Cancel, the close button or Escape.
+using AlertFunction = std::function<int (const juce::String& title, const juce::String& message, bool question, const juce::String& confirm)>;
 // The system's own plain message box (no icon, empty title).
 using NativeMessageFunction = std::function<void (const juce::String& message)>;
 // The chosen file or folder; a default-constructed File when the user cancelled.
@@ -41,7 +41,10 @@ ChooserFunction& chooser();
 void restoreDefaults();
 
 // Convenience wrappers that call the current functions.
-inline int ask (const juce::String& title, const juce::String& message) { return alert() (title, message, true); }
-inline void tell (const juce::String& title, const juce::String& message) { alert() (title, message, false); }
+inline int ask (const juce::String& title, const juce::String& message, const juce::String& confirm = {})
+{
+    return alert() (title, message, true, confirm);
+}
+inline void tell (const juce::String& title, const juce::String& message) { alert() (title, message, false, {}); }
 inline juce::File choose (const ChooserRequest& r) { return chooser() (r); }
 } // namespace PresetPrompts

@@ -5,6 +5,7 @@
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/presets/PresetContent.h"
+#include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKLabels.h"
@@ -86,7 +87,19 @@ PresetSaveDialog::PresetSaveDialog (juce::ChangeListener* listener, KORParameter
 
     folderPath = PresetSaveText::folderOf (current.path);
     fileFilter = "*." + manager->getExtensions()[0];
-    title = manager->displayName;
+    title = titleFor (manager->displayName);
+}
+
+juce::String PresetSaveDialog::titleFor (const juce::String& library)
+{
+    // The dialog says what it does and for what: the libraries' folder names are no title.
+    const std::pair<const char*, const char*> names[] = { { "Presets", "" },          { "FX-Comp", "Compressor " },
+                                                          { "FX-EQ", "EQ " },          { "FX-Echo", "Delay " },
+                                                          { "FX-Reverb", "Reverb " },  { "Amp", "Amp " } };
+    for (const auto& [folder, kind] : names)
+        if (library == folder)
+            return juce::String ("Save ") + kind + "Preset";
+    return "Save " + library;
 }
 
 PresetSaveDialog::~PresetSaveDialog()
@@ -134,7 +147,7 @@ void PresetSaveDialog::save()
 
     presetPath = folderPath + "/" + name + fileFilter.substring (1);
     if (juce::File (presetPath).exists()
-        && PresetPrompts::ask ("Warning", "The file already exists. Do you want to replace it?") != 1)
+        && PresetPrompts::ask ("Warning", "The file already exists. Do you want to replace it?", VKAlertWindow::replaceAnswer) != 1)
         return;
 
     if (savePreset (presetPath))

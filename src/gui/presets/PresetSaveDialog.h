@@ -31,6 +31,8 @@ public:
 
     // Why a name cannot be used ("" when it can).
     static juce::String nameProblem (const juce::String& name);
+    // The dialog's title for a library (by its folder name): "Save Preset", "Save Delay Preset".
+    static juce::String titleFor (const juce::String& library);
     // Writes a preset document the way every preset file is written; true when written.
     static bool writeDocument (const juce::XmlElement& document, const juce::String& path);
 

@@ -3,6 +3,7 @@
 #include "base/GrwLog.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
+#include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/widgets/VKImageControl.h"
 #include "gui/widgets/VKPlainImageButtons.h"
@@ -412,6 +413,7 @@ void PresetTreeComponent::TargetGroupHighlight::paint (juce::Graphics& g)
 void copyDroppedPresets (VKPresetManager& manager, const juce::StringArray& files, const juce::String& folder)
 {
     manager.copyFiles (files, folder, [] (const juce::File& existing) {
-        return PresetPrompts::ask ("Warning", GrwText::translate ("ExistingFileWarning") + "\n" + existing.getFileName()) == 1;
+        return PresetPrompts::ask ("Warning", GrwText::translate ("ExistingFileWarning") + "\n" + existing.getFileName(),
+                                   VKAlertWindow::replaceAnswer) == 1;
     });
 }

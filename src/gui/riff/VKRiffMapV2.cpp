@@ -328,22 +328,25 @@ void VKRiffMapV2::paint (juce::Graphics& g)
     const int H = rowHeight;
     const auto guideY = [H] (int r) { return (VKRiff::numStrings - 1 - r) * H + H / 2 + 41 + (VKRiff::numStrings > 5 ? 3 : 0); };
 
-    // 1. Ground lines per measure tile.
-    for (int i = 0; i < measures; ++i)
+    // 1. Ground lines as long as the riff: past its last measure's bar line the grid is empty
+    // (a one-measure riff fills half the view).
+    juce::ignoreUnused (measures);
+    const int riffEnd = stepWidth * steps;
+    for (int x0 = 0; x0 < riffEnd; x0 += 1088)
     {
-        const int x0 = 1088 * i;
+        const int w = juce::jmin (1088, riffEnd - x0);
         // The FX row's dashed guide line, and the same under it for the strum row.
         if (fxLineImage.isValid())
             for (const int lineY : { 158, 158 + H })
-                g.drawImage (fxLineImage, x0, lineY, 1088, 1, 0, 0, 1088, 1);
+                g.drawImage (fxLineImage, x0, lineY, w, 1, 0, 0, w, 1);
         g.setColour (juce::Colour (0xff606060));
         for (int r = 0; r < VKRiff::numStrings; ++r)
-            g.fillRect (x0, guideY (r), 1088, 1);
+            g.fillRect (x0, guideY (r), w, 1);
     }
 
-    // 2-3. Header: beat labels, step ticks and measure lines.
-    // Texts a player reads have a 10-pixel em or more (12.5 in the embedded Helvetica).
-    g.setFont (juce::Font ("Helvetica", 12.5f, juce::Font::plain));
+    // 2-3. Header: beat labels, step ticks and measure lines, inside the grid's well (its top
+    // edge at y 30; the marks stand above it). The labels' digits are 10 pixels tall.
+    g.setFont (rulerFont());
     const int ts = riffer.getTimeSignature();
     const int beatLength = juce::String (TIME_SIGNATURES[juce::jlimit (0, numTimeSignatures - 1, ts)]).contains ("Tri") ? 3 : 4;
     const int beatsPerMeasure = juce::jmax (1, perMeasure / beatLength);
@@ -357,17 +360,17 @@ void VKRiffMapV2::paint (juce::Graphics& g)
         if (k == steps)
         {
             g.setColour (juce::Colour (0xff606060));
-            g.fillRect (stepWidth * k - 1, 38, 1, 3);
+            g.fillRect (stepWidth * k - 1, rulerBaseline - 4, 1, 4);
         }
         else if (k % beatLength == 0)
         {
             g.setColour (juce::Colour (0xffd2d2d2));
-            g.drawText (beatLabel (k, beatLength, beatsPerMeasure), stepWidth * k, 28, 34, 13, juce::Justification::topLeft, true);
+            g.drawSingleLineText (beatLabel (k, beatLength, beatsPerMeasure), stepWidth * k + 2, rulerBaseline);
         }
         else
         {
             g.setColour (juce::Colour (0xff606060));
-            g.fillRect (stepWidth * k, 34, 1, 4);
+            g.fillRect (stepWidth * k, rulerBaseline - 4, 1, 4);
         }
         g.setColour (juce::Colour (0xff606060));
         if (k > 0 && k % perMeasure == 0)
@@ -553,6 +556,11 @@ void VKRiffMapV2::drawNote (juce::Graphics& g, const VKRiffNote& note, int x, in
     const int textX = note.kind == VKRiffNote::stringNote ? x + strumIdx + 4 : x + 4;
     const int textW = note.kind == VKRiffNote::chordNote ? width : 34;
     g.drawText (noteLabel (note, row), textX, y - 2, textW, 15, juce::Justification::centredLeft, true);
+}
+
+juce::Font VKRiffMapV2::rulerFont()
+{
+    return juce::Font ("Helvetica", 20.0f, juce::Font::plain);
 }
 
 juce::String VKRiffMapV2::beatLabel (int step, int beatLength, int beatsPerMeasure)
@@ -1578,7 +1586,8 @@ void VKRiffMapV2::updatePopupMenu()
     editMenu = *contextMenu;
 
     contextMenu->addSeparator();
-    for (int tool : { Select, Move, Draw, Erase, Split, Glue })
+    // The tools in the order of their number keys, 1 to 6.
+    for (int tool : { Select, Move, Split, Glue, Erase, Draw })
     {
         juce::PopupMenu::Item it (editToolItems_[tool]);
         it.itemID = 100 + tool;

@@ -84,6 +84,10 @@ public:
     // The text inside a note's box, and the header's label of a beat's first step.
     juce::String noteLabel (const VKRiffNote& note, int row) const;
     static juce::String beatLabel (int step, int beatLength, int beatsPerMeasure);
+    // The beat labels' face (digits 10 pixels tall) and the row they stand on, in the grid's
+    // well below the marks.
+    static juce::Font rulerFont();
+    static constexpr int rulerBaseline = 42;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;

@@ -71,8 +71,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     backgroundImage = GRW_RIFFPAGE_IMAGE (495);
     separatorImage = GRW_RIFFPAGE_IMAGE (488);
 
-    ask = [] (const juce::String& message) {
-        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, {}, message, "Yes", "No",
+    ask = [] (const juce::String& message, const juce::String& confirm) {
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, {}, message, confirm,
+                                                   confirm == "Yes" ? "No" : "Cancel",
                                                    &VKAlertWindowComponentWhite::getDefault());
     };
     tell = [] (const juce::String& message) {
@@ -342,6 +343,12 @@ VKRiffPanelV3::~VKRiffPanelV3()
     setLookAndFeel (nullptr);
 }
 
+void VKRiffPanelV3::placeTitle()
+{
+    riffNameLabel->setFont (juce::Font (titleOverFields ? 17.0f : 20.0f));
+    riffNameLabel->setBounds (titleOverFields ? juce::Rectangle<int> (0, 1, 1250, 22) : juce::Rectangle<int> (0, 11, 1250, 40));
+}
+
 //==============================================================================
 juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
 {
@@ -367,7 +374,7 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
 void VKRiffPanelV3::resized()
 {
     const int b = getHeight() - 35, m = getHeight() - 70;
-    riffNameLabel->setBounds (0, 11, 1250, 40);
+    placeTitle();
     viewer->setTopLeftPosition (40, 49);
     pitchIcon->setBounds (122, 23, 26, 26);
     notePitchBox->setBounds (149, 23, 60, 26);
@@ -504,7 +511,9 @@ void VKRiffPanelV3::checkMapStatus()
                covered = c == SelectionClass::coveredStringNote, fx = c == SelectionClass::fxNote, strum = c == SelectionClass::strumNote;
     auto* n = map->firstSelected();
 
-    riffNameLabel->setVisible (none);
+    // The riff's name stays in sight: over the selected note's fields, smaller, while they show.
+    titleOverFields = ! none;
+    placeTitle();
     pitchIcon->setVisible (str || covered || strum);
     notePitchBox->setVisible (str || covered);
     if (notePitchBox->isVisible())
@@ -887,7 +896,7 @@ void VKRiffPanelV3::applyQuantize (int q)
         return;
     const int p = riffer.getQuantize();
     riff->quantize = q;
-    if (p != q && ask ("Do you want to preserve the note durations?"))
+    if (p != q && ask ("Do you want to preserve the note durations?", "Yes"))
     {
         for (auto& row : riff->rows)
             for (auto& n : row)
@@ -967,7 +976,7 @@ void VKRiffPanelV3::comboBoxChanged (juce::ComboBox* box)
 bool VKRiffPanelV3::askUnsaved()
 {
     auto* riff = riffer.getEditedRiff();
-    return riff == nullptr || riff->saved || ask ("You have not saved current riff. Do you want to proceed?");
+    return riff == nullptr || riff->saved || ask ("The riff has unsaved changes. Discard them?", VKAlertWindow::discardAnswer);
 }
 
 void VKRiffPanelV3::fileOperation (int op)

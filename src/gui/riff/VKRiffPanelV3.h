@@ -95,8 +95,8 @@ public:
     SelectionClass classifySelection() const;
 
     // Modal questions, messages and file choices; the framework's boxes and choosers unless a
-    // test replaces them. `ask` answers true for "Yes" (OK).
-    std::function<bool (const juce::String& message)> ask;
+    // test replaces them. `ask` answers true for its confirming button (`confirm`: "Yes", "Discard").
+    std::function<bool (const juce::String& message, const juce::String& confirm)> ask;
     std::function<void (const juce::String& message)> tell;
     std::function<juce::File (const juce::String& title, const juce::File& initial, bool save)> chooseFile;
 
@@ -137,6 +137,9 @@ private:
     void pushPlayMessage (int kind);
     VKBendMap::NoteSource noteSourceFor (const VKRiffNote& n);
     bool askUnsaved();
+    // The title's place: large in the band when nothing is selected, small over the fields.
+    void placeTitle();
+    bool titleOverFields = false;
     void applyQuantize (int q);
     void saveRiffInPlace();
     void showLoadWindow();

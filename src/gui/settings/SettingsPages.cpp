@@ -11,6 +11,7 @@
 #include "engine/VKAudioModule.h"
 #include "engine/VKInstrument.h"
 #include "engine/VKSamplePool.h"
+#include "engine/VKUtility.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/settings/SettingsSeams.h"
@@ -37,7 +38,20 @@ namespace SettingsPageDrawing
 {
 juce::Font captionFont()
 {
-    return VKLocalisedStrings::langType_ == 1 ? VKLookAndFeelWhite::textCNFontInfo_.getFont() : VKLookAndFeelWhite::textENFontInfo_.getFont();
+    const auto& face = VKLocalisedStrings::langType_ == 1 ? VKLookAndFeelWhite::textCNFontInfo_ : VKLookAndFeelWhite::textENFontInfo_;
+    return face.getFont().withHeight (textHeight);
+}
+
+void useCaptionText (juce::Component& c, float height)
+{
+    c.getProperties().set (VKLookAndFeelWhite::textHeightProperty, height);
+}
+
+juce::Label& captionLabel (juce::Label& label)
+{
+    label.setFont (captionFont());
+    label.setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
+    return label;
 }
 
 void caption (juce::Graphics& g, const juce::String& key, juce::Rectangle<int> area, juce::Justification horizontal)
@@ -95,6 +109,7 @@ std::unique_ptr<FXClickTextButton> textButton (juce::Button::Listener* listener,
     b->setButtonText (key); // the button translates when it paints
     b->hasCustomTextColour = true;
     b->customTextColour = VKLookAndFeelWhite::textColour_;
+    useCaptionText (*b, buttonTextHeight);
     return b;
 }
 
@@ -108,6 +123,7 @@ std::unique_ptr<VKSimpleStateButton> checkBox (juce::Button::Listener* listener,
 
 void whiteCombo (juce::ComboBox& box)
 {
+    useCaptionText (box, textHeight);
     box.setLookAndFeel (&VKLookAndFeelWhite::getDefault());
     box.setJustificationType (juce::Justification::centredLeft);
 }
@@ -132,9 +148,8 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
 
     folderLabel = std::make_unique<juce::Label>();
     folderLabel->setText (VKProperty::readKey ("inst", Draw::appName(), "InstDir").toString(), juce::dontSendNotification);
-    folderLabel->setFont (VKLookAndFeelWhite::textENFontInfo_.getFont());
-    folderLabel->setJustificationType (juce::Justification::centredLeft);
-    folderLabel->setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
+    Draw::captionLabel (*folderLabel).setJustificationType (juce::Justification::centredLeft);
+    folderLabel->setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (*folderLabel);
 
     masterTuneBar = std::make_unique<VKSliderH> (this, list, masterTuneParameter);
@@ -152,11 +167,9 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     for (auto* label : { &voicesLabel, &memoryLabel })
     {
         *label = std::make_unique<juce::Label>();
-        (*label)->setFont (VKLookAndFeelWhite::textENFontInfo_.getFont());
-        (*label)->setJustificationType (juce::Justification::centredLeft);
-        (*label)->setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
-        // The captions end right where the labels begin: the text keeps the framework's usual
-        // left inset, the one the folder label has, and gives up the right one to fit three digits.
+        Draw::captionLabel (**label).setJustificationType (juce::Justification::centredLeft);
+        // The text keeps the framework's usual left inset, the one the folder label has, and
+        // gives up the right one to fit its digits.
         (*label)->setBorderSize ({ 0, 5, 0, 0 });
         addAndMakeVisible (**label);
     }
@@ -202,46 +215,46 @@ SystemPage::~SystemPage()
 
 void SystemPage::resized()
 {
-    browseButton->setBounds (390, 27, 90, 20);
-    folderLabel->setBounds (69, 24, 300, 26);
-    masterTuneBar->setBounds (111, 54, 290, 26);
-    masterTuneNumber->setBounds (410, 54, 60, 26); // room for its unit
-    maxVoicesBar->setBounds (111, 84, 290, 26);
-    maxVoicesNumber->setBounds (410, 84, 30, 26);
-    voicesLabel->setBounds (93, 119, 25, 16);
-    memoryLabel->setBounds (184, 119, 80, 16);
-    bendRangeBar->setBounds (111, 174, 290, 26);
-    bendRangeNumber->setBounds (410, 174, 30, 26);
-    polyBenderToggle->setBounds (32, 209, 15, 15);
-    pedalNoiseToggle->setBounds (159, 209, 15, 15);
-    envelope->setBounds (27, 294, 515, 157);
-    modTimeNumber->setBounds (99, 443, 60, 26);
-    modPitchNumber->setBounds (442, 443, 60, 26);
-    modGainNumber->setBounds (271, 443, 60, 26);
-    autoModToggle->setBounds (458, 270, 15, 15);
+    // Rows 34 pixels apart; captions in the first 115 pixels, bars from x 150.
+    browseButton->setBounds (400, 29, 100, 20);
+    folderLabel->setBounds (145, 24, 250, 30);
+    masterTuneBar->setBounds (150, 60, 250, 26);
+    masterTuneNumber->setBounds (410, 60, 60, 26); // room for its unit
+    maxVoicesBar->setBounds (150, 94, 250, 26);
+    maxVoicesNumber->setBounds (410, 94, 30, 26);
+    voicesLabel->setBounds (97, 126, 50, 30);
+    memoryLabel->setBounds (237, 126, 150, 30);
+    bendRangeBar->setBounds (150, 196, 250, 26);
+    bendRangeNumber->setBounds (410, 196, 30, 26);
+    polyBenderToggle->setBounds (32, 238, 15, 15);
+    pedalNoiseToggle->setBounds (200, 238, 15, 15);
+    envelope->setBounds (27, 328, 515, 157);
+    modTimeNumber->setBounds (99, 477, 60, 26);
+    modPitchNumber->setBounds (442, 477, 60, 26);
+    modGainNumber->setBounds (271, 477, 60, 26);
+    autoModToggle->setBounds (458, 305, 15, 15);
 }
 
 void SystemPage::paint (juce::Graphics& g)
 {
-    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 131.0f });
-    Draw::frame (g, { 17.5f, 166.5f, 543.0f, 71.0f });
-    Draw::frame (g, { 17.5f, 256.5f, 543.0f, 221.0f });
+    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 146.0f });
+    Draw::frame (g, { 17.5f, 178.5f, 543.0f, 94.0f });
+    Draw::frame (g, { 17.5f, 290.5f, 543.0f, 226.0f });
     const struct
     {
         const char* key;
         juce::Rectangle<int> area;
-        bool right;
     } captions[] = {
-        { "Path", { 32, 22, 100, 30 }, false },       { "MasterTune", { 32, 52, 100, 30 }, false },
-        { "MaxVoices", { 32, 82, 100, 30 }, false },  { "Voices", { 42, 112, 50, 30 }, true },
-        { "Memory", { 133, 112, 50, 30 }, true },     { "BendRange", { 32, 172, 100, 30 }, false },
-        { "PolyBend", { 56, 202, 100, 30 }, false },  { "PedalNoise", { 183, 202, 100, 30 }, false },
-        { "Modulation", { 33, 270, 100, 15 }, false }, { "AutoMod", { 481, 270, 100, 15 }, false },
-        { "ModTime", { 33, 442, 100, 30 }, false },   { "ModGain", { 205, 442, 100, 30 }, false },
-        { "ModPitch", { 376, 442, 100, 30 }, false },
+        { "Path", { 32, 24, 110, 30 } },        { "MasterTune", { 32, 58, 115, 30 } },
+        { "MaxVoices", { 32, 92, 115, 30 } },   { "Voices", { 32, 126, 65, 30 } },
+        { "Memory", { 165, 126, 72, 30 } },     { "BendRange", { 32, 194, 115, 30 } },
+        { "PolyBend", { 56, 230, 130, 30 } },   { "PedalNoise", { 224, 230, 130, 30 } },
+        { "Modulation", { 33, 299, 250, 26 } }, { "AutoMod", { 481, 299, 70, 26 } },
+        { "ModTime", { 33, 475, 64, 30 } },     { "ModGain", { 200, 475, 70, 30 } },
+        { "ModPitch", { 390, 475, 50, 30 } },
     };
     for (const auto& c : captions)
-        Draw::caption (g, c.key, c.area, c.right ? juce::Justification::right : juce::Justification::left);
+        Draw::caption (g, c.key, c.area);
 }
 
 void SystemPage::timerCallback()
@@ -365,38 +378,61 @@ MidiPage::~MidiPage()
     Draw::releaseSkins (*this);
 }
 
+juce::Rectangle<int> MidiPage::channelBoxArea (int string)
+{
+    // Strings 1 (the highest) to 9 in reading order, five to a row, each under its name.
+    const int k = string - 1;
+    return { 56 + 96 * (k % 5), k < 5 ? 146 : 200, 60, 26 };
+}
+
+juce::String MidiPage::stringCaption (int string) const
+{
+    juce::String name;
+    if (list != nullptr && list->riffer != nullptr)
+        name = VKUtility::getNoteName (list->riffer->getOpenString (stringCount - string)).upToFirstOccurrenceOf ("(", false, false);
+    return juce::String (string) + (name.isNotEmpty() ? " " + name : juce::String());
+}
+
 void MidiPage::resized()
 {
-    midiOutToggle->setBounds (32, 29, 15, 15);
-    exportModeButtons[0]->setBounds (124, 59, 15, 15);
-    exportModeButtons[1]->setBounds (205, 59, 15, 15);
-    midiGuitarToggle->setBounds (32, 89, 15, 15);
+    midiOutToggle->setBounds (32, 31, 15, 15);
+    exportModeButtons[0]->setBounds (170, 65, 15, 15);
+    exportModeButtons[1]->setBounds (300, 65, 15, 15);
+    midiGuitarToggle->setBounds (32, 99, 15, 15);
+    // Selector i is string 9 - i, as the table's order says.
     for (int i = 0; i < stringCount; ++i)
-        channelSelectors[i]->setBounds (57 + 70 * (i % 6), i < 6 ? 114 : 144, 60, 26);
-    invertButton->setBounds (56, 177, 90, 20);
-    velocityLayers->setBounds (56, 263, 412, 26);
-    velocitySensitivityBar->setBounds (117, 294, 290, 26);
-    velocitySensitivityNumber->setBounds (413, 294, 30, 26);
-    autoOffVelocityToggle->setBounds (32, 329, 15, 15);
+        channelSelectors[i]->setBounds (channelBoxArea (stringCount - i));
+    invertButton->setBounds (56, 238, 100, 20);
+    velocityLayers->setBounds (70, 326, 412, 26);
+    velocitySensitivityBar->setBounds (170, 366, 250, 26);
+    velocitySensitivityNumber->setBounds (430, 366, 30, 26);
+    autoOffVelocityToggle->setBounds (32, 409, 15, 15);
 }
 
 void MidiPage::paint (juce::Graphics& g)
 {
-    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 191.0f });
-    Draw::frame (g, { 17.5f, 226.5f, 543.0f, 131.0f });
+    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 254.0f });
+    Draw::frame (g, { 17.5f, 283.5f, 543.0f, 152.0f });
     const std::pair<const char*, juce::Rectangle<int>> captions[] = {
-        { "MIDIOut", { 57, 22, 100, 30 } },          { "MIDIExportMode", { 32, 52, 100, 30 } },
-        { "MIDIChannelMode", { 142, 52, 100, 30 } }, { "MIDIKeySWMode", { 223, 52, 100, 30 } },
-        { "MIDIGuitarModeSwitch", { 56, 82, 100, 30 } }, { "VelLayThres", { 32, 232, 200, 30 } },
-        { "VelSens", { 32, 292, 100, 30 } },         { "AutoOffVel", { 56, 322, 100, 30 } },
+        { "MIDIOut", { 56, 24, 200, 30 } },          { "MIDIExportMode", { 32, 58, 130, 30 } },
+        { "MIDIChannelMode", { 194, 58, 100, 30 } }, { "MIDIKeySWMode", { 324, 58, 130, 30 } },
+        { "MIDIGuitarModeSwitch", { 56, 92, 200, 30 } }, { "VelLayThres", { 32, 290, 260, 30 } },
+        { "VelSens", { 32, 364, 135, 30 } },         { "AutoOffVel", { 56, 402, 200, 30 } },
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
+    // Each channel box's string: its number and open note.
+    g.setFont (Draw::captionFont());
+    for (int s = 1; s <= stringCount; ++s)
+    {
+        const auto box = channelBoxArea (s);
+        g.drawText (stringCaption (s), box.getX() - 10, box.getY() - 23, box.getWidth() + 20, 22, juce::Justification::centred, false);
+    }
     // The ends of the threshold track: the loudest velocity at the left, the softest at the right.
     const auto track = velocityLayers->getBounds();
-    g.setColour (VKLookAndFeelWhite::textColour_.withAlpha (0.45f));
-    g.drawText ("127", track.getX() - 30, track.getY(), 27, 15, juce::Justification::centredRight, false);
-    g.drawText ("0", track.getRight() + 1, track.getY(), 27, 15, juce::Justification::centredLeft, false);
+    g.setColour (VKLookAndFeelWhite::textColour_.withAlpha (0.55f));
+    g.drawText ("127", track.getX() - 40, track.getY(), 37, 20, juce::Justification::centredRight, false);
+    g.drawText ("0", track.getRight() + 3, track.getY(), 27, 20, juce::Justification::centredLeft, false);
 }
 
 void MidiPage::storeChannel (int i)
@@ -509,21 +545,22 @@ SamplePage::~SamplePage()
 
 void SamplePage::resized()
 {
+    const int xs[] = { 40, 160, 300 };
     for (int id = 0; id < cycleModeButtons.size(); ++id)
-        cycleModeButtons[id]->setBounds (56 + 100 * id, 59, 15, 15);
-    cyclePlusToggle->setBounds (32, 89, 15, 15);
-    cycleResetButton->setBounds (356, 56, 90, 20);
-    envelope->setBounds (27, 174, 515, 157);
+        cycleModeButtons[id]->setBounds (xs[id], 65, 15, 15);
+    cyclePlusToggle->setBounds (32, 99, 15, 15);
+    cycleResetButton->setBounds (420, 63, 100, 20);
+    envelope->setBounds (27, 184, 515, 157);
 }
 
 void SamplePage::paint (juce::Graphics& g)
 {
-    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 101.0f });
-    Draw::frame (g, { 17.5f, 136.5f, 543.0f, 199.0f });
+    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 120.0f });
+    Draw::frame (g, { 17.5f, 152.5f, 543.0f, 200.0f });
     const std::pair<const char*, juce::Rectangle<int>> captions[] = {
-        { "SampleCycle", { 33, 21, 100, 30 } },     { "SeparateCycle", { 77, 52, 100, 30 } },
-        { "RoundRobinCycle", { 177, 52, 100, 30 } }, { "RandomCycle", { 277, 52, 100, 30 } },
-        { "CycleX3", { 57, 82, 100, 30 } },         { "GlobalEnvelope", { 33, 142, 200, 30 } },
+        { "SampleCycle", { 32, 24, 250, 30 } },     { "SeparateCycle", { 62, 58, 95, 30 } },
+        { "RoundRobinCycle", { 182, 58, 115, 30 } }, { "RandomCycle", { 322, 58, 90, 30 } },
+        { "CycleX3", { 56, 92, 200, 30 } },         { "GlobalEnvelope", { 32, 160, 250, 30 } },
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
@@ -604,26 +641,28 @@ RifferPage::~RifferPage()
 
 void RifferPage::resized()
 {
-    exportHumToggle->setBounds (32, 29, 15, 15);
-    stringForceToggle->setBounds (32, 59, 15, 15);
-    autoScrollToggle->setBounds (32, 89, 15, 15);
-    noteDisplaySelector->setBounds (113, 119, 200, 26);
-    metronomeSoundSelector->setBounds (113, 149, 200, 26);
-    metronomeVelocityBar->setBounds (162, 179, 290, 26);
-    metronomeVelocityNumber->setBounds (462, 179, 30, 26);
-    swingBar->setBounds (162, 209, 290, 26);
-    swingNumber->setBounds (462, 209, 30, 26);
-    velocityHumBar->setBounds (162, 239, 290, 26);
-    velocityHumNumber->setBounds (462, 239, 30, 26);
+    // Two groups: what exported MIDI holds, then the grid's display, the metronome and the feel.
+    exportHumToggle->setBounds (32, 31, 15, 15);
+    stringForceToggle->setBounds (32, 65, 15, 15);
+    autoScrollToggle->setBounds (32, 131, 15, 15);
+    noteDisplaySelector->setBounds (200, 160, 200, 26);
+    metronomeSoundSelector->setBounds (200, 194, 200, 26);
+    metronomeVelocityBar->setBounds (200, 228, 250, 26);
+    metronomeVelocityNumber->setBounds (460, 228, 30, 26);
+    swingBar->setBounds (200, 262, 250, 26);
+    swingNumber->setBounds (460, 262, 30, 26);
+    velocityHumBar->setBounds (200, 296, 250, 26);
+    velocityHumNumber->setBounds (460, 296, 30, 26);
 }
 
 void RifferPage::paint (juce::Graphics& g)
 {
-    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 256.0f });
+    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 80.0f });
+    Draw::frame (g, { 17.5f, 112.5f, 543.0f, 224.0f });
     const std::pair<const char*, juce::Rectangle<int>> captions[] = {
-        { "ExportHum", { 57, 22, 150, 30 } }, { "ExportStrF", { 57, 52, 150, 30 } }, { "AutoScroll", { 57, 82, 100, 30 } },
-        { "NoteDisp", { 32, 117, 100, 30 } }, { "Metronome", { 32, 147, 100, 30 } }, { "MetronomeVel", { 32, 177, 150, 30 } },
-        { "Swing", { 32, 207, 100, 30 } },    { "VelHum", { 32, 237, 150, 30 } },
+        { "ExportHum", { 56, 24, 300, 30 } },  { "ExportStrF", { 56, 58, 300, 30 } }, { "AutoScroll", { 56, 124, 200, 30 } },
+        { "NoteDisp", { 32, 158, 165, 30 } },  { "Metronome", { 32, 192, 165, 30 } }, { "MetronomeVel", { 32, 226, 165, 30 } },
+        { "Swing", { 32, 260, 165, 30 } },     { "VelHum", { 32, 294, 165, 30 } },
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
@@ -717,19 +756,22 @@ DisplayPage::~DisplayPage()
 
 void DisplayPage::resized()
 {
-    onTopToggle->setBounds (32, 29, 15, 15);
-    disableAnimationToggle->setBounds (32, 59, 15, 15);
-    disableGLToggle->setBounds (32, 89, 15, 15);
-    disableTooltipsToggle->setBounds (32, 119, 15, 15);
-    keyboardSkinSelector->setBounds (120, 149, 200, 26);
+    // Three groups: the pop-up windows, how the window draws, the keyboard.
+    onTopToggle->setBounds (32, 31, 15, 15);
+    disableTooltipsToggle->setBounds (32, 65, 15, 15);
+    disableAnimationToggle->setBounds (32, 131, 15, 15);
+    disableGLToggle->setBounds (32, 165, 15, 15);
+    keyboardSkinSelector->setBounds (200, 229, 200, 26);
 }
 
 void DisplayPage::paint (juce::Graphics& g)
 {
-    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 166.0f });
+    Draw::frame (g, { 17.5f, 16.5f, 543.0f, 80.0f });
+    Draw::frame (g, { 17.5f, 112.5f, 543.0f, 80.0f });
+    Draw::frame (g, { 17.5f, 208.5f, 543.0f, 68.0f });
     const std::pair<const char*, juce::Rectangle<int>> captions[] = {
-        { "DlgOnTop", { 57, 22, 300, 30 } },  { "DisableAni", { 57, 52, 200, 30 } }, { "DisableGL", { 57, 82, 200, 30 } },
-        { "DisableTt", { 57, 112, 200, 30 } }, { "KBSkin", { 32, 147, 200, 30 } },
+        { "DlgOnTop", { 56, 24, 350, 30 } },  { "DisableTt", { 56, 58, 300, 30 } }, { "DisableAni", { 56, 124, 300, 30 } },
+        { "DisableGL", { 56, 158, 300, 30 } }, { "KBSkin", { 32, 227, 165, 30 } },
     };
     for (const auto& c : captions)
         Draw::caption (g, c.first, c.second);
@@ -798,19 +840,19 @@ struct AboutPage::MakerMark : FXClickButton
 
 void AboutPage::MakerMark::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    // The maker's name set as a plate: cyan rim, the name in its two weights.
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (highlighted ? 0xffe6f6fd : 0xfff6f6f6));
-    g.fillRoundedRectangle (area, 3.0f);
-    g.setColour (juce::Colour (down ? 0xff006092 : 0xff00b0ec));
-    g.drawRoundedRectangle (area, 3.0f, 1.0f);
-    const auto bold = VKLookAndFeelWhite::smallTitleENFontInfo_.getFont().withHeight (15.0f);
-    const auto light = VKLookAndFeelWhite::textENFontInfo_.getFont().withHeight (15.0f);
+    // The maker's wordmark, not a button: the name in its two weights over a short cyan rule,
+    // on the page's paper. The pointer over it deepens the rule; a press darkens the name.
+    const auto area = getLocalBounds().toFloat();
+    const auto bold = VKLookAndFeelWhite::smallTitleENFontInfo_.getFont().withHeight (19.0f);
+    const auto light = VKLookAndFeelWhite::textENFontInfo_.getFont().withHeight (19.0f);
     juce::AttributedString mark;
-    mark.setJustification (juce::Justification::centred);
-    mark.append ("VORNAK ", bold, juce::Colour (0xff006092));
-    mark.append ("SOUND", light, juce::Colour (0xff3c3c3c));
-    mark.draw (g, area);
+    mark.setJustification (juce::Justification::centredRight);
+    mark.append ("VORNAK ", bold, juce::Colour (down ? 0xff004466 : 0xff006092));
+    mark.append ("SOUND", light, juce::Colour (down ? 0xff1c1c1c : 0xff3c3c3c));
+    mark.draw (g, area.withTrimmedBottom (7.0f));
+    const float width = bold.getStringWidthFloat ("VORNAK ") + light.getStringWidthFloat ("SOUND");
+    g.setColour (juce::Colour (highlighted ? 0xff00b0ec : 0x9900b0ec));
+    g.fillRect (juce::Rectangle<float> (area.getRight() - width, area.getBottom() - 4.0f, width * 0.35f, 2.0f));
 }
 
 AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableComponent (parent), api (a)
@@ -839,6 +881,7 @@ AboutPage::AboutPage (juce::Component* parent, VKPluginExtAPI* a) : DraggableCom
     // The button starts empty and inert; the checker answers later, off the message thread, so
     // a slow network never holds the window up.
     newVersionButton = std::make_unique<upgradeButton>();
+    Draw::useCaptionText (*newVersionButton, Draw::textHeight);
     addAndMakeVisible (*newVersionButton);
     juce::WeakReference<AboutPage> self (this);
     VKUpdateChecker::checkNeedUpdateAsync ([self] (bool needsUpdate) {
@@ -869,8 +912,8 @@ void AboutPage::resized()
 {
     for (int i = 0; i < linkButtons.size(); ++i)
         linkButtons[i]->setBounds (377 + 40 * i, 329, 26, 26);
-    logoButton->setBounds (454, 364, 107, 31);
-    newVersionButton->setBounds (188, 59, 150, 16);
+    logoButton->setBounds (381, 366, 180, 34);
+    newVersionButton->setBounds (230, 54, 320, 26);
 }
 
 void AboutPage::paint (juce::Graphics& g)
@@ -883,7 +926,7 @@ void AboutPage::paint (juce::Graphics& g)
     g.drawText (GrwText::translate ("ProductName"), 150, 20, 390, 32, juce::Justification::centredLeft, true);
     const auto right = juce::Justification::right;
     Draw::caption (g, "VerNum", { 23, 52, 110, 30 }, right);
-    g.drawText (VKUpdateChecker::builtInVersion, juce::Rectangle<int> (150, 52, 110, 30), juce::Justification::centredLeft, true);
+    g.drawText (VKUpdateChecker::builtInVersion, juce::Rectangle<int> (150, 52, 80, 30), juce::Justification::centredLeft, true);
     const std::pair<const char*, const char*> credits[] = {
         { "ProducedBy", "ProducedStaff" }, { "ProgramBy", "ProgramStaff" },   { "SampledBy", "SampleStaffPLQ" },
         { "ArtDesignBy", "ProducedStaff" }, { "RecordBy", "RecordStaffPLQ" },
@@ -893,7 +936,7 @@ void AboutPage::paint (juce::Graphics& g)
         Draw::caption (g, credits[i].first, { 23, 111 + 30 * i, 110, 30 }, right);
         Draw::caption (g, credits[i].second, { 150, 111 + 30 * i, 500, 30 });
     }
-    Draw::caption (g, "RightsNotice", { 264, 411, 300, 16 }, right);
+    Draw::caption (g, "RightsNotice", { 160, 410, 401, 24 }, right);
 }
 
 void AboutPage::buttonClicked (juce::Button* button)

@@ -28,8 +28,15 @@ class VKTextSlider;
 // captions and framed groups, and moves the window when its background is dragged.
 namespace SettingsPageDrawing
 {
+// What the pages write stands 10 pixels tall (capitals and digits): captions, the texts of the
+// drop-downs, labels and the text buttons.
+constexpr float textHeight = 19.5f, buttonTextHeight = 19.5f;
 // The caption font of the interface language.
 juce::Font captionFont();
+// Has the white skin draw a button's or drop-down's text at `height`.
+void useCaptionText (juce::Component&, float height);
+// A label of the pages: the caption font in the text colour.
+juce::Label& captionLabel (juce::Label&);
 // A caption: the translation of `key`, vertically centred, with an ellipsis when too long.
 void caption (juce::Graphics&, const juce::String& key, juce::Rectangle<int> area,
               juce::Justification horizontal = juce::Justification::left);
@@ -109,6 +116,10 @@ public:
     void buttonClicked (juce::Button*) override;
 
     static constexpr int stringCount = 9;
+    // Where string s's channel box stands (strings 1 to 9 in reading order), and its caption:
+    // the string's number and open note ("1 E3").
+    static juce::Rectangle<int> channelBoxArea (int string);
+    juce::String stringCaption (int string) const;
 
     std::unique_ptr<VKSimpleStateButton> midiOutToggle;
     juce::OwnedArray<VKRadioButton> exportModeButtons; // channel mode, key-switch mode

@@ -27,19 +27,19 @@ void SettingsSeams::openDocument (const juce::String& address)
     juce::Process::openDocument (address, {});
 }
 
-void SettingsSeams::ask (const juce::String& message, std::function<void (int)> done)
+void SettingsSeams::ask (const juce::String& message, const juce::String& confirm, std::function<void (int)> done)
 {
     if (question)
     {
-        question (message, std::move (done));
+        question (message, confirm, std::move (done));
         return;
     }
     auto options = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::NoIcon)
                        .withTitle ({})
                        .withMessage (message)
-                       .withButton ("Yes")
-                       .withButton ("No")
+                       .withButton (confirm)
+                       .withButton ("Cancel")
                        .withAssociatedComponent (&VKAlertWindowComponentWhite::getDefault());
     juce::AlertWindow::showAsync (options, [done] (int result) { done (result == 1 ? 1 : 0); });
 }

@@ -14,13 +14,14 @@ struct SettingsSeams
     using FolderChooser = std::function<void (const juce::String& title, const juce::File& start, std::function<void (juce::File)> done)>;
     // Opens a web address in the default browser.
     using DocumentOpener = std::function<void (const juce::String& address)>;
-    // Asks `message` with the buttons "Yes" and "No" on the white skin; calls `done` with 1 for
-    // "Yes" and 0 for "No" or a dismissed box.
-    using Question = std::function<void (const juce::String& message, std::function<void (int)> done)>;
+    // Asks `message` on the white skin with a button saying what confirming does (`confirm`, for
+    // example "Discard") and Cancel; calls `done` with 1 for the first and 0 for Cancel or a
+    // dismissed box.
+    using Question = std::function<void (const juce::String& message, const juce::String& confirm, std::function<void (int)> done)>;
 
     static void chooseFolder (const juce::String& title, const juce::File& start, std::function<void (juce::File)> done);
     static void openDocument (const juce::String& address);
-    static void ask (const juce::String& message, std::function<void (int)> done);
+    static void ask (const juce::String& message, const juce::String& confirm, std::function<void (int)> done);
 
     // Empty functions restore the desktop's own.
     static inline FolderChooser folderChooser;

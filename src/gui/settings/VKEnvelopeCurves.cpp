@@ -1,5 +1,7 @@
 #include "gui/settings/VKEnvelopeCurves.h"
 
+#include "gui/settings/SettingsPages.h"
+
 #include "base/VKLocalisedStrings.h"
 #include "base/VKPluginExtAPI.h"
 #include "gui/lookandfeel/GrwText.h"
@@ -81,8 +83,7 @@ VKEnvelopeCurve::VKEnvelopeCurve (Shape s, VKPluginExtAPI* a, VKParameterList* l
     nameLabel.setBorderSize ({});
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setText (names[startEditable ? 0 : 1], juce::dontSendNotification);
-    nameLabel.setFont (VKLocalisedStrings::langType_ == 1 ? VKLookAndFeelWhite::textCNFontInfo_.getFont()
-                                                          : VKLookAndFeelWhite::textENFontInfo_.getFont());
+    nameLabel.setFont (SettingsPageDrawing::captionFont());
     nameLabel.setColour (juce::Label::textColourId, VKLookAndFeelWhite::textColour_);
     addAndMakeVisible (nameLabel);
 
@@ -164,7 +165,7 @@ void VKEnvelopeCurve::sliderValueChanged (juce::Slider* slider)
 void VKEnvelopeCurve::resized()
 {
     const int h = getHeight();
-    nameLabel.setBounds (7, h - 24, shape == Shape::adsr ? 100 : 60, 16);
+    nameLabel.setBounds (7, h - 28, shape == Shape::adsr ? 88 : 66, 24);
     for (auto* s : sliders)
         s->setBounds (shape == Shape::adsr ? 95 : 75, h - 25, 57, 16);
 }

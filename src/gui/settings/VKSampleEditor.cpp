@@ -8,6 +8,7 @@
 #include "engine/VKSamplePool.h"
 #include "engine/VKUtility.h"
 #include "gui/lookandfeel/GrwText.h"
+#include "gui/lookandfeel/VKAlertWindow.h"
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/settings/SettingsSeams.h"
 #include "gui/widgets/VKComboBoxes.h"
@@ -557,7 +558,7 @@ void VKSampleEditorWindowV1::closeButtonPressed()
         // The answer comes later: the window (or the whole editor) may be gone by then.
         asking = true;
         juce::WeakReference<VKSampleEditorWindowV1> self (this);
-        SettingsSeams::ask (GrwText::translate ("EditUnsavedWarning"), [self] (int answer) {
+        SettingsSeams::ask (GrwText::translate ("EditUnsavedWarning"), VKAlertWindow::discardAnswer, [self] (int answer) {
             if (self == nullptr)
                 return;
             self->asking = false;

@@ -103,6 +103,7 @@ void VKSettingsPanelV1::buttonClicked (juce::Button* button)
             currentPage->setVisible (false);
         currentPage = page;
         currentPage->setVisible (true);
+        repaint (pageNameArea);
     }
 }
 
@@ -115,6 +116,22 @@ void VKSettingsPanelV1::paint (juce::Graphics& g)
     g.setColour (VKLookAndFeelWhite::titleColour_);
     g.setFont (VKLocalisedStrings::langType_ == 1 ? VKLookAndFeelWhite::titleCNFontInfo_.getFont() : VKLookAndFeelWhite::titleENFontInfo_.getFont());
     g.drawText (GrwText::translate ("Settings"), juce::Rectangle<int> (59, 26, 200, 16), juce::Justification::centredLeft, true);
+    // The icons alone do not say which page is open: its name stands after them.
+    g.setColour (VKLookAndFeelWhite::titleColour_.withAlpha (0.75f));
+    g.setFont (SettingsPageDrawing::captionFont());
+    g.drawText (GrwText::translate (pageKey()), pageNameArea, juce::Justification::centredLeft, true);
+}
+
+const char* VKSettingsPanelV1::pageKey() const
+{
+    const std::pair<const juce::Component*, const char*> names[] = {
+        { systemPage.get(), "System" }, { midiPage.get(), "MIDI" },       { samplePage.get(), "Sample" },
+        { rifferPage.get(), "Riffer" }, { displayPage.get(), "Display" }, { aboutPage.get(), "About" },
+    };
+    for (const auto& [page, key] : names)
+        if (page == currentPage)
+            return key;
+    return "";
 }
 
 void VKSettingsPanelV1::resized()

@@ -32,6 +32,9 @@ public:
 
     juce::Image icon;
     juce::Component* currentPage = nullptr;
+    // The open page's name in the title band, after the page buttons.
+    const char* pageKey() const;
+    static inline const juce::Rectangle<int> pageNameArea { 410, 22, 160, 27 };
     std::unique_ptr<SystemPage> systemPage;
     std::unique_ptr<MidiPage> midiPage;
     std::unique_ptr<SamplePage> samplePage;

@@ -17,7 +17,8 @@ bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
 
 VKTabStaffDrawing::VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& t) : p (painter), track (t) {}
 
-juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", readableHeight, juce::Font::plain); }
+juce::Font VKTabStaffDrawing::helvetica() { return juce::Font ("Helvetica", wordHeight, juce::Font::plain); }
+juce::Font VKTabStaffDrawing::digitFont() { return juce::Font ("Helvetica", digitHeight, juce::Font::bold); }
 juce::Font VKTabStaffDrawing::arial (float height) { return juce::Font ("Arial", height, juce::Font::plain); }
 juce::Font VKTabStaffDrawing::glyphFont (float height) { return VKLookAndFeelV1::tabFontInfo_.getFont().withHeight (height); }
 
@@ -25,13 +26,14 @@ juce::Colour VKTabStaffDrawing::velocityShade (int velocity)
 {
     switch (velocity)
     {
-        case 15: return juce::Colour (0xffc4c4c4);
-        case 31: return juce::Colour (0xffa8a8a8);
-        case 47: return juce::Colour (0xff8c8c8c);
-        case 63: return juce::Colour (0xff707070);
-        case 79: return juce::Colour (0xff545454);
-        case 95: return juce::Colour (0xff383838);
-        case 111: return juce::Colour (0xff1c1c1c);
+        // Softer notes are lighter, but every shade stays dark on the paper.
+        case 15: return juce::Colour (0xff545454);
+        case 31: return juce::Colour (0xff484848);
+        case 47: return juce::Colour (0xff3c3c3c);
+        case 63: return juce::Colour (0xff303030);
+        case 79: return juce::Colour (0xff242424);
+        case 95: return juce::Colour (0xff181818);
+        case 111: return juce::Colour (0xff0c0c0c);
         case 127: return juce::Colour (0xff000000);
         default: return juce::Colour (0x00000000);
     }
@@ -109,8 +111,8 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         const auto name = shownAscii (h.markerName);
         if (name.isNotEmpty())
         {
-            p.setFont (helvetica());
-            p.text (name, x + 6, 0, 200, 12, juce::Justification::centredLeft);
+            setFont (helvetica());
+            textOnBaseline (name, x + 6, 200, 11, juce::Justification::left);
         }
         if (i != 0)
         {
@@ -120,7 +122,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     }
 
     // 2-3. Alternative endings.
-    p.setFont (arial (readableHeight));
+    setFont (arial (readableHeight));
     if (h.repeatAlternative != 0)
     {
         p.setColour (juce::Colours::black);
@@ -128,15 +130,20 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         const int end = last ? W - 13 : nextMeasureX (i) - 3;
         if (end > x)
             p.fillRect (x, 11, end - x, 1);
+        // The ending numbers read like measure numbers: 10-pixel digits, under the bracket.
+        setFont (digitFont());
         int n = 0;
         for (int k = 0; k < 8; ++k)
             if ((h.repeatAlternative >> k) & 1)
-                p.text (juce::String (k + 1) + ".", x + 8 * n++ - 2, 9, 14, 14, juce::Justification::centred);
+                textOnBaseline (juce::String (k + 1) + ".", x + 16 * n++ + 2, 16, 23, juce::Justification::centred);
+        setFont (arial (readableHeight));
     }
 
     // 4. Measure number.
     p.setColour (juce::Colours::red);
-    p.text (juce::String (h.number), x - 12, 32, 24, 12, juce::Justification::centred);
+    setFont (digitFont());
+    textOnBaseline (juce::String (h.number), x - 20, 40, 41, juce::Justification::centred);
+    setFont (arial (readableHeight));
 
     // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
     p.setColour (grey);
@@ -153,7 +160,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     p.setColour (juce::Colours::black);
     if (h.repeatOpen)
     {
-        p.setFont (glyphFont (50.0f));
+        setFont (glyphFont (50.0f));
         p.text ("s", x + o + 2, 46, 50, 50, juce::Justification::centredLeft);
         p.text ("s", x + o + 2, 56, 50, 50, juce::Justification::centredLeft);
         o += 5;
@@ -170,12 +177,12 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
             p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
             p.setColour (juce::Colours::black);
         }
-        p.setFont (glyphFont (50.0f));
+        setFont (glyphFont (50.0f));
         p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
         p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
-        p.setFont (arial (readableHeight));
+        setFont (arial (readableHeight));
         if (h.repeatClose > 1)
-            p.text (juce::String (h.repeatClose) + "x", E - 12, 18, 24, 12, juce::Justification::centred);
+            textOnBaseline (juce::String (h.repeatClose) + "x", E - 20, 40, 29, juce::Justification::centred);
     }
 
     // 9. Time signature.
@@ -189,7 +196,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     if (newSignature)
     {
         p.setColour (juce::Colours::black);
-        p.setFont (glyphFont (30.0f));
+        setFont (glyphFont (30.0f));
         p.text (juce::String (ts.numerator), x + o, 66, 30, 15, juce::Justification::centredBottom);
         p.text (juce::String (ts.denominator.value), x + o, 85, 30, 15, juce::Justification::centredBottom);
     }
@@ -225,13 +232,13 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
 
     p.setColour (juce::Colours::black);
     bool glyphFontSet = false;
-    p.setFont (helvetica());
+    setFont (helvetica());
     const int n = (int) m.beats.size();
     for (const auto& e : effects)
     {
         if (e.label == nullptr && ! glyphFontSet)
         {
-            p.setFont (glyphFont (20.0f));
+            setFont (glyphFont (20.0f));
             glyphFontSet = true;
         }
         for (int a = 0; a < n;)
@@ -247,7 +254,7 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
             const int xs = m.beats[(size_t) a].layoutX, xe = m.beats[(size_t) b].layoutX;
             if (e.label != nullptr)
             {
-                p.text (e.label, xs - 24, 22, 48, 12, juce::Justification::centred);
+                textOnBaseline (e.label, xs - 24, 48, 30, juce::Justification::centred);
                 if (b > a)
                 {
                     p.dashedLine ((float) xs + 13.0f, (float) xe, 28.0f, 5.0f, 3.0f, 0.25f);
@@ -319,13 +326,13 @@ void VKTabStaffDrawing::drawTuplets (const VKTabMeasure& m)
         p.vline (xa, 153, 158);
         p.vline (xb, 153, 158);
         p.fillRect (xa, 158, xb - xa + 1, 1);
-        const int w = t > 9 ? 16 : 8;
+        setFont (arial (readableHeight));
+        const int w = (int) std::ceil (font.getStringWidthFloat (juce::String (t))) + 2;
         const int mid = (xa + xb) / 2;
         p.setColour (boxShade());
         p.fillRect (mid - w / 2, 152, w, 12);
         p.setColour (juce::Colours::black);
-        p.setFont (arial (readableHeight));
-        p.text (juce::String (t), mid - 12, 152, 24, 12, juce::Justification::centred);
+        textOnBaseline (juce::String (t), mid - 12, 24, 162, juce::Justification::centred);
     }
 }
 
@@ -418,19 +425,19 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             const char* glyph = tv == 8 ? "p" : tv == 16 ? "q" : tv == 32 ? "r" : nullptr;
             if (glyph != nullptr)
             {
-                p.setFont (glyphFont (30.0f));
+                setFont (glyphFont (30.0f));
                 p.text (glyph, x - 15, 10 * sMax + 23, 30, 30, juce::Justification::centredTop);
             }
         }
 
         // 10. Staccato, accent, fade-in.
-        p.setFont (arial (readableHeight));
+        setFont (arial (readableHeight));
         if (beat.hasStaccato)
             p.fillRect (x - 1, 36, 2, 2);
         else if (beat.hasAccent)
-            p.text (">", x - 12, 30, 24, 12, juce::Justification::centred);
+            textOnBaseline (">", x - 12, 24, 40, juce::Justification::centred);
         else if (beat.effect.fadeIn)
-            p.text ("<", x - 12, 30, 24, 12, juce::Justification::centred);
+            textOnBaseline ("<", x - 12, 24, 40, juce::Justification::centred);
 
         // 11. Whammy bar.
         if (beat.effect.tremoloBar)
@@ -439,23 +446,23 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             static const char* const glyphs[] = { "t", "u", "v", "w", "x", "y" };
             if (type >= 6 && type <= 11)
             {
-                p.setFont (glyphFont (10.0f));
+                setFont (glyphFont (10.0f));
                 p.text (glyphs[type - 6], type == 9 ? x - 28 : x - 27, 27, 48, 12, juce::Justification::centred);
             }
             drawAmount (beat.effect.tremoloBarValue, x - 20, x - 25, 19, false);
         }
 
         // 12. Chord name and text.
-        p.setFont (helvetica());
+        setFont (helvetica());
         const auto chord = chordName (beat);
         if (chord.isNotEmpty())
             drawChordName (beat, chord);
         const auto words = shownAscii (beat.text);
         if (words.isNotEmpty())
-            p.text (words, x, 0, 200, 12, juce::Justification::centredLeft);
+            textOnBaseline (words, x, 200, 11, juce::Justification::left);
 
         // 13. Technique label.
-        const auto label = [&] (const juce::String& s) { p.text (s, x - 24, 22, 48, 12, juce::Justification::centred); };
+        const auto label = [&] (const juce::String& s) { textOnBaseline (s, x - 24, 48, 30, juce::Justification::centred); };
         if (beat.hasSlide)
         {
             if (beat.slideType == 4 || beat.slideType == 5)
@@ -471,7 +478,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             label ("T");
         else if (beat.hasTrill)
         {
-            p.setFont (glyphFont (20.0f));
+            setFont (glyphFont (20.0f));
             p.text ("o", x - 24, 19, 48, 12, juce::Justification::centred);
         }
     }
@@ -573,9 +580,9 @@ void VKTabStaffDrawing::drawChordName (const VKTabBeat& beat, const juce::String
     const float shownWidth = juce::jmin (available, std::ceil (font.getStringWidthFloat (shown)));
     const float x = (float) beat.layoutX;
     const float left = juce::jlimit (x - room.left, x + room.right - shownWidth, x - shownWidth * 0.5f);
-    p.setFont (font);
-    p.text (shown, (int) std::floor (left), 7, (int) std::ceil (shownWidth), 12, juce::Justification::centred);
-    p.setFont (helvetica());
+    setFont (font);
+    textOnBaseline (shown, (int) std::floor (left), (int) std::ceil (shownWidth), 18, juce::Justification::centred);
+    setFont (helvetica());
 }
 
 void VKTabStaffDrawing::drawRest (const VKTabBeat& beat, const VKTabVoice& voice)
@@ -595,7 +602,7 @@ void VKTabStaffDrawing::drawRest (const VKTabBeat& beat, const VKTabVoice& voice
             for (const auto& r : rests)
                 if (r.value == voice.duration.value)
                 {
-                    p.setFont (glyphFont (26.0f));
+                    setFont (glyphFont (26.0f));
                     p.text (r.glyph, x - 13, fourStrings ? r.yFour : r.y, 26, 26, juce::Justification::centred);
                     dotX = x + r.dx;
                     dotY = r.dy;
@@ -618,35 +625,18 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 
     if (! note.tiedDestination)
     {
-        p.setFont (arial (readableHeight));
-        int w = (note.value < 10 || fx.deadNote) ? 8 : 13;
-        if (fx.ghost)
-            w += 6;
-        p.setColour (boxShade());
-        p.fillRect (x - w / 2, 10 * s + 28, w, 10);
         juce::String t = fx.deadNote ? "x" : juce::String (note.value);
         if (fx.ghost)
             t = "(" + t + ")";
-        p.setColour (shade);
-        p.text (t, x - 12, 10 * s + 27, 24, 12, juce::Justification::centred);
+        setFont (digitFont());
+        fretText (t, x, L, boxShade(), shade);
 
+        // Trill and grace frets are secondary: smaller, beside the main number.
+        setFont (arial (readableHeight));
         if (fx.trill)
-        {
-            const int tw = fx.trillFret > 9 ? 19 : 14;
-            p.setColour (boxShade());
-            p.fillRect (x - tw / 2 + 15, 10 * s + 28, tw, 10);
-            p.setColour (shade);
-            p.text ("(" + juce::String (fx.trillFret) + ")", x + 3, 10 * s + 27, 24, 12, juce::Justification::centred);
-        }
+            fretText ("(" + juce::String (fx.trillFret) + ")", x + 15, L, boxShade(), shade);
         if (fx.grace)
-        {
-            const int gw = (fx.graceFret < 10 || fx.graceDead) ? 8 : 14;
-            p.setColour (boxShade());
-            p.fillRect (x - gw / 2 - 9, 10 * s + 27, gw, 10);
-            p.setColour (shade);
-            p.setFont (arial (readableHeight));
-            p.text (fx.graceDead ? "x" : juce::String (fx.graceFret), x - 21, 10 * s + 27, 24, 12, juce::Justification::centred);
-        }
+            fretText (fx.graceDead ? "x" : juce::String (fx.graceFret), x - 10, L - 1, boxShade(), shade);
     }
 
     p.setColour (juce::Colours::black);
@@ -654,7 +644,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     {
         static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
         const int type = fx.bendType;
-        p.setFont (glyphFont (12.0f));
+        setFont (glyphFont (12.0f));
         p.text (type >= 1 && type <= 5 ? glyphs[type - 1] : "e", x + 5, 10 * s + 21, 12, 12, juce::Justification::centred);
         drawAmount (fx.bendValue, x - 8, x - 12, 10 * s + 12, true);
     }
@@ -691,6 +681,50 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     }
 }
 
+void VKTabStaffDrawing::setFont (const juce::Font& f)
+{
+    font = f;
+    p.setFont (f);
+}
+
+float VKTabStaffDrawing::digitInk (const juce::Font& f)
+{
+    // The outline's height of a digit, asked of the face once per size.
+    static thread_local float height = 0.0f, ink = 0.0f;
+    if (f.getHeight() != height)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (f, "0", 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        height = f.getHeight();
+        ink = outline.getBounds().getHeight();
+    }
+    return ink;
+}
+
+void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal)
+{
+    // The painter centres the font's height in the box: its baseline then lies at
+    // y + (h - height) / 2 + ascent, rounded to whole pixels when the glyphs are drawn.
+    const int h = (int) std::ceil (font.getHeight()) + 2;
+    const float offset = ((float) h - font.getHeight()) * 0.5f + font.getAscent();
+    p.text (text, x, baseline - juce::roundToInt (offset), w, h, horizontal.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
+}
+
+void VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink)
+{
+    // The box hides the string line behind the number and is no larger than the number: a pixel
+    // beside it, its digits' rows and the line's.
+    const int w = (int) std::ceil (font.getStringWidthFloat (text)) + 2;
+    const int digits = juce::roundToInt (digitInk (font));
+    const int top = lineY - digits / 2;
+    p.setColour (box);
+    p.fillRect (x - w / 2, top, w, digits + 1);
+    p.setColour (ink);
+    textOnBaseline (text, x - 20, 40, top + digits, juce::Justification::centred);
+}
+
 void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)
 {
     const int r = v % 100;
@@ -698,10 +732,10 @@ void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, boo
     const char* fraction = r == 25 ? ":" : r == 50 ? ";" : r == 75 ? "<" : nullptr;
     if (fraction != nullptr)
     {
-        p.setFont (glyphFont (12.0f));
+        setFont (glyphFont (12.0f));
         p.text (fraction, fractionX + o, y, 40, 10, juce::Justification::centred);
     }
-    p.setFont (arial (readableHeight));
+    setFont (arial (readableHeight));
     if (isBend && v == 100)
         p.text ("Full", fractionX, y, 40, 10, juce::Justification::centred);
     else if (v >= 100)
@@ -748,7 +782,7 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
     const char* label = hammerOn ? "H" : pullOff ? "P" : legatoSlide ? "LS" : nullptr;
     if (label != nullptr)
     {
-        p.setFont (helvetica());
-        p.text (label, (x + xp) / 2 - 24, 22, 48, 12, juce::Justification::centred);
+        setFont (helvetica());
+        textOnBaseline (label, (x + xp) / 2 - 24, 48, 30, juce::Justification::centred);
     }
 }

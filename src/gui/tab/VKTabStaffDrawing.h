@@ -31,11 +31,18 @@ public:
     void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
 
     // The fonts of the strip. The glyph font is the embedded tablature face at a height.
-    // The smallest text a player reads on the staff: a 10-pixel em in the embedded Helvetica.
-    static constexpr float readableHeight = 12.5f;
+    // What a player reads on the staff stands at least 10 pixels tall at 1x: fret digits and
+    // measure numbers (digitHeight: a 10-pixel digit in the embedded Helvetica), the other
+    // numbers, the effect labels, chord, marker and beat texts (wordHeight: 9-pixel capitals).
+    static constexpr float digitHeight = 20.0f;
+    static constexpr float wordHeight = 16.0f;
+    static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
     static juce::Font arial (float height);
     static juce::Font glyphFont (float height);
+    static juce::Font digitFont();
+    // The height of a digit's outline in the font, in pixels.
+    static float digitInk (const juce::Font&);
 
     static juce::Colour velocityShade (int velocity);
     static int beamCount (int durationValue);
@@ -58,10 +65,17 @@ private:
     void drawAmount (int value, int fractionX, int wholeX, int y, bool isBend);
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
     int nextMeasureX (int index) const;
+    // Text set on a baseline (whole pixels, so digits keep crisp edges): the box the painter
+    // gets is worked out from the font's ascent, justified horizontally in [x, x + w).
+    void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal);
+    void setFont (const juce::Font& f);
+    // A fret number (or "x", or a ghost's brackets) in its box, centred on x, on string line y.
+    void fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink);
+    juce::Font font;
     // The room a beat's chord name may take left and right of its beat: half its box each side,
     // less where a neighbour's name is nearer.
     static constexpr int chordBoxWidth = 48;
-    static constexpr float chordGap = 3.0f;
+    static constexpr float chordGap = 4.0f;
     struct ChordRoom
     {
         float left = chordBoxWidth * 0.5f, right = chordBoxWidth * 0.5f;

@@ -20,7 +20,7 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     titleLine->setFont (juce::Font ("Helvetica", 20.0f, juce::Font::plain));
     // The kit label's small default would be hard to read on the sheet.
     for (auto* line : { authorLine.get(), tempoLine.get(), capoLine.get() })
-        line->setFont (juce::Font ("Helvetica", 12.5f, juce::Font::plain));
+        line->setFont (juce::Font ("Helvetica", 16.0f, juce::Font::plain));
     authorLine->setJustificationType (juce::Justification::right);
     tempoLine->setJustificationType (juce::Justification::left);
     capoLine->setJustificationType (juce::Justification::left);

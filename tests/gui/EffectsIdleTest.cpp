@@ -1,0 +1,110 @@
+// What the effects page costs while nothing plays: the metering slows down while its unit's rings
+// stay empty, and the displays ask for a GL frame only when their picture moves.
+
+#include "EditorTestSupport.h"
+#include "GuiTestSupport.h"
+#include "effects/VKFxModuleV1.h"
+#include "gui/fx/VKCompUIV2.h"
+#include "gui/fx/VKDelayUIV2.h"
+#include "gui/fx/VKEQUIV2.h"
+#include "gui/fx/VKFXPanelV2.h"
+#include "gui/fx/VKReverbUIV2.h"
+#include "params/KORParameterList.h"
+
+namespace
+{
+struct EffectsIdle : GuiTest::SharedProcessorSuite
+{
+    void SetUp() override
+    {
+        services = std::make_unique<GuiTest::RecordingServices> (*processor);
+        for (int index : { 43, 44, 114, 56, 178 })
+            processor->setParameterFromGUI (index, 1.0f, nullptr);
+    }
+
+    VKFxModuleV1& rack() { return *processor->getParameters().fxModule; }
+
+    std::unique_ptr<FXPanelWrapped> makeFrame()
+    {
+        juce::Image frame (juce::Image::ARGB, 1250, 290, true);
+        return std::make_unique<FXPanelWrapped> (services.get(), &processor->getParameters(), frame);
+    }
+
+    std::unique_ptr<GuiTest::RecordingServices> services;
+};
+} // namespace
+
+TEST_F (EffectsIdle, MeteringSlowsWhileNothingArrivesAndCatchesUpWithTheFirstNews)
+{
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+    auto& fx = rack();
+    struct Page
+    {
+        const char* text;
+        FxPage::Frame& frame;
+        std::function<void()> news; // what the audio thread would put into the unit's rings
+    };
+    const Page pages[] = {
+        { "EnableComp", host.compPage->frame, [&] { fx.compressor.grRing.insert(); } },
+        { "EnableDelay", host.delayPage->frame, [&] { fx.delay.history.inLeft.insert(); } },
+        { "EnableReverb", host.reverbPage->frame, [&] { fx.reverb.history[0].insert(); } },
+    };
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE (page.text);
+        host.actionListenerCallback (page.text);
+        page.frame.updateMetering();
+        ASSERT_TRUE (page.frame.isMetering());
+        const int own = page.frame.meteringInterval();
+        EXPECT_LT (own, FxPage::Frame::quietIntervalMs);
+
+        // Empty rings: after a while the page looks ten times a second, no more.
+        GuiTest::pumpUntil ([&] { return page.frame.meteringInterval() == FxPage::Frame::quietIntervalMs; });
+        EXPECT_TRUE (page.frame.isMetering());
+
+        // Points arrive: the next look takes them and the page's own rate is back.
+        page.news();
+        GuiTest::pumpUntil ([&] { return page.frame.meteringInterval() == own; });
+    }
+}
+
+TEST_F (EffectsIdle, SteadyLevelsLeaveTheDisplaysAsTheyAre)
+{
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+
+    // The compressor's scope: a level moves it until every point of each trace holds it.
+    auto& comp = *host.compPage;
+    comp.clearHistory();
+    const int points = (int) comp.history (0).size();
+    EXPECT_TRUE (comp.scroll (0.0f, -90.0f, -90.0f)); // from the cleared scope
+    int moving = 1;
+    while (comp.scroll (0.0f, -90.0f, -90.0f))
+        ++moving;
+    EXPECT_GE (moving, points - 2);
+    EXPECT_LE (moving, points + 1);
+    EXPECT_FALSE (comp.scroll (0.0f, -90.0f, -90.0f));
+    EXPECT_TRUE (comp.scroll (-3.0f, -90.0f, -90.0f));
+
+    // The delay's rings, band by band: the first push after a reset draws; silence keeps the
+    // rings at rest; a level moves them until every ring holds it.
+    auto& delay = *host.delayPage;
+    delay.clearHistory();
+    EXPECT_TRUE (delay.push (0, -90.0f));
+    EXPECT_FALSE (delay.push (0, -90.0f));
+    EXPECT_FALSE (delay.push (1, -90.0f));
+    const int rings = (int) delay.radii (1).size();
+    for (int i = 0; i < rings; ++i)
+        EXPECT_TRUE (delay.push (1, -6.0f)) << i;
+    EXPECT_FALSE (delay.push (1, -6.0f));
+    EXPECT_TRUE (delay.push (0, -6.0f));
+
+    // The equaliser's spectra: the same pair again changes nothing.
+    auto& eq = *host.eqPage;
+    eq.clearHistory();
+    const std::vector<EQHistoryData> quiet { { 0.0f, 1.0e-6f }, { 100.0f, 1.0e-6f } }, loud { { 0.0f, 0.5f }, { 100.0f, 0.5f } };
+    EXPECT_TRUE (eq.setSpectra (quiet, quiet)); // from the floor
+    EXPECT_FALSE (eq.setSpectra (quiet, quiet));
+    EXPECT_TRUE (eq.setSpectra (loud, quiet));
+}
