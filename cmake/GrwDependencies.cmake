@@ -226,7 +226,8 @@ endfunction()
 #   the value changes after the host connected, so hosts show every parameter at its declared
 #   default (or 0) whatever the plug-in plays with. A patch:Get (for one parameter, or without a
 #   property for all of them) now marks the parameters for the same patch:Set notifications a
-#   change gets, written in that run; every activation announces all values once.
+#   change gets, written in that run; every activation announces the values that differ from
+#   their declared defaults.
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     grw_read_juce_source("${client}" text)
@@ -259,6 +260,18 @@ function(grw_fix_lv2_wrapper target)
         "    struct Options\n    {\n        bool parameterValue, gestureBegin, gestureEnd;\n    };\n"
         [==[    // The next run reports the parameter of `urid` (every parameter for 0) with patch:Set, as
     // if it had changed. Lock-free: the audio thread calls it for a host's patch:Get.
+    // At activation: the values a host cannot know from the Turtle's defaults, which a host that
+    // keeps its own copy starts from. All 204 at every activation flooded hosts that queue the
+    // plug-in's output: JUCE's own LV2 host makes a new instance at every prepare and grows that
+    // queue on the audio thread.
+    void requestValuesAwayFromDefaults() noexcept
+    {
+        for (size_t index = 0; index < indexToUridMap.size(); ++index)
+            if (auto* param = legacyParameters.getParamForIndex ((int) index))
+                if (param->getValue() != param->getDefaultValue())
+                    stateCache.setBits (index, newClientValue);
+    }
+
     void requestValue (LV2_URID urid) noexcept
     {
         if (urid == 0)
@@ -280,7 +293,7 @@ function(grw_fix_lv2_wrapper target)
     };
 ]==])
     grw_replace_or_fail(text "    void activate() {}\n"
-        [==[    void activate() { parameters.requestValue (0); }
+        [==[    void activate() { parameters.requestValuesAwayFromDefaults(); }
 
     // A host's patch:Get for the plug-in: the property asked for, or all of them without one.
     void answerPatchGet (const LV2_Atom_Event* event) noexcept

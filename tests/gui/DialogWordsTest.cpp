@@ -5,6 +5,7 @@
 #include "RiffTestSupport.h"
 
 #include "gui/lookandfeel/VKAlertWindow.h"
+#include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/presets/PresetSaveDialog.h"
 #include "params/KORParameterList.h"

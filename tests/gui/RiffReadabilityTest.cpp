@@ -6,6 +6,7 @@
 
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/riff/VKRiffMapV2.h"
+#include "gui/widgets/VKLabels.h"
 
 TEST_F (RiffPage, TheToolMenuListsTheToolsByTheirKeys)
 {

@@ -6,6 +6,7 @@
 
 #include "gui/settings/SettingsPages.h"
 #include "gui/settings/VKSettingsPanelV1.h"
+#include "gui/widgets/VKComboBoxes.h"
 #include "params/KORParameterList.h"
 
 #include <gtest/gtest.h>

@@ -133,6 +133,12 @@ public:
 
     bool isValid() const { return instance != nullptr; }
 
+    void reactivate()
+    {
+        descriptor->deactivate (instance);
+        descriptor->activate (instance);
+    }
+
     LV2_URID map (const char* uri)
     {
         for (size_t i = 0; i < uris.size(); ++i)
@@ -272,8 +278,10 @@ juce::String propertyNamed (const Lv2Declaration& declaration, const juce::Strin
 }
 } // namespace
 
-// A host that connects asks for the values (or is told them at activation): every declared
-// property answers with what the plug-in plays with, not with 0.
+// A host that connects asks for the values, and is told at activation those that differ from the
+// declared defaults it starts from: every declared property answers with what the plug-in plays
+// with, not with 0. Activation tells nothing more: a host that makes a new instance at every
+// prepare (JUCE's own) would otherwise queue all 204 values each time.
 TEST (Lv2Properties, HostsLearnEveryValueAtActivationAndOnPatchGet)
 {
     Lv2Host host;
@@ -292,8 +300,7 @@ TEST (Lv2Properties, HostsLearnEveryValueAtActivationAndOnPatchGet)
             EXPECT_NEAR (it->second, p.defaultValue, 1.0e-4f * juce::jmax (1.0f, std::abs (p.defaultValue))) << p.label;
         }
     };
-    checkAll (host.run(), "the first run after activation");
-    EXPECT_TRUE (host.run().empty()) << "nothing changed, nothing asked";
+    EXPECT_TRUE (host.run().empty()) << "a fresh instance plays with the declared defaults";
     host.get();
     checkAll (host.run(), "patch:Get without a property");
 
@@ -311,6 +318,13 @@ TEST (Lv2Properties, HostsLearnEveryValueAtActivationAndOnPatchGet)
     ASSERT_EQ (answered.size(), 1u);
     EXPECT_NEAR (answered.begin()->second, 0.45f, 1.0e-5f);
     EXPECT_EQ (answered.begin()->first, volume);
+
+    // Activated again, it tells the one value away from its default.
+    host.reactivate();
+    const auto announced = host.run();
+    ASSERT_EQ (announced.size(), 1u);
+    EXPECT_EQ (announced.begin()->first, volume);
+    EXPECT_NEAR (announced.begin()->second, 0.45f, 1.0e-5f);
 }
 
 // A change the plug-in makes itself (here: a state the host restores) reaches the host as patch:Set.
