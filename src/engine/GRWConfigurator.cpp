@@ -389,14 +389,10 @@ void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float
     if (mode != soundModeStereo)
         return;
 
-    if (fx != nullptr)
-    {
-        fx->highPass.processMono (numFrames, right);
-        auto& shelf = fx->stereoShelf.getSection (0);
-        for (int i = 0; i < numFrames; ++i)
-            right[i] = (float) shelf.filter ((double) right[i]);
+    // A resting side path gives silence, and its delay holds silence.
+    const bool sideRuns = fx != nullptr && fx->shapeStereoSide (right, numFrames);
+    if (sideRuns)
         fx->stereoBuffer.beginBlock();
-    }
 
     for (int i = 0; i < numFrames; ++i)
     {
@@ -404,7 +400,7 @@ void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float
         const float g1Next = smoothed (mic1Volume);
         const float g2 = smoothed (mic2Volume);
         const float side = right[i] * g1Next * g2 * 0.5f;
-        const float d = fx != nullptr ? fx->stereoBuffer.processSample (side) : 0.0f;
+        const float d = sideRuns ? fx->stereoBuffer.processSample (side) : 0.0f;
         const float mid = left[i] * g1;
         left[i] = mid - d;
         right[i] = mid + d;
