@@ -203,12 +203,15 @@ void BM_InstanceWholeChain (benchmark::State& state)
     renderInstance (state, true);
 }
 
-// The default state after one short note: seconds of silence offline in blocks of the argument's
-// size (a bounce), and in real time at 1,024 frames (a host that keeps the track running), where
-// the process's other threads count too: the five seconds right after the note (1), and five
-// seconds once the tails have died (2: ten seconds rendered untimed first). "core_percent":
-// process CPU time per second of audio; "resting": 1 when the amp chain and the effects rack
-// both rest at the end.
+// The default state after one short note, in the sound mode of the third argument (0 "Stereo",
+// 1 "DI"): seconds of silence offline in blocks of the first argument's size (a bounce), and live
+// at 1,024 frames, as a host that keeps the track running plays it: the instance flagged realtime
+// and played on an audio thread of its own in real time, while the main thread serves the
+// instance's messages and timers as a host's message thread does. Live, the process's other
+// threads count too: the five seconds right after the note (second argument 1), and five seconds
+// once the tails have died (2: ten seconds rendered untimed first). "core_percent": process CPU
+// time per second of audio; "resting": 1 when the amp chain and the effects rack both rest at the
+// end.
 void BM_InstanceIdle (benchmark::State& state)
 {
     const DemoHome demo;
@@ -219,26 +222,29 @@ void BM_InstanceIdle (benchmark::State& state)
     }
     const int block = (int) state.range (0);
     const bool live = state.range (1) != 0;
-    auto processor = GrwHeadless::createProcessor (instanceRate, block);
+    auto processor = GrwHeadless::createProcessor (instanceRate, block,
+                                                   live ? GrwHeadless::Playback::live : GrwHeadless::Playback::offline);
+    processor->getParameters().setParameter (soundModeParameter, (float) state.range (2));
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOff (1, 40), block / 2);
-    buffer.clear();
-    processor->processBlock (buffer, midi);
-    midi.clear();
-    if (state.range (1) == 2)
-        for (int b = 0; b < (int) (10 * instanceRate) / block; ++b)
-        {
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-        }
 
     const int seconds = live ? 5 : 30;
     const int blocks = (int) (seconds * instanceRate) / block;
     double cpu = 0.0;
-    for (auto _ : state)
+    const auto play = [&]
     {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40), block / 2);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        if (state.range (1) == 2)
+            for (int b = 0; b < (int) (10 * instanceRate) / block; ++b)
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+            }
+
         const double cpu0 = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (int b = 0; b < blocks; ++b)
@@ -249,6 +255,21 @@ void BM_InstanceIdle (benchmark::State& state)
                 std::this_thread::sleep_until (start + std::chrono::duration<double> ((b + 1) * block / instanceRate));
         }
         cpu += processCpuSeconds() - cpu0;
+    };
+    for (auto _ : state)
+    {
+        if (! live)
+        {
+            play();
+            continue;
+        }
+        auto* messages = juce::MessageManager::getInstance();
+        std::thread audio ([&] {
+            play();
+            messages->stopDispatchLoop();
+        });
+        messages->runDispatchLoop();
+        audio.join();
     }
     const double audioSeconds = (double) state.iterations() * blocks * block / instanceRate;
     state.counters["core_percent"] = 100.0 * cpu / audioSeconds;
@@ -259,4 +280,5 @@ void BM_InstanceIdle (benchmark::State& state)
 
 BENCHMARK (BM_InstanceVoices)->Arg (1)->Arg (2)->Arg (4)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_InstanceWholeChain)->Arg (2)->Arg (16)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_InstanceIdle)->Args ({ 512, 0 })->Args ({ 1024, 1 })->Args ({ 1024, 2 })->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InstanceIdle)->ArgsProduct ({ { 512 }, { 0 }, { 1, 0 } })->ArgsProduct ({ { 1024 }, { 1, 2 }, { 1, 0 } })
+    ->ArgNames ({ "block", "live", "sound_mode" })->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -565,6 +565,121 @@ if(NOT GRW_PREBUILT_JUCE_DIR)
     grw_fix_events_module(grw_juce)
 endif()
 
+# JUCE 7.0.5's Linux plug-in message thread serves a plug-in's messages, timers and windows when
+# the host gives it no run loop (LV2 hosts, VST3 hosts without one) and polled its queue every
+# millisecond: about 900 wake-ups a second in every process that holds an instance. In the copy it
+# sleeps in poll() until a descriptor registered with the framework's event loop is readable (the
+# message queue's socket, which the timer thread's messages reach too, and the X display's
+# connection), and on an eventfd of its own that stopping the thread and any change of the
+# registered descriptors signal. The copy includes the event loop's internal header, which has no
+# include guard and which the VST3 wrapper includes too: both take a guarded copy of it.
+# Compiled by the targets given (the plug-in formats and the thread's own test), through the
+# fixed-sources folder ahead of the installed modules on their include path.
+function(grw_fix_message_thread target)
+    set(header "juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
+    grw_read_juce_source("${header}" text)
+    grw_replace_or_fail(text "#if JUCE_LINUX || JUCE_BSD\n\nnamespace juce\n{\n"
+        "#if JUCE_LINUX || JUCE_BSD
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace juce
+{
+")
+    grw_replace_or_fail(text "class MessageThread : public Thread\n{\n"
+        "class MessageThread : public Thread,
+                      private LinuxEventLoopInternal::Listener
+{
+")
+    grw_replace_or_fail(text
+        "        MessageManager::getInstance()->stopDispatchLoop();\n        stop();\n    }\n"
+        "        MessageManager::getInstance()->stopDispatchLoop();
+        stop();
+
+        if (wakeUpFd >= 0)
+            ::close (wakeUpFd);
+    }\n")
+    grw_replace_or_fail(text
+        "        signalThreadShouldExit();\n        stopThread (-1);\n"
+        "        signalThreadShouldExit();\n        wakeUp();\n        stopThread (-1);\n")
+    grw_replace_or_fail(text
+        "        MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        XWindowSystem::getInstance();
+
+        threadInitialised.signal();
+
+        while (! threadShouldExit())
+        {
+            if (! dispatchNextMessageOnSystemQueue (true))
+                Thread::sleep (1);
+        }
+    }
+
+private:
+"
+        "        MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // Before the display registers its connection, so that no registration goes unseen.
+        LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+        XWindowSystem::getInstance();
+
+        threadInitialised.signal();
+
+        while (! threadShouldExit())
+        {
+            if (! dispatchNextMessageOnSystemQueue (true))
+                waitForEvents();
+        }
+
+        LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+    }
+
+private:
+    // Any thread: a descriptor was registered or unregistered.
+    void fdCallbacksChanged() override  { wakeUp(); }
+
+    void wakeUp() noexcept
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeUpFd, &one, sizeof (one));
+    }
+
+    // Sleeps until a registered descriptor is readable, the set of them changed, or the thread is
+    // asked to end. The set is read anew each time: a descriptor closed meanwhile is not waited on.
+    void waitForEvents()
+    {
+        pollFds.clear();
+        pollFds.push_back ({ wakeUpFd, POLLIN, 0 });
+
+        for (const auto fd : LinuxEventLoopInternal::getRegisteredFds())
+            pollFds.push_back ({ fd, POLLIN, 0 });
+
+        if (threadShouldExit())
+            return;
+
+        // Without an eventfd nothing could wake the thread to end: it polls as the framework did.
+        const auto timeoutMs = wakeUpFd >= 0 ? -1 : 1;
+
+        if (::poll (pollFds.data(), (nfds_t) pollFds.size(), timeoutMs) > 0 && pollFds.front().revents != 0)
+        {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto numRead = ::read (wakeUpFd, &count, sizeof (count));
+        }
+    }
+
+    const int wakeUpFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::vector<pollfd> pollFds;
+")
+    grw_write_fixed_source("${header}" "${text}" fixed_header)
+
+    set(internal "juce_events/native/juce_linux_EventLoopInternal.h")
+    grw_read_juce_source("${internal}" text)
+    grw_write_fixed_source("${internal}" "#pragma once\n${text}" fixed_internal)
+    target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_fixed")
+endfunction()
+
 # JUCE 7.0.5's VST3 wrapper has faults we fix in copies of its sources:
 # - it copies each input bus's channel mapping (a std::vector) by value at the top of every
 #   process call, before it checks whether the bus is active: one heap allocation per declared
@@ -587,6 +702,9 @@ function(grw_fix_vst3_wrapper target)
     set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
     grw_read_juce_source("${wrapper}" text)
     grw_juce_module_dir(juce_audio_plugin_client client_dir)
+    # The message thread from the include path, where grw_fix_message_thread puts its copy.
+    grw_replace_or_fail(text "#include \"../utility/juce_LinuxMessageThread.h\""
+        "#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>")
     # The copy lives elsewhere: its own includes name the installed files by their full path.
     string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
     grw_replace_or_fail(text

@@ -52,14 +52,15 @@ if [ "${GRW_FUZZ_SECONDS:-0}" != "0" ]; then
     phase "fuzz"
 fi
 
-# The sanitizer pass covers the engine, GUI and AAX tests; the plug-in host test (which compiles
-# the framework's hosting code once more) and the tests of the command-line tools run in the
-# release pass only, to keep CI short on two cores (tests/CMakeLists.txt, tests/gui/CMakeLists.txt).
+# The sanitizer pass covers the engine, GUI and AAX tests and the plug-in message thread's; the
+# plug-in host test (which compiles the framework's hosting code once more) and the tests of the
+# command-line tools run in the release pass only, to keep CI short on two cores
+# (tests/CMakeLists.txt, tests/gui/CMakeLists.txt).
 # It links the release build's framework library and embedded resources and plays its sample
 # libraries: none of them is ours to check (the generators that make them are built and tested
 # in the release pass), and all would cost more to build again with the sanitizers than our own code.
 if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
-    GRW_TARGETS="grw_tests grw_gui_tests grw_aax_tests grw_aax_bundle_tests grw-aax-test-host" bash tools/build.sh build-asan \
+    GRW_TARGETS="grw_tests grw_gui_tests grw_aax_tests grw_aax_bundle_tests grw-aax-test-host grw_message_thread_test" bash tools/build.sh build-asan \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
         -DGRW_PRECOMPILED_HEADERS="$unity" \
         -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build" \

@@ -70,6 +70,8 @@ void VKFxModuleV1::prepareUnits (float rate)
     highPass.reset();
     stereoShelf.prepare (RBJHighShelf, engineRate, 4000.0f, 1.0f, 6.0f);
     stereoShelf.reset();
+    stereoSideQuietFrames = 0;
+    stereoSideResting = true;
 }
 
 void VKFxModuleV1::updateBPM (double bpm, int denominator)
@@ -173,6 +175,58 @@ void VKFxModuleV1::followTails (const float* const* ch, int c, int n, bool silen
     quietSinceClear = true;
     quietFrames = 0;
     resting = true;
+}
+
+// The "Stereo" sound mode's side path rests as the rack does. Its high-pass never settles to exact
+// zero (its anti-denormal offset passes a high-pass), so without a rest the side, and the amp chain
+// and the rack after it, would never see silence. From a cleared state, and after a second of
+// exact silence in with nothing above -120 dBFS out, when its filters and delay are cleared once,
+// it lets silence pass without running; it wakes at the first sounding frame, from which its
+// filters run.
+bool VKFxModuleV1::shapeStereoSide (float* side, int n) noexcept
+{
+    int firstSound = 0;
+    while (firstSound < n && side[firstSound] == 0.0f)
+        ++firstSound;
+
+    int from = 0;
+    if (firstSound < n)
+    {
+        if (stereoSideResting)
+            from = firstSound;
+        stereoSideResting = false;
+        stereoSideQuietFrames = 0;
+    }
+    else if (stereoSideResting)
+    {
+        return false;
+    }
+
+    highPass.processMono (n - from, side + from);
+    auto& shelf = stereoShelf.getSection (0);
+    for (int i = from; i < n; ++i)
+        side[i] = (float) shelf.filter ((double) side[i]);
+
+    if (firstSound < n)
+        return true;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (side, n);
+    if (range.getStart() < -restLevel || range.getEnd() > restLevel)
+    {
+        stereoSideQuietFrames = 0;
+        return true;
+    }
+    stereoSideQuietFrames += n;
+    if (stereoSideQuietFrames < (int) (restAfterSeconds * preparedRate))
+        return true;
+
+    // What this block gave, all below -120 dBFS, does not reach the cleared delay.
+    highPass.reset();
+    stereoShelf.reset();
+    stereoBuffer.reset();
+    stereoSideQuietFrames = 0;
+    stereoSideResting = true;
+    return false;
 }
 
 void VKFxModuleV1::runUnits (juce::dsp::AudioBlock<float>& block, float* const* ch, int c, int n)

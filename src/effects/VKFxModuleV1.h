@@ -81,6 +81,12 @@ public:
     VKAmpHPF highPass;
     BiquadFilter stereoShelf { 2 };
 
+    // Audio thread, "Stereo" sound mode: the side signal through its high-pass and shelf, in
+    // place. Returns whether the side path runs this block; while it rests (see the definition)
+    // its delay holds silence, and the side it gives is silence.
+    bool shapeStereoSide (float* side, int n) noexcept;
+    bool isStereoSideResting() const noexcept { return stereoSideResting; }
+
     // The effects page the editors show and the one asked for: 0 compressor .. 3 reverb.
     std::atomic<int> fxPageShown { 1 };
     std::atomic<int> fxPageRequested { 1 };
@@ -112,4 +118,7 @@ private:
     // Audio side: frames since the last one that came in sounding or went out above restLevel.
     int quietFrames = 0;
     bool resting = false;
+    // Audio side: the same for the "Stereo" sound mode's side path.
+    int stereoSideQuietFrames = 0;
+    bool stereoSideResting = true;
 };

@@ -377,6 +377,14 @@ void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float
 
     if (asDI)
     {
+        // A settled gain reads the same on every frame: one pass per channel.
+        if (float g = 0.0f; settledValue (mic1Volume, g))
+        {
+            juce::FloatVectorOperations::multiply (left, g, numFrames);
+            if (right != nullptr)
+                juce::FloatVectorOperations::multiply (right, g, numFrames);
+            return;
+        }
         for (int i = 0; i < numFrames; ++i)
         {
             left[i] *= smoothed (mic1Volume);
@@ -389,13 +397,21 @@ void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float
     if (mode != soundModeStereo)
         return;
 
-    if (fx != nullptr)
-    {
-        fx->highPass.processMono (numFrames, right);
-        auto& shelf = fx->stereoShelf.getSection (0);
-        for (int i = 0; i < numFrames; ++i)
-            right[i] = (float) shelf.filter ((double) right[i]);
+    // A resting side path gives silence, and its delay holds silence.
+    const bool sideRuns = fx != nullptr && fx->shapeStereoSide (right, numFrames);
+    if (sideRuns)
         fx->stereoBuffer.beginBlock();
+
+    // No side and settled gains (an idle instance): the mid alone, as the loop below gives it.
+    if (float g1 = 0.0f, g2 = 0.0f; ! sideRuns && settledValue (mic1Volume, g1) && settledValue (mic2Volume, g2))
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const float mid = left[i] * g1;
+            left[i] = mid - 0.0f;
+            right[i] = mid + 0.0f;
+        }
+        return;
     }
 
     for (int i = 0; i < numFrames; ++i)
@@ -404,7 +420,7 @@ void GRWConfigurator::configSoundMode (std::vector<std::vector<std::vector<float
         const float g1Next = smoothed (mic1Volume);
         const float g2 = smoothed (mic2Volume);
         const float side = right[i] * g1Next * g2 * 0.5f;
-        const float d = fx != nullptr ? fx->stereoBuffer.processSample (side) : 0.0f;
+        const float d = sideRuns ? fx->stereoBuffer.processSample (side) : 0.0f;
         const float mid = left[i] * g1;
         left[i] = mid - d;
         right[i] = mid + d;
@@ -452,8 +468,10 @@ void GRWConfigurator::balanceGains (float p, float& left, float& right) noexcept
 
 void GRWConfigurator::startSmoothersAtValues() noexcept
 {
-    for (int i = 0; parameters.params != nullptr && i < parameters.numParamEntries; ++i)
-        if (auto* p = parameters.params[(size_t) i]; p != nullptr && (p->type == VKParam::kindFloat || p->type == VKParam::kindFloatLog))
+    // The parameters the mix reads through smoothed() and settledValue(), no others: an idle
+    // instance runs this on every block.
+    for (const int index : { mic1Volume, mic2Volume, masterVolume, releaseGain, effectGain, fretNoiseGain })
+        if (auto* p = param (index); p != nullptr && (p->type == VKParam::kindFloat || p->type == VKParam::kindFloatLog))
         {
             auto& f = *static_cast<VKParamFloat*> (p);
             f.smoothedValue = f.value.load();

@@ -133,7 +133,20 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
     {
         const juce::ScopedLock sl (clockLock);
         int runStart = 0;
-        for (int m = 0; m < numFrames; ++m)
+        // Nothing happens at any frame of the block (an idle instance): the same as the walk
+        // below, without it.
+        if (eventFrameStart[(size_t) numFrames] == 0 && clocks.empty() && numFrames > 0)
+        {
+            currentFrame = numFrames - 1;
+            if (framesSinceNote + numFrames <= 1000000)
+                framesSinceNote += numFrames;
+            else
+                for (int m = 0; m < numFrames; ++m)
+                    framesSinceNote = framesSinceNote > 999999 ? 0 : framesSinceNote + 1;
+            runStart = numFrames;
+            renderVoices (0, numFrames, channelCount);
+        }
+        for (int m = runStart; m < numFrames; ++m)
         {
             const int firstEvent = eventFrameStart[(size_t) m], endEvent = eventFrameStart[(size_t) m + 1];
             if (m > runStart && (firstEvent != endEvent || clocksActOnVoicesAtNextTick()))

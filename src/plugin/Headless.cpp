@@ -92,14 +92,14 @@ bool waitUntilLoaded (GrwAudioProcessor& processor, int timeoutMs)
     return true;
 }
 
-std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int blockSize)
+std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int blockSize, Playback playback)
 {
     auto processor = std::make_unique<GrwAudioProcessor>();
     waitUntilLoaded (*processor);
     processor->enableAllBuses();
-    // Headless callers render as fast as they can, like a host's offline bounce: streamed voices
+    // Offline, headless callers render as fast as they can, like a host's bounce: streamed voices
     // then wait for their data instead of playing what the disk has not delivered yet.
-    processor->setNonRealtime (true);
+    processor->setNonRealtime (playback == Playback::offline);
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;

@@ -34,7 +34,16 @@ private:
 // Blocks until the instance's sample-database load has ended (or the time-out passed).
 bool waitUntilLoaded (GrwAudioProcessor& processor, int timeoutMs = 60000);
 
-// Constructs a processor, waits for its first database load and prepares it for offline
-// (non-realtime) playback, the way a host bounces a track.
-std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int blockSize);
+// How a host plays an instance: offline, as fast as it renders (a bounce), or live, in real time
+// on an audio thread of its own.
+enum class Playback
+{
+    offline,
+    live
+};
+
+// Constructs a processor, waits for its first database load and prepares it for `playback`
+// (offline by default, the way a host bounces a track).
+std::unique_ptr<GrwAudioProcessor> createProcessor (double sampleRate, int blockSize,
+                                                    Playback playback = Playback::offline);
 } // namespace GrwHeadless

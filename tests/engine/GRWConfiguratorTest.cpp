@@ -269,6 +269,78 @@ TEST (GRWConfiguratorSoundMode, StereoSpreadsTheSideAroundTheMid)
     EXPECT_GT (peak, 0.1f);
 }
 
+// In the "Stereo" mode the side path rests on silence as the amp chain and the rack do: its
+// high-pass passes its anti-denormal offset, so silence in gave specks out for good, and the chain
+// and the rack after it never rested. A note after the rest, here starting inside a block, sounds
+// as on a side path kept running all along (fed specks far below hearing instead of silence).
+TEST (GRWConfiguratorSoundMode, StereoSideRestsOnSilenceAndWakesAsIfItNeverStopped)
+{
+    constexpr int block = 512;
+    // Both channels, as voices render them, in blocks; the outputs one after the other.
+    auto play = [] (ConfigRig& rig, const std::vector<float>& in) {
+        std::vector<std::vector<std::vector<float>>> buses (1, std::vector<std::vector<float>> (2));
+        std::vector<float> out;
+        for (size_t start = 0; start < in.size(); start += block)
+        {
+            buses[0][0].assign (in.begin() + (long) start, in.begin() + (long) start + block);
+            buses[0][1] = buses[0][0];
+            rig.configurator.configSoundMode (buses, block, &rig.fx, 0);
+            for (int i = 0; i < block; ++i)
+            {
+                out.push_back (buses[0][0][(size_t) i]);
+                out.push_back (buses[0][1][(size_t) i]);
+            }
+        }
+        return out;
+    };
+    auto burst = [] (int silentFrames, float level) {
+        std::vector<float> x (4 * block, 0.0f);
+        for (int i = silentFrames; i < (int) x.size(); ++i)
+            x[(size_t) i] = level * std::sin ((float) i * 0.142f) * std::exp ((float) (silentFrames - i) / 600.0f);
+        return x;
+    };
+
+    ConfigRig resting, awake;
+    for (auto* rig : { &resting, &awake })
+    {
+        rig->set (soundMode, 0.0f);
+        rig->set (mic1, 1.0f);
+        rig->set (mic2, 1.0f);
+    }
+    EXPECT_TRUE (resting.fx.isStereoSideResting()) << "a cleared side path rests";
+    play (resting, burst (0, 0.5f));
+    play (awake, burst (0, 0.5f));
+    EXPECT_FALSE (resting.fx.isStereoSideResting());
+
+    const std::vector<float> silence (block, 0.0f), specks (block, 1.0e-30f);
+    int restedAfter = -1;
+    bool specksOut = false;
+    for (int b = 0; b < 3 * 44100 / block && restedAfter < 0; ++b)
+    {
+        for (float v : play (resting, silence))
+            specksOut = specksOut || v != 0.0f;
+        play (awake, specks);
+        if (resting.fx.isStereoSideResting())
+            restedAfter = (b + 1) * block;
+    }
+    EXPECT_TRUE (specksOut) << "the high-pass gives specks on silence until it rests";
+    ASSERT_GT (restedAfter, 44100);
+    EXPECT_LE (restedAfter, 44100 + 4 * block);
+    EXPECT_FALSE (awake.fx.isStereoSideResting());
+    for (float v : play (resting, silence))
+        ASSERT_EQ (v, 0.0f);
+
+    const auto note = burst (100, 0.25f);
+    const auto woken = play (resting, note);
+    const auto running = play (awake, note);
+    EXPECT_FALSE (resting.fx.isStereoSideResting());
+    for (size_t i = 0; i < 200; ++i)
+        ASSERT_EQ (woken[i], 0.0f) << "silent until the note, frame " << i / 2;
+    ASSERT_GT (std::abs (running[202]), 0.01f);
+    for (size_t i = 0; i < woken.size(); ++i)
+        ASSERT_NEAR (woken[i], running[i], 1.0e-5f) << "frame " << i / 2 << ", channel " << i % 2;
+}
+
 TEST (GRWConfiguratorDoubling, RightLagsByTheWidth)
 {
     struct Case { float rate; float widthMs; };

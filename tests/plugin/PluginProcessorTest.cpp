@@ -6,6 +6,7 @@
 #include "engine/VKClock.h"
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
+#include "performance/KORParameterIndices.h"
 #include "support/BusLayoutCases.h"
 #include "support/TestPlayHead.h"
 
@@ -685,4 +686,51 @@ TEST (PluginProcessor, DescriptionOnlyInstanceLoadsNothing)
     EXPECT_EQ (processor.getInstrument().currentDBName, "unnamed");
     EXPECT_TRUE (processor.getLoadStatus().isEmpty());
     EXPECT_GT (processor.juce::AudioProcessor::getParameters().size(), 100);
+}
+
+// An instance with nothing to play rests whole in both sound modes, with the default effects and
+// with all four effect units on: once a note's tails died, the amp chain and the effects rack
+// rest and silence comes out exactly. (The "Stereo" mode's side filter once kept both running.)
+TEST (PluginProcessor, IdleInstanceRestsInEverySoundMode)
+{
+    struct Case { const char* name; float soundMode; bool allEffects; };
+    const Case cases[] = {
+        { "DI", 1.0f, false },
+        { "Stereo", 0.0f, false },
+        { "DI, all four effect units", 1.0f, true },
+        { "Stereo, all four effect units", 0.0f, true },
+    };
+    constexpr double rate = 48000.0;
+    constexpr int block = 1024;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = GrwHeadless::createProcessor (rate, block);
+        auto& params = processor->getParameters();
+        params.setParameter (soundModeParameter, c.soundMode);
+        if (c.allEffects)
+            for (int index : { 43, 44, 56, 114, 178 })
+                params.setParameter (index, 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40), block / 2);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        ASSERT_GT (buffer.getMagnitude (0, block), 0.0f);
+        midi.clear();
+
+        auto resting = [&] { return processor->getAmpModule().isResting() && processor->getFxModule().isResting(); };
+        for (int b = 0; b < (int) (60 * rate) / block && ! resting(); ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+        ASSERT_TRUE (resting()) << "after a minute of silence";
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, block), 0.0f);
+        EXPECT_TRUE (resting());
+    }
 }
