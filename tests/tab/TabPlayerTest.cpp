@@ -507,6 +507,7 @@ TEST (TabLoading, TheWelcomeSongReadsBackAndPlays)
     ASSERT_TRUE (rig.player.load (file.getFile().getFullPathName())) << rig.player.getLoadStatus();
     rig.player.checkAndUpdate();
     const auto& track = *rig.player.getPlayingTrack();
+    EXPECT_EQ (VKTabShownText (track.name), "Nine-String");
     ASSERT_EQ (track.strings.size(), 9u);
     for (int j = 1; j <= 9; ++j)
         EXPECT_EQ (track.strings[(size_t) j - 1].value, OPEN_STRING_NOTES[9 - j]);
