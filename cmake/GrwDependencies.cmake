@@ -340,8 +340,10 @@ endfunction()
 # one chosen is busy or gone, a JACK server that stopped): the instrument is then silent without a
 # word. In a copy of the window its notification bar, which already tells of a muted input, also
 # shows while no output is open, with the same button to the audio settings; it follows the device
-# manager's change messages. The copy is compiled through copies of the Standalone unit and its
-# application source that include it.
+# manager's change messages. The settings dialog, opened while no device is open, starts on the
+# first device type that opens one, JACK before ALSA (src/plugin/StandaloneDevices.h), where the
+# framework left its type box empty when no type listed a device. The copy is compiled through
+# copies of the Standalone unit and its application source that include it.
 function(grw_fix_standalone_window target)
     # The copies live elsewhere: their includes of the module's own files name them by full path.
     set(client_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
@@ -351,6 +353,11 @@ function(grw_fix_standalone_window target)
     set(window "juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h")
     grw_read_juce_source("${window}" text)
     grw_replace_or_fail(text "#include \"../utility/" "#include \"${client_dir}/utility/")
+    grw_replace_or_fail(text "\nnamespace juce\n{\n"
+        "\n#include \"${PROJECT_SOURCE_DIR}/src/plugin/StandaloneDevices.h\"\n\nnamespace juce\n{\n")
+    grw_replace_or_fail(text
+        "    void showAudioSettingsDialog()\n    {\n        DialogWindow::LaunchOptions o;\n"
+        "    void showAudioSettingsDialog()\n    {\n        GrwStandalone::chooseOpenableDeviceType (deviceManager);\n        DialogWindow::LaunchOptions o;\n")
     grw_replace_or_fail(text
         "                                  private Button::Listener,\n                                  private ComponentListener\n"
         "                                  private Button::Listener,\n                                  private ComponentListener,\n                                  private ChangeListener\n")

@@ -4,8 +4,9 @@
 #   TARGET   guitarpro, container, gpif, xml, chunk or all (the default)
 #   SECONDS  how long each target runs
 # Builds the fuzz targets with clang in build-fuzz (GRW_FUZZ_BUILD), seeds each corpus with the
-# Guitar Pro fixtures (the GPX files' score documents for gpif and xml) and the kept findings,
-# and runs the targets one after the other. An input that crashes, hangs or runs out of memory
+# Guitar Pro collection beside the project (GRW_FIXTURES_DIR), or without it with the project's
+# own sample songs (the GPX files' score documents for gpif and xml), and the kept findings, and
+# runs the targets one after the other. An input that crashes, hangs or runs out of memory
 # is left in build-fuzz/findings/TARGET and the script fails; once the fault is mended, keep the
 # input in tools/fuzz/findings/TARGET, where ctest replays it.
 set -euo pipefail
@@ -24,13 +25,18 @@ if [ "$target" = all ]; then run=("${targets[@]}")
 elif [[ " ${targets[*]} " == *" $target "* ]]; then run=("$target")
 else echo "fuzz.sh: TARGET '$target' is not one of: ${targets[*]} all" >&2; exit 2; fi
 
-fixtures="${GRW_FIXTURES_DIR:-$here/../shared/fixtures}/guitarpro"
-[ -d "$fixtures" ] || fixtures="$here/../../shared/fixtures/guitarpro"
-if [ ! -d "$fixtures" ]; then echo "fuzz.sh: no Guitar Pro fixtures next to the project (set GRW_FIXTURES_DIR)" >&2; exit 1; fi
-
 build="${GRW_FUZZ_BUILD:-$here/build-fuzz}"
 CC=clang-14 CXX=clang++-14 cmake -S "$here/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" --parallel "${GRW_JOBS:-$(nproc)}"
+
+fixtures="${GRW_FIXTURES_DIR:-$here/../shared/fixtures}/guitarpro"
+[ -d "$fixtures" ] || fixtures="$here/../../shared/fixtures/guitarpro"
+if [ ! -d "$fixtures" ]; then
+    fixtures="$build/sample-songs"
+    rm -rf "$fixtures"
+    "$build/grw-fuzz-seeds" "$fixtures"
+    echo "fuzz.sh: no Guitar Pro collection beside the project (GRW_FIXTURES_DIR names one): starting from the project's own songs"
+fi
 
 seed() {
     local t="$1" corpus="$build/corpus/$1"

@@ -39,7 +39,11 @@ run_tests() {
 # builds one object per file, without precompiled headers.
 export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
 unity="$GRW_UNITY_BUILD"
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity"
+# The real Guitar Pro files some tests read lie beside the project (../shared/fixtures) or where
+# GRW_FIXTURES_DIR says; without them those tests are left out, and the end says so.
+fixtures=()
+[ -z "${GRW_FIXTURES_DIR:-}" ] || fixtures=(-DGRW_FIXTURES_DIR="$GRW_FIXTURES_DIR")
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity" "${fixtures[@]}"
 phase "release build"
 run_tests build
 phase "release tests"
@@ -64,10 +68,15 @@ if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRW_SANITIZE=ON -DGRW_BUILD_BENCH=OFF -DGRW_UNITY_BUILD="$unity" \
         -DGRW_PRECOMPILED_HEADERS="$unity" \
         -DGRW_PREBUILT_JUCE_DIR="$here/build" -DGRW_PREBUILT_LIBRARIES_DIR="$here/build" \
-        -DGRW_PREBUILT_RESOURCES_DIR="$here/build"
+        -DGRW_PREBUILT_RESOURCES_DIR="$here/build" "${fixtures[@]}"
     phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_tests build-asan -E "grw_host_test|HostedPlugin|PluginBinaries|Lv2Bundle|Lv2Properties|AAXBundleExports|StandaloneShowsMissingOutput"
     phase "sanitizer tests"
+fi
+
+# Once, at the end: the tests a clone without the Guitar Pro collection leaves out (tests/CMakeLists.txt).
+if [ -s build/left-out-tests.txt ]; then
+    cat build/left-out-tests.txt
 fi

@@ -93,6 +93,8 @@ public:
     void unloadInst();
     void run() override;
     const juce::String& getLoadStatus() const { return loadStatus; }
+    // The sample folder the last load read.
+    const juce::String& getLoadFolder() const { return loadFolder; }
 
     // The last load's failure as a sentence that names the sample folder and what is missing or
     // damaged; empty after a successful load. Like the status, read it while no load runs.

@@ -574,6 +574,9 @@ void VKGPXReader::readTracks (Document& doc, const juce::XmlElement& part)
             continue;
         VKTabTrack track;
         track.number = attributeInt (*element, "id");
+        // Stored as the Guitar Pro files store it: its length in the leading character.
+        if (const auto name = textOf (childNamed (*element, "Name")); name.isNotEmpty())
+            track.name = juce::String::charToString ((juce::juce_wchar) juce::jmin (name.length(), 255)) + name;
         if (const auto* instrument = childNamed (*element, "Instrument"))
             track.grandStaff = instrument->getStringAttribute ("ref").toLowerCase().endsWith ("-gs");
 

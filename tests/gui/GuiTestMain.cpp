@@ -1,6 +1,6 @@
 // The GUI tests run inside a real JUCE application under a (virtual) X display: windows are put
 // on the desktop, painted and captured. Screenshots land in GRW_SCREENSHOT_DIR for a person to
-// look at.
+// look at, or without it in grw-gui-tests in the temporary folder (GuiTestSupport.h).
 
 #include "plugin/Headless.h"
 #include "base/LocalAppInfo.h"

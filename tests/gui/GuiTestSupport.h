@@ -42,10 +42,21 @@ void onRenderThread (GLHost& host, std::function<void()> work)
     pumpUntil ([&] { return finished.load(); });
 }
 
-// Saves a picture for a person to look at (in GRW_SCREENSHOT_DIR).
+// Where the pictures go: GRW_SCREENSHOT_DIR (ctest names build/screenshots), else grw-gui-tests
+// in the temporary folder ($TMPDIR, else /tmp), never the folder the program was started in.
+inline juce::File screenshotFolder()
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable ("GRW_SCREENSHOT_DIR", {});
+    if (named.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (named);
+    const auto temporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+    return juce::File (temporary.isNotEmpty() ? temporary : juce::String ("/tmp")).getChildFile ("grw-gui-tests");
+}
+
+// Saves a picture for a person to look at (in screenshotFolder()).
 inline void save (const juce::Image& image, const juce::String& name)
 {
-    const auto dir = juce::File (juce::SystemStats::getEnvironmentVariable ("GRW_SCREENSHOT_DIR", juce::File::getCurrentWorkingDirectory().getFullPathName()));
+    const auto dir = screenshotFolder();
     dir.createDirectory();
     const auto file = dir.getChildFile (name + ".png");
     file.deleteFile();

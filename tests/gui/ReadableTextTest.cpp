@@ -13,6 +13,8 @@
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKImageStripButtons.h"
 
+#include "SampleSongs.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -113,13 +115,14 @@ TEST (ReadableText, NothingAUserReadsIsSmallerThanTenPixels)
         e.tunerPitchLabel->setVisible (true);
     });
     onPage ("riff", [] (GrwAudioProcessorEditor& e) { e.riffPanel->riffChanged(); });
-    // A song with chord names, effect labels, markers and measure numbers.
-    onPage ("tab", [] (GrwAudioProcessorEditor& e) {
-        e.tabPanel->loadFile (juce::String (GRW_FIXTURES_DIR) + "/guitarpro/Chords.gp5");
-    });
-    onPage ("tab", [] (GrwAudioProcessorEditor& e) {
-        e.tabPanel->loadFile (juce::String (GRW_FIXTURES_DIR) + "/guitarpro/Effects.gp5");
-    });
+    // Songs with chord names, effect labels, texts, markers and measure numbers.
+    for (const char* name : { "Sample.gp5", "Sample.gpx" })
+    {
+        const juce::TemporaryFile song (juce::String (name).fromLastOccurrenceOf (".", true, false));
+        const auto bytes = GrwTabWriter::sampleFile (name).bytes;
+        ASSERT_TRUE (song.getFile().replaceWithData (bytes.data(), bytes.size()));
+        onPage ("tab", [&song] (GrwAudioProcessorEditor& e) { e.tabPanel->loadFile (song.getFile().getFullPathName()); });
+    }
     for (int view : { 0, 1 })
     {
         list.ampView = view;

@@ -16,13 +16,31 @@
 #include "gui/widgets/VKString.h"
 #include "tab/VKTabPlayer.h"
 
+#include "SampleSongs.h"
+
 #include <BinaryDataCommon.h>
 
 #include <gtest/gtest.h>
 
 namespace TabPageTests
 {
+// The Guitar Pro collection beside the project, when it is there (GRW_FIXTURES_DIR).
 const juce::File fixtures { juce::String (GRW_FIXTURES_DIR) + "/guitarpro" };
+
+// The project's own sample songs in a temporary folder, for the tests that load files.
+struct SampleSongsOnDisk
+{
+    SampleSongsOnDisk()
+    {
+        folder.createDirectory();
+        for (const auto& f : GrwTabWriter::sampleFiles())
+            folder.getChildFile (f.name).replaceWithData (f.bytes.data(), f.bytes.size());
+    }
+    ~SampleSongsOnDisk() { folder.deleteRecursively(); }
+    juce::File file (const char* name) const { return folder.getChildFile (name); }
+
+    const juce::File folder = juce::File::createTempFile ("grw-songs");
+};
 
 VKTabTrack guitarTrack (int measures, bool percussion = false)
 {
@@ -104,6 +122,7 @@ struct TabPage : GuiTest::SharedProcessorSuite
         return t;
     }
 
+    SampleSongsOnDisk samples;
     VKTabPlayer* player = nullptr;
     std::unique_ptr<GuiTest::RecordingServices> services;
     std::unique_ptr<VKTabPanelV1> page;
@@ -190,7 +209,7 @@ TEST_F (TabPage, ToolbarCommandsAndEnableRules)
     player->turnOn (1.0, 1.0, &increment, 0.0, false, false, false);
     page->changeListenerCallback (page->playButton.get());
     EXPECT_EQ (enabled(), off);
-    EXPECT_FALSE (page->viewer->isInterestedInFileDrag ({ fixtures.getChildFile ("Repeat.gp5").getFullPathName() }));
+    EXPECT_FALSE (page->viewer->isInterestedInFileDrag ({ samples.file ("Sample.gp5").getFullPathName() }));
     player->turnOff();
     GuiTest::pump (150);
     EXPECT_EQ (enabled(), on);
@@ -210,13 +229,13 @@ TEST_F (TabPage, LoadRemembersTheFolderAndReportsFailures)
     ASSERT_EQ (startFolders.size(), 1);
     EXPECT_EQ (startFolders[0], juce::File (LocalAppInfo::getInstance().getTabPath()).getFullPathName());
 
-    chosen = fixtures.getChildFile ("Repeat.gp5").getFullPathName();
+    chosen = samples.file ("Sample.gp5").getFullPathName();
     page->buttonClicked (page->loadButton.get());
     EXPECT_EQ (processor->getParameters().tabPath, chosen);
-    EXPECT_EQ (VKProperty::readKey ("info", LocalAppInfo::getInstance().getAppName(), "TabPath").toString(), fixtures.getFullPathName());
+    EXPECT_EQ (VKProperty::readKey ("info", LocalAppInfo::getInstance().getAppName(), "TabPath").toString(), samples.folder.getFullPathName());
     EXPECT_TRUE (page->playButton->isEnabled());
     page->buttonClicked (page->loadButton.get());
-    EXPECT_EQ (startFolders[2], fixtures.getFullPathName());
+    EXPECT_EQ (startFolders[2], samples.folder.getFullPathName());
 
     // A file the player refuses: the box, and the song stays.
     const auto before = player->getSong();
@@ -264,7 +283,7 @@ TEST_F (TabPage, TheTempoLineShowsTheTempoThatPlaysAtTheBeat)
 TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
 {
     const auto file = juce::File::createTempFile (".gp5");
-    ASSERT_TRUE (fixtures.getChildFile ("Repeat.gp5").copyFileTo (file));
+    ASSERT_TRUE (samples.file ("Sample.gp5").copyFileTo (file));
     page->loadFile (file.getFullPathName());
     player->checkAndUpdate();
     ASSERT_TRUE (player->jumpToBeat (2, 0));
@@ -276,7 +295,7 @@ TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
     EXPECT_EQ (sent[0].ext.tabBeat, 0);
 
     // The file changed on disk to a song without that measure: the load's own position stays.
-    const auto shorter = fixtures.getChildFile ("Duration.gp3");
+    const auto shorter = samples.file ("Short.gp3");
     player->checkAndUpdate();
     ASSERT_TRUE (player->jumpToBeat (juce::jmax (0, player->getNumBars() - 1), 0));
     ASSERT_TRUE (shorter.copyFileTo (file));
@@ -302,7 +321,7 @@ TEST_F (TabPage, DroppedFilesByName)
     const auto folder = juce::File::createTempFile ("drop");
     folder.createDirectory();
     const auto txt = folder.getChildFile ("song.gp3.txt");
-    ASSERT_TRUE (fixtures.getChildFile ("Duration.gp3").copyFileTo (txt));
+    ASSERT_TRUE (samples.file ("Short.gp3").copyFileTo (txt));
     struct Case { juce::StringArray files; bool interested; bool loads; };
     const Case cases[] = {
         { { "/tabs/SONG.GP5" }, false, false },

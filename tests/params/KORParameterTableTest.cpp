@@ -18,8 +18,8 @@ struct Row
     const char* longName;
 };
 
-// Every row of the instrument's parameter table as the product documentation lists it, runs
-// of bands, taps and strings written out one index at a time.
+// Every row of the instrument's parameter table, written out by hand (runs of bands, taps and
+// strings one index at a time) so that a change to the table in the code shows here.
 const Row expectedRows[] = {
     { 0, "M-Mic 1 Vol", VKParam::kindFloat, 0.0f, 2.0f, 0.6f, true, true, "Mic 1 Volume" },
     { 1, "M-Mic 2 Vol", VKParam::kindFloat, 0.0f, 2.0f, 0.3f, true, true, "Mic 2 Volume" },

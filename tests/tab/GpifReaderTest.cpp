@@ -158,7 +158,7 @@ TEST (GpifReader, ScoreTextsTempoAndMasterBars)
 TEST (GpifReader, Tracks)
 {
     const auto r = readGpif ("<GPIF><Tracks>"
-                             "<Track id=\"4\"><Instrument ref=\"E-GTR6\"/><Properties><Property name=\"CapoFret\"><Fret>30</Fret></Property>"
+                             "<Track id=\"4\"><Name><![CDATA[Rhythm L]]></Name><Instrument ref=\"E-GTR6\"/><Properties><Property name=\"CapoFret\"><Fret>30</Fret></Property>"
                              "<Property name=\"Tuning\"><Pitches>40 45 50 55 59 64</Pitches></Property></Properties>"
                              "<GeneralMidi table=\"Percussion\"/></Track>"
                              "<Track id=\"5\"><Instrument ref=\"Piano-GS\"/><Properties><Property name=\"Tuning\"/></Properties></Track>"
@@ -178,6 +178,11 @@ TEST (GpifReader, Tracks)
     EXPECT_TRUE (t[1].grandStaff);
     EXPECT_TRUE (t[1].strings.empty());
     EXPECT_EQ (t[2].number, 0);
+    // A name is stored as the Guitar Pro files store it, its length in the leading character; a
+    // track without one has none.
+    EXPECT_EQ (t[0].name, juce::String::charToString (8) + "Rhythm L");
+    EXPECT_EQ (VKTabShownText (t[0].name), "Rhythm L");
+    EXPECT_TRUE (t[1].name.isEmpty());
 }
 
 TEST (GpifReader, BarsAreDealtToTheTracksInTurn)

@@ -2,7 +2,9 @@
 #include "TabTestSupport.h"
 
 #include "DemoTab.h"
+#include "SampleSongs.h"
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -98,6 +100,28 @@ TEST (TabPlayerStepping, RepeatFixturesPlayInTheStepperOrder)
         rig.start();
         EXPECT_EQ (rig.playedMeasures(), (std::vector<int> { 1, 2, 1, 2, 4, 5, 6, 5, 6, 8, 8, 8, 8 })) << name;
         EXPECT_FALSE (rig.player.isPlaying()) << name;
+    }
+}
+
+// The same from the files of the project's own sample songs, in every format.
+TEST (TabPlayerStepping, SampleSongsPlayInTheStepperOrder)
+{
+    for (const auto& file : GrwTabWriter::sampleFiles())
+    {
+        if (file.name.startsWith ("Short"))
+            continue;
+        SCOPED_TRACE (file.name);
+        const juce::TemporaryFile tab (file.name);
+        ASSERT_TRUE (tab.getFile().replaceWithData (file.bytes.data(), file.bytes.size()));
+        PlayerRig rig;
+        ASSERT_TRUE (rig.player.load (tab.getFile().getFullPathName())) << rig.player.getLoadStatus();
+        rig.start();
+        // The measure of every beat played, each run of one measure's beats as one entry.
+        auto played = rig.playedMeasures();
+        played.erase (std::unique (played.begin(), played.end()), played.end());
+        const auto expected = file.name.endsWith (".gpx") ? std::vector<int> { 1, 2, 1, 3, 4 } : std::vector<int> { 1, 2, 1, 3, 4, 5, 6 };
+        EXPECT_EQ (played, expected);
+        EXPECT_FALSE (rig.player.isPlaying());
     }
 }
 
@@ -412,11 +436,9 @@ TEST (TabLoading, AFailedLoadKeepsSongTrackAndPosition)
     rig.start();
     rig.renderQuarters (1.5);
 
-    const auto source = TabTest::fixtureFolder().getChildFile ("Repeat.gp5");
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (source.loadFileAsData (bytes));
+    const auto bytes = GrwTabWriter::sampleFile ("Sample.gp5").bytes;
     const juce::TemporaryFile truncated (".gp5");
-    ASSERT_TRUE (truncated.getFile().replaceWithData (bytes.getData(), bytes.getSize() / 3));
+    ASSERT_TRUE (truncated.getFile().replaceWithData (bytes.data(), bytes.size() / 3));
     for (const auto& path : { truncated.getFile().getFullPathName(), juce::String ("/no/such/file.gp5") })
     {
         EXPECT_FALSE (rig.player.load (path));
@@ -471,6 +493,9 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
     // This thread plays the audio; the loader must never use the audio thread's entry.
     rig.services.audioThread = std::this_thread::get_id();
     const auto tracksSetBefore = rig.valuesOf (316, false).size();
+    const juce::TemporaryFile last (".gp5");
+    const auto sample = GrwTabWriter::sampleFile ("Sample.gp5").bytes;
+    ASSERT_TRUE (last.getFile().replaceWithData (sample.data(), sample.size()));
 
     std::atomic<bool> done { false };
     std::thread loader ([&] {
@@ -480,7 +505,7 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
             rig.player.install (std::move (s.song), "/tabs/Loop.gp5");
             std::this_thread::yield();
         }
-        rig.player.load (TabTest::fixtureFolder().getChildFile ("Repeat.gp5").getFullPathName());
+        rig.player.load (last.getFile().getFullPathName());
         done = true;
     });
     rig.list.params[38]->storeValue (1.0f);
@@ -492,7 +517,7 @@ TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
     loader.join();
     rig.player.checkAndUpdate();
     EXPECT_EQ (rig.player.getPlayingSong(), rig.player.getSong().get());
-    EXPECT_EQ (rig.player.getPlayingTrack()->measures.size(), 8u); // Repeat.gp5
+    EXPECT_EQ (rig.player.getPlayingTrack()->measures.size(), 6u); // the sample song
     EXPECT_EQ (rig.services.audioCallsFromOtherThreads.load(), 0);
     EXPECT_EQ (rig.valuesOf (316, false).size() - tracksSetBefore, 41u) << "every song loaded sets its track";
 }
@@ -507,6 +532,7 @@ TEST (TabLoading, TheWelcomeSongReadsBackAndPlays)
     ASSERT_TRUE (rig.player.load (file.getFile().getFullPathName())) << rig.player.getLoadStatus();
     rig.player.checkAndUpdate();
     const auto& track = *rig.player.getPlayingTrack();
+    EXPECT_EQ (VKTabShownText (track.name), "Nine-String");
     ASSERT_EQ (track.strings.size(), 9u);
     for (int j = 1; j <= 9; ++j)
         EXPECT_EQ (track.strings[(size_t) j - 1].value, OPEN_STRING_NOTES[9 - j]);

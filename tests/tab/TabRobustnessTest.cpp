@@ -1,10 +1,15 @@
-// Damaged files end the reading cleanly: each fixture cut short and copies with bytes changed at
+// Damaged files end the reading cleanly: each file cut short and copies with bytes changed at
 // fixed random places read or fail, never crash (the sanitizer pass checks every read for
-// overruns and undefined behaviour).
+// overruns and undefined behaviour). The files are the project's own sample songs and, when the
+// Guitar Pro collection lies beside the project (GRW_FIXTURES_DIR), its real files too.
 
+#include "SampleSongs.h"
 #include "TabTestSupport.h"
 
 #include "tab/VKGPXReader.h"
+
+#include <cstring>
+#include <map>
 
 using namespace TabTest;
 
@@ -16,6 +21,33 @@ std::vector<uint8_t> bytesOf (const juce::File& file)
     file.loadFileAsData (block);
     const auto* p = static_cast<const uint8_t*> (block.getData());
     return std::vector<uint8_t> (p, p + block.getSize());
+}
+
+// Every file by name: the sample songs, then the collection's files when it is there.
+const std::map<std::string, std::vector<uint8_t>>& inputs()
+{
+    static const auto files = []
+    {
+        std::map<std::string, std::vector<uint8_t>> all;
+        for (auto& sample : GrwTabWriter::sampleFiles())
+            all["sample:" + sample.name.toStdString()] = std::move (sample.bytes);
+        for (const auto& f : fixtureFolder().findChildFiles (juce::File::findFiles, false, "*.gp3;*.gp4;*.gp5;*.gpx"))
+            all[f.getFileName().toStdString()] = bytesOf (f);
+        return all;
+    }();
+    return files;
+}
+
+bool isGpx (const std::string& name)
+{
+    return juce::String (name).endsWithIgnoreCase (".gpx");
+}
+
+// The path a file of that name is read under.
+juce::String pathOf (const std::string& name)
+{
+    const juce::String text (name);
+    return "/tabs/" + (text.startsWith ("sample:") ? text.fromFirstOccurrenceOf ("sample:", false, false) : text);
 }
 
 juce::MemoryBlock scoreDocument (const std::vector<uint8_t>& gpx)
@@ -39,17 +71,16 @@ void flipBytes (const std::vector<uint8_t>& bytes, int copies, int64_t seed, Rea
 }
 } // namespace
 
-// One test per fixture, so that the test runner spreads them over the cores.
+// One test per file, so that the test runner spreads them over the cores.
 class TabPrefixes : public ::testing::TestWithParam<std::string>
 {
 };
 
 TEST_P (TabPrefixes, CutShortEndsCleanly)
 {
-    const auto file = fixtureFolder().getChildFile (GetParam());
-    const auto bytes = bytesOf (file);
-    ASSERT_FALSE (bytes.empty()) << file.getFullPathName();
-    const auto name = "/tabs/" + file.getFileName();
+    const auto& bytes = inputs().at (GetParam());
+    ASSERT_FALSE (bytes.empty()) << GetParam();
+    const auto name = pathOf (GetParam());
 
     // Each cut reads everything before it, so the cuts come at every byte of the first
     // kilobytes, where the file's headers are, and every 61 bytes after them: the sanitizer pass
@@ -64,8 +95,9 @@ TEST_P (TabPrefixes, CutShortEndsCleanly)
     cuts (bytes.size(), 4096, [&] (size_t length) { VKTabFileReader::readData (bytes.data(), length, name); });
     EXPECT_TRUE (VKTabFileReader::readData (bytes.data(), bytes.size(), name));
 
-    // A GPX file's unpacked container, cut through its first entries and then throughout.
-    if (file.hasFileExtension ("gpx"))
+    // A compressed GPX file's unpacked container, cut through its first entries and then
+    // throughout.
+    if (isGpx (GetParam()) && bytes.size() > 4 && std::memcmp (bytes.data(), "BCFZ", 4) == 0)
     {
         VKTabByteStream in (bytes.data() + 4, bytes.size() - 4);
         auto plain = VKGPXReader (false).unpack (in);
@@ -83,12 +115,11 @@ TEST_P (TabPrefixes, CutShortEndsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Fixtures, TabPrefixes, ::testing::ValuesIn ([]
+INSTANTIATE_TEST_SUITE_P (Files, TabPrefixes, ::testing::ValuesIn ([]
 {
     std::vector<std::string> names;
-    for (const auto& f : fixtureFolder().findChildFiles (juce::File::findFiles, false, "*.gp3;*.gp4;*.gp5;*.gpx"))
-        names.push_back (f.getFileName().toStdString());
-    std::sort (names.begin(), names.end());
+    for (const auto& [name, bytes] : inputs())
+        names.push_back (name);
     return names;
 }()), [] (const ::testing::TestParamInfo<std::string>& info)
 {
@@ -100,10 +131,12 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, TabPrefixes, ::testing::ValuesIn ([]
 
 TEST (TabRobustness, ScoreDocumentPrefixesEndCleanly)
 {
-    for (const auto& file : fixtureFolder().findChildFiles (juce::File::findFiles, false, "*.gpx"))
+    for (const auto& [file, bytes] : inputs())
     {
-        const auto document = scoreDocument (bytesOf (file));
-        ASSERT_GT (document.getSize(), 0u) << file.getFileName();
+        if (! isGpx (file))
+            continue;
+        const auto document = scoreDocument (bytes);
+        ASSERT_GT (document.getSize(), 0u) << file;
         // Cut at many places, the first kilobyte at every byte.
         for (size_t length = 0; length < document.getSize(); length += length < 1024 ? 1 : 97)
         {
@@ -116,17 +149,16 @@ TEST (TabRobustness, ScoreDocumentPrefixesEndCleanly)
 TEST (TabRobustness, ChangedBytesReadOrFailWithAReason)
 {
     int64_t seed = 1;
-    for (const auto& file : fixtureFolder().findChildFiles (juce::File::findFiles, false, "*.gp3;*.gp4;*.gp5;*.gpx"))
+    for (const auto& [file, bytes] : inputs())
     {
-        const auto bytes = bytesOf (file);
-        const auto name = "/tabs/" + file.getFileName();
+        const auto name = pathOf (file);
         flipBytes (bytes, 100, seed++, [&] (const std::vector<uint8_t>& copy)
         {
             const auto r = VKTabFileReader::readData (copy.data(), copy.size(), name);
             EXPECT_EQ (r.song == nullptr, r.error.isNotEmpty()) << name << ": " << r.error;
         });
 
-        if (file.hasFileExtension ("gpx"))
+        if (isGpx (file))
         {
             const auto document = scoreDocument (bytes);
             const auto* p = static_cast<const uint8_t*> (document.getData());

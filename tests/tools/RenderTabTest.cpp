@@ -1,5 +1,6 @@
 #include "DemoTab.h"
 #include "RenderToolSupport.h"
+#include "SampleSongs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -79,9 +80,11 @@ TEST (RenderTab, PlaysTheWelcomeSongToItsEnd)
 
 TEST (RenderTab, FixturesEndAndBadFilesFail)
 {
-    const juce::TemporaryFile wav (".wav");
+    const juce::TemporaryFile wav (".wav"), song (".gp5");
     int exitCode = 0;
-    const auto fixture = juce::File (GRW_FIXTURES_DIR).getChildFile ("guitarpro/Slides.gp5");
+    const auto bytes = GrwTabWriter::sampleFile ("Sample.gp5").bytes;
+    ASSERT_TRUE (song.getFile().replaceWithData (bytes.data(), bytes.size()));
+    const auto fixture = song.getFile();
     auto output = runRender ({ "--tab", fixture.getFullPathName(), "--out", wav.getFile().getFullPathName(), "--tempo", "480",
                                "--tail", "0.5" },
                              exitCode);

@@ -153,6 +153,8 @@ TEST (RenderTool, CommandLineAndFileErrors)
     // A product home whose sample folder is empty, and one whose library lost a packed file.
     const auto emptyHome = folder.getChildFile ("empty-home").getFullPathName();
     const auto brokenHome = folder.getChildFile ("broken-home");
+    // The generator beside the render tool in the build folder.
+    const juce::String generator (GRW_GEN_LIBRARY_TOOL);
     ASSERT_TRUE (brokenHome.getChildFile ("Samples").createDirectory());
     packedtest::writeSmallLibrary (brokenHome.getChildFile ("Samples"), "GRWBg");
     ASSERT_TRUE (brokenHome.getChildFile ("Samples/GRWBg_2.pack").deleteFile());
@@ -191,9 +193,14 @@ TEST (RenderTool, CommandLineAndFileErrors)
         // A write that fails half-way (the file-size limit stands in for a full disk).
         { { "--out", wav, "--midi", shortNote.getFullPathName() }, 1, "cannot write " + wav + ": File too large",
           "ulimit -f 20; trap '' XFSZ" },
-        { { "--out", wav }, 1, "The sample library in " + emptyHome + "/Samples could not be loaded: \"GRWBg_DBConfig.cf\" is missing.",
+        // A library that is not there, or not whole, names the command that makes it.
+        { { "--out", wav }, 1, "The sample library in " + emptyHome + "/Samples could not be loaded: \"GRWBg_DBConfig.cf\" is missing. "
+                                   "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"
+                                   + generator + "' --out '" + emptyHome + "/Samples' (bash tools/main-job.sh makes it in a new set-up).",
           "GRW_HOME='" + emptyHome + "'; export GRW_HOME" },
-        { { "--out", wav }, 1, "The sample library in " + brokenHome.getFullPathName() + "/Samples is incomplete: \"GRWBg_2.pack\" is missing.",
+        { { "--out", wav }, 1, "The sample library in " + brokenHome.getFullPathName() + "/Samples is incomplete: \"GRWBg_2.pack\" is missing. "
+                                   "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"
+                                   + generator + "' --out '" + brokenHome.getFullPathName() + "/Samples'",
           "GRW_HOME='" + brokenHome.getFullPathName() + "'; export GRW_HOME" },
         { { "--out", wav, "--allow-silence", "--tail", "0.1" }, 0, "Rendering anyway (--allow-silence)",
           "GRW_HOME='" + emptyHome + "'; export GRW_HOME", true },

@@ -1,3 +1,7 @@
+#include "SampleSongs.h"
+#include "TabDump.h"
+#include "tab/VKTabFileReader.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -30,10 +34,18 @@ Run runTabDump (const juce::String& arguments, const juce::String& redirect = {}
     return run;
 }
 
-juce::String fixture (const char* name)
+// A sample song of the project's in a temporary file.
+struct SampleOnDisk
 {
-    return juce::File (GRW_FIXTURES_DIR).getChildFile ("guitarpro").getChildFile (name).getFullPathName().quoted ('\'');
-}
+    explicit SampleOnDisk (const char* name) : file (juce::String (name).fromLastOccurrenceOf (".", true, false))
+    {
+        const auto bytes = GrwTabWriter::sampleFile (name).bytes;
+        file.getFile().replaceWithData (bytes.data(), bytes.size());
+    }
+    juce::String quoted() const { return file.getFile().getFullPathName().quoted ('\''); }
+
+    juce::TemporaryFile file;
+};
 } // namespace
 
 TEST (TabDumpTool, CommandLine)
@@ -41,14 +53,15 @@ TEST (TabDumpTool, CommandLine)
     struct Case { const char* what; juce::String arguments; juce::String redirect; int exitCode; const char* errPart; };
     const auto garbage = juce::File::createTempFile (".gp5");
     garbage.replaceWithText ("not a tab");
+    const SampleOnDisk gp4 ("Sample.gp4"), gp5 ("Sample.gp5");
     const Case cases[] = {
         { "help", "--help", {}, 0, "" },
         { "no file", "", {}, 2, "FILE is missing" },
         { "unknown option", "--bogus", {}, 2, "unknown option --bogus" },
-        { "two files", fixture ("Key.gp4") + " " + fixture ("Key.gp5"), {}, 2, "one FILE only" },
+        { "two files", gp4.quoted() + " " + gp5.quoted(), {}, 2, "one FILE only" },
         { "missing file", "/nonexistent/song.gp5", {}, 1, "cannot open the file" },
         { "not a tab", garbage.getFullPathName().quoted ('\''), {}, 1, "not a Guitar Pro 3, 4 or 5 file" },
-        { "output that cannot be written", fixture ("Key.gp4"), "> /dev/full", 1, "cannot write" },
+        { "output that cannot be written", gp4.quoted(), "> /dev/full", 1, "cannot write" },
     };
     for (const auto& c : cases)
     {
@@ -70,8 +83,15 @@ TEST (TabDumpTool, CommandLine)
 
 TEST (TabDumpTool, PrintsTheDump)
 {
-    const auto run = runTabDump (fixture ("Repeat.gp5"));
-    ASSERT_EQ (run.exitCode, 0) << run.err;
-    EXPECT_TRUE (run.err.isEmpty());
-    EXPECT_EQ (run.out, juce::File (GRW_TAB_GOLDEN_DIR).getChildFile ("Repeat.gp5.json").loadFileAsString());
+    for (const char* name : { "Sample.gp5", "Sample.gpx" })
+    {
+        const SampleOnDisk sample (name);
+        const auto run = runTabDump (sample.quoted());
+        ASSERT_EQ (run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_TRUE (run.err.isEmpty()) << name;
+        const auto read = VKTabFileReader::readFile (sample.file.getFile().getFullPathName());
+        ASSERT_TRUE (read) << name;
+        EXPECT_EQ (run.out, GrwTabDump::toJson (read)) << name;
+        EXPECT_TRUE (run.out.contains ("\"title\": \"Grimward Sample\"")) << name;
+    }
 }

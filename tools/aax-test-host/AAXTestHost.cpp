@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <sstream>
 
 namespace aaxhost
@@ -831,10 +832,31 @@ AAX_Result Instance::loadChunk (AAX_CTypeID id, const std::vector<char>& chunk)
 }
 
 //==============================================================================
+std::string Library::binaryOf (const std::string& bundle)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto folder = fs::path (bundle).lexically_normal();
+    if (! fs::is_directory (folder, ec))
+        return bundle;
+    // NAME.aaxplugin/Contents/x86_64-linux/NAME.so, as the bundle's layout has it.
+    auto name = folder.filename();
+    if (name.empty())
+        name = folder.parent_path().filename();
+    return (folder / "Contents" / "x86_64-linux" / name.replace_extension (".so")).string();
+}
+
 bool Library::load (const std::string& path, std::string& error)
 {
+    const auto binary = binaryOf (path);
+    std::error_code ec;
+    if (binary != path && ! std::filesystem::is_regular_file (binary, ec))
+    {
+        error = "no library at " + binary + " (a bundle folder NAME.aaxplugin keeps Contents/x86_64-linux/NAME.so)";
+        return false;
+    }
     // Never closed: the framework inside keeps threads and statics for the process's lifetime.
-    handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = ::dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
     {
         error = ::dlerror();

@@ -273,7 +273,10 @@ private:
 // The exports of a loaded bundle.
 struct Library
 {
+    // `path` names the bundle folder (NAME.aaxplugin) or the library inside it.
     bool load (const std::string& path, std::string& error);
+    // The library a bundle folder holds; any other path as it is.
+    static std::string binaryOf (const std::string& bundle);
     ACFRegisterPluginFn registerPlugin = nullptr;
     ACFRegisterComponentFn registerComponent = nullptr;
     ACFGetClassFactoryFn getClassFactory = nullptr;

@@ -1,19 +1,14 @@
-// grw-aax-test-host: loads the AAX bundle the way a host does and drives it.
-//   grw-aax-test-host register BUNDLE [--no-description-host] [--stem-level N] [--stem FORMAT=VALUE]...
-//       prints the registration log, one line per call the plug-in made, for diffing
-//   grw-aax-test-host exports BUNDLE
-//       prints what the entry points answer outside registration
-//   grw-aax-test-host gui BUNDLE OUT.png
-//       opens an instance's editor in an X11 window of ours, detaches and attaches it again,
-//       and writes what the window shows
-//   grw-aax-test-host render BUNDLE OUT.wav [--block N] [--seconds S] [--in FORMAT] [--out FORMAT]
-//       renders a chord through one instance (offline) into a 32-bit float WAV file
+// grw-aax-test-host: loads the AAX bundle the way a host does and drives it (--help for the
+// commands). A failure exits 1 with one line on stderr, a usage error 2.
 
 #include "AAXTestHost.h"
 #include "AAXViewContainer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,18 +18,86 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
-int usage()
+constexpr const char* usageText =
+    "usage: grw-aax-test-host COMMAND BUNDLE [ARGUMENTS] [OPTIONS]\n"
+    "Loads an AAX bundle the way an AAX host does and drives it. BUNDLE is the bundle folder\n"
+    "(NAME.aaxplugin) or the library inside it (NAME.aaxplugin/Contents/x86_64-linux/NAME.so).\n"
+    "\n"
+    "commands:\n"
+    "  register BUNDLE [--no-description-host] [--stem-level N] [--stem FORMAT=LEVEL]...\n"
+    "      prints the registration log, one line per call the plug-in made, for diffing\n"
+    "      (tests/aax/check-registration-log.sh compares it with tests/aax/registration.log);\n"
+    "      --no-description-host plays an older host, --stem-level and --stem give the host's\n"
+    "      stem-format feature table\n"
+    "  exports BUNDLE\n"
+    "      prints what the other entry points answer outside registration\n"
+    "  render BUNDLE OUT.wav [--block N] [--seconds S] [--in FORMAT] [--out FORMAT]\n"
+    "      plays a chord through one instance, offline, into a 32-bit float WAV file\n"
+    "      (by default 512-frame blocks, 1 second, stereo in and stereo out)\n"
+    "  gui BUNDLE OUT.png\n"
+    "      puts an instance's editor into an X11 window of the host's, detaches and attaches it\n"
+    "      again, and writes what the window shows (needs an X display)\n"
+    "\n"
+    "FORMAT: mono, stereo, or a stem format number such as 0x00020003.\n"
+    "--help, -h  shows this text\n"
+    "Exit codes: 0 done, 1 failed, 2 a usage error.\n";
+
+constexpr const char* commandChoices = "register, exports, render, gui";
+
+// "grw-aax-test-host: message" on stderr; returns the exit code for a failure.
+int fail (const std::string& message)
 {
-    std::fprintf (stderr, "usage: grw-aax-test-host register|exports|render BUNDLE [options] (see the source's header)\n");
+    std::fprintf (stderr, "grw-aax-test-host: %s\n", message.c_str());
+    return 1;
+}
+
+int usageError (const std::string& message)
+{
+    std::fprintf (stderr, "grw-aax-test-host: %s (see --help)\n", message.c_str());
     return 2;
 }
 
-int32_t parseNumber (const char* text)
+// A whole number in decimal or 0x hexadecimal, all of the text.
+bool parseWhole (const std::string& text, long long& value)
 {
-    return (int32_t) std::strtoul (text, nullptr, 0);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || std::isspace ((unsigned char) text[0]))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll (text.c_str(), &end, 0);
+    return errno == 0 && end != nullptr && *end == 0;
+}
+
+// A stem format by name or number.
+bool parseStemFormat (const std::string& text, int32_t& format)
+{
+    if (text == "mono")
+        format = AAX_eStemFormat_Mono;
+    else if (text == "stereo")
+        format = AAX_eStemFormat_Stereo;
+    else
+    {
+        long long value = 0;
+        if (! parseWhole (text, value) || value > 0xFFFFFFFFLL)
+            return false;
+        format = (int32_t) (uint32_t) value;
+    }
+    return true;
+}
+
+std::string formatName (int32_t format)
+{
+    if (format == AAX_eStemFormat_Mono)
+        return "mono";
+    if (format == AAX_eStemFormat_Stereo)
+        return "stereo";
+    char text[16];
+    std::snprintf (text, sizeof (text), "0x%08X", (unsigned) format);
+    return text;
 }
 
 bool writeWav (const std::string& path, const std::vector<std::vector<float>>& channels, int sampleRate)
@@ -113,7 +176,7 @@ struct Session
         if (definition != nullptr)
             definition->Release();
         if (! registered)
-            std::fprintf (stderr, "registration failed\n");
+            fail ("the bundle's registration failed");
     }
     ~Session()
     {
@@ -147,8 +210,12 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
     }
     if (index == host->registration.components.size())
     {
-        std::fprintf (stderr, "no component for those stem formats\n");
-        return 1;
+        std::string offered;
+        for (const auto& component : host->registration.components)
+            offered += (offered.empty() ? "" : ", ") + formatName (component.properties.at (AAX_eProperty_InputStemFormat)) + " to "
+                       + formatName (component.properties.at (AAX_eProperty_OutputStemFormat));
+        return fail ("no component takes " + formatName (inFormat) + " in and gives " + formatName (outFormat)
+                     + " out; the bundle's components: " + offered);
     }
     int status = 1;
     {
@@ -190,7 +257,7 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
                 peak = std::max (peak, std::abs (v));
         std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s of the rendering thread's processor time (%.1f times real time)\n", total, all.size(),
                      peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
-        status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : 1;
+        status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : fail ("cannot write " + outPath);
         instance->TimerWakeup();
     }
     return status;
@@ -209,13 +276,21 @@ void pumpEditor (AAX_IACFEffectGUI* gui, AAX_IACFEffectParameters* effect, int m
 }
 
 // Like a host's, our X error handler reports and goes on: a failed request of the editor must not
-// end the host.
+// end the host. The editor's window code reads and sets window-manager properties by atoms it
+// looks up without creating them; on a server where no window manager ever made them (a bare
+// virtual screen) such a request names no atom and fails with BadAtom, as harmless as finding the
+// property missing. Those are not reported.
 int xErrors = 0;
 int reportXError (Display*, XErrorEvent* event)
 {
+    const bool propertyOfNoAtom = event->error_code == BadAtom && event->resourceid == None
+                                  && (event->request_code == X_GetProperty || event->request_code == X_ChangeProperty
+                                      || event->request_code == X_DeleteProperty);
+    if (propertyOfNoAtom)
+        return 0;
     if (xErrors++ == 0)
-        std::fprintf (stderr, "X error %d on request %d (further errors only counted)\n", (int) event->error_code,
-                      (int) event->request_code);
+        std::fprintf (stderr, "grw-aax-test-host: X error %d on request %d (further errors only counted)\n",
+                      (int) event->error_code, (int) event->request_code);
     return 0;
 }
 
@@ -225,8 +300,7 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
     {
-        std::fprintf (stderr, "no X display\n");
-        return 1;
+        return fail ("no X display to open the editor on (is DISPLAY set?)");
     }
     Session session (library);
     if (! session.registered)
@@ -262,7 +336,7 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         pumpEditor (gui, instance.get(), 1500);
         std::printf ("attached again: %d child window(s)\n", view->childCount());
         if (! view->screenshot (outPath))
-            status = 1;
+            status = fail ("cannot write " + outPath);
         gui->SetViewContainer (nullptr);
         gui->Uninitialize();
         gui->Release();
@@ -270,71 +344,125 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         context->release();
     }
     XCloseDisplay (display);
-    std::printf ("X errors reported and ignored: %d\n", xErrors);
+    if (xErrors > 0)
+        std::printf ("X errors reported and ignored: %d\n", xErrors);
     return status;
+}
+
+// The command line, checked whole before the bundle is loaded.
+struct Arguments
+{
+    std::string command, bundle, out;
+    aaxhost::Versions versions;
+    int block = 512;
+    double seconds = 1.0;
+    int32_t inFormat = AAX_eStemFormat_Stereo, outFormat = AAX_eStemFormat_Stereo;
+};
+
+// 0: go on; otherwise the exit code (the usage printed for --help, or the error).
+int parseArguments (int argc, char** argv, Arguments& a)
+{
+    std::vector<std::string> args (argv + 1, argv + argc);
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs (usageText, stdout);
+            return -1;
+        }
+    if (args.empty())
+        return usageError (std::string ("COMMAND is missing: one of ") + commandChoices);
+    a.command = args[0];
+    const bool known = a.command == "register" || a.command == "exports" || a.command == "render" || a.command == "gui";
+    if (! known)
+        return usageError ("unknown command '" + a.command + "': one of " + commandChoices);
+    if (args.size() < 2 || args[1].rfind ("--", 0) == 0)
+        return usageError ("BUNDLE is missing after " + a.command);
+    a.bundle = args[1];
+    size_t next = 2;
+    if (a.command == "render" || a.command == "gui")
+    {
+        const char* outName = a.command == "render" ? "OUT.wav" : "OUT.png";
+        if (args.size() < 3 || args[2].rfind ("--", 0) == 0)
+            return usageError (std::string (outName) + " is missing after BUNDLE");
+        a.out = args[2];
+        next = 3;
+    }
+
+    const char* optionChoices = a.command == "register" ? "--no-description-host, --stem-level, --stem"
+                                : a.command == "render" ? "--block, --seconds, --in, --out"
+                                                        : nullptr;
+    for (size_t i = next; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        if (option.rfind ("--", 0) != 0)
+            return usageError ("unexpected argument '" + option + "'");
+        if (optionChoices == nullptr)
+            return usageError ("unknown option " + option + ": " + a.command + " takes none");
+        if (option == "--no-description-host" && a.command == "register")
+        {
+            a.versions.descriptionHost = false;
+            continue;
+        }
+        const bool takesValue = a.command == "register" ? (option == "--stem-level" || option == "--stem")
+                                                        : (option == "--block" || option == "--seconds" || option == "--in" || option == "--out");
+        if (! takesValue)
+            return usageError ("unknown option " + option + " for " + a.command + ": one of " + optionChoices);
+        if (i + 1 >= args.size())
+            return usageError (option + " needs a value");
+        const auto& value = args[++i];
+        long long whole = 0;
+        if (option == "--stem-level")
+        {
+            if (! parseWhole (value, whole) || whole > 0x7FFFFFFF)
+                return usageError ("--stem-level '" + value + "' is not a whole number of 0 or more");
+            a.versions.stemSupportLevel = (int32_t) whole;
+        }
+        else if (option == "--stem")
+        {
+            const auto equals = value.find ('=');
+            int32_t format = 0;
+            if (equals == std::string::npos || ! parseStemFormat (value.substr (0, equals), format)
+                || ! parseWhole (value.substr (equals + 1), whole) || whole > 0x7FFFFFFF)
+                return usageError ("--stem '" + value + "' is not FORMAT=LEVEL (FORMAT mono, stereo or a number, LEVEL a whole number)");
+            a.versions.stemTable[format] = (int32_t) whole;
+        }
+        else if (option == "--block")
+        {
+            if (! parseWhole (value, whole) || whole < 1 || whole > 65536)
+                return usageError ("--block '" + value + "' is not a whole number from 1 to 65536");
+            a.block = (int) whole;
+        }
+        else if (option == "--seconds")
+        {
+            char* end = nullptr;
+            errno = 0;
+            a.seconds = std::strtod (value.c_str(), &end);
+            if (value.empty() || errno != 0 || *end != 0 || ! std::isfinite (a.seconds) || a.seconds <= 0.0 || a.seconds > 3600.0)
+                return usageError ("--seconds '" + value + "' is not a number of seconds above 0 and up to 3600");
+        }
+        else if (! parseStemFormat (value, option == "--in" ? a.inFormat : a.outFormat))
+            return usageError (option + " '" + value + "' is not a stem format: mono, stereo, or a number such as 0x00020003");
+    }
+    return 0;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc < 3)
-        return usage();
-    const std::string command = argv[1];
+    Arguments a;
+    if (const int code = parseArguments (argc, argv, a); code != 0)
+        return code < 0 ? 0 : code;
+
     aaxhost::Library library;
     std::string error;
-    if (! library.load (argv[2], error))
-    {
-        std::fprintf (stderr, "cannot load %s: %s\n", argv[2], error.c_str());
-        return 1;
-    }
+    if (! library.load (a.bundle, error))
+        return fail ("cannot load " + a.bundle + ": " + error);
 
-    if (command == "register")
-    {
-        aaxhost::Versions versions;
-        for (int i = 3; i < argc; ++i)
-        {
-            const std::string option = argv[i];
-            if (option == "--no-description-host")
-                versions.descriptionHost = false;
-            else if (option == "--stem-level" && i + 1 < argc)
-                versions.stemSupportLevel = parseNumber (argv[++i]);
-            else if (option == "--stem" && i + 1 < argc)
-            {
-                const std::string pair = argv[++i];
-                const auto equals = pair.find ('=');
-                if (equals == std::string::npos)
-                    return usage();
-                versions.stemTable[parseNumber (pair.substr (0, equals).c_str())] = parseNumber (pair.substr (equals + 1).c_str());
-            }
-            else
-                return usage();
-        }
-        return runRegister (library, versions);
-    }
-    if (command == "gui" && argc == 4)
-        return runGUI (library, argv[3]);
-    if (command == "exports")
+    if (a.command == "register")
+        return runRegister (library, a.versions);
+    if (a.command == "exports")
         return runExports (library);
-    if (command == "render" && argc >= 4)
-    {
-        int block = 512;
-        double seconds = 1.0;
-        int32_t inFormat = AAX_eStemFormat_Stereo, outFormat = AAX_eStemFormat_Stereo;
-        for (int i = 4; i + 1 < argc; i += 2)
-        {
-            const std::string option = argv[i];
-            if (option == "--block")
-                block = std::max (1, std::atoi (argv[i + 1]));
-            else if (option == "--seconds")
-                seconds = std::atof (argv[i + 1]);
-            else if (option == "--in")
-                inFormat = parseNumber (argv[i + 1]);
-            else if (option == "--out")
-                outFormat = parseNumber (argv[i + 1]);
-            else
-                return usage();
-        }
-        return runRender (library, argv[3], block, seconds, inFormat, outFormat);
-    }
-    return usage();
+    if (a.command == "render")
+        return runRender (library, a.out, a.block, a.seconds, a.inFormat, a.outFormat);
+    return runGUI (library, a.out);
 }

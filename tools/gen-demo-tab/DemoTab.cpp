@@ -10,18 +10,12 @@ namespace
 {
 GpifBeat beat (const char* value, std::vector<GpifNote> notes)
 {
-    GpifBeat b;
-    b.noteValue = value;
-    b.notes = std::move (notes);
-    return b;
+    return gpifBeat (value, std::move (notes));
 }
 
 GpifNote note (int string, int fret)
 {
-    GpifNote n;
-    n.string = string;
-    n.fret = fret;
-    return n;
+    return gpifNote (string, fret);
 }
 } // namespace
 

@@ -82,6 +82,18 @@ void fail (const juce::String& message)
     GrwTool::printError (toolName, message);
 }
 
+// How to make the library a failed load looked for: the generator beside this tool in the build.
+juce::String howToMakeTheLibrary (const juce::String& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const auto generator = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                               .getParentDirectory().getChildFile ("gen-demo-library/grw-gen-library");
+    const auto command = generator.existsAsFile() ? generator.getFullPathName().quoted ('\'') : juce::String ("grw-gen-library");
+    return " Make the demo library there with " + command + " --out " + folder.quoted ('\'')
+           + " (bash tools/main-job.sh makes it in a new set-up).";
+}
+
 // A chugging low-string riff with accents and a held chord at the end, in ticks of 480 per beat.
 juce::MidiMessageSequence builtInPhrase (double tempo)
 {
@@ -385,7 +397,8 @@ int main (int argc, char* argv[])
     {
         if (! options.allowSilence)
         {
-            fail (processor->describeLoadFailure() + " Nothing was written (--allow-silence renders anyway).");
+            fail (processor->describeLoadFailure() + " Nothing was written (--allow-silence renders anyway)."
+                  + howToMakeTheLibrary (processor->getLoadFolder()));
             return GrwTool::exitFailure;
         }
         fail (processor->describeLoadFailure() + " Rendering anyway (--allow-silence).");

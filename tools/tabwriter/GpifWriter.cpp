@@ -197,4 +197,19 @@ juce::String writeGpif (const GpifSong& song)
 
     return root.toString();
 }
+GpifNote gpifNote (int string, int fret)
+{
+    GpifNote n;
+    n.string = string;
+    n.fret = fret;
+    return n;
+}
+
+GpifBeat gpifBeat (const juce::String& noteValue, std::vector<GpifNote> notes)
+{
+    GpifBeat b;
+    b.noteValue = noteValue;
+    b.notes = std::move (notes);
+    return b;
+}
 } // namespace GrwTabWriter

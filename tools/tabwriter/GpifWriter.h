@@ -74,4 +74,8 @@ struct GpifSong
 };
 
 juce::String writeGpif (const GpifSong& song);
+
+// A note at a fret of a string (0 the lowest), and a beat of a note value and its notes.
+GpifNote gpifNote (int string, int fret);
+GpifBeat gpifBeat (const juce::String& noteValue, std::vector<GpifNote> notes);
 } // namespace GrwTabWriter

@@ -1,0 +1,144 @@
+// The test host as a command-line tool: --help, usage errors that name the option and its
+// choices (exit 2), failures in one line (exit 1), and a bundle named by its folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Run
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string quoted (const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string ("'\\''") : std::string (1, c);
+    return q + "'";
+}
+
+std::string contentsOf (const fs::path& file)
+{
+    std::ifstream in (file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the test host with the arguments, its two output streams in files of a folder of its own.
+Run runHost (const std::vector<std::string>& arguments)
+{
+    const auto folder = fs::temp_directory_path() / ("grw-aax-host-run-" + std::to_string (::getpid()));
+    fs::create_directories (folder);
+    std::string command = quoted (GRW_AAX_TEST_HOST);
+    for (const auto& a : arguments)
+        command += " " + quoted (a);
+    command += " > " + quoted ((folder / "out").string()) + " 2> " + quoted ((folder / "err").string());
+    Run run;
+    const int status = std::system (command.c_str());
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    run.out = contentsOf (folder / "out");
+    run.err = contentsOf (folder / "err");
+    fs::remove_all (folder);
+    return run;
+}
+
+// The bundle folder around the library the build made: NAME.aaxplugin/Contents/x86_64-linux/NAME.so.
+std::string bundleFolder()
+{
+    return fs::path (GRW_AAX_BUNDLE).parent_path().parent_path().parent_path().string();
+}
+} // namespace
+
+TEST (AAXTestHostTool, HelpShowsEveryCommand)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "--help" }, { "-h" }, { "render", "x", "y.wav", "--help" } })
+    {
+        const auto run = runHost (arguments);
+        EXPECT_EQ (run.exitCode, 0) << arguments[0];
+        EXPECT_EQ (run.out.rfind ("usage: grw-aax-test-host COMMAND BUNDLE", 0), 0u) << run.out;
+        for (const char* part : { "register BUNDLE", "exports BUNDLE", "render BUNDLE OUT.wav", "gui BUNDLE OUT.png",
+                                  "FORMAT: mono, stereo", "NAME.aaxplugin" })
+            EXPECT_NE (run.out.find (part), std::string::npos) << part;
+        EXPECT_TRUE (run.err.empty()) << run.err;
+    }
+}
+
+TEST (AAXTestHostTool, UsageErrorsAndFailures)
+{
+    const auto bundle = bundleFolder();
+    const auto wav = (fs::temp_directory_path() / ("grw-aax-host-" + std::to_string (::getpid()) + ".wav")).string();
+    const auto empty = fs::temp_directory_path() / ("grw-aax-host-empty-" + std::to_string (::getpid()) + ".aaxplugin");
+    fs::create_directories (empty);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        { {}, 2, "COMMAND is missing: one of register, exports, render, gui" },
+        { { "play", bundle }, 2, "unknown command 'play': one of register, exports, render, gui" },
+        { { "register" }, 2, "BUNDLE is missing after register" },
+        { { "gui", bundle }, 2, "OUT.png is missing after BUNDLE" },
+        { { "render", bundle, wav, "--in", "bogus" }, 2, "--in 'bogus' is not a stem format: mono, stereo, or a number" },
+        { { "render", bundle, wav, "--out", "0x1zz" }, 2, "--out '0x1zz' is not a stem format" },
+        { { "render", bundle, wav, "--block", "0" }, 2, "--block '0' is not a whole number from 1 to 65536" },
+        { { "render", bundle, wav, "--seconds", "-1" }, 2, "--seconds '-1' is not a number of seconds" },
+        { { "render", bundle, wav, "--seconds" }, 2, "--seconds needs a value" },
+        { { "render", bundle, wav, "--tempo", "120" }, 2, "unknown option --tempo for render: one of --block, --seconds, --in, --out" },
+        { { "register", bundle, "--stem", "stereo" }, 2, "--stem 'stereo' is not FORMAT=LEVEL" },
+        { { "register", bundle, "--stem-level", "x" }, 2, "--stem-level 'x' is not a whole number" },
+        { { "exports", bundle, "extra" }, 2, "unexpected argument 'extra'" },
+        { { "exports", bundle, "--block", "1" }, 2, "unknown option --block: exports takes none" },
+        { { "register", "/no/such/bundle.aaxplugin" }, 1, "cannot load /no/such/bundle.aaxplugin" },
+        { { "register", empty.string() }, 1, "no library at " + (empty / "Contents/x86_64-linux").string() },
+        { { "render", bundle, wav, "--in", "mono", "--out", "mono" }, 1,
+          "no component takes mono in and gives mono out; the bundle's components: " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runHost (c.arguments);
+        const auto what = c.arguments.empty() ? std::string ("(nothing)") : c.arguments[0] + " ... " + c.arguments.back();
+        EXPECT_EQ (run.exitCode, c.exitCode) << what << ": " << run.err;
+        EXPECT_EQ (run.err.rfind ("grw-aax-test-host: ", 0), 0u) << what << ": " << run.err;
+        EXPECT_NE (run.err.find (c.errPart), std::string::npos) << what << ": " << run.err;
+        EXPECT_EQ (run.err.find ('\n'), run.err.size() - 1) << what << ": one line on stderr: " << run.err;
+        if (c.exitCode == 2)
+        {
+            EXPECT_TRUE (run.out.empty()) << what;
+        }
+    }
+    // The failed render names what the bundle does offer.
+    const auto offered = runHost ({ "render", bundle, wav, "--in", "mono", "--out", "mono" }).err;
+    EXPECT_NE (offered.find ("mono to stereo"), std::string::npos) << offered;
+    EXPECT_NE (offered.find ("stereo to stereo"), std::string::npos) << offered;
+    EXPECT_FALSE (fs::exists (wav));
+    fs::remove_all (empty);
+}
+
+// The bundle folder as the README names it serves as well as the library inside it.
+TEST (AAXTestHostTool, TakesTheBundleFolder)
+{
+    for (const auto& bundle : { bundleFolder(), bundleFolder() + "/", std::string (GRW_AAX_BUNDLE) })
+    {
+        const auto run = runHost ({ "register", bundle });
+        EXPECT_EQ (run.exitCode, 0) << bundle << ": " << run.err;
+        EXPECT_NE (run.out.find ("ACFRegisterPlugin 0 definition set"), std::string::npos) << bundle;
+        EXPECT_TRUE (run.err.empty()) << bundle << ": " << run.err;
+    }
+}
