@@ -292,6 +292,25 @@ function(grw_fix_lv2_wrapper target)
         bool parameterValue, gestureBegin, gestureEnd;
     };
 ]==])
+    grw_replace_or_fail(text
+        "        stateCache.ifSet ([this, &callback] (size_t parameterIndex, float, uint32_t bits)
+        {
+"
+        "        // A run reports at most this many parameters; the others stay marked for the next runs.
+        // A state load changes up to 204 at once, and hosts queue what the plug-in writes until
+        // their message thread takes it (JUCE's own LV2 host grows that queue on the audio thread).
+        constexpr int maxParametersPerRun = 8;
+        int budget = maxParametersPerRun;
+        stateCache.ifSet ([this, &callback, &budget] (size_t parameterIndex, float, uint32_t bits)
+        {
+            if (budget <= 0)
+            {
+                stateCache.setBits (parameterIndex, bits);
+                return;
+            }
+
+            --budget;
+")
     grw_replace_or_fail(text "    void activate() {}\n"
         [==[    void activate() { parameters.requestValuesAwayFromDefaults(); }
 

@@ -301,8 +301,16 @@ TEST (Lv2Properties, HostsLearnEveryValueAtActivationAndOnPatchGet)
         }
     };
     EXPECT_TRUE (host.run().empty()) << "a fresh instance plays with the declared defaults";
+    // All 204 arrive over a few runs: a run reports a few at most, so that a host's queue of what
+    // the plug-in writes never fills between two turns of its message loop.
     host.get();
-    checkAll (host.run(), "patch:Get without a property");
+    std::map<juce::String, float> all;
+    for (auto some = host.run(); ! some.empty(); some = host.run())
+    {
+        EXPECT_LE (some.size(), 8u);
+        all.insert (some.begin(), some.end());
+    }
+    checkAll (all, "patch:Get without a property");
 
     // One property, after the host set it; a patch:Get for something else, or for another
     // subject, gets no answer.
