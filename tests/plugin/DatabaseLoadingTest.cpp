@@ -1,6 +1,7 @@
 #include "engine/PackedFixture.h"
 
 #include "plugin/Headless.h"
+#include "engine/VKDSHelper.h"
 #include "base/LocalAppInfo.h"
 #include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"
@@ -250,8 +251,10 @@ TEST (DatabaseLoading, AnOfflineBlockWaitsForTheRunningLoad)
         std::atomic<bool> blockDone { false };
         std::thread host;
         {
-            // The first load cannot end while this thread holds the pool's lock.
-            const juce::ScopedLock poolLock (VKSamplePool::loadRemoveSampleCS_);
+            // The first load cannot end while this thread holds the streaming thread off: it
+            // rebuilds the voices last, behind that lock. (The pool's own lock is taken inside
+            // that one elsewhere, so holding it around the construction would invert the order.)
+            const VKDSHelper::ScopedPassBlock streamingHeldOff;
             processor = std::make_unique<GrwAudioProcessor>();
             processor->setNonRealtime (offline);
             processor->setRateAndBufferSizeDetails (48000.0, 512);
