@@ -1,8 +1,7 @@
 // What the effects page costs while nothing plays: the metering slows down while its unit's rings
 // stay empty, and the displays ask for a GL frame only when their picture moves.
 
-#include "EditorTestSupport.h"
-#include "GuiTestSupport.h"
+#include "FxRackTestSupport.h"
 #include "effects/VKFxModuleV1.h"
 #include "gui/fx/VKCompUIV2.h"
 #include "gui/fx/VKDelayUIV2.h"
@@ -13,24 +12,8 @@
 
 namespace
 {
-struct EffectsIdle : GuiTest::SharedProcessorSuite
+struct EffectsIdle : GuiTest::FxRackSuite
 {
-    void SetUp() override
-    {
-        services = std::make_unique<GuiTest::RecordingServices> (*processor);
-        for (int index : { 43, 44, 114, 56, 178 })
-            processor->setParameterFromGUI (index, 1.0f, nullptr);
-    }
-
-    VKFxModuleV1& rack() { return *processor->getParameters().fxModule; }
-
-    std::unique_ptr<FXPanelWrapped> makeFrame()
-    {
-        juce::Image frame (juce::Image::ARGB, 1250, 290, true);
-        return std::make_unique<FXPanelWrapped> (services.get(), &processor->getParameters(), frame);
-    }
-
-    std::unique_ptr<GuiTest::RecordingServices> services;
 };
 } // namespace
 

@@ -1,8 +1,7 @@
 // The effects page: page switching through the rack's index, the pages' metering rules, the
 // compressor curve's and scope's geometry and the tap editor's snapping.
 
-#include "EditorTestSupport.h"
-#include "GuiTestSupport.h"
+#include "FxRackTestSupport.h"
 #include "base/GrwLog.h"
 #include "effects/VKEQHistory.h"
 #include "effects/VKFxModuleV1.h"
@@ -41,28 +40,16 @@ int countWrites (const GuiTest::RecordingServices& s, int index)
     return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
 }
 
-struct EffectsPage : GuiTest::SharedProcessorSuite
+struct EffectsPage : GuiTest::FxRackSuite
 {
     void SetUp() override
     {
-        services = std::make_unique<GuiTest::RecordingServices> (*processor);
-        for (int index : { 43, 44, 114, 56, 178 })
-            processor->setParameterFromGUI (index, 1.0f, nullptr);
+        GuiTest::FxRackSuite::SetUp();
         processor->setParameterFromGUI (48, -18.0f, nullptr);
         processor->setParameterFromGUI (49, 2.0f, nullptr);
         rack().fxPageShown = 1;
         rack().fxPageRequested = 1;
     }
-
-    VKFxModuleV1& rack() { return *processor->getParameters().fxModule; }
-
-    std::unique_ptr<FXPanelWrapped> makeFrame()
-    {
-        juce::Image frame (juce::Image::ARGB, 1250, 290, true);
-        return std::make_unique<FXPanelWrapped> (services.get(), &processor->getParameters(), frame);
-    }
-
-    std::unique_ptr<GuiTest::RecordingServices> services;
 };
 } // namespace
 

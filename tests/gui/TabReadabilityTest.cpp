@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TabSongTestSupport.h"
 
 #include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/tab/VKTabPainter.h"
@@ -10,37 +11,11 @@
 // from the pixels: what a player reads at a glance must stand at least 10 pixels tall and dark.
 namespace TabReadabilityTests
 {
+using namespace TabSongTest;
+
 constexpr juce::uint32 paperArgb = 0xfff2f2f0;
-
-VKTabNote note (int string, int fret)
-{
-    VKTabNote n;
-    n.string = string;
-    n.value = fret;
-    n.velocity = 15; // the softest shade: it must read as well as a loud note
-    return n;
-}
-
-VKTabBeat beat (int x, std::vector<VKTabNote> notes)
-{
-    VKTabBeat b;
-    b.layoutX = x;
-    b.voices[0].duration.value = 1; // a whole note: no stem through the number
-    b.voices[0].notes = std::move (notes);
-    b.voices[0].filled = true;
-    return b;
-}
-
-VKTabMeasure measure (int x, int number, std::vector<VKTabBeat> beats)
-{
-    VKTabMeasure m;
-    m.layoutX = x;
-    m.header.number = number;
-    m.header.timeSignature.numerator = 4;
-    m.header.timeSignature.denominator.value = 4;
-    m.beats = std::move (beats);
-    return m;
-}
+// The softest shade: it must read as well as a loud note.
+constexpr int softest = 15;
 
 juce::Image drawTrack (const VKTabTrack& track)
 {
@@ -89,7 +64,9 @@ TEST (TabReadability, FretDigitsAndMeasureNumbersStandTenPixelsTallAndDark)
     for (int number = 1; number <= 10; ++number)
     {
         const int fret = number <= 10 ? number - 1 : 0;
-        measures.push_back (measure (x, number, { beat (x + 40, { note (5, fret) }), beat (x + 80, { note (5, 10 + number) }) }));
+        // Whole notes: no stem runs through the numbers.
+        measures.push_back (makeMeasure (x, number, { makeBeat (x + 40, 1, { makeNote (5, fret, softest) }),
+                                                      makeBeat (x + 80, 1, { makeNote (5, 10 + number, softest) }) }));
         x += 120;
     }
     VKTabTrack track;

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TabSongTestSupport.h"
 
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPainter.h"
@@ -12,36 +13,7 @@
 namespace TabStaffTests
 {
 using Op = VKRecordingPainter::Op;
-
-VKTabNote makeNote (int string, int fret, int velocity = 127)
-{
-    VKTabNote n;
-    n.string = string;
-    n.value = fret;
-    n.velocity = velocity;
-    return n;
-}
-
-VKTabBeat makeBeat (int x, int value, std::vector<VKTabNote> notes = {})
-{
-    VKTabBeat b;
-    b.layoutX = x;
-    b.voices[0].duration.value = value;
-    b.voices[0].notes = std::move (notes);
-    b.voices[0].filled = true;
-    return b;
-}
-
-VKTabMeasure makeMeasure (int x, int number, std::vector<VKTabBeat> beats = {})
-{
-    VKTabMeasure m;
-    m.layoutX = x;
-    m.header.number = number;
-    m.header.timeSignature.numerator = 4;
-    m.header.timeSignature.denominator.value = 4;
-    m.beats = std::move (beats);
-    return m;
-}
+using namespace TabSongTest;
 
 VKTabTrack makeTrack (std::vector<VKTabMeasure> measures, int width)
 {
