@@ -28,25 +28,13 @@ inline void ensureHome()
     static Home h;
 }
 
-// Holds the amp's kernels to the instruction set given as the benchmark's argument `arg` (a
-// KernelSets::Set) while it lives, so that each set's forms report their own figures; a set the
-// processor does not run is skipped.
-class KernelSetArgument
+// Labels a benchmark with the widest kernel forms the run uses. The narrower forms report their
+// own figures when the C library switches the wider ones off, e.g.
+// GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL for AVX2 (src/amp/KernelSets.h).
+inline void labelKernelForms (benchmark::State& state)
 {
-public:
-    KernelSetArgument (benchmark::State& state, int arg)
-    {
-        const auto set = (KernelSets::Set) state.range (arg);
-        state.SetLabel (KernelSets::nameOf (set));
-        if (! KernelSets::processorRuns (set))
-            state.SkipWithError ("this processor does not run these kernels");
-        KernelSets::setCeiling (set);
-    }
-    ~KernelSetArgument() { KernelSets::setCeiling (previous); }
-
-private:
-    const KernelSets::Set previous = KernelSets::getCeiling();
-};
+    state.SetLabel (KernelSets::nameOf (KernelSets::widest()));
+}
 
 inline std::vector<float> testSignal (int n, float amplitude = 0.8f)
 {

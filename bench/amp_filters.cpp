@@ -51,10 +51,10 @@ void BM_ButterworthBandPassStereo (benchmark::State& state)
 BENCHMARK (BM_ButterworthBandPassStereo);
 
 // A multi-band stage's split: Arg lanes (bands times channels) of six-stage band-passes in one
-// pass over a block, in the bank's form for each instruction set; rtf counts blocks, not lanes.
+// pass over a block; rtf counts blocks, not lanes.
 void BM_BandFilterBank (benchmark::State& state)
 {
-    const ampbench::KernelSetArgument set (state, 1);
+    ampbench::labelKernelForms (state);
     const int numLanes = (int) state.range (0);
     std::vector<std::unique_ptr<Dsp::BandPass6>> designs;
     std::vector<std::vector<float>> outputs;
@@ -75,13 +75,12 @@ void BM_BandFilterBank (benchmark::State& state)
     }
     ampbench::runStereo (state, [&] (float* const*, int n) { BandFilterBank::process (lanes.data(), numLanes, 6, n); });
 }
-BENCHMARK (BM_BandFilterBank)->ArgsProduct ({ { 2, 4, 6, 8 }, { (int) KernelSets::Set::avx, (int) KernelSets::Set::avx512 } })->ArgNames ({ "lanes", "set" });
+BENCHMARK (BM_BandFilterBank)->Arg (2)->Arg (4)->Arg (6)->Arg (8);
 
-// Arg cookbook filters in series on a stereo block, as a head's equaliser runs them, in the
-// baseline form and AVX-512's.
+// Arg cookbook filters in series on a stereo block, as a head's equaliser runs them.
 void BM_BiquadsInSeriesStereo (benchmark::State& state)
 {
-    const ampbench::KernelSetArgument set (state, 1);
+    ampbench::labelKernelForms (state);
     const int count = (int) state.range (0);
     std::vector<std::unique_ptr<BiquadFilter>> filters;
     std::vector<BiquadFilter*> run;
@@ -93,5 +92,5 @@ void BM_BiquadsInSeriesStereo (benchmark::State& state)
     }
     ampbench::runStereo (state, [&] (float* const* ch, int n) { BiquadFilter::processInSeries (run.data(), count, n, ch); });
 }
-BENCHMARK (BM_BiquadsInSeriesStereo)->ArgsProduct ({ { 1, 4, 5 }, { (int) KernelSets::Set::baseline, (int) KernelSets::Set::avx512 } })->ArgNames ({ "filters", "set" });
+BENCHMARK (BM_BiquadsInSeriesStereo)->Arg (1)->Arg (4)->Arg (5);
 } // namespace

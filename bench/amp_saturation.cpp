@@ -25,10 +25,10 @@ BENCHMARK (BM_CMHKModelARSmoothMono);
 BENCHMARK (BM_RovelModelMono);
 BENCHMARK (BM_ANModelMono);
 
-// The two-band split the amp chain's own heads use, under each instruction set.
+// The two-band split the amp chain's own heads use.
 void BM_MultiBandDistTwoBandsMono (benchmark::State& state)
 {
-    const ampbench::KernelSetArgument set (state, 0);
+    ampbench::labelKernelForms (state);
     CMModelARSmooth low (-6.0f, 0.12f, 1.2f, 3000.0f), high (-6.0f, 0.15f, 1.5f, 9000.0f);
     MultiBandDist m;
     m.addBandCompressor (&low, 20.0f, 750.0f);
@@ -36,5 +36,5 @@ void BM_MultiBandDistTwoBandsMono (benchmark::State& state)
     m.setSampleRate (48000.0f);
     ampbench::runMono (state, [&] (float* x, int n) { m.process (n, x); }, 1.5f);
 }
-BENCHMARK (BM_MultiBandDistTwoBandsMono)->DenseRange ((int) KernelSets::Set::baseline, (int) KernelSets::Set::avx512)->ArgName ("set");
+BENCHMARK (BM_MultiBandDistTwoBandsMono);
 } // namespace

@@ -1,6 +1,11 @@
 #include "amp/KernelSets.h"
 
-#include <atomic>
+#if GRW_X86_KERNELS && defined(__has_include)
+ #if __has_include(<sys/platform/x86.h>)
+  #include <sys/platform/x86.h>
+  #define GRW_C_LIBRARY_CPU_FEATURES 1
+ #endif
+#endif
 
 namespace KernelSets
 {
@@ -8,10 +13,19 @@ namespace
 {
 unsigned bitOf (Set set) noexcept { return 1u << (unsigned) set; }
 
-unsigned setsThisProcessorRuns() noexcept
+unsigned setsTheProcessorRuns() noexcept
 {
     unsigned runs = bitOf (Set::baseline);
-#if GRW_X86_KERNELS
+#if GRW_C_LIBRARY_CPU_FEATURES
+    // Usable as the C library sees them: present, enabled by the system, and not switched off
+    // through GLIBC_TUNABLES.
+    if (CPU_FEATURE_ACTIVE (AVX))
+        runs |= bitOf (Set::avx);
+    if (CPU_FEATURE_ACTIVE (AVX2))
+        runs |= bitOf (Set::avx2);
+    if (CPU_FEATURE_ACTIVE (AVX512F) && CPU_FEATURE_ACTIVE (AVX512VL))
+        runs |= bitOf (Set::avx512);
+#elif GRW_X86_KERNELS
     if (__builtin_cpu_supports ("avx"))
         runs |= bitOf (Set::avx);
     if (__builtin_cpu_supports ("avx2"))
@@ -24,11 +38,9 @@ unsigned setsThisProcessorRuns() noexcept
 
 unsigned runnable() noexcept
 {
-    static const unsigned runs = setsThisProcessorRuns();
+    static const unsigned runs = setsTheProcessorRuns();
     return runs;
 }
-
-std::atomic<int> ceilingSet { (int) Set::avx512 };
 } // namespace
 
 const char* nameOf (Set set) noexcept
@@ -43,23 +55,17 @@ const char* nameOf (Set set) noexcept
     return "unknown";
 }
 
-bool processorRuns (Set set) noexcept
+bool use (Set set) noexcept
 {
     return (runnable() & bitOf (set)) != 0;
 }
 
-bool use (Set set) noexcept
+Set widest() noexcept
 {
-    return (int) set <= ceilingSet.load (std::memory_order_relaxed) && processorRuns (set);
-}
-
-void setCeiling (Set ceiling) noexcept
-{
-    ceilingSet.store ((int) ceiling, std::memory_order_relaxed);
-}
-
-Set getCeiling() noexcept
-{
-    return (Set) ceilingSet.load (std::memory_order_relaxed);
+    Set widest = Set::baseline;
+    for (const auto set : everySet)
+        if (use (set))
+            widest = set;
+    return widest;
 }
 } // namespace KernelSets

@@ -2,9 +2,12 @@
 
 // The instruction sets the amp's block kernels are built for. Every kernel has a baseline form
 // (plain C++, with SSE2's two-lane doubles on x86-64) and some have wider ones; a kernel runs the
-// widest of its forms that the processor executes, up to a ceiling that tests lower so that the
-// narrower forms, the ones most processors run, are checked on any machine. Every form gives the
-// baseline's samples bit for bit.
+// widest of its forms that the processor executes. Every form gives the baseline's samples bit
+// for bit.
+//
+// Which sets the processor executes is what the C library reports usable, so its own switch
+// chooses narrower forms from outside the program: GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F runs
+// the AVX2 forms, -AVX512F,-AVX2 the AVX ones, -AVX512F,-AVX2,-AVX the baseline.
 
 // The x86 forms are compiled where the compiler targets x86; GRW_PORTABLE_KERNELS leaves them out
 // and builds the plain C++ forms alone, as for any other processor.
@@ -26,15 +29,10 @@ constexpr Set everySet[] = { Set::baseline, Set::avx, Set::avx2, Set::avx512 };
 
 const char* nameOf (Set set) noexcept;
 
-// Whether this processor executes the forms of a set (and this build has them).
-bool processorRuns (Set set) noexcept;
-
-// Whether a kernel may run its form for a set: the processor runs it and the ceiling allows it.
+// Whether the kernels run their forms for a set: this build has them and the processor executes
+// them. Read once per process.
 bool use (Set set) noexcept;
 
-// Holds the kernels to the sets up to `ceiling` (every set unless a test says otherwise): above
-// the widest set the processor runs, they run that one. For tests and benchmarks, while no audio
-// runs.
-void setCeiling (Set ceiling) noexcept;
-Set getCeiling() noexcept;
+// The widest set the kernels run.
+Set widest() noexcept;
 } // namespace KernelSets

@@ -4,7 +4,8 @@
 // oversampler what the framework's oversampler gives, and the FFT convolution what a direct
 // convolution gives (to float rounding).
 
-#include "KernelSetCases.h"
+#include "KernelForms.h"
+#include "amp/KernelSets.h"
 #include "amp/BandFilterBank.h"
 #include "amp/DspFilter.h"
 #include "amp/VKHalfBandOversampler.h"
@@ -114,11 +115,7 @@ TEST (BlockKernels, StereoPassesMatchEachChannelFilteredAlone)
     EXPECT_EQ (br, ar);
 }
 
-class BiquadSeriesOnEverySet : public kernelsets::OnEverySet
-{
-};
-
-TEST_P (BiquadSeriesOnEverySet, BiquadsInSeriesMatchEachFilterRunInTurn)
+TEST (BlockKernels, BiquadsInSeriesMatchEachFilterRunInTurn)
 {
     // Up to nine different cookbook designs in series (more than one pass holds), through blocks
     // of changing size, some shorter than the series.
@@ -204,14 +201,10 @@ void expectBankMatchesEachLaneAlone (int order, int numStages, std::initializer_
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (KernelSets, BiquadSeriesOnEverySet, testing::ValuesIn (kernelsets::setsRunHere()), kernelsets::testName);
-
-// The bank has forms from AVX up; below, its callers filter each lane alone.
-class BandBankOnEverySet : public kernelsets::OnEverySet
-{
-};
-
-TEST_P (BandBankOnEverySet, BandSplitInOnePassMatchesEachBandAlone)
+#if GRW_X86_KERNELS
+// The bank has forms from AVX up (below, its callers filter each lane alone): the baseline forms'
+// run leaves this test out.
+TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 {
     ASSERT_TRUE (BandFilterBank::isAvailable());
 
@@ -223,10 +216,7 @@ TEST_P (BandBankOnEverySet, BandSplitInOnePassMatchesEachBandAlone)
     expectBankMatchesEachLaneAlone<Dsp::BandPass6> (4, 4, { 2 });
 }
 
-INSTANTIATE_TEST_SUITE_P (KernelSets, BandBankOnEverySet, testing::ValuesIn (kernelsets::setsRunHere (KernelSets::Set::avx)),
-                          kernelsets::testName);
-// A build without the x86 forms has no set for the bank.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (BandBankOnEverySet);
+#endif
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
 {

@@ -2,7 +2,7 @@
 // be the same bit for bit whichever instruction set the amp's kernels are held to. Register a new
 // block with one line in blocks() below.
 
-#include "KernelSetCases.h"
+#include "KernelForms.h"
 #include "amp/DspFilter.h"
 #include "amp/MixableChannel.h"
 #include "amp/VKGuitarAmpModule.h"
@@ -392,36 +392,22 @@ void driveWithEveryInput (const SweepEntry& entry, Look&& look)
     }
 }
 
-TEST_P (RobustnessSweep, OutputStaysFinite)
+// Every block, whole heads and chains among them, stays finite whatever it is fed, and gives the
+// same samples in every kernel form (KernelForms.h).
+TEST_P (RobustnessSweep, OutputStaysFiniteAndTheSameInEveryKernelForm)
 {
     const auto& entry = blocks()[GetParam()];
     std::string firstNonFinite;
+    std::vector<float> out;
     driveWithEveryInput (entry, [&] (Input kind, const float* l, const float* r, int n) {
         for (int i = 0; i < n && firstNonFinite.empty(); ++i)
             if (! (std::isfinite (l[i]) && std::isfinite (r[i])))
                 firstNonFinite = "input " + std::to_string ((int) kind) + " sample " + std::to_string (i);
-    });
-    EXPECT_EQ (firstNonFinite, "") << entry.name;
-}
-
-// Both channels of every block of the sweep, its kernels held to `set`.
-std::vector<float> sweepOutput (const SweepEntry& entry, KernelSets::Set set)
-{
-    kernelsets::ScopedCeiling held (set);
-    std::vector<float> out;
-    driveWithEveryInput (entry, [&] (Input, const float* l, const float* r, int n) {
         out.insert (out.end(), l, l + n);
         out.insert (out.end(), r, r + n);
     });
-    return out;
-}
-
-TEST_P (RobustnessSweep, EveryKernelSetGivesTheBaselinesSamples)
-{
-    const auto& entry = blocks()[GetParam()];
-    const auto baseline = sweepOutput (entry, KernelSets::Set::baseline);
-    for (const auto set : kernelsets::setsRunHere (KernelSets::Set::avx))
-        EXPECT_EQ (kernelsets::firstDifference (sweepOutput (entry, set), baseline), "") << entry.name << " under " << KernelSets::nameOf (set);
+    EXPECT_EQ (firstNonFinite, "") << entry.name;
+    kernelforms::sameInEveryForm (std::string ("sweep ") + entry.name, out);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllBlocks, RobustnessSweep, testing::Range<size_t> (0, blocks().size()),

@@ -2,7 +2,7 @@
 #include "amp/VKOverDriver.h"
 
 #include "AmpTestUtil.h"
-#include "KernelSetCases.h"
+#include "KernelForms.h"
 
 #include <gtest/gtest.h>
 
@@ -177,13 +177,9 @@ TEST (SaturationCurves, FastLogarithmsAndPowersMatchTheLibrary)
         ASSERT_NEAR (VKFastMath::exp2 (t) / std::exp2 ((double) t), 1.0, 3e-7) << t;
 }
 
-// The curves, limiters and band stages under every instruction set the processor runs: each
-// against its per-sample or baseline form.
-class SaturationOnEverySet : public kernelsets::OnEverySet
-{
-};
-
-TEST_P (SaturationOnEverySet, RovelCurveFollowsItsFormulaAtEveryLevel)
+// The curves, limiters and band stages: each against its per-sample form or its formula, and in
+// every kernel form the same samples (KernelForms.h).
+TEST (SaturationCurves, RovelCurveFollowsItsFormulaAtEveryLevel)
 {
     // Levels from far below the knee to far past the clamp, both signs, in a block that is not a
     // whole number of the model's inner runs.
@@ -203,12 +199,7 @@ TEST_P (SaturationOnEverySet, RovelCurveFollowsItsFormulaAtEveryLevel)
         auto out = in;
         model.process ((int) out.size(), out.data());
         const double g = model.getDriveGain();
-        auto baseline = in;
-        {
-            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
-            RovelModel (dist).process ((int) baseline.size(), baseline.data());
-        }
-        EXPECT_EQ (kernelsets::firstDifference (out, baseline), "") << "dist " << dist;
+        kernelforms::sameInEveryForm ("Rovel curve, dist " + std::to_string (dist), out);
         for (size_t i = 0; i < in.size(); ++i)
         {
             const double x = (double) (float) (in[i] * (float) g);
@@ -225,7 +216,7 @@ TEST_P (SaturationOnEverySet, RovelCurveFollowsItsFormulaAtEveryLevel)
     }
 }
 
-TEST_P (SaturationOnEverySet, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
+TEST (SaturationCurves, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels)
 {
     // The envelope runs over the block in short passes and carries over between blocks: played in
     // one block, in ragged blocks (whose ends take the one-sample path) or as either channel of a
@@ -245,11 +236,6 @@ TEST_P (SaturationOnEverySet, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels
 
         auto whole = x;
         make()->process (n, whole.data());
-        auto baseline = x;
-        {
-            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
-            make()->process (n, baseline.data());
-        }
 
         auto ragged = x;
         auto m = make();
@@ -268,7 +254,7 @@ TEST_P (SaturationOnEverySet, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels
             v *= -0.5f;
         make()->process (n, half.data());
 
-        EXPECT_EQ (kernelsets::firstDifference (whole, baseline), "") << level;
+        kernelforms::sameInEveryForm ("smoothed curve, level " + std::to_string (level), whole);
         EXPECT_EQ (ragged, whole) << level;
         EXPECT_EQ (left, whole) << level;
         EXPECT_EQ (right, half) << level;
@@ -276,7 +262,7 @@ TEST_P (SaturationOnEverySet, SmoothedCurveIsTheSameWhateverTheBlocksAndChannels
     }
 }
 
-TEST_P (SaturationOnEverySet, PlainCurveInABlockEqualsTheCurveSampleBySample)
+TEST (SaturationCurves, PlainCurveInABlockEqualsTheCurveSampleBySample)
 {
     // A block runs four samples per instruction where it can; each sample must come out exactly
     // as alone, at every level: under the normal floats, through the knee, the clip, infinity.
@@ -299,10 +285,10 @@ TEST_P (SaturationOnEverySet, PlainCurveInABlockEqualsTheCurveSampleBySample)
     }
 }
 
-TEST_P (SaturationOnEverySet, SmoothedBandsTogetherEqualEachBandAlone)
+TEST (MultiBandDist, SmoothedBandsTogetherEqualEachBandAlone)
 {
     // The bands' envelopes and their smoothing low-passes run together across bands and channels;
-    // the sum must equal each band filtered, shaped and low-passed alone (by the baseline forms),
+    // the sum must equal each band filtered, shaped and low-passed alone,
     // while a threshold ramps or holds, while a cutoff glides, and in blocks of any length.
     const float edges[] = { 20.0f, 150.0f, 400.0f, 3000.0f, 20000.0f };
     auto makeModels = [] {
@@ -361,7 +347,6 @@ TEST_P (SaturationOnEverySet, SmoothedBandsTogetherEqualEachBandAlone)
                 dist.process (m, io);
 
             std::vector<float> sumL (io[0], io[0] + m), sumR (io[1], io[1] + m);
-            kernelsets::ScopedCeiling held (KernelSets::Set::baseline);
             for (size_t b = 0; b < 4; ++b)
             {
                 std::vector<float> bl (refL.begin() + pos, refL.begin() + pos + m), br (refR.begin() + pos, refR.begin() + pos + m);
@@ -391,8 +376,8 @@ TEST_P (SaturationOnEverySet, SmoothedBandsTogetherEqualEachBandAlone)
             EXPECT_EQ (r, refR);
         }
         EXPECT_NE (l, left) << "the stage must be at work";
+        kernelforms::sameInEveryForm ("smoothed bands, " + std::to_string (channels) + " channels, left", l);
+        kernelforms::sameInEveryForm ("smoothed bands, " + std::to_string (channels) + " channels, right", r);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P (KernelSets, SaturationOnEverySet, testing::ValuesIn (kernelsets::setsRunHere()), kernelsets::testName);
 } // namespace
