@@ -138,11 +138,8 @@ void VKInstrument::processBlock (float** channels, int channelCount, int numFram
         if (eventFrameStart[(size_t) numFrames] == 0 && clocks.empty() && numFrames > 0)
         {
             currentFrame = numFrames - 1;
-            if (framesSinceNote + numFrames <= 1000000)
-                framesSinceNote += numFrames;
-            else
-                for (int m = 0; m < numFrames; ++m)
-                    framesSinceNote = framesSinceNote > 999999 ? 0 : framesSinceNote + 1;
+            // The per-frame count below runs through 0 .. 1000000 and starts again.
+            framesSinceNote = (framesSinceNote + numFrames) % 1000001;
             runStart = numFrames;
             renderVoices (0, numFrames, channelCount);
         }

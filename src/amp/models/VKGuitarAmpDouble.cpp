@@ -77,8 +77,11 @@ void VKGuitarAmpDouble::build()
         }
         auto fresh = std::make_unique<Channels> (rate);
         auto& preamp = fresh->ch3->getPreamp();
-        preparedTables[0] = prepareTable (*preamp.v1a[0], rate, TriodeTableCache::ch3V1aNonRaw());
-        preparedTables[1] = prepareTable (*preamp.v2a[0], rate, TriodeTableCache::ch3V2a());
+        const auto prepare = [rate] (auto& stage, const TriodeTableCache::FileSpec& spec) {
+            return prepareStageTable (stage, rate, TriodeTableCache::folder().getChildFile (spec.fileName), spec.ranges);
+        };
+        preparedTables[0] = prepare (*preamp.v1a[0], TriodeTableCache::ch3V1aNonRaw());
+        preparedTables[1] = prepare (*preamp.v2a[0], TriodeTableCache::ch3V2a());
         shareTables (*fresh);
 
         const std::lock_guard<std::mutex> lock (control);
@@ -89,17 +92,6 @@ void VKGuitarAmpDouble::build()
         built.store (true, std::memory_order_release);
         return;
     }
-}
-
-template <typename Stage>
-TriodeTableCache::Preparation VKGuitarAmpDouble::prepareTable (Stage& stage, float rate, const TriodeTableCache::FileSpec& spec)
-{
-    if (rate == tableRate)
-        return TriodeTableCache::prepare (*stage.solver, stage.table, spec);
-    // The files hold the currents of a stage at the tables' rate, whose ports differ from this
-    // rate's: a stage at that rate computes a missing file.
-    Stage atTableRate (tableRate);
-    return TriodeTableCache::prepare (*atTableRate.solver, stage.table, spec);
 }
 
 std::unique_ptr<VKGuitarAmpDouble::Channels> VKGuitarAmpDouble::install (std::unique_ptr<Channels> fresh)

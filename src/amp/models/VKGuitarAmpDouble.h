@@ -68,9 +68,6 @@ public:
     TriodeTableCache::Preparation preparedTables[2];
 
 private:
-    // A stage's table from the cache (computed there when missing), for a stage made at rate.
-    template <typename Stage>
-    static TriodeTableCache::Preparation prepareTable (Stage& stage, float rate, const TriodeTableCache::FileSpec& spec);
     // Channel 3's preamp tables into channel 3's right stages and channel 2's.
     static void shareTables (Channels& c);
     // With control held: puts the stored values on fresh channels and swaps them in for the old

@@ -31,22 +31,26 @@ struct ChannelKnobs
 };
 
 //==============================================================================
-// Loads the table of a channel-1 stage pair from file into the left stage's node (computing the
-// file when it is missing or not what ranges say) and shares it with the right one. The file holds
-// the currents of a stage at the tables' rate: a pair built at another rate computes it with a
-// stage built at that rate, since its own solver's ports belong to its own rate.
+// Loads a stage's table from file into its node (computing the file when it is missing or not what
+// ranges say). The file holds the currents of a stage at the tables' rate: a stage built at another
+// rate computes it with a stage built at that rate, since its own solver's ports belong to its own
+// rate.
+template <typename Stage>
+TriodeTableCache::Preparation prepareStageTable (Stage& stage, float rate, const juce::File& file,
+                                                 const TriodeTableRanges& ranges)
+{
+    if (rate == TriodeTableCache::tableRate)
+        return TriodeTableCache::prepare (*stage.solver, stage.table, file, ranges);
+    Stage atTableRate (TriodeTableCache::tableRate);
+    return TriodeTableCache::prepare (*atTableRate.solver, stage.table, file, ranges);
+}
+
+// The same for a channel-1 stage pair, whose right stage shares the left one's table.
 template <typename Stage>
 TriodeTableCache::Preparation prepareCh1Table (Stage& left, Stage& right, float rate, const juce::File& file,
                                                const TriodeTableRanges& ranges)
 {
-    TriodeTableCache::Preparation result;
-    if (rate == TriodeTableCache::tableRate)
-        result = TriodeTableCache::prepare (*left.solver, left.table, file, ranges);
-    else
-    {
-        Stage atTableRate (TriodeTableCache::tableRate);
-        result = TriodeTableCache::prepare (*atTableRate.solver, left.table, file, ranges);
-    }
+    const auto result = prepareStageTable (left, rate, file, ranges);
     right.table = left.table;
     return result;
 }

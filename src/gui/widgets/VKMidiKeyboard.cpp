@@ -284,6 +284,16 @@ std::vector<int> VKMidiKeyboardComponent::stopPositions() const
     return stops;
 }
 
+int VKMidiKeyboardComponent::nearestStop (double position) const
+{
+    const auto stops = stopPositions();
+    int x = stops.front();
+    for (int stop : stops)
+        if (std::abs (stop - position) < std::abs (x - position))
+            x = stop;
+    return x;
+}
+
 void VKMidiKeyboardComponent::setSkin (int skin)
 {
     keyboard->skinChanged();
@@ -291,13 +301,7 @@ void VKMidiKeyboardComponent::setSkin (int skin)
     setBounds (getX(), seaboard ? 156 : 153, getWidth(), seaboard ? 130 : 133);
 
     // The C of octave 0 at the left edge, or the stop nearest to it.
-    const auto stops = stopPositions();
-    const int wanted = juce::roundToInt (keyboard->getKeyStartPosition (24));
-    int x = stops.front();
-    for (int stop : stops)
-        if (std::abs (stop - wanted) < std::abs (x - wanted))
-            x = stop;
-    setViewPosition (x, 0);
+    setViewPosition (nearestStop (keyboard->getKeyStartPosition (24)), 0);
     repaint();
 }
 
@@ -330,12 +334,8 @@ void VKMidiKeyboardComponent::scrollBarMoved (juce::ScrollBar* bar, double newRa
     }
     // The nearest stop. A wheel or key step is as long as the widest gap between stops, so it
     // always reaches the next one.
-    const auto stops = stopPositions();
     const int current = getViewPositionX();
-    int x = stops.front();
-    for (int stop : stops)
-        if (std::abs (stop - newRangeStart) < std::abs (x - newRangeStart))
-            x = stop;
+    const int x = nearestStop (newRangeStart);
     if (x != current)
         setViewPosition (x, getViewPositionY());
     else

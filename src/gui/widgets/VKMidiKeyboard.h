@@ -98,6 +98,8 @@ public:
     VKMidiKeyboard& getKeyboard() { return *keyboard; }
     // The view positions the frame scrolls to, in increasing order.
     std::vector<int> stopPositions() const;
+    // The stop closest to a view position.
+    int nearestStop (double position) const;
 
 private:
     // The scroll bar: a recessed slot with a metal thumb.
