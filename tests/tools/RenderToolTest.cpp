@@ -95,6 +95,23 @@ PitchEstimate estimatePitch (const std::vector<double>& x, double sampleRate, do
     return {};
 }
 
+// Writes a Standard MIDI File of `notes` notes and their ends, all on the first tick.
+bool writeBurst (const juce::File& file, int notes)
+{
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < notes; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 24, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 24), 0.0);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && midi.writeTo (stream);
+}
+
 double equalTemperedFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 } // namespace
 
@@ -242,19 +259,27 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
 
     // 100,000 notes and their ends, all on the first tick: a file of 800 kB.
     const auto burst = folder.getChildFile ("burst.mid");
-    {
-        juce::MidiMessageSequence track;
-        for (int i = 0; i < 100000; ++i)
-        {
-            track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 24, (juce::uint8) 100), 0.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 24), 0.0);
-        }
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (480);
-        midi.addTrack (track);
-        juce::FileOutputStream stream (burst);
-        ASSERT_TRUE (stream.openedOk() && midi.writeTo (stream));
-    }
+    ASSERT_TRUE (writeBurst (burst, 100000));
+
+    // The same track behind a header whose length field spans the rest of the file (the reader
+    // takes the header's six bytes and the chunks after them, whatever the field says), and that
+    // file wrapped in a RIFF "RMID" chunk, which the reader looks into for the header.
+    juce::MemoryBlock burstBytes;
+    ASSERT_TRUE (burst.loadFileAsData (burstBytes));
+    juce::MemoryOutputStream longHeaderBytes;
+    longHeaderBytes.write ("MThd", 4);
+    longHeaderBytes.writeIntBigEndian ((int) burstBytes.getSize() - 8);
+    longHeaderBytes.write (static_cast<const char*> (burstBytes.getData()) + 8, burstBytes.getSize() - 8);
+    const auto longHeader = folder.getChildFile ("long-header.mid");
+    ASSERT_TRUE (longHeader.replaceWithData (longHeaderBytes.getData(), longHeaderBytes.getDataSize()));
+    juce::MemoryOutputStream riffBytes;
+    riffBytes.write ("RIFF", 4);
+    riffBytes.writeInt ((int) longHeaderBytes.getDataSize() + 12);
+    riffBytes.write ("RMIDdata", 8);
+    riffBytes.writeInt ((int) longHeaderBytes.getDataSize());
+    riffBytes << longHeaderBytes.getMemoryBlock();
+    const auto wrapped = folder.getChildFile ("wrapped.rmi");
+    ASSERT_TRUE (wrapped.replaceWithData (riffBytes.getData(), riffBytes.getDataSize()));
 
     // A tab of two bars without a beat in them.
     const auto empty = folder.getChildFile ("empty.gp5");
@@ -274,6 +299,10 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
                                                        + ": its song lasts 1250999.8 hours, longer than the hour a render may play" },
         { { "--midi", burst.getFullPathName() }, "cannot read the MIDI file " + burst.getFullPathName()
                                                      + ": it holds more than 100000 events, more than a render may play" },
+        { { "--midi", longHeader.getFullPathName() }, "cannot read the MIDI file " + longHeader.getFullPathName()
+                                                          + ": it holds more than 100000 events, more than a render may play" },
+        { { "--midi", wrapped.getFullPathName() }, "cannot read the MIDI file " + wrapped.getFullPathName()
+                                                       + ": it holds more than 100000 events, more than a render may play" },
         { { "--tab", empty.getFullPathName() }, "the tab never started" },
     };
     for (const auto& c : cases)
@@ -289,8 +318,26 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
     }
 }
 
+// A song just under the limit of events, all of them on its first tick, fills one block: it renders
+// like any other. Filled in a time that grows with the square of a block's events, this block takes
+// minutes.
+TEST (RenderTool, RendersABurstJustUnderTheLimit)
+{
+    const juce::TemporaryFile midiFile (".mid"), wavFile (".wav");
+    ASSERT_TRUE (writeBurst (midiFile.getFile(), 49500));
+    int exitCode = 0;
+    const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--out",
+                                         wavFile.getFile().getFullPathName(), "--tail", "0.1" }, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    ASSERT_TRUE (readWav (wavFile.getFile(), audio, rate));
+    EXPECT_EQ (audio.getNumSamples(), 4800);
+}
+
 // Ended by SIGINT or SIGTERM, a render leaves neither its WAV nor its hidden temporary file, and
-// ends as the signal ends a process.
+// ends as the signal ends a process; so does one signalled twice in a row, as GNU timeout does (the
+// process, then its process group), the second signal coming while the first is handled.
 TEST (RenderTool, ASignalLeavesNoTemporaryFile)
 {
     const auto folder = packedtest::tempFolder ("render-signals");
@@ -298,8 +345,14 @@ TEST (RenderTool, ASignalLeavesNoTemporaryFile)
     // Ten minutes of tail: the render is still at work when the signal comes.
     const char* const argv[] = { GRW_RENDER_TOOL, "--out", wav.toRawUTF8(), "--tail", "600", "--allow-silence", nullptr };
 
-    for (const int signal : { SIGINT, SIGTERM })
+    struct Case
     {
+        int signal;
+        bool thenToTheGroup;
+    };
+    for (const auto [signal, thenToTheGroup] : { Case { SIGINT, false }, Case { SIGTERM, false }, Case { SIGTERM, true } })
+    {
+        SCOPED_TRACE ("signal " + std::to_string (signal) + (thenToTheGroup ? " to the process and its group" : ""));
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init (&files);
         posix_spawn_file_actions_addopen (&files, 1, "/dev/null", O_WRONLY, 0);
@@ -312,7 +365,9 @@ TEST (RenderTool, ASignalLeavesNoTemporaryFile)
         sigaddset (&defaults, SIGINT);
         sigaddset (&defaults, SIGTERM);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        // In a process group of its own, which the second signal goes to.
+        posix_spawnattr_setpgroup (&attributes, 0);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
         pid_t pid = 0;
         const int spawned = posix_spawn (&pid, GRW_RENDER_TOOL, &files, &attributes, const_cast<char* const*> (argv), environ);
         posix_spawn_file_actions_destroy (&files);
@@ -336,9 +391,11 @@ TEST (RenderTool, ASignalLeavesNoTemporaryFile)
         ASSERT_FALSE (ended) << "the render ended before the signal, status " << status;
 
         ASSERT_EQ (::kill (pid, signal), 0);
+        if (thenToTheGroup)
+            ::kill (-pid, signal); // the group may be gone already
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "signal " << signal << ", status " << status;
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "signal " << signal << ": a file was left behind";
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "a file was left behind";
     }
 }
 

@@ -142,17 +142,49 @@ juce::int64 countTrackEvents (const juce::uint8* data, int size, juce::int64 lim
     return events;
 }
 
-// The events of every track chunk of a Standard MIDI File's bytes, counted up to limit + 1.
+// The events of a Standard MIDI File's bytes, counted up to limit + 1, in the chunks the MIDI
+// reader reads: the header's tag comes first, or among the eight words after a RIFF tag; its six
+// bytes follow its length field whatever that says; then come as many chunks as the header names,
+// back to back, of which the track chunks hold events. Bytes whose header the reader refuses count
+// nothing.
 juce::int64 countMidiEvents (const juce::uint8* data, size_t size, juce::int64 limit)
 {
-    juce::int64 events = 0;
-    for (size_t chunk = 0; size - chunk >= 8 && events <= limit;)
+    size_t at = 0;
+    const auto readWord = [&] (juce::uint32& word)
     {
-        const size_t start = chunk + 8;
-        const size_t length = std::min ((size_t) juce::ByteOrder::bigEndianInt (data + chunk + 4), size - start);
-        if (std::memcmp (data + chunk, "MTrk", 4) == 0)
-            events += countTrackEvents (data + start, (int) length, limit - events);
-        chunk = start + length;
+        if (size - at < 4)
+            return false;
+        word = juce::ByteOrder::bigEndianInt (data + at);
+        at += 4;
+        return true;
+    };
+    const auto tag = [] (const char* name) { return juce::ByteOrder::bigEndianInt (name); };
+
+    juce::uint32 word = 0;
+    if (! readWord (word))
+        return 0;
+    if (word == tag ("RIFF"))
+        for (int i = 0; i < 8 && word != tag ("MThd"); ++i)
+            if (! readWord (word))
+                return 0;
+    if (word != tag ("MThd") || ! readWord (word) || word > size - at || size - at < 6)
+        return 0;
+    const auto fileType = juce::ByteOrder::bigEndianShort (data + at);
+    const auto tracksNamed = juce::ByteOrder::bigEndianShort (data + at + 2);
+    if (fileType > 2 || (fileType == 0 && tracksNamed != 1))
+        return 0;
+    const auto numberOfTracks = (short) tracksNamed;
+    at += 6;
+
+    juce::int64 events = 0;
+    for (int track = 0; track < numberOfTracks && events <= limit; ++track)
+    {
+        juce::uint32 chunkType = 0, chunkSize = 0;
+        if (! readWord (chunkType) || ! readWord (chunkSize) || chunkSize > size - at)
+            break;
+        if (chunkType == tag ("MTrk"))
+            events += countTrackEvents (data + at, (int) chunkSize, limit - events);
+        at += chunkSize;
     }
     return events;
 }
@@ -195,11 +227,18 @@ char path[PATH_MAX + 1] = {};
 volatile std::sig_atomic_t armed = 0;
 const int endingSignals[] = { SIGINT, SIGTERM };
 
+// Both signals wait while the handler runs, and its own signal keeps this handler until the file
+// is gone: a second signal, from a shell or timeout signalling the process and then its group,
+// cannot end the process before the unlink. Only then does the default action come back; the
+// signal raised again ends the process as soon as the handler returns.
 void onEndingSignal (int signalNumber)
 {
     if (armed != 0)
         ::unlink (path);
-    // Installed with SA_RESETHAND: the default action ends the process once the handler returns.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset (&byDefault.sa_mask);
+    ::sigaction (signalNumber, &byDefault, nullptr);
     ::raise (signalNumber);
 }
 
@@ -223,8 +262,7 @@ void installHandlers()
             continue;
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset (&action.sa_mask);
+        action.sa_mask = blocked();
         ::sigaction (s, &action, nullptr);
     }
 }
@@ -251,6 +289,41 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const ch
     }
     return document;
 }
+
+// A block's MIDI, filled in time linear in its events. MidiBuffer::addEvent looks for an event's
+// place from the first event on, so a block's cost would grow with the square of its events. The
+// events come in time order and a buffer's data is its events one after another: each is made
+// alone and its bytes appended.
+class BlockMidi
+{
+public:
+    explicit BlockMidi (size_t bytes) { buffer.ensureSize (bytes); }
+
+    void clear()
+    {
+        buffer.clear();
+        lastOffset = 0;
+    }
+
+    void add (const juce::MidiMessage& message, int offset)
+    {
+        if (offset < lastOffset)
+        {
+            buffer.addEvent (message, offset);
+            return;
+        }
+        lastOffset = offset;
+        single.clear();
+        single.addEvent (message, offset);
+        buffer.data.addArray (single.data);
+    }
+
+    juce::MidiBuffer buffer;
+
+private:
+    juce::MidiBuffer single;
+    int lastOffset = 0;
+};
 
 // Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one.
 bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
@@ -463,8 +536,7 @@ int main (int argc, char* argv[])
     bool tabStarted = false, tabEnded = false;
 
     juce::AudioBuffer<float> block (2, options.blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
+    BlockMidi midi (4096);
 
     int nextEvent = 0;
     double cpuSeconds = 0.0, sumSquares = 0.0;
@@ -483,7 +555,7 @@ int main (int argc, char* argv[])
                 break;
             const int offset = juce::jlimit (0, frames - 1, (int) (m.getTimeStamp() * options.sampleRate - (double) start));
             if (! m.isMetaEvent())
-                midi.addEvent (m, offset);
+                midi.add (m, offset);
             ++nextEvent;
         }
 
@@ -492,7 +564,7 @@ int main (int argc, char* argv[])
         playHead.samplePosition = start;
 
         const auto t0 = std::chrono::steady_clock::now();
-        processor->processBlock (block, midi);
+        processor->processBlock (block, midi.buffer);
         // The riff starts once the engine has run a block, as the riff page's play button would.
         if (start == 0 && options.riffFile != juce::File())
             processor->setParameterFromGUI (riffPlayParameter, 1.0f, nullptr);
