@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -318,21 +319,110 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
     }
 }
 
-// A song just under the limit of events, all of them on its first tick, fills one block: it renders
-// like any other. Filled in a time that grows with the square of a block's events, this block takes
-// minutes.
-TEST (RenderTool, RendersABurstJustUnderTheLimit)
+// Songs just under the limit of events that once took minutes render like any other: all the
+// events on the first tick fill one block; 30,000 tracks of a note each are merged into one song;
+// 49,000 tempo changes lie before every note. Each would take a time that grows with the square of
+// its events.
+TEST (RenderTool, RendersDenseSongsJustUnderTheLimit)
 {
-    const juce::TemporaryFile midiFile (".mid"), wavFile (".wav");
-    ASSERT_TRUE (writeBurst (midiFile.getFile(), 49500));
+    const auto folder = packedtest::tempFolder ("render-dense");
+    const auto burst = folder.getChildFile ("burst.mid");
+    ASSERT_TRUE (writeBurst (burst, 49500));
+
+    const auto writeSong = [] (const juce::File& file, const std::vector<juce::MidiMessageSequence>& tracks)
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        for (const auto& track : tracks)
+            midi.addTrack (track);
+        juce::FileOutputStream stream (file);
+        return stream.openedOk() && midi.writeTo (stream);
+    };
+    const auto manyTracks = folder.getChildFile ("tracks.mid");
+    {
+        std::vector<juce::MidiMessageSequence> tracks (30000);
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            tracks[i].addEvent (juce::MidiMessage::noteOn (1, 40 + (int) i % 24, (juce::uint8) 100), 0.0);
+            tracks[i].addEvent (juce::MidiMessage::noteOff (1, 40 + (int) i % 24), 0.0);
+        }
+        ASSERT_TRUE (writeSong (manyTracks, tracks));
+    }
+    const auto manyTempos = folder.getChildFile ("tempos.mid");
+    {
+        juce::MidiMessageSequence track;
+        for (int i = 0; i < 49000; ++i)
+            track.addEvent (juce::MidiMessage::tempoMetaEvent (500000 + i % 7), 0.0);
+        for (int i = 0; i < 25000; ++i)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 24, (juce::uint8) 100), 1.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 24), 1.0);
+        }
+        ASSERT_TRUE (writeSong (manyTempos, { track }));
+    }
+
+    for (const auto& song : { burst, manyTracks, manyTempos })
+    {
+        SCOPED_TRACE (song.getFileName().toStdString());
+        const auto wav = folder.getChildFile ("x.wav");
+        int exitCode = 0;
+        const auto output = runRenderTool ({ "--midi", song.getFullPathName(), "--out", wav.getFullPathName(), "--tail", "0.1" }, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+        ASSERT_TRUE (readWav (wav, audio, rate));
+        EXPECT_GE (audio.getNumSamples(), 4800);
+    }
+}
+
+// The tempo map of one track times the notes of the others: a beat of 0.5 s to tick 960, of 1 s
+// after it (a time signature between changes nothing), so that notes on ticks 480, 1440 and 1920
+// of two tracks start at 0.5, 2 and 3 s.
+TEST (RenderTool, OneTracksTempoMapTimesTheOthers)
+{
+    juce::MidiMessageSequence map, first, second;
+    map.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    map.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 960.0);
+    map.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 1200.0);
+    const auto note = [] (juce::MidiMessageSequence& track, int key, double tick)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), tick);
+        track.addEvent (juce::MidiMessage::noteOff (1, key), tick + 240.0);
+    };
+    note (first, 45, 480.0);
+    note (second, 52, 1440.0);
+    note (first, 40, 1920.0);
+
+    const juce::TemporaryFile midiFile (".mid"), wavFile (".wav"), logFile (".tsv");
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        for (const auto* track : { &map, &first, &second })
+            midi.addTrack (*track);
+        juce::FileOutputStream out (midiFile.getFile());
+        ASSERT_TRUE (out.openedOk() && midi.writeTo (out));
+    }
     int exitCode = 0;
-    const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--out",
-                                         wavFile.getFile().getFullPathName(), "--tail", "0.1" }, exitCode);
+    const auto output = runRenderTool ({ "--midi", midiFile.getFile().getFullPathName(), "--out", wavFile.getFile().getFullPathName(),
+                                         "--rate", "44100", "--tail", "0.1", "--voice-log", logFile.getFile().getFullPathName() },
+                                       exitCode);
     ASSERT_EQ (exitCode, 0) << output;
-    juce::AudioBuffer<float> audio;
-    double rate = 0.0;
-    ASSERT_TRUE (readWav (wavFile.getFile(), audio, rate));
-    EXPECT_EQ (audio.getNumSamples(), 4800);
+
+    // frame, kind, group, string, fret, note, pitch offset, velocity, started: where each note first
+    // started a voice (its release sounds come later).
+    std::map<int, double> started;
+    juce::StringArray lines;
+    lines.addLines (logFile.getFile().loadFileAsString());
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto f = juce::StringArray::fromTokens (lines[i], "\t", "");
+        if (f.size() == 9 && f[1].getIntValue() == 0 && f[8].getIntValue() == 1 && f[5].getIntValue() != 0)
+            started.emplace (f[5].getIntValue(), f[0].getDoubleValue() / 44100.0);
+    }
+    const std::map<int, double> expected { { 45, 0.5 }, { 52, 2.0 }, { 40, 3.0 } };
+    ASSERT_EQ (started.size(), expected.size()) << logFile.getFile().loadFileAsString();
+    for (const auto& [key, seconds] : expected)
+        EXPECT_NEAR (started[key], seconds, 0.001) << "note " << key;
 }
 
 // Ended by SIGINT or SIGTERM, a render leaves neither its WAV nor its hidden temporary file, and

@@ -15,6 +15,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -189,6 +191,72 @@ juce::int64 countMidiEvents (const juce::uint8* data, size_t size, juce::int64 l
     return events;
 }
 
+// A read file's tracks as one song in seconds, exactly as MidiFile::convertTimestampTicksToSeconds
+// and a merge of the tracks one by one make it, in time n log n: those look through the whole tempo
+// map for every event and sort the whole song again for every track, times that grow with the
+// square of the events (minutes for a song of 30,000 one-note tracks). Returns when the track that
+// ends last ends.
+double mergeTracksInSeconds (const juce::MidiFile& midi, juce::MidiMessageSequence& out)
+{
+    // The tempo map: every track's tempo events, then every track's time signatures, in time order.
+    std::vector<const juce::MidiMessage*> map;
+    for (const bool tempo : { true, false })
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            for (const auto* e : *midi.getTrack (t))
+                if (tempo ? e->message.isTempoMetaEvent() : e->message.isTimeSignatureMetaEvent())
+                    map.push_back (&e->message);
+    const auto earlier = [] (const juce::MidiMessage* a, const juce::MidiMessage* b) { return a->getTimeStamp() < b->getTimeStamp(); };
+    std::stable_sort (map.begin(), map.end(), earlier);
+
+    // Where the seconds stand at each tick of the map, summed in the same order as the framework
+    // sums them, so that every time comes out the same to the bit.
+    struct Mark
+    {
+        double tick, seconds, secondsPerTick;
+    };
+    const int timeFormat = midi.getTimeFormat();
+    const double tickLength = 1.0 / (timeFormat & 0x7fff);
+    const Mark start { 0.0, 0.0, 0.5 * tickLength };
+    std::vector<Mark> marks;
+    for (size_t i = 0; i < map.size();)
+    {
+        Mark mark = marks.empty() ? start : marks.back();
+        const double tick = map[i]->getTimeStamp();
+        mark.seconds += (tick - mark.tick) * mark.secondsPerTick;
+        mark.tick = tick;
+        for (; i < map.size() && map[i]->getTimeStamp() == tick; ++i)
+            if (map[i]->isTempoMetaEvent())
+                mark.secondsPerTick = tickLength * map[i]->getTempoSecondsPerQuarterNote();
+        marks.push_back (mark);
+    }
+    const auto seconds = [&] (double tick)
+    {
+        if (timeFormat == 0)
+            return tick;
+        if (timeFormat < 0)
+            return tick / (-(timeFormat >> 8) * (timeFormat & 0xff));
+        const auto after = std::lower_bound (marks.begin(), marks.end(), tick, [] (const Mark& m, double t) { return m.tick < t; });
+        const Mark& m = after == marks.begin() ? start : *(after - 1);
+        return m.seconds + (tick - m.tick) * m.secondsPerTick;
+    };
+
+    // The tracks one after another, then in time order; equal times keep that order.
+    std::vector<std::pair<double, const juce::MidiMessage*>> song;
+    double end = 0.0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        for (const auto* e : *midi.getTrack (t))
+            song.emplace_back (seconds (e->message.getTimeStamp()), &e->message);
+        if (midi.getTrack (t)->getNumEvents() > 0)
+            end = std::max (end, song.back().first);
+    }
+    std::stable_sort (song.begin(), song.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    // In time order, each event goes to the end of the sequence at once.
+    for (const auto& [time, message] : song)
+        out.addEvent (juce::MidiMessage (*message, time));
+    return end;
+}
+
 // Empty when the file was read, otherwise why not.
 juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
 {
@@ -208,14 +276,12 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     juce::MidiFile midi;
     if (! midi.readFrom (source))
         return "it is not a Standard MIDI File";
-    midi.convertTimestampTicksToSeconds();
-    const double seconds = midi.getLastTimestamp();
+    juce::MidiMessageSequence song;
+    const double seconds = mergeTracksInSeconds (midi, song);
     if (! (seconds <= maxSongSeconds))
         return "its song lasts " + juce::String (seconds / 3600.0, 1) + " hours, longer than the hour a render may play";
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        out.addSequence (*midi.getTrack (t), 0.0);
-    out.sort();
-    out.updateMatchedPairs();
+    song.updateMatchedPairs();
+    out.swapWith (song);
     return {};
 }
 
