@@ -319,10 +319,10 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
     }
 }
 
-// Songs just under the limit of events that once took minutes render like any other: all the
-// events on the first tick fill one block; 30,000 tracks of a note each are merged into one song;
-// 49,000 tempo changes lie before every note. Each would take a time that grows with the square of
-// its events.
+// Songs just under the limit of events render like any other: all the events on the first tick
+// fill one block; 30,000 tracks of a note each are merged into one song; 49,000 tempo changes lie
+// before every note. Read or played in a time that grows with the square of the events, each takes
+// minutes.
 TEST (RenderTool, RendersDenseSongsJustUnderTheLimit)
 {
     const auto folder = packedtest::tempFolder ("render-dense");
