@@ -84,6 +84,14 @@ TEST (WhiteWindows, WindowButtonsAndClose)
     EXPECT_EQ (window->getWidth(), 460);
     EXPECT_EQ (window->getHeight(), 600);
     EXPECT_FALSE (window->isOpaque());
+    // It resizes from 380 x 400 up to the screen it opens on, no further.
+    ASSERT_NE (window->getConstrainer(), nullptr);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 380);
+    EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), 400);
+    EXPECT_EQ (window->getConstrainer()->getMaximumWidth(), display->userArea.getWidth());
+    EXPECT_EQ (window->getConstrainer()->getMaximumHeight(), display->userArea.getHeight());
     ASSERT_NE (window->getCloseButton(), nullptr);
     ASSERT_NE (window->getMaximiseButton(), nullptr);
     EXPECT_EQ (window->getCloseButton()->getBounds(), juce::Rectangle<int> (419, 22, 26, 26));

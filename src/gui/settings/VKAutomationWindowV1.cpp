@@ -164,7 +164,6 @@ VKAutomationWindowV1::VKAutomationWindowV1 (VKParameterList* list, int index) : 
 {
     content = std::make_unique<VKAutomationContentV1> (this, list, index);
     setContentNonOwned (content.get(), true);
-    setResizeLimits (380, 400, 0x3fffffff, 0x3fffffff);
     AutomationWindowTexts::openWindows().add ({ list, juce::Component::SafePointer<juce::Component> (this) });
 }
 
@@ -183,6 +182,8 @@ std::unique_ptr<VKWindowWhite> createAutomationWindow (VKParameterList* list, in
     auto window = std::make_unique<VKAutomationWindowV1> (list, index);
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto area = display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1280, 800);
+    // No larger than the screen it opens on, so that the buttons at its foot stay in reach.
+    window->setResizeLimits (380, 400, juce::jmax (380, area.getWidth()), juce::jmax (400, area.getHeight()));
     window->setBounds (area.withSizeKeepingCentre (window->getWidth(), window->getHeight()));
     window->setAlwaysOnTop (true);
     return window;
