@@ -363,12 +363,12 @@ void VKAmpHeadPanel::buttonClicked (juce::Button* b)
             animator.animateComponent (faces[currentModel], restBounds (currentModel), 1.0f, 500, false, 1.0, 1.0);
         else
             faces[currentModel]->setVisible (true);
-        // A new model brings its own cabinet; clicking the model already shown keeps the one the
-        // user chose since.
-        if (cabPanel != nullptr)
-            cabPanel->cabinetBox()->setSelectedItemIndex (currentModel < 6 ? VKAmpCabPanel::defaultCabMap_[currentModel] : 0,
-                                                        juce::sendNotificationAsync);
     }
+    // A model chosen here brings its own cabinet; choosing the model already shown again is the
+    // way back to its own cabinet after trying others.
+    if (cabPanel != nullptr)
+        cabPanel->cabinetBox()->setSelectedItemIndex (currentModel < 6 ? VKAmpCabPanel::defaultCabMap_[currentModel] : 0,
+                                                    juce::sendNotificationAsync);
 }
 
 void VKAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -426,8 +426,14 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     page->checkMapStatus();
     page->insertVelocitySlider->setValue (33, juce::sendNotificationSync);
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('V', juce::ModifierKeys::shiftModifier, 'V')));
-    GuiTest::pump (20);
-    EXPECT_EQ (map().noteAt (2, 4)->velocity, 33);
+    GuiTest::pumpUntil ([&] { return map().noteAt (2, 4)->velocity == 33; });
+    // With Command held, a key that is no file command still plays or fixes the velocity; others
+    // go on to the host.
+    page->insertVelocitySlider->setValue (44, juce::sendNotificationSync);
+    const auto commandShift = juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (page->keyPressed (juce::KeyPress ('V', commandShift, 'V')));
+    GuiTest::pumpUntil ([&] { return map().noteAt (2, 4)->velocity == 44; });
+    EXPECT_FALSE (page->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 'q')));
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 'N')));
     EXPECT_EQ (riff().name, "Untitled Riff");
 

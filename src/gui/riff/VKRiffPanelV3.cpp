@@ -429,32 +429,45 @@ void VKRiffPanelV3::resized()
     quantizeBox->setBounds (1047, b, 60, 26);
 }
 
+namespace
+{
+// A letter key in either case, by key code or by the character it types.
+bool isLetter (const juce::KeyPress& key, char upper)
+{
+    const int code = key.getKeyCode();
+    const auto typed = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+    return code == (int) upper || code == (int) (upper + 32) || typed == (juce::juce_wchar) upper;
+}
+} // namespace
+
 bool VKRiffPanelV3::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    const int code = key.getKeyCode();
-    const auto is = [code, &key] (char c) {
-        const auto t = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
-        return code == (int) c || code == (int) (c + 32) || t == (juce::juce_wchar) c;
-    };
     if (mods.isCommandDown())
     {
-        if (mods.isShiftDown() && is ('N'))
+        if (mods.isShiftDown() && isLetter (key, 'N'))
+        {
             fileOperation (NewFile);
-        else if (is ('O'))
+            return true;
+        }
+        if (isLetter (key, 'O'))
+        {
             fileOperation (LoadFile);
-        else if (is ('S'))
+            return true;
+        }
+        if (isLetter (key, 'S'))
+        {
             fileOperation (mods.isShiftDown() ? SaveFileAs : SaveFile);
-        else
-            return false;
-        return true;
+            return true;
+        }
     }
-    if (code == juce::KeyPress::spaceKey)
+    // Space plays and Shift+V fixes the velocity, with Command held or not.
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
     {
         playButton->triggerClick();
         return true;
     }
-    if (mods.isShiftDown() && is ('V'))
+    if (mods.isShiftDown() && isLetter (key, 'V'))
     {
         fixVelocityButton->triggerClick();
         return true;
