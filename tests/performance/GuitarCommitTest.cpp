@@ -355,6 +355,38 @@ TEST (GuitarLegato, ChordStruckWithinTheLatchMovesTogether)
     EXPECT_TRUE (rig.noteOns().empty());
 }
 
+TEST (GuitarLegato, SlideChainFromAnOpenStringPlaysOrdinaryNotes)
+{
+    // A slide needs a fretted note to leave: from an open string every later key is picked.
+    GuitarRig rig;
+    rig.press (16);
+    rig.press (25); // string 0, open
+    rig.waitMs (50);
+    ASSERT_EQ (rig.module.getLegatoNotes().size(), 1);
+
+    for (const int key : { 27, 29 })
+    {
+        rig.log.clear();
+        rig.press (key);
+        const auto on = onlyNoteOn (rig);
+        EXPECT_EQ (on.string, 0) << key;
+        EXPECT_EQ (on.fret, key - 25) << key;
+        EXPECT_EQ (on.group, 138) << key; // sustain, not a slide
+        EXPECT_TRUE (rig.entries (VKCtrlMsgType::StringChoke).empty()) << key;
+        EXPECT_EQ (rig.module.getLegatoNotes().size(), 1) << key; // the chain stays where it was
+        EXPECT_EQ (rig.module.getLegatoNotes()[0].playedFret, 0) << key;
+    }
+
+    // The same keys over a fretted chain slide it.
+    GuitarRig fretted;
+    fretted.press (16);
+    fretted.press (27); // string 0, fret 2
+    fretted.waitMs (50);
+    fretted.log.clear();
+    fretted.press (29);
+    EXPECT_EQ (onlyNoteOn (fretted).group, 129);
+}
+
 TEST (GuitarLegato, SlideWalksKeyByKeyAndAccelerates)
 {
     GuitarRig rig;
