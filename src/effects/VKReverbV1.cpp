@@ -4,7 +4,6 @@
 #include <BinaryDataWave.h>
 
 #include <algorithm>
-#include <cmath>
 #include <thread>
 
 namespace
@@ -375,8 +374,7 @@ void VKReverbV1::setPreDelay (int ms)
 void VKReverbV1::setBassGain (float db)
 {
     const std::lock_guard<std::mutex> lock (shapeLock);
-    // Moves below a thousandth of a decibel are not heard and would only reload the response.
-    if (std::abs (db - bassDb) < 0.001f)
+    if (db == bassDb)
         return;
     bassDb = db;
     lowShelf.prepare (RBJLowShelf, (float) spec.sampleRate, 160.0f, 0.5f, db);
@@ -387,7 +385,7 @@ void VKReverbV1::setBassGain (float db)
 void VKReverbV1::setTrebleGain (float db)
 {
     const std::lock_guard<std::mutex> lock (shapeLock);
-    if (std::abs (db - trebleDb) < 0.001f)
+    if (db == trebleDb)
         return;
     trebleDb = db;
     highShelf.prepare (RBJHighShelf, (float) spec.sampleRate, 5000.0f, 0.5f, db);

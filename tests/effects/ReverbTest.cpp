@@ -249,7 +249,8 @@ TEST (Reverb, ReshapingSwitchesEnginesWithoutAGap)
 
 // Building an engine is most of an instance's start: a load that would make the response the
 // active engine already runs (the same rate, type and shaping) keeps it, and it sounds exactly as
-// a newly built engine would, its tail dropped; anything that changes the response builds anew.
+// a newly built engine would, its tail dropped; anything that changes the response builds anew,
+// however small the change: a value saved with a song must come back sounding as it was heard.
 TEST (Reverb, AnUnchangedResponseKeepsItsEngine)
 {
     VKReverbV1 reverb;
@@ -266,10 +267,10 @@ TEST (Reverb, AnUnchangedResponseKeepsItsEngine)
         { "another size", [&] { reverb.setReverbSize (80); }, true },
         { "the bass shelf on", [&] { reverb.setBassEnabled (true); }, true },
         { "a bass gain", [&] { reverb.setBassGain (3.0f); }, true },
-        { "a bass move under a thousandth of a decibel", [&] { reverb.setBassGain (3.0005f); }, false },
+        { "a bass move under a thousandth of a decibel", [&] { reverb.setBassGain (3.0005f); }, true },
         { "the treble shelf on", [&] { reverb.setTrebleEnabled (true); }, true },
         { "a treble gain", [&] { reverb.setTrebleGain (-4.0f); }, true },
-        { "a treble move under a thousandth of a decibel", [&] { reverb.setTrebleGain (-4.0009f); }, false },
+        { "a treble move under a thousandth of a decibel", [&] { reverb.setTrebleGain (-4.0009f); }, true },
         { "a user response", [&] { reverb.setUserImpulseResponse (first.getFullPathName()); reverb.setIRType (VKReverbV1::userType); }, true },
         { "another user file", [&] { reverb.setUserImpulseResponse (second.getFullPathName()); reverb.refreshCurrentImpulseResponse(); }, true },
         { "the same user file", [&] { reverb.setUserImpulseResponse (second.getFullPathName()); reverb.refreshCurrentImpulseResponse(); }, false },
