@@ -155,6 +155,27 @@ TEST_F (DispatchFixture, TrackIndexKeepsThePlayableTrackAndTabPlayNeedsASong)
     EXPECT_FALSE (player().isPlaying());
 }
 
+TEST_F (DispatchFixture, TrackIndexOutsideTheSongKeepsTheTrack)
+{
+    // All three tracks playable: an index past the last one is not taken for the last one.
+    auto song = threeTrackSong();
+    for (auto& track : song.tracks)
+    {
+        track.percussion = false;
+        track.strings.resize (6);
+    }
+    installSong (song);
+
+    struct Step { float requested; int track; };
+    const Step steps[] = { { 1.0f, 1 }, { 5.0f, 1 }, { 2.0f, 2 }, { 3.0f, 2 }, { 1.0e9f, 2 }, { 0.0f, 0 }, { 64.0f, 0 } };
+    for (const auto& s : steps)
+    {
+        set (316, s.requested);
+        EXPECT_EQ (player().getCurrentTrackIndex(), s.track) << s.requested;
+        EXPECT_EQ (get (316), (float) s.track) << s.requested;
+    }
+}
+
 TEST_F (DispatchFixture, RiffStopGivesPlayModeAndAutoLegatoBack)
 {
     set (294, 2.0f);
