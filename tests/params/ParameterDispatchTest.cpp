@@ -176,6 +176,25 @@ TEST_F (DispatchFixture, TrackIndexOutsideTheSongKeepsTheTrack)
     }
 }
 
+TEST_F (DispatchFixture, TabPlayToggleShowsThePlaybackWhileAStateLoads)
+{
+    installSong (threeTrackSong());
+
+    // A loading state (or amp preset) neither starts nor stops the song: the toggle keeps what
+    // plays. Each step is rendered before the next.
+    struct Step { bool loading; float requested; bool plays; };
+    const Step steps[] = { { false, 1.0f, true }, { true, 0.0f, true }, { false, 0.0f, false }, { true, 1.0f, false } };
+    for (const auto& s : steps)
+    {
+        list().isLoadingState = s.loading;
+        set (314, s.requested);
+        EXPECT_EQ (get (314), s.plays ? 1.0f : 0.0f) << s.loading << " " << s.requested;
+        render();
+        EXPECT_EQ (player().isPlaying(), s.plays) << s.loading << " " << s.requested;
+    }
+    list().isLoadingState = false;
+}
+
 TEST_F (DispatchFixture, RiffStopGivesPlayModeAndAutoLegatoBack)
 {
     set (294, 2.0f);
