@@ -209,6 +209,18 @@ TEST_F (DispatchFixture, RiffStopGivesPlayModeAndAutoLegatoBack)
     EXPECT_EQ (get (295), 1.0f);
 }
 
+TEST_F (DispatchFixture, AStateLoadedWhileTheRiffPlaysShowsItStopped)
+{
+    set (313, 1.0f);
+    render();
+    ASSERT_TRUE (processor->getControlModule().getRiffer().isPlaying());
+
+    // Saved while the riff plays, so the document's own toggle is on.
+    const auto document = list().saveState();
+    list().loadState (document.get());
+    EXPECT_EQ (get (313), 0.0f);
+}
+
 TEST_F (DispatchFixture, SoloAndMuteStayComplementaryWhileAnyChannelIsSoloed)
 {
     auto& chain = processor->getAmpModule();
