@@ -131,10 +131,11 @@ std::unique_lock<std::recursive_mutex> KORParameterList::serialiseEngineWork()
 float KORParameterList::limitToRange (int index, float value) const
 {
     const auto& p = *params[(size_t) index];
-    float low = p.minValue, high = p.maxValue;
-    if (index == tabTrackParameter && tabPlayer != nullptr && tabPlayer->hasSong())
-        if (auto song = tabPlayer->getSong())
-            high = (float) juce::jmax (0, (int) song->tracks.size() - 1);
+    // The player turns away a track outside the song and keeps the one it plays; the index only
+    // has to stay a small whole number.
+    if (index == tabTrackParameter)
+        return juce::jmin (value, 64.0f);
+    const float low = p.minValue, high = p.maxValue;
     // Switches declare no range: any value is on or off.
     if (p.type == VKParam::kindBool || ! (low < high))
         return value;

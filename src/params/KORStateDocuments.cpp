@@ -402,6 +402,14 @@ void KORParameterList::loadState (const juce::XmlElement* root)
     for (auto* library : { chordPresetManager.get(), patternPresetManager.get(), ampPresetManager.get() })
         library->currentPreset.author = library->defaultAuthor;
 
+    // The riff stops at the start of a load and nothing starts while it loads: the toggle shows
+    // it stopped, also before the audio thread has taken it off the clock list.
+    if (getParameter (riffPlayParameter) > 0.5f)
+    {
+        params[(size_t) riffPlayParameter]->storeAndPublish (0.0f);
+        triggerControlUpdates (riffPlayParameter, nullptr);
+    }
+
     isLoadingState = false;
 }
 

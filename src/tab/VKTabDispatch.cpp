@@ -53,7 +53,10 @@ void dispatchTabParameter (KORParameterList& list, int index)
                 else if (! start)
                     player->requestPlay (false, 1.0);
             }
-            store (list, index, start && list.isEngineReady() ? 1.0f : (player->isPlaying() && v > 0.5f ? 1.0f : 0.0f));
+            // While the engine is not ready (a state or amp preset loading) nothing starts or
+            // stops, and the toggle keeps showing whether the song plays.
+            const bool on = list.isEngineReady() ? start : player->isPlaying();
+            store (list, index, on ? 1.0f : 0.0f);
             break;
         }
 

@@ -245,8 +245,9 @@ int VKTabPlayer::getNumBars() const
 
 bool VKTabPlayer::barHasMarker (int bar) const
 {
+    // A section whose name is empty (only the leading character) is a marker all the same.
     return currentTrack != nullptr && bar >= 0 && bar < getNumBars()
-           && currentTrack->measures[(size_t) bar].header.markerName.length() > 1;
+           && currentTrack->measures[(size_t) bar].header.markerName.isNotEmpty();
 }
 
 juce::String VKTabPlayer::getBarMarker (int bar) const

@@ -155,6 +155,46 @@ TEST_F (DispatchFixture, TrackIndexKeepsThePlayableTrackAndTabPlayNeedsASong)
     EXPECT_FALSE (player().isPlaying());
 }
 
+TEST_F (DispatchFixture, TrackIndexOutsideTheSongKeepsTheTrack)
+{
+    // All three tracks playable: an index past the last one is not taken for the last one.
+    auto song = threeTrackSong();
+    for (auto& track : song.tracks)
+    {
+        track.percussion = false;
+        track.strings.resize (6);
+    }
+    installSong (song);
+
+    struct Step { float requested; int track; };
+    const Step steps[] = { { 1.0f, 1 }, { 5.0f, 1 }, { 2.0f, 2 }, { 3.0f, 2 }, { 1.0e9f, 2 }, { 0.0f, 0 }, { 64.0f, 0 } };
+    for (const auto& s : steps)
+    {
+        set (316, s.requested);
+        EXPECT_EQ (player().getCurrentTrackIndex(), s.track) << s.requested;
+        EXPECT_EQ (get (316), (float) s.track) << s.requested;
+    }
+}
+
+TEST_F (DispatchFixture, TabPlayToggleShowsThePlaybackWhileAStateLoads)
+{
+    installSong (threeTrackSong());
+
+    // A loading state (or amp preset) neither starts nor stops the song: the toggle keeps what
+    // plays. Each step is rendered before the next.
+    struct Step { bool loading; float requested; bool plays; };
+    const Step steps[] = { { false, 1.0f, true }, { true, 0.0f, true }, { false, 0.0f, false }, { true, 1.0f, false } };
+    for (const auto& s : steps)
+    {
+        list().isLoadingState = s.loading;
+        set (314, s.requested);
+        EXPECT_EQ (get (314), s.plays ? 1.0f : 0.0f) << s.loading << " " << s.requested;
+        render();
+        EXPECT_EQ (player().isPlaying(), s.plays) << s.loading << " " << s.requested;
+    }
+    list().isLoadingState = false;
+}
+
 TEST_F (DispatchFixture, RiffStopGivesPlayModeAndAutoLegatoBack)
 {
     set (294, 2.0f);
@@ -167,6 +207,18 @@ TEST_F (DispatchFixture, RiffStopGivesPlayModeAndAutoLegatoBack)
     EXPECT_EQ (get (313), 0.0f);
     EXPECT_EQ (get (294), 2.0f);
     EXPECT_EQ (get (295), 1.0f);
+}
+
+TEST_F (DispatchFixture, AStateLoadedWhileTheRiffPlaysShowsItStopped)
+{
+    set (313, 1.0f);
+    render();
+    ASSERT_TRUE (processor->getControlModule().getRiffer().isPlaying());
+
+    // Saved while the riff plays, so the document's own toggle is on.
+    const auto document = list().saveState();
+    list().loadState (document.get());
+    EXPECT_EQ (get (313), 0.0f);
 }
 
 TEST_F (DispatchFixture, SoloAndMuteStayComplementaryWhileAnyChannelIsSoloed)

@@ -94,12 +94,12 @@ TEST_F (ControllerFixture, TabNavigationStopsAtTheEdges)
     auto& controller = processor->getController();
     auto& player = processor->getControlModule().getTabPlayer();
 
-    // Six one-beat measures, markers on the second and fifth.
+    // Six one-beat measures, markers on the second, fourth (a section without a name) and fifth.
     auto song = std::make_unique<VKTabSong>();
     song->tracks.emplace_back();
     auto& track = song->tracks.back();
     track.strings.resize (6);
-    for (const char* marker : { "", "tIntro", "", "", "tSolo", "" })
+    for (const char* marker : { "", "tIntro", "", "t", "tSolo", "" })
     {
         song->measureHeaders.emplace_back();
         song->measureHeaders.back().markerName = marker;
@@ -116,11 +116,13 @@ TEST_F (ControllerFixture, TabNavigationStopsAtTheEdges)
         { VKCtrlMsgType::TabPrevBar, -1, -1, 0 },    // already at the first bar
         { VKCtrlMsgType::TabPrevMarker, -1, -1, 0 }, // no earlier marker
         { VKCtrlMsgType::TabNextMarker, -1, -1, 1 },
+        { VKCtrlMsgType::TabNextMarker, -1, -1, 3 },
         { VKCtrlMsgType::TabNextMarker, -1, -1, 4 },
         { VKCtrlMsgType::TabNextMarker, -1, -1, 4 }, // no later marker
         { VKCtrlMsgType::TabNextBar, -1, -1, 5 },
         { VKCtrlMsgType::TabNextBar, -1, -1, 5 },    // the last bar
         { VKCtrlMsgType::TabPrevMarker, -1, -1, 4 },
+        { VKCtrlMsgType::TabPrevMarker, -1, -1, 3 },
         { VKCtrlMsgType::TabFirstBar, -1, -1, 0 },
         { VKCtrlMsgType::TabLastBar, -1, -1, 5 },
         { VKCtrlMsgType::TabJump, 2, 0, 2 },
