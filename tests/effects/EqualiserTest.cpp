@@ -143,6 +143,72 @@ TEST (EqualiserBands, BiquadRetuneInPlace)
 
 // Every reconfiguration that replaces filtering cross-fades: on a sine, no sample-to-sample
 // step during the change is larger than the largest step of the steady output before or after.
+// Listening to a band alone plays the region the band shapes: below a low cut's or low shelf's
+// corner, above a high shelf's or high cut's, and between a peak's -3 dB edges (618 and 1618 Hz
+// for 1000 Hz at Q 1; the upper edge held at 20 kHz). Retuning the band steepens the solo filter
+// (order 4 to 6).
+TEST (EqualiserBands, SoloListeningPlaysTheBandsRegion)
+{
+    struct Probe { float hz, low, high; };
+    struct Case { int kind; float hz, q; std::vector<Probe> probes; };
+    const std::vector<Probe> below500 { { 125.0f, -0.5f, 0.0f }, { 500.0f, -6.0f, -2.0f }, { 2000.0f, -100.0f, -30.0f } };
+    const std::vector<Probe> above4000 { { 16000.0f, -0.5f, 0.0f }, { 4000.0f, -6.0f, -2.0f }, { 1000.0f, -100.0f, -30.0f } };
+    const Case cases[] = {
+        { 2, 1000.0f, 1.0f, { { 1118.0f, -0.5f, 0.5f }, { 618.0f, -4.0f, -2.0f }, { 1618.0f, -4.0f, -2.0f },
+                              { 150.0f, -100.0f, -30.0f }, { 6000.0f, -100.0f, -30.0f } } },
+        { 2, 15000.0f, 0.5f, { { 13106.0f, -0.5f, 0.5f }, { 6213.0f, -4.0f, -2.0f }, { 1500.0f, -100.0f, -30.0f } } },
+        { 0, 500.0f, 1.0f, below500 },
+        { 1, 500.0f, 4.0f, below500 },
+        { 3, 4000.0f, 1.0f, above4000 },
+        { 4, 4000.0f, 1.0f, above4000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("kind " + juce::String (c.kind) + " at " + juce::String (c.hz));
+        EqRig rig;
+        rig.eq.setParam (0, FilterType, (float) c.kind);
+        rig.eq.setParam (0, Freq, c.hz);
+        rig.eq.setParam (0, Q, c.q);
+        rig.settle();
+        const auto solo = rig.eq.createSoloFilter (0);
+        ASSERT_NE (solo, nullptr);
+        for (const auto& p : c.probes)
+        {
+            std::vector<float> db;
+            solo->calculateMagnitudeResponse ({ omegaOf (p.hz) }, db);
+            EXPECT_GE (db[0], p.low) << p.hz << " Hz";
+            EXPECT_LE (db[0], p.high) << p.hz << " Hz";
+        }
+    }
+
+    // A kind outside the five has no solo filter.
+    EqRig rig;
+    rig.eq.types[0] = 7;
+    EXPECT_EQ (rig.eq.createSoloFilter (0), nullptr);
+
+    // Soloed low cut: two octaves above the corner against two below, before and after a retune.
+    const auto twoOctaves = [&] (float corner) {
+        const auto above = rig.sine (corner * 4.0f, 16384);
+        const auto below = rig.sine (corner / 4.0f, 16384);
+        return 20.0f * std::log10 (eqPeakOf (above, 8192, above.size()) / eqPeakOf (below, 8192, below.size()));
+    };
+    rig.eq.setParam (0, FilterType, 0.0f);
+    rig.eq.setParam (0, Freq, 500.0f);
+    rig.eq.setSoloInstanceIndex (0);
+    rig.settle();
+    const float before = twoOctaves (500.0f);
+    rig.eq.setParam (0, Freq, 400.0f);
+    rig.eq.finishTransitions();
+    const float after = twoOctaves (400.0f);
+    EXPECT_LT (before, -30.0f);
+    EXPECT_LT (after, before - 10.0f);
+
+    // The soloed band switched off ends solo listening with a switch back to the working chain.
+    rig.eq.setParam (0, Enabled, 0.0f);
+    EXPECT_EQ (rig.eq.soloInstanceIndex.load(), -1);
+    EXPECT_EQ (rig.eq.getSwitchState(), 3);
+}
+
 TEST (EqualiserSwitching, ChangesWithoutClicks)
 {
     struct Case { const char* name; std::function<void (VKEQV1&)> setUp, change; };
