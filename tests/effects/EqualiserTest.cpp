@@ -313,3 +313,50 @@ TEST (EqualiserAnalysis, SinePeaksAtTheNearestPoint)
         EXPECT_EQ (i.fftSize, k.size);
     }
 }
+
+// The drawn spectrum rises fast and falls slowly: a steady sine shows at about 99 % after its
+// first analysis, and once the input is silent each analysis keeps 1 - 0.22076 of what was shown
+// (44.1 kHz); at 48 kHz the factors are 0.98978 and 0.20480.
+TEST (EqualiserAnalysis, SpectrumRisesFastAndFallsSlowly)
+{
+    EqRig rig;
+    rig.eq.analysisEnabled = true;
+    const auto& f = rig.eq.interpolator.frequencies;
+    size_t nearest = 0;
+    for (size_t k = 0; k < f.size(); ++k)
+        if (std::abs (f[k] - 1000.0f) < std::abs (f[nearest] - 1000.0f))
+            nearest = k;
+
+    std::vector<EQHistoryData> in ((size_t) rig.eq.numPoints), out ((size_t) rig.eq.numPoints);
+    std::vector<float> shown;
+    std::vector<float> l (512), r (512);
+    long phase = 0;
+    const auto feed = [&] (int blocks, float amplitude) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 512; ++i, ++phase)
+                l[(size_t) i] = r[(size_t) i] = amplitude * std::sin (eqTwoPi * 1000.0f * (float) phase / eqRate);
+            float* ptrs[2] = { l.data(), r.data() };
+            juce::dsp::AudioBlock<float> block (ptrs, 2, 512);
+            rig.eq.updateHistory (block, true);
+            if (rig.eq.getHistoryData (in, out))
+                shown.push_back (in[nearest].y);
+        }
+    };
+
+    feed (120, 0.5f);
+    ASSERT_GT (shown.size(), 10u);
+    const float steady = shown.back();
+    EXPECT_NEAR (shown.front() / steady, 0.9932f, 0.003f);
+
+    const size_t loud = shown.size();
+    feed (60, 0.0f);
+    ASSERT_GT (shown.size(), loud + 6);
+    // The first analyses after the change still see some of the sine; the later ones only silence.
+    for (size_t k = loud + 3; k < loud + 6; ++k)
+        EXPECT_NEAR (shown[k] / shown[k - 1], 1.0f - 0.22076f, 1e-3f) << k - loud;
+
+    rig.eq.setSampleRate (48000.0f);
+    EXPECT_NEAR (rig.eq.riseDetector.getCoeff(), 0.98978, 1e-5);
+    EXPECT_NEAR (rig.eq.fallDetector.getCoeff(), 0.20480, 1e-5);
+}
