@@ -143,6 +143,72 @@ TEST (EqualiserBands, BiquadRetuneInPlace)
 
 // Every reconfiguration that replaces filtering cross-fades: on a sine, no sample-to-sample
 // step during the change is larger than the largest step of the steady output before or after.
+// Listening to a band alone plays the region the band shapes: below a low cut's or low shelf's
+// corner, above a high shelf's or high cut's, and between a peak's -3 dB edges (618 and 1618 Hz
+// for 1000 Hz at Q 1; the upper edge held at 20 kHz). Retuning the band steepens the solo filter
+// (order 4 to 6).
+TEST (EqualiserBands, SoloListeningPlaysTheBandsRegion)
+{
+    struct Probe { float hz, low, high; };
+    struct Case { int kind; float hz, q; std::vector<Probe> probes; };
+    const std::vector<Probe> below500 { { 125.0f, -0.5f, 0.0f }, { 500.0f, -6.0f, -2.0f }, { 2000.0f, -100.0f, -30.0f } };
+    const std::vector<Probe> above4000 { { 16000.0f, -0.5f, 0.0f }, { 4000.0f, -6.0f, -2.0f }, { 1000.0f, -100.0f, -30.0f } };
+    const Case cases[] = {
+        { 2, 1000.0f, 1.0f, { { 1118.0f, -0.5f, 0.5f }, { 618.0f, -4.0f, -2.0f }, { 1618.0f, -4.0f, -2.0f },
+                              { 150.0f, -100.0f, -30.0f }, { 6000.0f, -100.0f, -30.0f } } },
+        { 2, 15000.0f, 0.5f, { { 13106.0f, -0.5f, 0.5f }, { 6213.0f, -4.0f, -2.0f }, { 1500.0f, -100.0f, -30.0f } } },
+        { 0, 500.0f, 1.0f, below500 },
+        { 1, 500.0f, 4.0f, below500 },
+        { 3, 4000.0f, 1.0f, above4000 },
+        { 4, 4000.0f, 1.0f, above4000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("kind " + juce::String (c.kind) + " at " + juce::String (c.hz));
+        EqRig rig;
+        rig.eq.setParam (0, FilterType, (float) c.kind);
+        rig.eq.setParam (0, Freq, c.hz);
+        rig.eq.setParam (0, Q, c.q);
+        rig.settle();
+        const auto solo = rig.eq.createSoloFilter (0);
+        ASSERT_NE (solo, nullptr);
+        for (const auto& p : c.probes)
+        {
+            std::vector<float> db;
+            solo->calculateMagnitudeResponse ({ omegaOf (p.hz) }, db);
+            EXPECT_GE (db[0], p.low) << p.hz << " Hz";
+            EXPECT_LE (db[0], p.high) << p.hz << " Hz";
+        }
+    }
+
+    // A kind outside the five has no solo filter.
+    EqRig rig;
+    rig.eq.types[0] = 7;
+    EXPECT_EQ (rig.eq.createSoloFilter (0), nullptr);
+
+    // Soloed low cut: two octaves above the corner against two below, before and after a retune.
+    const auto twoOctaves = [&] (float corner) {
+        const auto above = rig.sine (corner * 4.0f, 16384);
+        const auto below = rig.sine (corner / 4.0f, 16384);
+        return 20.0f * std::log10 (eqPeakOf (above, 8192, above.size()) / eqPeakOf (below, 8192, below.size()));
+    };
+    rig.eq.setParam (0, FilterType, 0.0f);
+    rig.eq.setParam (0, Freq, 500.0f);
+    rig.eq.setSoloInstanceIndex (0);
+    rig.settle();
+    const float before = twoOctaves (500.0f);
+    rig.eq.setParam (0, Freq, 400.0f);
+    rig.eq.finishTransitions();
+    const float after = twoOctaves (400.0f);
+    EXPECT_LT (before, -30.0f);
+    EXPECT_LT (after, before - 10.0f);
+
+    // The soloed band switched off ends solo listening with a switch back to the working chain.
+    rig.eq.setParam (0, Enabled, 0.0f);
+    EXPECT_EQ (rig.eq.soloInstanceIndex.load(), -1);
+    EXPECT_EQ (rig.eq.getSwitchState(), 3);
+}
+
 TEST (EqualiserSwitching, ChangesWithoutClicks)
 {
     struct Case { const char* name; std::function<void (VKEQV1&)> setUp, change; };
@@ -246,4 +312,51 @@ TEST (EqualiserAnalysis, SinePeaksAtTheNearestPoint)
         FFTResultInterpolator i (k.hz, 501);
         EXPECT_EQ (i.fftSize, k.size);
     }
+}
+
+// The drawn spectrum rises fast and falls slowly: a steady sine shows at about 99 % after its
+// first analysis, and once the input is silent each analysis keeps 1 - 0.22076 of what was shown
+// (44.1 kHz); at 48 kHz the factors are 0.98978 and 0.20480.
+TEST (EqualiserAnalysis, SpectrumRisesFastAndFallsSlowly)
+{
+    EqRig rig;
+    rig.eq.analysisEnabled = true;
+    const auto& f = rig.eq.interpolator.frequencies;
+    size_t nearest = 0;
+    for (size_t k = 0; k < f.size(); ++k)
+        if (std::abs (f[k] - 1000.0f) < std::abs (f[nearest] - 1000.0f))
+            nearest = k;
+
+    std::vector<EQHistoryData> in ((size_t) rig.eq.numPoints), out ((size_t) rig.eq.numPoints);
+    std::vector<float> shown;
+    std::vector<float> l (512), r (512);
+    long phase = 0;
+    const auto feed = [&] (int blocks, float amplitude) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 512; ++i, ++phase)
+                l[(size_t) i] = r[(size_t) i] = amplitude * std::sin (eqTwoPi * 1000.0f * (float) phase / eqRate);
+            float* ptrs[2] = { l.data(), r.data() };
+            juce::dsp::AudioBlock<float> block (ptrs, 2, 512);
+            rig.eq.updateHistory (block, true);
+            if (rig.eq.getHistoryData (in, out))
+                shown.push_back (in[nearest].y);
+        }
+    };
+
+    feed (120, 0.5f);
+    ASSERT_GT (shown.size(), 10u);
+    const float steady = shown.back();
+    EXPECT_NEAR (shown.front() / steady, 0.9932f, 0.003f);
+
+    const size_t loud = shown.size();
+    feed (60, 0.0f);
+    ASSERT_GT (shown.size(), loud + 6);
+    // The first analyses after the change still see some of the sine; the later ones only silence.
+    for (size_t k = loud + 3; k < loud + 6; ++k)
+        EXPECT_NEAR (shown[k] / shown[k - 1], 1.0f - 0.22076f, 1e-3f) << k - loud;
+
+    rig.eq.setSampleRate (48000.0f);
+    EXPECT_NEAR (rig.eq.riseDetector.getCoeff(), 0.98978, 1e-5);
+    EXPECT_NEAR (rig.eq.fallDetector.getCoeff(), 0.20480, 1e-5);
 }

@@ -225,6 +225,7 @@ TEST (EffectsRack, FollowsRateAndTempo)
     EXPECT_EQ (rig.fx.compressor.sampleRate, 48000.0f);
     EXPECT_EQ (rig.fx.delay.spreadLine.getDelaySamples(), 336);
     EXPECT_EQ (rig.fx.stereoBuffer.getDelaySamples(), 96);
+    EXPECT_EQ (rig.fx.doublingBuffer.getDelaySamples(), 720); // 15 ms
 
     // reInit(true) applies 44100 to the units whatever the engine rate.
     rig.fx.reInit (true);

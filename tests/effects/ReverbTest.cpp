@@ -114,17 +114,31 @@ TEST (ReverbImpulses, RoomSizeShelvesAndView)
     ASSERT_EQ (ir.getNumFrames(), 41895);
     const auto gainAt = [&] (int frame) {
         const float src = ir.decoded.getSample (0, 96000 + frame);
-        return std::abs (src) > 1e-4f ? ir.sized.getSample (0, 96000 + frame) / src : NAN;
+        return std::abs (src) > 1e-6f ? ir.sized.getSample (0, 96000 + frame) / src : NAN;
     };
     const auto someFrameFrom = [&] (int from) {
         for (int k = from; k < 41895; ++k)
-            if (std::abs (ir.decoded.getSample (0, 96000 + k)) > 1e-4f)
+            if (std::abs (ir.decoded.getSample (0, 96000 + k)) > 1e-6f)
                 return k;
         return -1;
     };
-    ir.setRoomSize (50);
-    EXPECT_NEAR (gainAt (someFrameFrom (28628)), 0.0630957f, 1e-5f);
-    EXPECT_GT (gainAt (someFrameFrom (28000)), 1.0f);
+    const auto someFrameBefore = [&] (int to) {
+        for (int k = to - 1; k >= 0; --k)
+            if (std::abs (ir.decoded.getSample (0, 96000 + k)) > 1e-6f)
+                return k;
+        return -1;
+    };
+    // A small room: the frames from N on drop by 24 dB, those before rise a little above 1.
+    struct Small { int size, n; };
+    for (const Small k : { Small { 50, 28628 }, Small { 1, 2625 }, Small { 74, 41364 } })
+    {
+        ir.setRoomSize (k.size);
+        const int after = someFrameFrom (k.n), before = someFrameBefore (k.n);
+        ASSERT_GE (after, 0) << k.size;
+        EXPECT_NEAR (gainAt (after), 0.0630957f, 1e-5f) << k.size;
+        EXPECT_GT (gainAt (before), 1.0f) << k.size;
+        EXPECT_LT (gainAt (before), 1.07f) << k.size; // summed in single precision
+    }
     ir.setRoomSize (150);
     const int late = someFrameFrom (20000);
     EXPECT_NEAR (gainAt (late), 1.0f + 3.981072f * (float) late / 41894.0f, 0.01f);
