@@ -622,6 +622,12 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         const int x = juce::roundToInt (eq.bandEditor->xForFrequency (500.0f));
         eq.bandEditor->mouseDoubleClick (mouseAt (*eq.bandEditor, { x, 60 }));
         GuiTest::pump (20);
+        // A drag of the new point says where it started, how far it went and where the point is.
+        auto& editor = *eq.bandEditor;
+        const juce::Point<int> point (editor.records[(size_t) editor.selected].x, editor.records[(size_t) editor.selected].y);
+        editor.mouseDown (mouseAt (editor, point));
+        editor.mouseDrag (dragEvent (editor, point, point + juce::Point<int> (5, 3)));
+        editor.mouseUp (dragEvent (editor, point, point + juce::Point<int> (5, 3)));
         reverb.sizeKnob->setValue (verbose ? 60.0 : 70.0, juce::dontSendNotification);
         reverb.sliderValueChanged (reverb.sizeKnob.get());
         const auto text = capture.text();
@@ -632,7 +638,8 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         }
         for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
             EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: ")) << line;
-        for (const char* expected : { "EQUI, controls are enabled", "reverb:size knob" })
+        for (const char* expected : { "EQUI, controls are enabled", "reverb:size knob", "drag started", "mouse drag, offset from start, x:5, y:3",
+                                      "EQ point:new Coord, x:" })
             EXPECT_TRUE (text.contains (expected)) << expected;
     }
     GrwLog::setVerbose (wasVerbose);
