@@ -352,10 +352,8 @@ void VKAmpHeadPanel::buttonClicked (juce::Button* b)
         modelButtons[currentModel]->setToggleState (true, juce::dontSendNotification);
     }
 
-    // The model is the user's choice: one host gesture around its one write.
-    parameterList->beginParameterChangeGesture (ampTypeParameter);
-    services->setParameterFromGUI (ampTypeParameter, (float) currentModel, nullptr);
-    parameterList->endParameterChangeGesture (ampTypeParameter);
+    // The model goes straight to the list, one click without a gesture; the faces follow here.
+    parameterList->setParameter (ampTypeParameter, (float) currentModel);
 
     if (target != c)
     {

@@ -153,7 +153,7 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
     auto& cabinet = *page.cabPanel->cabinetBox();
     const auto modelOf = [&] { return (int) list.getParameter (189); };
 
-    // Arrows wrap around; each change is one gesture with one write of 189.
+    // Arrows wrap around; each change writes 189 on the list itself, not through the services.
     processor->setParameterFromGUI (189, 5.0f, nullptr);
     list.refreshBoundControls();
     GuiTest::pump (30);
@@ -162,7 +162,7 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
     head.buttonClicked (head.nextArrow.get());
     EXPECT_EQ (head.currentModel, 0);
     EXPECT_EQ (modelOf(), 0);
-    EXPECT_EQ (services.writes, (std::vector<std::pair<int, float>> { { 189, 0.0f } }));
+    EXPECT_TRUE (services.writes.empty());
     EXPECT_TRUE (head.faces[0]->isVisible());
     EXPECT_FALSE (head.faces[5]->isVisible());
     EXPECT_TRUE (head.modelButtons[0]->getToggleState());

@@ -35,6 +35,35 @@ juce::MouseEvent dragEvent (juce::Component& c, juce::Point<int> down, juce::Poi
                              &c, juce::Time::getCurrentTime(), down.toFloat(), juce::Time::getCurrentTime(), 1, true);
 }
 
+// The change gestures the host hears, by parameter index.
+struct HostGestures : juce::AudioProcessorListener
+{
+    explicit HostGestures (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostGestures() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int hostIndex) override { begins.push_back (indexOf (hostIndex)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int hostIndex) override { ends.push_back (indexOf (hostIndex)); }
+    // The host numbers only the parameters it is shown.
+    int indexOf (int hostIndex) const
+    {
+        const auto& list = dynamic_cast<GrwAudioProcessor&> (processor).getParameters();
+        for (int i = 0; i < list.numParams; ++i)
+            if (list.params[(size_t) i] != nullptr && list.params[(size_t) i]->hostParameter != nullptr
+                && list.params[(size_t) i]->hostParameter->getParameterIndex() == hostIndex)
+                return i;
+        return -1;
+    }
+    void clear()
+    {
+        begins.clear();
+        ends.clear();
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<int> begins, ends;
+};
+
 int countWrites (const GuiTest::RecordingServices& s, int index)
 {
     return (int) std::count_if (s.writes.begin(), s.writes.end(), [index] (const auto& w) { return w.first == index; });
@@ -472,9 +501,11 @@ TEST_F (EffectsPage, ReverbPageAndWaterfall)
         for (auto& b : page.typeButtons)
             EXPECT_FALSE (b->getToggleState());
     }
+    services->writes.clear();
     page.buttonClicked (page.typeButtons[1].get());
     EXPECT_EQ (page.nameLabel->getText(), "Small Hall");
     EXPECT_FLOAT_EQ (processor->getParameters().getParameter (181), 1.0f);
+    EXPECT_EQ (countWrites (*services, 181), 0) << "the type goes to the list itself, not through the services";
 
     // A steady 1 kHz sine tops every slice at 1 kHz; a 1000-sample response is never read past its end.
     IRSpectrumUI view;
@@ -494,6 +525,70 @@ TEST_F (EffectsPage, ReverbPageAndWaterfall)
     view.updateIRData (shortResponse, 44100.0f);
     view.updatePaths();
     EXPECT_EQ (view.slices.size(), (size_t) IRSpectrumUI::numSlices);
+}
+
+// What each pointer edit of the effect pages tells the host: a drag is framed by the gestures of
+// the parameters it moves, a click on a reverb type by none.
+TEST_F (EffectsPage, PointerEditsFrameTheHostsGestures)
+{
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    auto frame = makeFrame();
+    auto& host = *frame->panel;
+    HostGestures gestures (*processor);
+
+    // Press on a point, move it 12 px down and 8 px right, let go.
+    const auto drag = [] (juce::Component& c, juce::Point<int> at) {
+        c.mouseDown (mouseAt (c, at));
+        c.mouseDrag (dragEvent (c, at, at + juce::Point<int> (8, 12)));
+        c.mouseUp (dragEvent (c, at, at + juce::Point<int> (8, 12)));
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<int()> prepare; // the band or tap acted on
+        std::function<void (int)> act;
+        std::function<std::vector<int> (int)> framed;
+    };
+    const Case cases[] = {
+        { "delay tap drag", [&] { return host.delayPage->pointsPanel->selected; },
+          [&] (int t) {
+              auto& points = *host.delayPage->pointsPanel;
+              drag (points, points.entries[(size_t) t].position + juce::Point<int> (points.halfSize, points.halfSize));
+          },
+          [] (int t) { return std::vector<int> { 142 + t }; } },
+        { "compressor threshold drag", [] { return 0; },
+          [&] (int) { drag (*host.compPage->curvePanel, host.compPage->curvePanel->thresholdPos); },
+          [] (int) { return std::vector<int> { 48 }; } },
+        { "EQ point drag",
+          [&] {
+              auto& editor = *host.eqPage->bandEditor;
+              editor.mouseDoubleClick (mouseAt (editor, { juce::roundToInt (editor.xForFrequency (500.0f)), 60 }, {}, 2));
+              GuiTest::pump (20);
+              return editor.selected;
+          },
+          [&] (int b) {
+              auto& editor = *host.eqPage->bandEditor;
+              drag (editor, { editor.records[(size_t) b].x, editor.records[(size_t) b].y });
+          },
+          [] (int b) { return std::vector<int> { 82 + b, 66 + b, 74 + b }; } },
+        { "reverb type click", [] { return 0; }, [&] (int) { host.reverbPage->buttonClicked (host.reverbPage->typeButtons[2].get()); },
+          [] (int) { return std::vector<int>(); } },
+    };
+    for (const auto& c : cases)
+    {
+        const int which = c.prepare();
+        ASSERT_GE (which, 0) << c.edit;
+        gestures.clear();
+        c.act (which);
+        EXPECT_EQ (gestures.begins, c.framed (which)) << c.edit;
+        EXPECT_EQ (gestures.ends, c.framed (which)) << c.edit;
+    }
+    EXPECT_FLOAT_EQ (processor->getParameters().getParameter (181), 2.0f);
+
+    for (int band = 0; band < 8; ++band)
+        processor->setParameterFromGUI (98 + band, -1.0f, nullptr);
+    processor->setParameterFromGUI (181, 0.0f, nullptr);
 }
 
 namespace
@@ -527,6 +622,12 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         const int x = juce::roundToInt (eq.bandEditor->xForFrequency (500.0f));
         eq.bandEditor->mouseDoubleClick (mouseAt (*eq.bandEditor, { x, 60 }));
         GuiTest::pump (20);
+        // A drag of the new point says where it started, how far it went and where the point is.
+        auto& editor = *eq.bandEditor;
+        const juce::Point<int> point (editor.records[(size_t) editor.selected].x, editor.records[(size_t) editor.selected].y);
+        editor.mouseDown (mouseAt (editor, point));
+        editor.mouseDrag (dragEvent (editor, point, point + juce::Point<int> (5, 3)));
+        editor.mouseUp (dragEvent (editor, point, point + juce::Point<int> (5, 3)));
         reverb.sizeKnob->setValue (verbose ? 60.0 : 70.0, juce::dontSendNotification);
         reverb.sliderValueChanged (reverb.sizeKnob.get());
         const auto text = capture.text();
@@ -537,7 +638,8 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         }
         for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
             EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: ")) << line;
-        for (const char* expected : { "EQUI, controls are enabled", "reverb:size knob" })
+        for (const char* expected : { "EQUI, controls are enabled", "reverb:size knob", "drag started", "mouse drag, offset from start, x:5, y:3",
+                                      "EQ point:new Coord, x:" })
             EXPECT_TRUE (text.contains (expected)) << expected;
     }
     GrwLog::setVerbose (wasVerbose);

@@ -211,10 +211,9 @@ void PointsPanel::mouseDown (const juce::MouseEvent& event)
             select (hit);
             sendChangeMessage();
         }
-        // The time and pan writes of the drag belong to one gesture, ended on the same tap.
+        // The drag is the pan's gesture, ended on the same tap.
         gestureIndex = hit;
         list->beginParameterChangeGesture (DP::pan + hit);
-        list->beginParameterChangeGesture (DP::time + hit);
     }
 }
 
@@ -252,10 +251,7 @@ void PointsPanel::mouseDrag (const juce::MouseEvent& event)
 void PointsPanel::mouseUp (const juce::MouseEvent&)
 {
     if (dragging && list != nullptr && gestureIndex >= 0)
-    {
-        list->endParameterChangeGesture (DP::time + gestureIndex);
         list->endParameterChangeGesture (DP::pan + gestureIndex);
-    }
     dragging = false;
     gestureIndex = -1;
     lastOffset = {};

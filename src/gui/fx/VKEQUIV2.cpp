@@ -923,6 +923,7 @@ void EQControlPanel::mouseDown (const juce::MouseEvent& e)
     const auto b = readBand (hit);
     qAtStart = b.q;
     gainAtStart = b.gain;
+    GrwLog::info ("drag started");
     gestureBand = hit;
     if (list != nullptr)
         for (int base : { EB::gain, EB::frequency, EB::q })
@@ -937,6 +938,7 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
     if (offset == lastOffset)
         return;
     lastOffset = offset;
+    GrwLog::info ("mouse drag, offset from start, x:" + juce::String (offset.x) + ", y:" + juce::String (offset.y));
     const int band = selected;
     const auto b = readBand (band);
     const auto at = e.getMouseDownPosition() + offset;
@@ -970,6 +972,8 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
+    GrwLog::info ("EQ point:new Coord, x:" + juce::String (rec.x) + ", y:" + juce::String (rec.y) + " for Freq:" + juce::String (frequency)
+                  + " gain:" + juce::String (gain));
     api->setParameterFromGUI (EB::frequency + band, frequency, sender);
     api->setParameterFromGUI (EB::gain + band, gain, sender);
     api->setParameterFromGUI (EB::q + band, q, sender);

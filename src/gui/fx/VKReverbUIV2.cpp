@@ -433,10 +433,9 @@ void VKReverbUIV1::buttonClicked (juce::Button* button)
         if (button == typeButtons[i].get())
         {
             GrwLog::info (lines[i]);
-            // Through the services like every other edit, inside a gesture, so the host records it.
-            list->beginParameterChangeGesture (reverbTypeParameter);
-            api->setParameterFromGUI (reverbTypeParameter, (float) i, this);
-            list->endParameterChangeGesture (reverbTypeParameter);
+            // The type goes straight to the list, as one click, without a gesture; the page shows
+            // it itself.
+            list->setParameter (reverbTypeParameter, (float) i);
             onRevTypeChanged();
         }
 }
