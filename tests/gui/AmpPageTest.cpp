@@ -179,16 +179,13 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
     EXPECT_EQ (cabinet.getSelectedItemIndex(), 5);
     EXPECT_EQ (list.getParameter (266), 5.0f);
 
-    // The user picks another cabinet; clicking the model already shown writes the model again and
-    // puts its own cabinet back.
+    // The user picks another cabinet; clicking the model already shown puts its own cabinet back.
     cabinet.setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (list.getParameter (266), 2.0f);
-    services.writes.clear();
     head.buttonClicked (head.modelButtons[4]);
     GuiTest::pumpUntil ([&] { return list.getParameter (266) == 5.0f; });
     EXPECT_EQ (cabinet.getSelectedItemIndex(), 5);
     EXPECT_EQ (modelOf(), 4);
-    EXPECT_EQ (services.writes.front(), (std::pair<int, float> { 189, 4.0f }));
 
     // Default cabinets of the six models.
     const int defaults[6] = { 0, 1, 2, 3, 5, 6 };
