@@ -575,6 +575,13 @@ bool VKTabPlayer::jumpToBeat (int measure, int beat)
     wrapped = false;
     if ((measure == 0 && b == firstPlayableBeat (0, 0)) || currentTrack->measures[(size_t) measure].header.repeatOpen)
         repeatPass = endingCount = 0;
+    auto restore = repeatsToRestore.load (std::memory_order_acquire);
+    if (restore != noRepeatsToRestore && (int) (uint32_t) (restore >> 32) == measure
+        && repeatsToRestore.compare_exchange_strong (restore, noRepeatsToRestore, std::memory_order_acq_rel))
+    {
+        repeatPass = (int) (int16_t) (uint16_t) (restore >> 16);
+        endingCount = (int) (int16_t) (uint16_t) restore;
+    }
     raiseBeatFlag();
     return true;
 }
@@ -1293,8 +1300,17 @@ void VKTabPlayer::releaseAllLetRing()
 //==============================================================================
 // Loading.
 
+void VKTabPlayer::restoreRepeatsAtJump (int measure, int pass, int ending)
+{
+    if (measure < 0)
+        return;
+    const auto clip = [] (int n) { return (uint64_t) (uint16_t) (int16_t) juce::jlimit (-1, 0x7fff, n); };
+    repeatsToRestore.store (((uint64_t) (uint32_t) measure << 32) | (clip (pass) << 16) | clip (ending), std::memory_order_release);
+}
+
 bool VKTabPlayer::load (const juce::String& path)
 {
+    repeatsToRestore.store (noRepeatsToRestore, std::memory_order_release);
     auto result = VKTabFileReader::readFile (path, fourStrings);
     if (! result)
     {

@@ -107,6 +107,9 @@ public:
     // Returns the track that is selected afterwards: `index` when the newest song has it and it
     // can be played, otherwise the current one.
     int selectTrack (int index);
+    // Repeat counters for the next jump to `measure` (a reload puts the song back where it was,
+    // in the same pass through its repeats); a load forgets any not yet taken.
+    void restoreRepeatsAtJump (int measure, int pass, int ending);
     int getCurrentTrackIndex() const { return selectedTrack.load (std::memory_order_relaxed); }
     // Joins (at this tempo ratio) or leaves the instrument's clock list.
     void requestPlay (bool on, double tempoRatio);
@@ -134,6 +137,7 @@ public:
     int getPreviousBeat() const { return previousBeat; }
     bool isRepositioned() const { return repositioned; }
     int getRepeatPass() const { return repeatPass; }
+    int getEndingCount() const { return endingCount; }
     // Measures of the track being played; 0 without a song.
     int getNumBars() const;
     bool barHasMarker (int bar) const;
@@ -298,6 +302,9 @@ private:
 
     // Crossing between the two.
     std::atomic<Published*> pendingSong { nullptr };
+    // restoreRepeatsAtJump's request: measure, pass and ending packed 32/16/16 bits, or none.
+    static constexpr uint64_t noRepeatsToRestore = ~(uint64_t) 0;
+    std::atomic<uint64_t> repeatsToRestore { noRepeatsToRestore };
     std::atomic<uint64_t> playedSerial { 0 };
     std::atomic<uint64_t> songSerial { 0 };
     std::atomic<double> songTempo { (double) defaultSongTempo };

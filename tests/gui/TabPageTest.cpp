@@ -286,13 +286,22 @@ TEST_F (TabPage, ReloadKeepsTrackAndMeasureWhileTheyExist)
     ASSERT_TRUE (samples.file ("Sample.gp5").copyFileTo (file));
     page->loadFile (file.getFullPathName());
     player->checkAndUpdate();
+    // In its second pass through a repeat, as far as the counters go.
+    player->restoreRepeatsAtJump (2, 1, 1);
     ASSERT_TRUE (player->jumpToBeat (2, 0));
+    ASSERT_EQ (player->getRepeatPass(), 1);
     sent.clear();
     page->buttonClicked (page->reloadButton.get());
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].type, VKCtrlMsgType::TabJump);
     EXPECT_EQ (sent[0].ext.tabBar, 2);
     EXPECT_EQ (sent[0].ext.tabBeat, 0);
+    // Loading put the counters back to the start; the jump brings the pass back with it.
+    player->checkAndUpdate();
+    EXPECT_EQ (player->getRepeatPass(), 0);
+    ASSERT_TRUE (player->jumpToBeat (sent[0].ext.tabBar, sent[0].ext.tabBeat));
+    EXPECT_EQ (player->getRepeatPass(), 1);
+    EXPECT_EQ (player->getEndingCount(), 1);
 
     // The file changed on disk to a song without that measure: the load's own position stays.
     const auto shorter = samples.file ("Short.gp3");

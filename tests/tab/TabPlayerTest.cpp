@@ -91,6 +91,38 @@ TEST (TabPlayerStepping, PlaysMeasuresInRepeatAndEndingOrder)
     }
 }
 
+// A jump that a reload asks to restore the repeat counters for plays on in that pass; a request
+// for another measure is left for its own jump.
+TEST (TabPlayerStepping, AJumpTakesTheRepeatCountersRestoredForItsMeasure)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<SongBuilder()> make;
+        int jumpTo, restoreAt, pass, ending;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { "nothing restored", repeatTwiceOverTwoToFour, 2, -1, 0, 0, { 3, 4, 2, 3, 4, 2, 3, 4, 5 } },
+        { "second pass", repeatTwiceOverTwoToFour, 2, 2, 1, 0, { 3, 4, 2, 3, 4, 5 } },
+        { "last pass", repeatTwiceOverTwoToFour, 2, 2, 2, 0, { 3, 4, 5 } },
+        { "for another measure", repeatTwiceOverTwoToFour, 2, 3, 2, 0, { 3, 4, 2, 3, 4, 2, 3, 4, 5 } },
+        { "second ending", twoEndings, 0, 0, 1, 1, { 1, 3, 4 } },
+    };
+    for (const auto& c : cases)
+    {
+        PlayerRig rig;
+        rig.list.setParameter (38, 0.0f);
+        auto song = c.make();
+        rig.install (song);
+        if (c.restoreAt >= 0)
+            rig.player.restoreRepeatsAtJump (c.restoreAt, c.pass, c.ending);
+        ASSERT_TRUE (rig.player.jumpToBeat (c.jumpTo, 0)) << c.name;
+        rig.start();
+        EXPECT_EQ (rig.playedMeasures(), c.expected) << c.name;
+    }
+}
+
 TEST (TabPlayerStepping, RepeatFixturesPlayInTheStepperOrder)
 {
     for (const char* name : { "Repeat.gp5", "Repeat.gp4" })

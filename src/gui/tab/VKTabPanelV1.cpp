@@ -392,6 +392,7 @@ void VKTabPanelV1::reload()
         return;
     const int track = player.getCurrentTrackIndex();
     const int measure = player.getReferenceMeasure();
+    const int pass = player.getRepeatPass(), ending = player.getEndingCount();
     if (! player.load (list->tabPath))
     {
         if (showFailure)
@@ -407,8 +408,8 @@ void VKTabPanelV1::reload()
             player.selectTrack (track);
     }
     // The audio thread installs the new song at its next block and may be playing (host follow
-    // can start it): the position goes back as a jump it applies after the song, never as a
-    // write into the position it is using.
+    // can start it): the position, with its pass through the song's repeats, goes back as a jump
+    // it applies after the song, never as a write into the position it is using.
     const int current = player.getCurrentTrackIndex();
     if (song != nullptr && current >= 0 && current < (int) song->tracks.size() && measure >= 0
         && measure < (int) song->tracks[(size_t) current].measures.size())
@@ -417,6 +418,7 @@ void VKTabPanelV1::reload()
         msg.type = VKCtrlMsgType::TabJump;
         msg.ext.tabBar = measure;
         msg.ext.tabBeat = 0;
+        player.restoreRepeatsAtJump (measure, pass, ending);
         if (post)
             post (msg);
     }
