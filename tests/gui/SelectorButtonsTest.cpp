@@ -174,6 +174,15 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
               list.param (1).minValue = 0.0f;
               return onStates() == "000";
           } },
+        { "a value below the first member's shows all members off", [&] {
+              static_cast<VKParamInt&> (list.param (1)).value = 1;
+              members[0]->update();
+              list.param (1).minValue = 1.0f;
+              static_cast<VKParamInt&> (list.param (1)).value = 0;
+              members[0]->update();
+              list.param (1).minValue = 0.0f;
+              return onStates() == "000" && group.value == 0;
+          } },
         { "a click on the member already on sends its click again and changes nothing", [&] {
               static_cast<VKParamInt&> (list.param (1)).value = 2;
               members[0]->update();

@@ -120,9 +120,9 @@ void VKRadioButton::select (int v)
                             ? 0
                             : VKGestures::truncated (members.getFirst()->parameter->minValue, 0);
     const int position = v - minimum;
-    if (v < 0 || position >= members.size())
+    if (v < 0 || position < 0 || position >= members.size())
     {
-        // No member stands for the value: all off.
+        // No member stands for the value (below the first or past the last): all off.
         for (auto* member : members)
             member->setToggleState (false, juce::dontSendNotification);
         return;
