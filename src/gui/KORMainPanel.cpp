@@ -127,6 +127,9 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         auto* fader = levelFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, mic1VolumeParameter + i));
         auto* box = levelBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, mic1VolumeParameter + i, levelNames[i], false));
         box->setTextFont (boxFont());
+        // A level is a gain factor: 0.60 reads as 60 % of the sample's own level.
+        box->setDisplayScale (100.0);
+        box->setValueSuffix ("%");
         fader->setTooltip (translated (levelTips[i]));
         box->setTooltip (translated (levelTips[i]));
         addAndMakeVisible (fader);
@@ -145,6 +148,7 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
     doublingWidthKnob = std::make_unique<VKKnob> (this, 1.0, GRW_RES (428), list, doublingWidthParameter);
     doublingWidthBox = std::make_unique<VKTextSlider> (this, 1.0, GRW_RES (416), list, doublingWidthParameter, "Double Width", false);
     doublingWidthBox->setTextFont (boxFont());
+    doublingWidthBox->setValueSuffix ("ms");
     doublingButton = std::make_unique<VKStateButton> (this, GRW_RES (420), list, doublingParameter, nullptr, juce::String());
     doublingButton->setTooltip (translated ("DoublingC"));
     addAndMakeVisible (*doublingWidthKnob);
@@ -156,6 +160,8 @@ KORMainPanel::KORMainPanel (const char* backgroundData, int backgroundSize, VKPl
         auto* fader = gainFaders.add (new VKKnob (this, 0.01, GRW_RES (461), list, releaseGainParameter + i));
         auto* box = gainBoxes.add (new VKTextSlider (this, 0.01, GRW_RES (414), list, releaseGainParameter + i, "Gain" + juce::String (i), false));
         box->setTextFont (boxFont());
+        box->setDisplayScale (100.0);
+        box->setValueSuffix ("%");
         fader->setTooltip (translated (gainSliderTooltip[i]));
         box->setTooltip (translated (gainSliderTooltip[i]));
         addAndMakeVisible (fader);

@@ -6,10 +6,15 @@
 #include "GuiTestSupport.h"
 #include "RiffTestSupport.h"
 #include "gui/EditorGeometry.h"
+#include "gui/KORMainPanel.h"
+#include "gui/PluginEditor.h"
 #include "gui/VKAmpPanelV1.h"
+#include "gui/fx/VKCompUIV2.h"
 #include "gui/fx/VKDelayUIV2.h"
+#include "gui/fx/VKEQUIV2.h"
 #include "gui/fx/VKFXPanelV2.h"
 #include "gui/fx/VKReverbUIV2.h"
+#include "gui/tab/VKTabPanelV1.h"
 #include "gui/settings/SettingsPages.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
@@ -26,17 +31,25 @@ juce::String titleOf (juce::SettableTooltipClient& c)
     return juce::StringArray::fromLines (c.getTooltip())[0];
 }
 
-// The widest text the field ever shows (its value at either end of its range, with its unit)
-// against the room it has.
+// The widest text the field ever shows (its value at either end of its range, with its unit,
+// on one line or the number over its unit) against the room it has.
 void expectFits (VKTextSlider& field, const juce::String& what)
 {
     const auto font = field.getShownFont();
     for (const double value : { field.getMinimum(), field.getMaximum() })
     {
-        auto text = VKTextSlider::valueText (value, VKTextSlider::decimalsFor (field.getInterval()));
-        if (field.getTextValueSuffix().isNotEmpty())
-            text << " " << field.getTextValueSuffix();
-        EXPECT_LE (font.getStringWidthFloat (text), (float) field.getWidth()) << what << ": \"" << text << "\" is cut";
+        const auto lines = field.shownLines (value);
+        ASSERT_FALSE (lines.isEmpty());
+        const auto numberFont = lines.size() > 1 ? font.withHeight (font.getHeight() * VKTextSlider::numberScale) : font;
+        const auto unitFont = font.withHeight (font.getHeight() * VKTextSlider::unitScale);
+        EXPECT_LE (numberFont.getStringWidthFloat (lines[0]), (float) field.getWidth()) << what << ": \"" << lines[0] << "\" is cut";
+        if (lines.size() > 1)
+        {
+            EXPECT_EQ (lines[1], field.getTextValueSuffix()) << what;
+            EXPECT_LE (unitFont.getStringWidthFloat (lines[1]), (float) field.getWidth()) << what;
+            EXPECT_LE (std::ceil (numberFont.getHeight()) + std::ceil (unitFont.getHeight()), (float) field.getHeight())
+                << what << ": the number over its unit is cut";
+        }
     }
 }
 
@@ -71,6 +84,12 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
     FXPanelWrapped effects (services.get(), &list, background);
     auto& delay = *effects.panel->delayPage;
     auto& reverb = *effects.panel->reverbPage;
+    auto& compressor = *effects.panel->compPage;
+    auto& equaliser = *effects.panel->eqPage;
+    std::unique_ptr<GrwAudioProcessorEditor> editor (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    KORMainPanel main (BinaryDataCommon::temp_binary_data_432, BinaryDataCommon::temp_binary_data_432Size, services.get(), &list,
+                       editor.get(), &processor->getInstrument());
+    VKTabPanelV1 tab (juce::Image(), *list.tabPlayer, services.get(), &list, &processor->getController(), nullptr);
     VKSettingsPanelV1 settings (services.get(), &list, &processor->getInstrument(), &processor->getController());
     auto& system = *settings.systemPage;
 
@@ -97,6 +116,21 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
         { "delay tap feedback", delay.feedbackField.get(), "Tap Feedback", nullptr, "", "%" },
         { "reverb send", reverb.sendField.get(), "Reverb Send", nullptr, "", "dB" },
         { "reverb bass", reverb.bassField.get(), "Bass", nullptr, "", "dB" },
+        { "reverb size", reverb.sizeField.get(), "", nullptr, "", "%" },
+        { "delay send", delay.sendField.get(), "", nullptr, "", "dB" },
+        { "delay reverb send", delay.sendReverbField.get(), "", nullptr, "", "dB" },
+        { "delay tap volume", delay.volumeField.get(), "", nullptr, "", "dB" },
+        { "compressor make-up", compressor.makeupField.get(), "", nullptr, "", "dB" },
+        { "compressor ratio", compressor.ratioField.get(), "", nullptr, "", ":1" },
+        { "equaliser make-up", equaliser.makeupField.get(), "", nullptr, "", "dB" },
+        { "main microphone 1 level", main.levelBoxes[0], "", nullptr, "", "%" },
+        { "main microphone 2 level", main.levelBoxes[1], "", nullptr, "", "%" },
+        { "main master level", main.levelBoxes[2], "", nullptr, "", "%" },
+        { "main release sound level", main.gainBoxes[0], "", nullptr, "", "%" },
+        { "main effect sound level", main.gainBoxes[1], "", nullptr, "", "%" },
+        { "main fret sound level", main.gainBoxes[2], "", nullptr, "", "%" },
+        { "main doubling width", main.doublingWidthBox.get(), "", nullptr, "", "ms" },
+        { "tab velocity humanization", tab.velocityHumanizeBox.get(), "", nullptr, "", "vel" },
         { "settings master tune", system.masterTuneNumber.get(), "", nullptr, "", "Hz" },
     };
     for (const auto& row : rows)
@@ -123,6 +157,25 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
         }
     }
 
+    // How a value reads with its unit: a ratio joins its ":1", a level shows as a percentage of
+    // the sample's own level and is typed the same way.
+    struct Shown
+    {
+        VKTextSlider* field;
+        double value;
+        const char* text;
+    };
+    const Shown shown[] = { { compressor.ratioField.get(), 4.0, "4.0:1" },     { main.levelBoxes[0], 0.6, "60 %" },
+                            { main.levelBoxes[2], 0.9, "90 %" },               { main.gainBoxes[1], 1.0, "100 %" },
+                            { delay.sendReverbField.get(), -6.0, "-6.0 dB" },  { main.doublingWidthBox.get(), 15.0, "15 ms" },
+                            { reverb.sizeField.get(), 100.0, "100 %" } };
+    for (const auto& s : shown)
+        EXPECT_EQ (s.field->shownText (s.value), s.text);
+    auto& master = *main.levelBoxes[2];
+    master.getEditorLabel().setText ("45", juce::dontSendNotification);
+    master.labelTextChanged (&master.getEditorLabel());
+    EXPECT_NEAR (master.getValue(), 0.45, 1e-9);
+
     // No column of the mixer says its name twice: the titles above say ROOM and DI.
     for (auto* label : mixer.nameLabels)
     {
@@ -133,15 +186,23 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
     for (auto* fader : mixer.gainKnobs)
         EXPECT_FALSE (fader->getTooltip().contains ("Mic 1 Volume")) << fader->getTooltip();
 
-    // The two knobs on the guitar body have their captions lettered under them in the window art.
+    // The two knobs on the guitar body have their captions lettered left of them in the window
+    // art, in the row of the knob and its value; nothing is lettered over the values, which
+    // stand right of the knobs.
     int size = 0;
     const char* data = BinaryDataLocal::getNamedResource ("temp_binary_data_14", size);
     const auto guitar = juce::ImageCache::getFromMemory (data, size);
     ASSERT_TRUE (guitar.isValid());
     for (const auto* knob : { EditorGeometry::pickRatioKnob, EditorGeometry::pickHumanizeKnob })
     {
-        const juce::Rectangle<int> under (knob[0] - 10, knob[1] + 41, 59, 10);
-        EXPECT_GT (letteringPixels (guitar, under), 25) << "no caption under the knob at " << knob[0] << ", " << knob[1];
+        const juce::Rectangle<int> left (knob[0] - 60, knob[1] + 14, 56, 12);
+        EXPECT_GT (letteringPixels (guitar, left), 25) << "no caption left of the knob at " << knob[0] << ", " << knob[1];
+    }
+    GrwAudioProcessorEditor& window = *editor;
+    for (auto* value : { window.pickRatioSlider.get(), window.pickHumanizeSlider.get() })
+    {
+        const auto over = value->getBounds().withHeight (14).translated (0, -16);
+        EXPECT_EQ (letteringPixels (guitar, over), 0) << "a caption stands over the value at " << value->getX() << ", " << value->getY();
     }
 }
 

@@ -341,8 +341,8 @@ TEST (TabBeat, HighlightStrokesRestsStemsAndFlags)
 
 TEST (TabBeat, FretBoxesShadesAndAmounts)
 {
-    // The box hides string line 3 (y 63) behind the number's ten rows and is a pixel wider
-    // than the number each side; the number stands on the row below the box's middle.
+    // The box hides string line 3 (y 63) behind the number's nine rows, centred on the line,
+    // and is a pixel wider than the number each side.
     struct BoxCase { int fret; bool ghost, dead; const char* text; };
     const BoxCase boxes[] = { { 7, false, false, "7" }, { 12, false, false, "12" }, { 12, true, false, "(12)" },
                               { 12, false, true, "x" }, { 5, true, true, "(x)" } };
@@ -354,7 +354,7 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
         n.effect.deadNote = c.dead;
         const auto painter = drawOne (makeBeat (100, 4, { n }));
         const int width = boxWidth (VKTabStaffDrawing::digitFont(), c.text);
-        EXPECT_TRUE (painter.hasRect (100 - width / 2, 58, width, 11));
+        EXPECT_TRUE (painter.hasRect (100 - width / 2, 59, width, 9));
         ASSERT_EQ (painter.labels (c.text).size(), 1u);
         EXPECT_EQ (baselineOf (painter.labels (c.text)[0], true), 68);
     }

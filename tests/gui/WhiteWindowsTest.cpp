@@ -23,11 +23,11 @@ void drag (DraggableComponent& grip, juce::Point<int> delta)
     grip.mouseDrag (event (start + delta.toFloat()));
 }
 
-std::unique_ptr<juce::AlertWindow> makeAlert (int numButtons, const juce::String& message = "Replace the preset?")
+std::unique_ptr<juce::AlertWindow> makeAlert (int numButtons, const juce::String& message = "Replace the preset?",
+                                              juce::MessageBoxIconType icon = juce::MessageBoxIconType::WarningIcon)
 {
     return std::unique_ptr<juce::AlertWindow> (VKLookAndFeelWhite::getDefault().createAlertWindow (
-        "Overwrite", message, VKAlertWindow::replaceAnswer, "Cancel", {}, juce::MessageBoxIconType::WarningIcon, numButtons,
-        &VKAlertWindowComponentWhite::getDefault()));
+        "Overwrite", message, VKAlertWindow::replaceAnswer, "Cancel", {}, icon, numButtons, &VKAlertWindowComponentWhite::getDefault()));
 }
 } // namespace
 
@@ -167,6 +167,33 @@ TEST (AlertBoxes, LayoutTextsAndLook)
     const auto image = GuiTest::snapshot (*box, "alert-question");
     EXPECT_LT (image.getPixelAt (34, 34).getBlue() - image.getPixelAt (34, 34).getRed(), 255); // icon drawn
     EXPECT_GT (GuiTest::shareDifferentFrom (image.getClippedImage ({ 21, 70, 418, 57 }), juce::Colour (0xfff6f6f6)), 0.01);
+    // A notice shows an "i", not the warning's "!": a white dot over a white stem, where the "!"
+    // has its stem above its dot.
+    auto notice = makeAlert (1, "The preset \"Breakdown\" has been saved.", juce::MessageBoxIconType::InfoIcon);
+    const auto noticeImage = GuiTest::snapshot (*notice, "alert-notice");
+    const auto whiteRows = [] (const juce::Image& im) {
+        juce::Array<int> rows;
+        for (int y = 21; y < 48; ++y)
+            for (int x = 31; x < 38; ++x)
+                if (im.getPixelAt (x, y).getBrightness() > 0.9f && im.getPixelAt (x, y).getSaturation() < 0.2f)
+                {
+                    rows.add (y);
+                    break;
+                }
+        return rows;
+    };
+    const auto mark = whiteRows (noticeImage), bang = whiteRows (image);
+    ASSERT_GT (mark.size(), 8);
+    ASSERT_GT (bang.size(), 8);
+    // The gap between dot and stem: near the top for the "i", near the bottom for the "!".
+    const auto gapRow = [] (const juce::Array<int>& rows) {
+        for (int i = 1; i < rows.size(); ++i)
+            if (rows[i] > rows[i - 1] + 1)
+                return rows[i - 1];
+        return -1;
+    };
+    EXPECT_LT (gapRow (mark), 34);
+    EXPECT_GT (gapRow (bang), 34);
     auto empty = makeAlert (1, {});
     const auto emptyImage = empty->createComponentSnapshot (empty->getLocalBounds());
     EXPECT_EQ (GuiTest::shareDifferentFrom (emptyImage.getClippedImage ({ 21, 70, 418, 57 }), juce::Colour (0xfff6f6f6)), 0.0);

@@ -302,13 +302,14 @@ void guitar (juce::Image& image, const ManifestEntry& e)
     bevel.applyTransform (juce::AffineTransform::scale (0.96f, 0.96f, 1080.0f, 250.0f));
     g.strokePath (bevel, juce::PathStrokeType (1.0f));
 
-    // The pick-attack knobs' captions, under each knob (their values stand beside them).
+    // The pick-attack knobs' captions, left of each knob: caption, knob and value read as one row
+    // (the values stand right of the knobs), and no caption stands over the other knob's value.
     g.setFont (labelFont (readableCaptionHeight).withExtraKerningFactor (0.06f));
     g.setColour (Palette::text.withAlpha (0.6f));
     for (const auto& [knobAt, text] : { std::pair<const int*, const char*> { Geo::pickRatioKnob, "ATTACK" },
                                         std::pair<const int*, const char*> { Geo::pickHumanizeKnob, "VARIATION" } })
-        g.drawText (text, juce::Rectangle<float> ((float) knobAt[0] - 16.0f, (float) knobAt[1] + 40.0f, 71.0f, 12.0f),
-                    juce::Justification::centred, false);
+        g.drawText (text, juce::Rectangle<float> ((float) knobAt[0] - 74.0f, (float) knobAt[1] + 14.0f, 70.0f, 12.0f),
+                    juce::Justification::centredRight, false);
 
     // The end of the headstock the fretboard display covers; the headstock picture draws the rest.
     {

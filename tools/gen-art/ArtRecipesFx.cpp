@@ -226,12 +226,14 @@ void eqPage (juce::Graphics& g)
                                                      { 10000.0f, "10k" }, { 20000.0f, "20k" } };
     for (const auto& l : labels)
         caption (g, l.second, { xOf (l.first) - 14.0f, grid.getBottom() - 12.0f, 28.0f, 11.0f }, juce::Justification::centred, 0.45f);
-    // Gain as the band editor maps it: +18 dB at page y 48, -18 dB at 235.
+    // Gain as the band editor maps it: +18 dB at page y 48, -18 dB at 235. The scale stands
+    // outside the grid, right of it, each figure centred on its line: the curve never crosses it
+    // and the top one stays off the frame.
     for (int db = -12; db <= 18; db += 6)
     {
         const float y = 48.0f + (18.0f - (float) db) * 187.0f / 36.0f;
         gridLine (g, grid.getX() + 1.0f, y, grid.getRight() - 1.0f, y, db == 0 ? 0.14f : 0.05f);
-        caption (g, (db > 0 ? "+" : "") + juce::String (db), { grid.getX() + 3.0f, y - 11.0f, 24.0f, 10.0f }, juce::Justification::centredLeft, 0.4f);
+        caption (g, (db > 0 ? "+" : "") + juce::String (db), { grid.getRight() + 4.0f, y - 5.0f, 28.0f, 10.0f }, juce::Justification::centredLeft, 0.4f);
     }
     rowCaptions (g, { { "BAND", 442.0f, 57.0f }, { "TYPE", 531.0f, 50.0f }, { "FREQ", 585.0f, 60.0f },
                       { "GAIN", 647.0f, 60.0f }, { "Q", 710.0f, 60.0f } });

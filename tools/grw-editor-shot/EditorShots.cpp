@@ -75,7 +75,8 @@ juce::Image alertBox (int numButtons)
                                      ? "A preset named \"Djent Rhythm 4\" already exists in this folder. Replace it?"
                                      : "The preset \"Djent Rhythm 4\" has been saved.";
     std::unique_ptr<juce::AlertWindow> box (VKLookAndFeelWhite::getDefault().createAlertWindow (
-        title, message, numButtons > 1 ? VKAlertWindow::replaceAnswer : "OK", "Cancel", {}, juce::MessageBoxIconType::QuestionIcon, numButtons,
+        title, message, numButtons > 1 ? VKAlertWindow::replaceAnswer : "OK", "Cancel", {},
+        numButtons > 1 ? juce::MessageBoxIconType::QuestionIcon : juce::MessageBoxIconType::InfoIcon, numButtons,
         &VKAlertWindowComponentWhite::getDefault()));
     return onBackdrop (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f));
 }

@@ -430,6 +430,7 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
     ratioField->setValueSuffix (":1");
     attackField->setValueSuffix ("ms");
     releaseField->setValueSuffix ("ms");
+    makeupField->setValueSuffix ("dB");
 
     if (list != nullptr)
     {

@@ -450,6 +450,9 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     timeField->setValueRange (1.0, 8.0, 1.0);
     // The time counts steps of the grid chosen beside it.
     timeField->setValueSuffix ("steps");
+    volumeField->setValueSuffix ("dB");
+    sendField->setValueSuffix ("dB");
+    sendReverbField->setValueSuffix ("dB");
     feedbackField->setValueSuffix ("%");
     lowCutField->setValueSuffix ("Hz");
     highCutField->setValueSuffix ("Hz");

@@ -268,6 +268,7 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     makeupSlider->setAlwaysOnTop (true);
     outMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_EQ_IMAGE (52)), -60.0f, 0.0f, -60.0f);
     makeupField->setTooltip (juce::translate ("ManuGain"));
+    makeupField->setValueSuffix ("dB");
     makeupSlider->setTooltip (juce::translate ("ManuGain"));
     outMeter->setTooltip (juce::translate ("OutMeter"));
 

@@ -199,6 +199,7 @@ VKReverbUIV1::VKReverbUIV1 (VKPluginExtAPI* services, KORParameterList* paramete
     bassSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (17), list, reverbBassOnParameter);
     trebleSwitch = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (27), list, reverbTrebleOnParameter);
     sendLock = std::make_unique<FXStateButton> (this, GRW_REVERB_IMAGE (21), nullptr, -1);
+    sizeField->setValueSuffix ("%");
     preDelayField->setValueSuffix ("ms");
     bassField->setValueSuffix ("dB");
     trebleField->setValueSuffix ("dB");

@@ -105,11 +105,29 @@ void VKAlertWindow::paint (juce::Graphics& g)
     g.fillRoundedRectangle (body, 6.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe8e8e8), 0.0f, 1.0f, juce::Colour (0xffd0d0d0), 0.0f, 49.0f, false));
     g.fillPath (band);
-    g.drawImageAt (iconImage, 21, 21);
+    if (getAlertType() == juce::MessageBoxIconType::InfoIcon)
+        paintInfoIcon (g, juce::Rectangle<float> (21.0f, 21.0f, (float) iconImage.getWidth(), (float) iconImage.getHeight()));
+    else
+        g.drawImageAt (iconImage, 21, 21);
 
     g.setFont (VKLookAndFeelWhite::getTextFont());
     g.setColour (VKLookAndFeelWhite::textColour_);
     g.drawFittedText (messageText, juce::Rectangle<int> (21, 70, w - 42, h - 123), juce::Justification::centred, 2, 0.0f);
+}
+
+void VKAlertWindow::paintInfoIcon (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    // The warning icon's cyan disc with a white "i": a notice, nothing to beware of.
+    const auto disc = area.reduced (1.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff00b0ec), disc.getX(), disc.getY(), juce::Colour (0xff006092), disc.getRight(),
+                                             disc.getBottom(), false));
+    g.fillEllipse (disc);
+    g.setColour (juce::Colour (0xff006088));
+    g.drawEllipse (disc, 1.0f);
+    const auto c = disc.getCentre();
+    g.setColour (juce::Colours::white);
+    g.fillEllipse (c.x - 1.9f, c.y - 8.0f, 3.8f, 3.8f);
+    g.fillRoundedRectangle (c.x - 1.7f, c.y - 2.5f, 3.4f, 10.0f, 1.2f);
 }
 
 bool VKAlertWindow::keyPressed (const juce::KeyPress& key)

@@ -43,6 +43,8 @@ public:
     std::unique_ptr<FXClickButton> closeButton;
     juce::String messageText;
     juce::DropShadow shadow { juce::Colour (0xff000000), 10, { 0, 0 } };
+    // The icon of a notice (the info type): an "i" where warnings and questions show "!".
+    static void paintInfoIcon (juce::Graphics&, juce::Rectangle<float> area);
     juce::Image iconImage;
     int numButtons;
 };

@@ -363,12 +363,18 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
     if (separatorImage.isValid())
         for (int x : { 252, 444, 651, 770, 883 })
             g.drawImageAt (separatorImage, x, getHeight() - 37);
-    // What the number box below the grid counts, after it ("2 Measures"): the window's edge is
-    // too near on its left.
+    // What the number box below the grid counts, after it ("2 Measures", "1 Measure"): the
+    // window's edge is too near on its left.
     g.setColour (juce::Colour (0xff9a9a9a));
     g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
-    g.drawText (GrwText::translate ("RiffMeasures"), measuresSlider->getRight() + 5, measuresSlider->getY() - 2, 100,
-                measuresSlider->getHeight() + 4, juce::Justification::centredLeft, false);
+    const bool one = juce::roundToInt (measuresSlider->getValue()) == 1;
+    g.drawText (GrwText::translate (one ? "RiffMeasure" : "RiffMeasures"), measuresSlider->getRight() + 5, measuresSlider->getY() - 2,
+                100, measuresSlider->getHeight() + 4, juce::Justification::centredLeft, false);
+    // The toolbar's two numbers say what they are in small captions over them.
+    for (const auto& [key, box] : { std::pair<const char*, juce::Component*> { "RiffInsertVelCap", insertVelocitySlider.get() },
+                                    std::pair<const char*, juce::Component*> { "RiffTempoCap", riffBpmSlider.get() } })
+        g.drawText (GrwText::translate (key), box->getX() - 20, box->getY() - 17, box->getWidth() + 40, 12,
+                    juce::Justification::centredBottom, false);
 }
 
 void VKRiffPanelV3::resized()
@@ -646,6 +652,8 @@ void VKRiffPanelV3::onNumMeasuresChanged()
 {
     auto* riff = riffer.getEditedRiff();
     const int m = riff != nullptr ? riff->measures : 1;
+    // The word after the count follows it: "Measure" or "Measures".
+    repaint (measuresSlider->getRight(), measuresSlider->getY() - 2, 110, measuresSlider->getHeight() + 4);
     const auto allOff = [this] {
         measureButtonGroup->value = -1;
         for (auto& mb : measureButtons)

@@ -273,7 +273,10 @@ juce::Component* VKSampleEditor::refreshComponentForCell (int row, int columnId,
         // The gain step is the single-precision 0.1, as the cell has always used.
         slider = new RowTextSlider (this, columnId == 7 ? 1.0 : (double) 0.1f);
         if (columnId == 7)
+        {
             slider->setValueRange (tuneMin, tuneMax, 1.0);
+            slider->setValueSuffix ("cents");
+        }
         else
             slider->setValueRange (gainMin, gainMax, (double) 0.1f);
     }

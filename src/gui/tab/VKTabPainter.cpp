@@ -37,6 +37,13 @@ void VKGraphicsPainter::text (const juce::String& s, int x, int y, int w, int h,
     g.drawText (s, x, y, w, h, j, false);
 }
 
+void VKGraphicsPainter::textInRows (const juce::String& s, int x, int y, int w, int h, juce::Justification j, int top, int bottom)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (x, top, w, bottom - top);
+    g.drawText (s, x, y, w, h, j, false);
+}
+
 void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
 {
     if (rx <= 0.0f || ry <= 0.0f)

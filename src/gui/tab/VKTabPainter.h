@@ -23,6 +23,12 @@ public:
     virtual void line (float x1, float y1, float x2, float y2, float width) = 0;
     // Text in a box with a justification, never abbreviated.
     virtual void text (const juce::String&, int x, int y, int w, int h, juce::Justification) = 0;
+    // The same, showing only the rows from top to bottom (exclusive): what a glyph's rounding
+    // reaches beyond them is cut off.
+    virtual void textInRows (const juce::String& s, int x, int y, int w, int h, juce::Justification j, int /*top*/, int /*bottom*/)
+    {
+        text (s, x, y, w, h, j);
+    }
     // Half of the ellipse centred at (cx, cy): the upper half (over its top) or the lower one.
     virtual void halfEllipse (float cx, float cy, float rx, float ry, bool upper) = 0;
     virtual void image (const juce::Image&, int x, int y) = 0;
@@ -48,6 +54,7 @@ public:
     void fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3) override;
     void line (float x1, float y1, float x2, float y2, float width) override;
     void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
+    void textInRows (const juce::String&, int x, int y, int w, int h, juce::Justification, int top, int bottom) override;
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
     void image (const juce::Image&, int x, int y) override;
 

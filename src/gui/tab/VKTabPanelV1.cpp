@@ -75,6 +75,8 @@ VKTabPanelV1::VKTabPanelV1 (juce::Image bg, VKTabPlayer& p, VKPluginExtAPI* a, K
     number (swingBox, VKTabPanelDetail::tabSwing, "Tab Swing");
     swingBox->setValueSuffix ("ticks");
     number (velocityHumanizeBox, VKTabPanelDetail::tabVelHumanize, "Tab Vel Hum");
+    // Up to this many velocity steps either way.
+    velocityHumanizeBox->setValueSuffix ("vel");
     trackBox = std::make_unique<FXComboBox> (this, GRW_TAB_ART (615), list, VKTabPanelDetail::tabTrack);
     // Without a song there is no track to choose: the box says so, greyed, as other inactive values do.
     trackBox->setTextWhenNothingSelected ("--");

@@ -142,7 +142,9 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     // 4. Measure number.
     p.setColour (juce::Colours::red);
     setFont (digitFont());
-    textOnBaseline (juce::String (h.number), x - 20, 40, 41, juce::Justification::centred);
+    const int numberRows = juce::roundToInt (digitInk (font));
+    textOnBaseline (juce::String (h.number), x - 20, 40, measureNumberBaseline, juce::Justification::centred,
+                    { measureNumberBaseline - numberRows, measureNumberBaseline });
     setFont (arial (readableHeight));
 
     // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
@@ -493,20 +495,56 @@ juce::String VKTabStaffDrawing::chordName (const VKTabBeat& beat)
     return VKTabShownText (beat.effect.chord.name);
 }
 
-VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat, float nameWidth) const
+std::pair<int, int> VKTabStaffDrawing::placeOf (const VKTabBeat& beat) const
 {
-    ChordRoom room;
     // The measure holding the beat: the last one starting at or before it.
     const auto& measures = track.measures;
     const auto after = std::upper_bound (measures.begin(), measures.end(), beat.layoutX,
                                          [] (int x, const VKTabMeasure& m) { return x < m.layoutX; });
     if (after == measures.begin())
-        return room;
+        return { -1, -1 };
     const int mi = (int) std::distance (measures.begin(), after) - 1;
     const auto& beats = measures[(size_t) mi].beats;
     if (beats.empty() || &beat < beats.data() || &beat >= beats.data() + beats.size())
-        return room; // a beat of no measure of this track: nothing beside it
-    const int bi = (int) (&beat - beats.data());
+        return { -1, -1 }; // a beat of no measure of this track: nothing beside it
+    return { mi, (int) (&beat - beats.data()) };
+}
+
+bool VKTabStaffDrawing::stepBeat (int& m, int& b, int step) const
+{
+    const auto& measures = track.measures;
+    b += step;
+    while (m >= 0 && m < (int) measures.size() && (b < 0 || b >= (int) measures[(size_t) m].beats.size()))
+    {
+        m += step;
+        if (m >= 0 && m < (int) measures.size())
+            b = step > 0 ? 0 : (int) measures[(size_t) m].beats.size() - 1;
+    }
+    return m >= 0 && m < (int) measures.size();
+}
+
+float VKTabStaffDrawing::fretRoom (const VKTabBeat& beat) const
+{
+    const auto [mi, bi] = placeOf (beat);
+    float nearest = std::numeric_limits<float>::max();
+    if (mi < 0)
+        return nearest;
+    for (const int step : { -1, 1 })
+    {
+        int m = mi, b = bi;
+        if (stepBeat (m, b, step))
+            nearest = juce::jmin (nearest, (float) std::abs (track.measures[(size_t) m].beats[(size_t) b].layoutX - beat.layoutX));
+    }
+    return nearest - (float) fretGap;
+}
+
+VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat, float nameWidth) const
+{
+    ChordRoom room;
+    const auto& measures = track.measures;
+    const auto [mi, bi] = placeOf (beat);
+    if (mi < 0)
+        return room;
 
     // An alternative ending's bracket runs at the names' height: the one of the measure before
     // ends 3 pixels short of this measure, the next measure's starts at its bar line.
@@ -522,17 +560,8 @@ VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat
     for (const int step : { -1, 1 })
     {
         int m = mi, b = bi;
-        for (;;)
+        while (stepBeat (m, b, step))
         {
-            b += step;
-            while (m >= 0 && m < (int) measures.size() && (b < 0 || b >= (int) measures[(size_t) m].beats.size()))
-            {
-                m += step;
-                if (m >= 0 && m < (int) measures.size())
-                    b = step > 0 ? 0 : (int) measures[(size_t) m].beats.size() - 1;
-            }
-            if (m < 0 || m >= (int) measures.size())
-                break;
             const auto& other = measures[(size_t) m].beats[(size_t) b];
             const float distance = (float) std::abs (other.layoutX - beat.layoutX);
             if (distance >= (float) chordBoxWidth + chordGap)
@@ -629,7 +658,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         if (fx.ghost)
             t = "(" + t + ")";
         setFont (digitFont());
-        fretText (t, x, L, boxShade(), shade);
+        fretText (t, x, L, boxShade(), shade, fretRoom (beat));
 
         // Trill and grace frets are secondary: smaller, beside the main number.
         setFont (arial (readableHeight));
@@ -689,10 +718,12 @@ void VKTabStaffDrawing::setFont (const juce::Font& f)
 
 float VKTabStaffDrawing::digitInk (const juce::Font& f)
 {
-    // The outline's height of a digit, asked of the face once per size.
+    // The outline's height of a digit, asked of the face once per face and size.
     static thread_local float height = 0.0f, ink = 0.0f;
-    if (f.getHeight() != height)
+    static thread_local juce::Typeface* face = nullptr;
+    if (f.getHeight() != height || f.getTypefacePtr().get() != face)
     {
+        face = f.getTypefacePtr().get();
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (f, "0", 0.0f, 0.0f);
         juce::Path outline;
@@ -703,26 +734,40 @@ float VKTabStaffDrawing::digitInk (const juce::Font& f)
     return ink;
 }
 
-void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal)
+void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
+                                        std::pair<int, int> rows)
 {
     // The painter centres the font's height in the box: its baseline then lies at
     // y + (h - height) / 2 + ascent, rounded to whole pixels when the glyphs are drawn.
     const int h = (int) std::ceil (font.getHeight()) + 2;
     const float offset = ((float) h - font.getHeight()) * 0.5f + font.getAscent();
-    p.text (text, x, baseline - juce::roundToInt (offset), w, h, horizontal.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
+    const auto justification = horizontal.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
+    const int y = baseline - juce::roundToInt (offset);
+    if (rows.second > rows.first)
+        p.textInRows (text, x, y, w, h, justification, rows.first, rows.second);
+    else
+        p.text (text, x, y, w, h, justification);
 }
 
-void VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink)
+void VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink, float maxWidth)
 {
-    // The box hides the string line behind the number and is no larger than the number: a pixel
-    // beside it, its digits' rows and the line's.
-    const int w = (int) std::ceil (font.getStringWidthFloat (text)) + 2;
-    const int digits = juce::roundToInt (digitInk (font));
+    // The digits' rows are centred on the string line and the box covers exactly those rows, so
+    // the boxes of neighbouring strings keep a row of paper between them; what the round digits'
+    // outlines reach beyond those rows is cut off. The box hides the string line behind the
+    // number and is a pixel wider than it each side. A number wider than its room is narrowed,
+    // down to 70 %, so the numbers of close beats stay apart.
+    auto shown = font;
+    const float width = shown.getStringWidthFloat (text);
+    if (width > maxWidth)
+        shown.setHorizontalScale (juce::jmax (0.7f, maxWidth / width));
+    const int w = (int) std::ceil (shown.getStringWidthFloat (text)) + 2;
+    const int digits = juce::roundToInt (digitInk (shown));
     const int top = lineY - digits / 2;
     p.setColour (box);
-    p.fillRect (x - w / 2, top, w, digits + 1);
+    p.fillRect (x - w / 2, top, w, digits);
     p.setColour (ink);
-    textOnBaseline (text, x - 20, 40, top + digits, juce::Justification::centred);
+    setFont (shown);
+    textOnBaseline (text, x - 20, 40, top + digits, juce::Justification::centred, { top, top + digits });
 }
 
 void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)

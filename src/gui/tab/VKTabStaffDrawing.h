@@ -4,6 +4,7 @@
 #include "tab/VKTabSong.h"
 
 #include <limits>
+#include <utility>
 
 // Draws one track of a song as a strip of tablature: string lines, bars, markers, repeats,
 // endings, measure numbers, time signatures, every beat with its fret numbers, rhythm and effect
@@ -31,10 +32,16 @@ public:
     void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
 
     // The fonts of the strip. The glyph font is the embedded tablature face at a height.
-    // What a player reads on the staff stands at least 10 pixels tall at 1x: fret digits and
-    // measure numbers (digitHeight: a 10-pixel digit in the embedded Helvetica), the other
-    // numbers, the effect labels, chord, marker and beat texts (wordHeight: 9-pixel capitals).
-    static constexpr float digitHeight = 20.0f;
+    // Fret digits and measure numbers are 9-pixel bold digits in the embedded Helvetica
+    // (digitHeight): on strings 10 pixels apart that leaves a clear row between the numbers of
+    // neighbouring strings. The other numbers, the effect labels, chord, marker and beat texts
+    // are set in 9-pixel capitals (wordHeight).
+    static constexpr float digitHeight = 18.25f;
+    // Measure numbers stand on this baseline: their lowest row is clear of the first string's
+    // fret numbers.
+    static constexpr int measureNumberBaseline = 38;
+    // The least ink-free gap between the fret numbers of neighbouring beats.
+    static constexpr int fretGap = 3;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
@@ -67,10 +74,23 @@ private:
     int nextMeasureX (int index) const;
     // Text set on a baseline (whole pixels, so digits keep crisp edges): the box the painter
     // gets is worked out from the font's ascent, justified horizontally in [x, x + w).
-    void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal);
+    // With rows, only the rows [rows.first, rows.second) are shown.
+    void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
+                         std::pair<int, int> rows = { 0, 0 });
     void setFont (const juce::Font& f);
-    // A fret number (or "x", or a ghost's brackets) in its box, centred on x, on string line y.
-    void fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink);
+    // A fret number (or "x", or a ghost's brackets) in its box, centred on x, on string line y,
+    // narrowed to at most maxWidth pixels.
+    void fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink,
+                   float maxWidth = std::numeric_limits<float>::max());
+    // The room a fret number of `beat` may take: its distance to the nearest beat either side
+    // less the gap, so the numbers of neighbouring beats never touch.
+    float fretRoom (const VKTabBeat& beat) const;
+    // The index of the measure holding `beat` and of the beat in it, or -1s for a beat of no
+    // measure of this track.
+    std::pair<int, int> placeOf (const VKTabBeat& beat) const;
+    // Moves (m, b) one beat forward (step 1) or back (-1), across bar lines; false past the
+    // track's ends.
+    bool stepBeat (int& m, int& b, int step) const;
     juce::Font font;
     // The room a beat's chord name may take left and right of its beat: half its box each side,
     // less where a neighbour's name is nearer.

@@ -86,10 +86,12 @@ void FXClickTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     g.setColour (colour.withMultipliedAlpha (opacity));
 
     const auto shown = translatesText ? GrwText::translate (text, text) : text;
+    // Centred on the plate the image draws, which may be narrower than the button.
+    const int plateWidth = image.isValid() ? juce::jmin (image.getWidth(), getWidth()) : getWidth();
     if (getName().equalsIgnoreCase ("url"))
         g.drawText (shown, juce::Rectangle<int> (6, 0, getWidth(), h), juce::Justification::left, false);
     else
-        g.drawText (shown, juce::Rectangle<int> (0, 0, getWidth(), h), juce::Justification::centred, false);
+        g.drawText (shown, juce::Rectangle<int> (0, 0, plateWidth, h), juce::Justification::centred, false);
 }
 
 //==============================================================================

@@ -33,7 +33,7 @@ VLabel::VLabel (VKTextSliderBase* ownerSlider) : juce::Label ({}, {}), owner (ow
 
 void VLabel::editorShown (juce::TextEditor* editor)
 {
-    editor->setText (suffix.isNotEmpty() ? getText() + " " + suffix : getText(), false);
+    editor->setText (VKTextSlider::withUnit (getText(), suffix), false);
     editor->setInputRestrictions (0, VKGestures::numberCharacters);
     editor->setWantsKeyboardFocus (true);
     editor->setJustification (juce::Justification::centred);
@@ -94,7 +94,7 @@ VKTextSlider::VKTextSlider (juce::Slider::Listener* sliderListener, double inter
     editorLabel->addListener (this);
     addChildComponent (*editorLabel);
 
-    decimals = decimalsFor (interval);
+    textInterval = interval;
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setMouseDragSensitivity (100);
@@ -112,6 +112,34 @@ int VKTextSlider::decimalsFor (double interval)
     const juce::String written (text);
     const int point = written.lastIndexOfChar ('.');
     return point < 0 ? 0 : written.length() - point - 1;
+}
+
+juce::String VKTextSlider::withUnit (const juce::String& number, const juce::String& unit)
+{
+    // A ratio's ":1" follows its number directly; other units stand a space apart.
+    if (unit.isEmpty())
+        return number;
+    return unit.startsWithChar (':') ? number + unit : number + " " + unit;
+}
+
+juce::String VKTextSlider::shownText (double value) const
+{
+    return withUnit (valueText (value * displayScale, decimalsFor (textInterval * displayScale)), getTextValueSuffix());
+}
+
+juce::StringArray VKTextSlider::shownLines (double value)
+{
+    const auto text = shownText (value);
+    const auto unit = getTextValueSuffix();
+    if (unit.isEmpty() || unit.startsWithChar (':') || getShownFont().getStringWidthFloat (text) <= (float) getWidth())
+        return { text };
+    return { valueText (value * displayScale, decimalsFor (textInterval * displayScale)), unit };
+}
+
+void VKTextSlider::setDisplayScale (double scale)
+{
+    displayScale = scale > 0.0 ? scale : 1.0;
+    repaint();
 }
 
 juce::String VKTextSlider::valueText (double value, int places)
@@ -257,7 +285,7 @@ void VKTextSlider::mouseUp (const juce::MouseEvent&)
 
     editing = true;
     repaint();
-    editorLabel->setText (valueText (getValue(), decimals), juce::dontSendNotification);
+    editorLabel->setText (valueText (getValue() * displayScale, decimalsFor (textInterval * displayScale)), juce::dontSendNotification);
     editorLabel->setVisible (true);
     editorLabel->grabKeyboardFocus();
     editorLabel->showEditor();
@@ -268,7 +296,7 @@ void VKTextSlider::labelTextChanged (juce::Label* label)
     valueAtMouseDown = getValue();
     if (listener != nullptr)
         listener->sliderDragStarted (this);
-    const double typed = label->getText().getDoubleValue();
+    const double typed = label->getText().getDoubleValue() / displayScale;
     lastChange = typed - valueAtMouseDown;
     setValue (typed, juce::sendNotificationSync);
     if (listener != nullptr)
@@ -314,12 +342,23 @@ void VKTextSlider::paint (juce::Graphics& g)
     g.setFont (getShownFont());
     // A value that does not apply now is greyed out, so its "--" reads as "not in use".
     g.setColour (active ? getShownColour() : getShownColour().withMultipliedAlpha (0.4f));
-    juce::String text = "--";
-    if (active)
+    if (! active)
     {
-        text = valueText (getValue(), decimals);
-        if (getTextValueSuffix().isNotEmpty())
-            text << " " << getTextValueSuffix();
+        g.drawText ("--", getLocalBounds(), juce::Justification::centred, true);
+        return;
     }
-    g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
+    const auto lines = shownLines (getValue());
+    if (lines.size() == 1)
+    {
+        g.drawText (lines[0], getLocalBounds(), juce::Justification::centred, true);
+        return;
+    }
+    const auto font = getShownFont().withHeight (getShownFont().getHeight() * numberScale);
+    const auto unitFont = getShownFont().withHeight (getShownFont().getHeight() * unitScale);
+    const int numberHeight = (int) std::ceil (font.getHeight()), unitHeight = (int) std::ceil (unitFont.getHeight());
+    const int top = (getHeight() - numberHeight - unitHeight) / 2;
+    g.setFont (font);
+    g.drawText (lines[0], 0, top, getWidth(), numberHeight, juce::Justification::centred, true);
+    g.setFont (unitFont);
+    g.drawText (lines[1], 0, top + numberHeight, getWidth(), unitHeight, juce::Justification::centred, true);
 }

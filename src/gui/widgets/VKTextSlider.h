@@ -76,6 +76,18 @@ public:
 
     // The value as shown and put into the editor: `decimals` decimals, or truncated toward zero.
     static juce::String valueText (double value, int decimals);
+    // A number with its unit: "4.0:1" for a ratio, "12.0 dB" for the others.
+    static juce::String withUnit (const juce::String& number, const juce::String& unit);
+    // The text the field shows for a value: scaled, with the decimals of its scaled step, and
+    // its unit.
+    juce::String shownText (double value) const;
+    // Shows (and takes typed) values times `scale`: 100 shows a gain of 0.6 as "60 %".
+    void setDisplayScale (double scale);
+    // The lines the field shows for a value: the number with its unit, or, where that is wider
+    // than the field, the number over its unit, both set smaller (numberScale and unitScale of
+    // the font's height) to stand in the field's height.
+    juce::StringArray shownLines (double value);
+    static constexpr float numberScale = 0.85f, unitScale = 0.7f;
     // Decimals shown for an interval: the digits after the point of its shortest text.
     static int decimalsFor (double interval);
 
@@ -95,7 +107,9 @@ private:
     juce::Slider::Listener* listener = nullptr;
     bool logarithmic = false;
     float logMinimum = 0.0f, logMaximum = 0.0f;
-    int decimals = 0;
+    // The step the text's decimals follow, and the factor the shown value is multiplied by.
+    double textInterval = 1.0;
+    double displayScale = 1.0;
     bool editing = false;
     bool active = true;
     bool pressConsumed = false;
