@@ -371,7 +371,6 @@ void VKDelayV1::setSendLevel (float db) noexcept
     if (sendLocked.load())
         return;
     sendDb = db;
-    sendGain = linear (db) * tapNorm;
 }
 
 void VKDelayV1::setReverbSendLevel (float db) noexcept
@@ -379,7 +378,6 @@ void VKDelayV1::setReverbSendLevel (float db) noexcept
     if (sendLocked.load())
         return;
     reverbSendDb = db;
-    reverbSendGain = linear (db) * tapNorm;
 }
 
 void VKDelayV1::setTapFeedback (int tap, float percent) noexcept
@@ -441,8 +439,6 @@ void VKDelayV1::updateInstanceNumber_()
     activatedCount = activatedTaps;
     if (n > 0)
         tapNorm = (float) (1.0 / (double) n);
-    sendGain = linear (sendDb) * tapNorm;
-    reverbSendGain = linear (reverbSendDb) * tapNorm;
     if (n >= 2 && inUseCount.load() <= 1)
         spreadLine.reset();
     inUseCount.store (n, std::memory_order_release);
@@ -473,7 +469,8 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
             longestLine = std::max (longestLine, activeTaps[(size_t) k]->lengthSamples);
         if (spreadLine.needsResize())
             spreadLine.resize();
-        g = sendGain.load (std::memory_order_relaxed);
+        g = getSendGain();
+        const float gR = getReverbSendGain();
 
         if (numChannels == 2)
         {
@@ -492,7 +489,6 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
                     sumL += l;
                     sumR += r;
                 }
-                const float gR = reverbSendGain.load (std::memory_order_relaxed);
                 wet[0][i] = g * sumL;
                 wet[1][i] = g * sumR;
                 send[0][i] = sumL * gR;
@@ -507,7 +503,7 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
                 for (int k = 0; k < count; ++k)
                     sum += activeTaps[(size_t) k]->processLeft (in[0][i]);
                 wet[0][i] = g * sum;
-                send[0][i] = sum * reverbSendGain.load (std::memory_order_relaxed);
+                send[0][i] = sum * gR;
             }
         }
     }

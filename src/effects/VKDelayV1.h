@@ -152,6 +152,12 @@ public:
     // buffers from frame 0, then meters. Takes the mutex for the rendering only.
     void render (const float* const* in, int numChannels, int n, float* const* wet, float* const* send) noexcept;
 
+    // The gains the render puts on the taps' sum for the output and for the reverb, from the
+    // latest levels and taps in use: both change on their own threads, so nothing derived from
+    // them is stored.
+    float getSendGain() const noexcept { return linear (sendDb.load()) * tapNorm.load(); }
+    float getReverbSendGain() const noexcept { return linear (reverbSendDb.load()) * tapNorm.load(); }
+
     int getInUseCount() const noexcept { return inUseCount.load (std::memory_order_acquire); }
     // Audio side: the longest line of the taps the last render ran, in frames.
     int getLongestLine() const noexcept { return longestLine; }
@@ -162,16 +168,14 @@ public:
     mutable FxMutex mutex;
     std::array<std::unique_ptr<VKDelayCore>, numTaps> taps;
     std::array<VKDelayCore*, numTaps> activeTaps {};
-    // Written by the set-up side under the mutex and by send-level automation (which may come on
-    // the audio thread) without it.
+    // One over the taps in use; written by the set-up side under the mutex.
     std::atomic<float> tapNorm { 0.0f };
     std::atomic<int> activatedCount { 0 };
     std::atomic<int> inUseCount { 0 };
     std::atomic<bool> sendLocked { false };
-    std::atomic<float> sendGain { 0.0f };
-    std::atomic<float> reverbSendGain { 0.0f };
     CircularBufferMono spreadLine { 0.007f, 0.007f };
     float sampleRate = 0.0f;
+    // Written by send-level automation, which may come on the audio thread.
     std::atomic<float> sendDb { -9.0f };
     std::atomic<float> reverbSendDb { -9.0f };
     // The tempo the taps run at, kept for taps whose lines are allocated later.

@@ -95,16 +95,11 @@ bool KORParameterList::defersOnAudioThread (int index) const noexcept
     }
 }
 
-void KORParameterList::applyDeferredWork (bool skipWhileAnotherThreadWorks)
+void KORParameterList::applyDeferredWork()
 {
-    std::unique_lock<std::recursive_mutex> lock (engineWorkLock, std::defer_lock);
-    if (skipWhileAnotherThreadWorks)
-    {
-        if (! lock.try_lock())
-            return;
-    }
-    else
-        lock.lock();
+    if (! hasDeferredWork())
+        return;
+    const std::lock_guard<EngineWorkLock> lock (engineWorkLock);
     if (deferredStopped || ! deferredAny.exchange (false, std::memory_order_acq_rel))
         return;
     for (int i = 0; i < numParams; ++i)
@@ -114,17 +109,20 @@ void KORParameterList::applyDeferredWork (bool skipWhileAnotherThreadWorks)
 
 void KORParameterList::stopDeferredWork()
 {
-    const std::lock_guard<std::recursive_mutex> lock (engineWorkLock);
+    const std::lock_guard<EngineWorkLock> lock (engineWorkLock);
     deferredStopped = true;
 }
 
-std::unique_lock<std::recursive_mutex> KORParameterList::serialiseEngineWork()
+std::unique_lock<EngineWorkLock> KORParameterList::serialiseEngineWork (bool oneChange)
 {
-    std::unique_lock<std::recursive_mutex> lock (engineWorkLock, std::defer_lock);
-    // A rendering thread never waits: a live one does only light work, and an offline one may be
-    // what a pass on the message thread waits for (the callback lock).
-    if (audioThread.load (std::memory_order_relaxed) != std::this_thread::get_id() && ! isOnRealtimeAudioThread())
-        lock.lock();
+    std::unique_lock<EngineWorkLock> lock (engineWorkLock, std::defer_lock);
+    // A thread rendering a block never waits: a live one does only light work, and an offline one
+    // may be what a pass on the message thread waits for (the callback lock). One change on a live
+    // host thread outside a block (hosts deliver automation so) only does light work too, which
+    // may run beside the pass as the rendering does; whatever else a thread does waits.
+    if (isRenderingBlockNow() || (oneChange && isOnRealtimeAudioThread()))
+        return lock;
+    lock.lock();
     return lock;
 }
 
@@ -158,7 +156,7 @@ void KORParameterList::doSetParameter (int index, float value)
 {
     if (index < 0 || index >= numParams || hasNoCase (index))
         return;
-    const auto serialised = serialiseEngineWork();
+    const auto serialised = serialiseEngineWork (true);
     // A value the engine cannot use is refused: units index tables and divide with it.
     if (! std::isfinite (value))
         return;

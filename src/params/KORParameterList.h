@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,49 @@ class VKAutoModWheel;
 class VKFxModuleV1;
 class VKRiffer;
 class VKTabPlayer;
+
+// The recursive lock of the engine work, which knows the thread that holds it.
+class EngineWorkLock
+{
+public:
+    void lock()
+    {
+        if (try_lock())
+            return;
+        if (waitsForAnother)
+            waitsForAnother();
+        mutex.lock();
+        enter();
+    }
+    bool try_lock()
+    {
+        if (! mutex.try_lock())
+            return false;
+        enter();
+        return true;
+    }
+    void unlock()
+    {
+        if (--depth == 0)
+            owner.store ({}, std::memory_order_relaxed);
+        mutex.unlock();
+    }
+    bool isHeldByThisThread() const noexcept { return owner.load (std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+    // Tests: called on a thread about to wait for another's engine work.
+    std::function<void()> waitsForAnother;
+
+private:
+    void enter()
+    {
+        if (depth++ == 0)
+            owner.store (std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+
+    std::recursive_mutex mutex;
+    std::atomic<std::thread::id> owner {};
+    int depth = 0;
+};
 
 // The instrument's parameter list: the 373 parameters, the per-machine settings the editor and the
 // MIDI handling consult, and one preset library per preset kind. Every change of a parameter ends
@@ -55,16 +99,40 @@ public:
     // the message thread.
     void noteAudioThread() noexcept { audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed); }
     bool isOnRealtimeAudioThread() const noexcept;
+
+    // Marks the calling thread as rendering a block of this instance while it lives (the
+    // processor makes one around every block, and notes the audio thread with it).
+    class RenderingBlock
+    {
+    public:
+        explicit RenderingBlock (KORParameterList& p) noexcept : list (p)
+        {
+            list.noteAudioThread();
+            list.renderingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        ~RenderingBlock() { list.renderingThread.store ({}, std::memory_order_relaxed); }
+        RenderingBlock (const RenderingBlock&) = delete;
+        RenderingBlock& operator= (const RenderingBlock&) = delete;
+
+    private:
+        KORParameterList& list;
+    };
+    bool isRenderingBlockNow() const noexcept
+    {
+        return renderingThread.load (std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    // Holds the engine-work lock for a thread that does not render (a host's prepare).
+    std::unique_lock<EngineWorkLock> holdEngineWork() { return std::unique_lock<EngineWorkLock> (engineWorkLock); }
     // Runs the engine work that changes on the audio thread left behind; message thread (the
     // controller's pass calls it, so that an idle instance wakes for one timer, not two; tests may
-    // call it directly).
-    // A caller that holds the processor's callback lock skips a pass under way on another thread
-    // (which may be waiting for that lock) instead of waiting for it.
-    void applyDeferredWork (bool skipWhileAnotherThreadWorks = false);
+    // call it directly), and an offline block before it renders.
+    void applyDeferredWork();
     bool hasDeferredWork() const noexcept { return deferredAny.load (std::memory_order_acquire); }
     // Before the engine objects go: waits for a pass under way on another thread, and no deferred
     // work reaches them afterwards. Not from inside applyDeferredWork.
     void stopDeferredWork();
+    // Tests: the probe of the engine-work lock.
+    EngineWorkLock& getEngineWorkLock() noexcept { return engineWorkLock; }
 
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
@@ -222,14 +290,17 @@ private:
     std::unique_ptr<VKPresetManager> globalPresetManager;
 
     std::atomic<std::thread::id> audioThread {};
+    std::atomic<std::thread::id> renderingThread {};
     std::array<std::atomic<bool>, numParams> deferred {};
     std::atomic<bool> deferredAny { false };
-    // Serialises the engine work of the threads that do not render: the host's and the editor's
-    // threads and the deferred pass on the message thread may apply changes at the same time (a
-    // state load on the host's thread while the message thread builds a delay line). Recursive:
-    // a change may set others. The rendering thread never takes it; the stop does.
-    std::recursive_mutex engineWorkLock;
+    // Serialises the engine work of the threads that are not rendering a block: the host's and
+    // the editor's threads, a prepare, and the deferred pass on the message thread may apply
+    // changes at the same time (a state load on the host's thread while the message thread
+    // builds a delay line). Recursive: a change may set others. A thread rendering a block never
+    // takes it for its own changes; the stop does.
+    EngineWorkLock engineWorkLock;
     bool deferredStopped = false;
-    // Holds engineWorkLock unless this thread renders the instance's audio.
-    std::unique_lock<std::recursive_mutex> serialiseEngineWork();
+    // Holds engineWorkLock unless this thread is rendering a block right now, or it is one change
+    // on a live host thread (which leaves its heavy work to the message thread).
+    std::unique_lock<EngineWorkLock> serialiseEngineWork (bool oneChange);
 };

@@ -265,7 +265,7 @@ void KORParameterList::loadState (const juce::XmlElement* root)
     if (root == nullptr)
         return;
 
-    const auto serialised = serialiseEngineWork();
+    const auto serialised = serialiseEngineWork (false);
     isLoadingState = true;
     if (riffer != nullptr && riffer->isPlaying())
         riffer->requestPlay (false, 1.0);

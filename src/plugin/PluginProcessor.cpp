@@ -162,6 +162,9 @@ const juce::String GrwAudioProcessor::getOutputChannelName (int channelIndex) co
 //==============================================================================
 void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // The message thread's deferred pass, or a state load on another thread, may be building the
+    // engine objects this rebuilds: it ends first, and none starts until the prepare is over.
+    const auto serialised = parameters.holdEngineWork();
     sampleRateConverter = std::make_unique<SRCWrapper> ((int) sampleRate, instrument);
     const int engineRate = sampleRateConverter->getEngineRate();
 
@@ -210,11 +213,18 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     const juce::ScopedNoDenormals noDenormals;
-    parameters.noteAudioThread();
-    // Offline the block may take its time: what live automation left for the message thread is
-    // done before the render goes on without it.
-    if (isNonRealtime() && parameters.hasDeferredWork())
-        parameters.applyDeferredWork (true);
+    const KORParameterList::RenderingBlock rendering (parameters);
+    if (isNonRealtime())
+    {
+        finishEngineWorkForOfflineBlock();
+        // That work may have begun a database load meanwhile.
+        if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
+        {
+            buffer.clear();
+            midiMessages.clear();
+            return;
+        }
+    }
 
     // Transport: 120 bpm in 4/4 at the song's start unless the host says otherwise.
     int numerator = 4, denominator = 4;
@@ -302,6 +312,7 @@ void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 {
     if (audioHeldForLoad.load (std::memory_order_acquire))
         return;
+    const KORParameterList::RenderingBlock rendering (parameters);
     if (sampleRateConverter != nullptr)
         sampleRateConverter->processBlockBypassed (buffer.getNumSamples());
     controlModule.checkAndUpdateRiff();
@@ -440,7 +451,67 @@ bool GrwAudioProcessor::loadStateFromFile (juce::String path)
 
 void GrwAudioProcessor::suspendAudioIO (bool suspend)
 {
-    suspendProcessing (suspend);
+    if (! suspend)
+    {
+        switch (audioStop.exchange (AudioStop::none))
+        {
+            case AudioStop::blockWaits: break;
+            case AudioStop::callbackKept: suspendProcessing (false); getCallbackLock().exit(); break;
+            case AudioStop::suspended: case AudioStop::none: suspendProcessing (false); break;
+        }
+        return;
+    }
+    if (! lockCallbackForEngineWork())
+    {
+        audioStop = AudioStop::blockWaits;
+        return;
+    }
+    suspendProcessing (true);
+    // Offline the lock is kept until the resume: the host's next block waits for the work
+    // instead of going by in silence.
+    if (isNonRealtime())
+    {
+        audioStop = AudioStop::callbackKept;
+        return;
+    }
+    getCallbackLock().exit();
+    audioStop = AudioStop::suspended;
+}
+
+bool GrwAudioProcessor::lockCallbackForEngineWork()
+{
+    auto& callback = getCallbackLock();
+    // Only a block waiting for this thread's engine work can hold the lock for as long as it waits.
+    if (! parameters.getEngineWorkLock().isHeldByThisThread())
+    {
+        callback.enter();
+        return true;
+    }
+    while (! callback.tryEnter())
+    {
+        if (blockWaitsForEngineWork.load (std::memory_order_acquire))
+            return false;
+        // A block under way ends, or begins to wait, soon.
+        blockBeganWaiting.wait (1);
+    }
+    return true;
+}
+
+void GrwAudioProcessor::finishEngineWorkForOfflineBlock()
+{
+    auto& engineWork = parameters.getEngineWorkLock();
+    if (! engineWork.try_lock())
+    {
+        // Another thread works on the engine (the message thread's pass, a state load); it may
+        // want the audio stopped meanwhile and finds this block waiting instead.
+        blockWaitsForEngineWork.store (true, std::memory_order_release);
+        blockBeganWaiting.signal();
+        engineWork.lock();
+        blockWaitsForEngineWork.store (false, std::memory_order_release);
+    }
+    if (parameters.hasDeferredWork())
+        parameters.applyDeferredWork();
+    engineWork.unlock();
 }
 
 bool GrwAudioProcessor::isHostNonRealtime()
@@ -637,15 +708,18 @@ void GrwAudioProcessor::run()
 
 void GrwAudioProcessor::holdAudioForLoad()
 {
-    // Taking the callback lock waits for a block under way; after that no block touches the
+    // Taking the callback lock waits for a block under way (a block waiting for this thread's
+    // engine work is none: it looks at the hold when it goes on); after that no block touches the
     // engine until the load ends. The loading thread finds the hold already taken by changeDB, so
     // it never needs the lock that an offline block may hold while it waits for the load.
     if (audioHeldForLoad.load (std::memory_order_acquire))
         return;
-    const juce::ScopedLock sl (getCallbackLock());
+    const bool locked = lockCallbackForEngineWork();
     loadEnded.reset();
     offlineWaitGaveUp.store (false, std::memory_order_relaxed);
     audioHeldForLoad.store (true, std::memory_order_release);
+    if (locked)
+        getCallbackLock().exit();
 }
 
 void GrwAudioProcessor::releaseAudioAfterLoad()

@@ -133,6 +133,14 @@ private:
     // Offline only: blocks until the running load ends; false when it is live or gave up.
     bool waitForLoadWhenOffline();
 
+    // Offline: another thread's engine work under way ends, and what live automation left for
+    // the message thread is done, before the block renders (it depends on both).
+    void finishEngineWorkForOfflineBlock();
+    // Takes the callback lock for engine work that must stop the audio; false, without it, when the
+    // block that holds it waits for this thread's engine work: that block touches nothing until
+    // the work is over, so waiting for it would never end.
+    bool lockCallbackForEngineWork();
+
     // First of the members: every part built below reads the settings files from one reading.
     VKProperty::ScopedFileCache settingsWhileConstructing;
     std::unique_ptr<VKProperty::ScopedFileCache> settingsWhileLoading;
@@ -141,6 +149,14 @@ private:
     juce::String loadFolder;
     bool loadedPartly = false;
     std::atomic<bool> audioHeldForLoad { false };
+    // An offline block waits inside the callback for another thread's engine work.
+    std::atomic<bool> blockWaitsForEngineWork { false };
+    juce::WaitableEvent blockBeganWaiting;
+    // How suspendAudioIO stopped the audio, for the resume: suspended (live), suspended with the
+    // callback lock kept (offline: blocks wait rather than go by in silence), or a block waiting
+    // for the work.
+    enum class AudioStop { none, suspended, callbackKept, blockWaits };
+    std::atomic<AudioStop> audioStop { AudioStop::none };
     std::atomic<bool> offlineWaitGaveUp { false };
     juce::WaitableEvent loadEnded { true };
     // The databases this processor holds a use of, one entry per use.

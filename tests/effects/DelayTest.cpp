@@ -104,14 +104,14 @@ TEST (Delay, EchoesFeedbackAndNormalisation)
     DelayRig rig (2);
     rig.delay.setTapActivated (2, true);
     rig.delay.setTapEnabled (2, true);
-    EXPECT_NEAR (rig.delay.sendGain.load(), 1.0f / 3.0f, 1e-6f);
-    EXPECT_NEAR (rig.delay.reverbSendGain.load(), VKDelayV1::linear (-6.0f) / 3.0f, 1e-6f);
+    EXPECT_NEAR (rig.delay.getSendGain(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR (rig.delay.getReverbSendGain(), VKDelayV1::linear (-6.0f) / 3.0f, 1e-6f);
     // The send lock keeps the levels but not the renormalisation.
     rig.delay.setSendLocked (true);
     rig.delay.setSendLevel (-60.0f);
-    EXPECT_NEAR (rig.delay.sendGain.load(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR (rig.delay.getSendGain(), 1.0f / 3.0f, 1e-6f);
     rig.delay.setTapEnabled (2, false);
-    EXPECT_NEAR (rig.delay.sendGain.load(), 0.5f, 1e-6f);
+    EXPECT_NEAR (rig.delay.getSendGain(), 0.5f, 1e-6f);
 }
 
 // Clearing skips lines nothing ran through since they were made or cleared; lines that held
@@ -250,4 +250,52 @@ TEST (Delay, SettingsChangeWhileRendering)
     }
     knobs.join();
     EXPECT_TRUE (finite);
+}
+
+// Automation moves the send level on one thread while the set-up side switches a tap on and off
+// on another, both at once: after every round the gains the render uses are the latest send and
+// reverb-send levels over the taps in use, never a level with an old tap count or the reverse.
+TEST (Delay, SendGainsFollowTheLatestLevelsAndTapsWhateverTheInterleaving)
+{
+    DelayRig rig (3, 120.0, 4, 4, 1);
+    constexpr int rounds = 20000;
+    // Both threads leave each meeting together, so their writes overlap as closely as they can.
+    std::atomic<int> arrived { 0 };
+    const auto meet = [&arrived] (int meeting) {
+        arrived.fetch_add (1);
+        while (arrived.load() < 2 * (meeting + 1))
+        {
+        }
+    };
+    const auto sendOf = [] (int round) { return -(float) (round % 24); };
+    const auto tapOn = [] (int round) { return round % 3 != 0; };
+
+    std::thread setUp ([&] {
+        for (int round = 0; round < rounds; ++round)
+        {
+            meet (2 * round);
+            rig.delay.setTapEnabled (2, tapOn (round));
+            meet (2 * round + 1);
+        }
+    });
+    int wrong = 0, firstWrong = -1;
+    for (int round = 0; round < rounds; ++round)
+    {
+        meet (2 * round);
+        rig.delay.setSendLevel (sendOf (round));
+        rig.delay.setReverbSendLevel (sendOf (round) - 3.0f);
+        meet (2 * round + 1);
+        const float taps = tapOn (round) ? 3.0f : 2.0f;
+        const bool right = std::abs (rig.delay.getSendGain() - VKDelayV1::linear (sendOf (round)) / taps) < 1e-6f
+                           && std::abs (rig.delay.getReverbSendGain() - VKDelayV1::linear (sendOf (round) - 3.0f) / taps) < 1e-6f;
+        if (! right && wrong++ == 0)
+            firstWrong = round;
+    }
+    setUp.join();
+    EXPECT_EQ (wrong, 0) << "first in round " << firstWrong;
+
+    // What the render hears: the taps in use echo an impulse together at the last round's send.
+    const int length = rig.delay.getTap (0).lengthSamples;
+    const auto out = rig.impulse (length + 512);
+    EXPECT_NEAR (out[(size_t) length], VKDelayV1::linear (sendOf (rounds - 1)), 1e-5f);
 }

@@ -20,7 +20,8 @@ void ensureCacheFolder()
 } // namespace
 
 VKGuitarAmpDouble::Channels::Channels (float rate)
-    : ch3 (std::make_unique<DualRectifierCh3> (rate)),
+    : rate (rate),
+      ch3 (std::make_unique<DualRectifierCh3> (rate)),
       ch2 (std::make_unique<DualRectifierCh2> (rate)),
       ch1 (std::make_unique<DualRectifierCh1> (rate)),
       selector (std::make_unique<SwitchableNodes> (std::vector<AmpProcessor*> { ch1.get(), ch2.get(), ch3.get() }))
@@ -59,8 +60,23 @@ VKGuitarAmpDouble::VKGuitarAmpDouble (Circuits circuits)
         build();
 }
 
+std::unique_lock<std::mutex> VKGuitarAmpDouble::waitForRebuilds()
+{
+    std::unique_lock<std::mutex> lock (rebuilding, std::try_to_lock);
+    if (! lock.owns_lock())
+    {
+        if (rebuildProbe)
+            rebuildProbe (RebuildStep::waitsForAnother);
+        lock.lock();
+    }
+    return lock;
+}
+
 void VKGuitarAmpDouble::build()
 {
+    if (isBuilt())
+        return;
+    const auto oneAtATime = waitForRebuilds();
     if (isBuilt())
         return;
 
@@ -68,30 +84,21 @@ void VKGuitarAmpDouble::build()
     // reset or wake reach the channels only after seeing them built, and nothing published is
     // ever freed here.
     ensureCacheFolder();
-    for (;;)
-    {
-        float rate = tableRate;
-        {
-            const std::lock_guard<std::mutex> lock (control);
-            rate = sampleRate;
-        }
-        auto fresh = std::make_unique<Channels> (rate);
-        auto& preamp = fresh->ch3->getPreamp();
-        const auto prepare = [rate] (auto& stage, const TriodeTableCache::FileSpec& spec) {
-            return prepareStageTable (stage, rate, TriodeTableCache::folder().getChildFile (spec.fileName), spec.ranges);
-        };
-        preparedTables[0] = prepare (*preamp.v1a[0], TriodeTableCache::ch3V1aNonRaw());
-        preparedTables[1] = prepare (*preamp.v2a[0], TriodeTableCache::ch3V2a());
-        shareTables (*fresh);
+    const float rate = sampleRate;
+    auto fresh = std::make_unique<Channels> (rate);
+    auto& preamp = fresh->ch3->getPreamp();
+    const auto prepare = [rate] (auto& stage, const TriodeTableCache::FileSpec& spec) {
+        return prepareStageTable (stage, rate, TriodeTableCache::folder().getChildFile (spec.fileName), spec.ranges);
+    };
+    preparedTables[0] = prepare (*preamp.v1a[0], TriodeTableCache::ch3V1aNonRaw());
+    preparedTables[1] = prepare (*preamp.v2a[0], TriodeTableCache::ch3V2a());
+    shareTables (*fresh);
+    if (rebuildProbe)
+        rebuildProbe (RebuildStep::builtAside);
 
-        const std::lock_guard<std::mutex> lock (control);
-        // A rate that changed meanwhile is built for instead.
-        if (std::abs (rate - sampleRate) > std::numeric_limits<float>::epsilon())
-            continue;
-        install (std::move (fresh));
-        built.store (true, std::memory_order_release);
-        return;
-    }
+    const std::lock_guard<std::mutex> lock (control);
+    install (std::move (fresh));
+    built.store (true, std::memory_order_release);
 }
 
 std::unique_ptr<VKGuitarAmpDouble::Channels> VKGuitarAmpDouble::install (std::unique_ptr<Channels> fresh)
@@ -160,11 +167,12 @@ void VKGuitarAmpDouble::finishTransitions() noexcept
 
 void VKGuitarAmpDouble::setSampleRate (float rate)
 {
+    const auto oneAtATime = waitForRebuilds();
     if (std::abs (rate - sampleRate) <= std::numeric_limits<float>::epsilon())
         return;
     if (! isBuilt())
     {
-        // The build takes the rate as it is then.
+        // The build, which cannot be under way now, takes the rate as it is then.
         const std::lock_guard<std::mutex> lock (control);
         sampleRate = rate;
         return;

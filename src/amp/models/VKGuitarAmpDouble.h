@@ -6,6 +6,7 @@
 #include "amp/wdf/TriodeTableCache.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +27,8 @@ public:
     ~VKGuitarAmpDouble() override;
 
     // Makes the channels at the current rate with the stored values when they are not there yet.
-    // Allocates and reads the valve tables: never on a live audio thread.
+    // Allocates and reads the valve tables: never on a live audio thread. Another thread's build
+    // or rate change under way is waited for.
     void build();
     bool isBuilt() const noexcept { return built.load (std::memory_order_acquire); }
 
@@ -52,6 +54,9 @@ public:
         explicit Channels (float rate);
         ~Channels();
 
+        // The rate every circuit of these channels is built for.
+        const float rate;
+
         std::unique_ptr<MesaDouble3CH::DualRectifierCh3> ch3;
         std::unique_ptr<MesaDouble3CH::DualRectifierCh2> ch2;
         std::unique_ptr<MesaDouble3CH::DualRectifierCh1> ch1;
@@ -66,6 +71,11 @@ public:
 
     // What the build did with the shared preamp's two tables (V1A, V2A).
     TriodeTableCache::Preparation preparedTables[2];
+
+    // Tests: called on the thread of a build or rate change once its channels stand built aside,
+    // not yet installed, and on a thread that waits for another's build or rate change.
+    enum class RebuildStep { builtAside, waitsForAnother };
+    static inline std::function<void (RebuildStep)> rebuildProbe;
 
 private:
     // Channel 3's preamp tables into channel 3's right stages and channel 2's.
@@ -83,6 +93,12 @@ private:
     std::unique_ptr<Channels> channels;
     // Set once channels exist: the audio side reads channels only after seeing it.
     std::atomic<bool> built { false };
+
+    // Held through a whole build or rate change (never by the audio thread): one at a time, so no
+    // build installs over channels already published and no rate stored meanwhile is missed. The
+    // rate is written only under it.
+    std::mutex rebuilding;
+    std::unique_lock<std::mutex> waitForRebuilds();
 
     // Serialises the parameter layer's writes with the swap of a rebuild, so no write reaches a
     // channel that is being replaced and none is lost.

@@ -256,6 +256,90 @@ TEST (DoubleHead, KnobMovesDuringRateChanges)
     EXPECT_EQ (c.selector->getCurrent(), head.getChannelIndex());
 }
 
+// While the head's first build runs, another thread asks for the build too, or prepares the head
+// at a new rate: one build installs, its circuits at the rate asked for last, and the channels an
+// audio thread ran as soon as they were built stay in place under it.
+TEST (DoubleHead, WhatArrivesDuringTheFirstBuildWaitsForIt)
+{
+    using Step = VKGuitarAmpDouble::RebuildStep;
+    const struct
+    {
+        const char* what;
+        bool newRate;
+        float rate;
+    } cases[] = { { "a second build", false, 48000.0f }, { "a prepare at 96 kHz", true, 96000.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VKGuitarAmpDouble head (VKGuitarAmpDouble::Circuits::whenSelected);
+        head.setSampleRate (48000.0f);
+
+        std::atomic<int> builtAside { 0 };
+        std::atomic<bool> arrivalWaits { false }, arrivalDone { false };
+        std::atomic<VKGuitarAmpDouble::Channels*> firstRun { nullptr };
+        std::thread arrival;
+        VKGuitarAmpDouble::rebuildProbe = [&] (Step step) {
+            if (step == Step::waitsForAnother)
+            {
+                arrivalWaits = true;
+                return;
+            }
+            if (builtAside++ != 0)
+                return;
+            arrival = std::thread ([&] {
+                if (c.newRate)
+                    head.setSampleRate (c.rate);
+                else
+                    head.build();
+                arrivalDone = true;
+            });
+            // The first build goes on once the other thread waits for it, or is through and what
+            // it installed has run.
+            while (! arrivalWaits.load() && ! (arrivalDone.load() && (c.newRate || firstRun.load() != nullptr)))
+                std::this_thread::yield();
+        };
+
+        // The host renders through the head from the start; not during a rate change.
+        std::atomic<bool> stop { false };
+        std::thread audio;
+        if (! c.newRate)
+            audio = std::thread ([&] {
+                std::vector<float> l (256), r (256);
+                float* ch[] = { l.data(), r.data() };
+                while (! stop.load())
+                {
+                    std::fill (l.begin(), l.end(), 0.1f);
+                    std::fill (r.begin(), r.end(), 0.1f);
+                    const bool built = head.isBuilt();
+                    head.process (256, ch);
+                    if (built && firstRun.load() == nullptr)
+                        firstRun = &head.getChannels();
+                }
+            });
+
+        head.build();
+        arrival.join();
+        if (audio.joinable())
+        {
+            while (firstRun.load() == nullptr)
+                std::this_thread::yield();
+            stop = true;
+            audio.join();
+        }
+        VKGuitarAmpDouble::rebuildProbe = nullptr;
+
+        ASSERT_TRUE (head.isBuilt());
+        EXPECT_EQ (head.getSampleRate(), c.rate);
+        EXPECT_EQ (head.getChannels().rate, c.rate) << "the circuits' own rate";
+        if (! c.newRate)
+        {
+            EXPECT_EQ (builtAside.load(), 1) << "built once";
+            EXPECT_EQ (&head.getChannels(), firstRun.load()) << "the channels the audio thread ran were replaced";
+        }
+    }
+}
+
 //==============================================================================
 // The head's six tables: computed once by the first construction, only read afterwards; a rate
 // change never computes the shared preamp's files.

@@ -220,6 +220,7 @@ TEST (HeadDispatch, TheCircuitHeadFirstChosenWhileTheChainRestsAndWakesAppearsWh
 
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (f.chain.mesaDouble.getSampleRate(), 48000.0f);
+    EXPECT_EQ (f.chain.mesaDouble.getChannels().rate, 48000.0f) << "the circuits' own rate";
     EXPECT_EQ (f.chain.mesaDouble.getChannels().ch1->knobs.gain.getValue(), 4.0f);
 }
 
