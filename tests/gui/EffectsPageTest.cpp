@@ -324,7 +324,7 @@ TEST_F (EffectsPage, DelayGridAndDefaultTaps)
 
     // Removing the selected tap reselects the highest activated one.
     delay.removeButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (delay.pointsPanel->selected, 0);
     processor->setParameterFromGUI (118 + 1, 1.0f, nullptr);
     delay.update();
@@ -387,7 +387,7 @@ TEST_F (EffectsPage, EqualiserBandEditor)
     editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
     EXPECT_EQ (editor.selected, 1);
     EXPECT_EQ (editor.readBand (1).type, 2);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (page.frequencyField->isActive());
     EXPECT_EQ (page.frequencyField->index, 66 + 1);
 
@@ -420,7 +420,7 @@ TEST_F (EffectsPage, EqualiserBandEditor)
     const auto before = std::make_pair (editor.records[1].x, editor.records[1].y);
     const float rate = rack().eq.sampleRate;
     rack().eq.setSampleRate (rate == 48000.0f ? 44100.0f : 48000.0f);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (std::make_pair (editor.records[1].x, editor.records[1].y), before);
     rack().eq.setSampleRate (rate);
 
@@ -526,7 +526,7 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         GuiTest::StandardErrorCapture capture;
         const int x = juce::roundToInt (eq.bandEditor->xForFrequency (500.0f));
         eq.bandEditor->mouseDoubleClick (mouseAt (*eq.bandEditor, { x, 60 }));
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         reverb.sizeKnob->setValue (verbose ? 60.0 : 70.0, juce::dontSendNotification);
         reverb.sliderValueChanged (reverb.sizeKnob.get());
         const auto text = capture.text();

@@ -74,7 +74,7 @@ TEST (KitPage, EditsReachTheProcessorAndHostChangesComeBackAtThePass)
     GuiTest::DesktopHost window (1300, 700);
     GrwKit::KitPage page (processor, "controls");
     window.addAndMakeVisible (page);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
 
     auto& knob = *page.knob;
     auto& text = *page.textSlider;
@@ -130,7 +130,7 @@ TEST (KitPage, EditsReachTheProcessorAndHostChangesComeBackAtThePass)
     const double typed = text.getMinimum() + 0.3 * (text.getMaximum() - text.getMinimum());
     editor->setText (juce::String (typed, 1));
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (page.calls, juce::StringArray ("begin " + tag, "set " + tag + " " + juce::String ((float) juce::String (typed, 1).getDoubleValue()), "end " + tag));
     EXPECT_FALSE (text.isEditing());
 
@@ -285,30 +285,38 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
                                                                                            BinaryDataCommon::temp_binary_data_445Size));
     meter.setBounds (10, 10, 30, 97);
     window.addAndMakeVisible (meter);
-    GuiTest::pump (100);
+    GuiTest::pumpUntil ([&] { return meter.paints > 0; });
+    // The meter looks at the levels at least every 100 ms; what a look asks to repaint is painted
+    // once the window has painted everything asked of it.
+    const auto lookAndPaint = [&] {
+        GuiTest::waitForRunningTimers (100);
+        GuiTest::paintPendingRepaints (window);
+    };
+    lookAndPaint();
 
-    // Silence: no repaints at all after the first look.
+    // Silence: no repaints at all after the first look, however many looks follow.
     const int settled = meter.paints;
-    GuiTest::pump (300);
+    for (int look = 0; look < 3; ++look)
+        lookAndPaint();
     EXPECT_EQ (meter.paints, settled);
 
     // Left at 0 dB, right silent: only the left bar lights.
     auto& instrument = processor.getInstrument();
     instrument.levelLeft.envelope = 1.0f;
     instrument.levelRight.envelope = 0.0f;
-    GuiTest::pump (60);
-    EXPECT_GT (meter.paints, settled);
+    GuiTest::pumpUntil ([&] { return meter.paints > settled; });
     const auto image = GuiTest::snapshot (meter, "peak-meter-left");
     EXPECT_GT (image.getPixelAt (5, 96).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (24, 96).getAlpha(), 0);
 
     // Hidden: the levels move but the meter repaints nothing.
     meter.setVisible (false);
-    GuiTest::pump (60);
+    lookAndPaint();
     const int hidden = meter.paints;
     instrument.levelLeft.envelope = 0.1f;
     instrument.levelRight.envelope = 0.5f;
-    GuiTest::pump (100);
+    for (int look = 0; look < 3; ++look)
+        lookAndPaint();
     EXPECT_EQ (meter.paints, hidden);
     instrument.levelLeft.envelope = 0.0f;
     instrument.levelRight.envelope = 0.0f;
