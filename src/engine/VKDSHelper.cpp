@@ -52,13 +52,16 @@ std::mutex fillMutex;
 std::condition_variable fillEnded;
 std::mutex threadMutex;
 std::thread threadHandle_;
-std::atomic<uint64_t> completedPasses { 0 };
+std::atomic<uint64_t> completedPasses { 0 }, suspendedPasses { 0 };
 
 void runPass()
 {
     const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
     if (VKDSHelper::isSuspended_.load())
+    {
+        suspendedPasses.fetch_add (1, std::memory_order_release);
         return;
+    }
     for (auto* instrument : VKDSHelper::insts_)
         if (instrument != nullptr)
             instrument->getAudioModule().refillVoiceBuffers();
@@ -133,6 +136,11 @@ void VKDSHelper::signal() noexcept
 uint64_t VKDSHelper::getCompletedPasses() noexcept
 {
     return completedPasses.load (std::memory_order_acquire);
+}
+
+uint64_t VKDSHelper::getSuspendedPasses() noexcept
+{
+    return suspendedPasses.load (std::memory_order_acquire);
 }
 
 void VKDSHelper::notifyFillCompleted()

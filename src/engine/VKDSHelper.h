@@ -32,6 +32,7 @@ struct VKDSHelper
 
     // Passes that found streaming suspended do nothing; the others are counted here.
     static uint64_t getCompletedPasses() noexcept;
+    static uint64_t getSuspendedPasses() noexcept;
 
     // Streaming thread: a buffer fill has ended; wakes the voices waiting for data offline.
     static void notifyFillCompleted();

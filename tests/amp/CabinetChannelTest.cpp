@@ -66,6 +66,14 @@ long voluntarySwitchesOf (int thread)
     return -1;
 }
 
+// Whether a thread of this process waits (asleep) rather than runs or is ready to run.
+bool isAsleep (int thread)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (thread) + "/stat").loadFileAsString();
+    // The state follows the thread's name in parentheses, which may itself hold spaces.
+    return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('S');
+}
+
 struct ChannelFixture : testing::Test
 {
     amptest::DiracResponses diracs;
@@ -106,8 +114,10 @@ TEST_F (CabinetChannels, LoaderThreadSleepsUntilALoadArrives)
             started.push_back (id);
     ASSERT_EQ (started.size(), 1u) << "the queue starts its loader thread";
 
-    juce::Thread::sleep (50);
+    while (! isAsleep (started[0]))
+        juce::Thread::yield();
     const long switches = voluntarySwitchesOf (started[0]);
+    // A window to count wake-ups in, not a wait for anything: a slower machine only lowers the count.
     juce::Thread::sleep (300);
     EXPECT_LE (voluntarySwitchesOf (started[0]) - switches, 3) << "woke with nothing queued";
 

@@ -158,7 +158,7 @@ TEST_F (VersionCheckFixture, AsyncQueryRunsOffTheMessageThreadAndAnswersOnIt)
     VKUpdateChecker::checkNeedUpdateAsync (onAnswer);
     VKUpdateChecker::checkNeedUpdateAsync (onAnswer);
     EXPECT_TRUE (answers.empty());
-    for (int i = 0; i < 200 && answers.size() < 2; ++i)
+    while (answers.size() < 2)
         mm->runDispatchLoopUntil (10);
 
     EXPECT_EQ (answers, (std::vector<bool> { true, true }));
@@ -169,7 +169,7 @@ TEST_F (VersionCheckFixture, AsyncQueryRunsOffTheMessageThreadAndAnswersOnIt)
     // A later caller gets the cached answer, still asynchronously.
     VKUpdateChecker::checkNeedUpdateAsync (onAnswer);
     EXPECT_EQ (answers.size(), 2u);
-    for (int i = 0; i < 200 && answers.size() < 3; ++i)
+    while (answers.size() < 3)
         mm->runDispatchLoopUntil (10);
     EXPECT_EQ (answers.size(), 3u);
     EXPECT_EQ (servers.requests.size(), 1u);

@@ -248,11 +248,8 @@ TEST (DiskStreaming, ReleasedFilesCloseOnTheStreamingThreadUnlessSuspended)
         if (suspended)
         {
             // Woken again and again while suspended, the thread's passes do nothing.
-            for (int i = 0; i < 50; ++i)
-            {
-                VKDSHelper::signal();
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+            const auto before = VKDSHelper::getSuspendedPasses();
+            waitUntil ([&] { return VKDSHelper::getSuspendedPasses() >= before + 50; });
             EXPECT_EQ (streamed.voice().getCloseQueueSize(), 1) << "passes do nothing while streaming is suspended";
         }
         VKDSHelper::isSuspended_ = false;
@@ -355,6 +352,8 @@ TEST (DiskStreaming, ThreadStopsAndStartsAgain)
     StreamRig streamed (lib, true, 1024, false);
     ASSERT_TRUE (streamed.start());
     const auto before = VKDSHelper::getCompletedPasses();
+    // The thread has been joined, so no pass can come however long this looks; the pause only
+    // gives a thread that failed to stop the time to show it.
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (streamed.streamed().getBufferedEnd(), 1024u) << "nothing refills while the thread is stopped";
 

@@ -37,7 +37,7 @@ struct AmpPage : GuiTest::SharedProcessorSuite
         editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
     }
     AmpHistory* channel (int column)
     {
@@ -119,18 +119,15 @@ TEST_F (AmpPage, MeteringFollowsTheSwitchTheHostAndThePageVisibility)
     // The host switches the amp on and off: the page follows at the next pass.
     processor->setParameterFromGUI (188, 1.0f, nullptr);
     processor->getController().processGuiUpdate();
-    GuiTest::pump (60);
-    EXPECT_TRUE (page.isMetering());
+    GuiTest::pumpUntil ([&] { return page.isMetering(); });
     processor->setParameterFromGUI (188, -1.0f, nullptr);
     processor->getController().processGuiUpdate();
-    GuiTest::pump (60);
-    EXPECT_FALSE (page.isMetering());
+    GuiTest::pumpUntil ([&] { return ! page.isMetering(); });
     EXPECT_FALSE (amp->metering.load());
     expectMetersEmpty (page);
     processor->setParameterFromGUI (188, 1.0f, nullptr);
     processor->getController().processGuiUpdate();
-    GuiTest::pump (60);
-    EXPECT_TRUE (page.isMetering());
+    GuiTest::pumpUntil ([&] { return page.isMetering(); });
 
     // Another page: metering stops whatever the switch says, and no channel keeps measuring.
     editor->mainButton->setToggleState (true, juce::dontSendNotification);
@@ -156,7 +153,7 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
     // Arrows wrap around; each change writes 189 on the list itself, not through the services.
     processor->setParameterFromGUI (189, 5.0f, nullptr);
     list.refreshBoundControls();
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (head.currentModel, 5); // followed from elsewhere, no cabinet change
     services.writes.clear();
     head.buttonClicked (head.nextArrow.get());
@@ -171,10 +168,10 @@ TEST_F (AmpPage, CarouselChangesModelAndDefaultCabinet)
 
     // Model button 4 from model 1: straight to 4, cabinet item 5.
     head.buttonClicked (head.modelButtons[1]);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     head.modelButtons[4]->setToggleState (true, juce::dontSendNotification);
     head.buttonClicked (head.modelButtons[4]);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (modelOf(), 4);
     EXPECT_EQ (cabinet.getSelectedItemIndex(), 5);
     EXPECT_EQ (list.getParameter (266), 5.0f);
@@ -281,7 +278,7 @@ TEST_F (AmpPage, MixerChoosesCabinetMicrophonesAndMixes)
     auto* mic2 = mixer.gainKnobs[1];
     mixer.sliderDragStarted (mic2);
     mic2->setValue (1.3, juce::sendNotificationSync);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     mixer.sliderDragEnded (mic2);
     EXPECT_NEAR (mic2->getValue(), 1.1, 1e-6);
     EXPECT_NEAR (mixer.gainKnobs[2]->getValue(), 2.0, 1e-6);
@@ -368,7 +365,7 @@ TEST_F (AmpPage, ReadoutShowsTheTouchedKnobsNameAndValue)
 
     // The mixer's knobs too, with their units.
     page.cabViewButton->setToggleState (true, juce::sendNotificationSync);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     auto& mixer = *page.cabPanel;
     GuiTest::Mouse mixerMouse (mixer);
     auto* delay = mixer.panKnobs[3];

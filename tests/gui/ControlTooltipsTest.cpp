@@ -99,7 +99,7 @@ struct ControlTooltips : GuiTest::SharedProcessorSuite
         editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
-        GuiTest::pump (50);
+        GuiTest::deliverPosted();
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ TEST_F (ControlTooltips, EveryControlOfEveryPageSaysWhatItIs)
     for (const char* unit : units)
     {
         editor->fxPanel->panel->actionListenerCallback (unit);
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         expectEveryControlNamed (*editor, unit);
     }
     TearDown();
@@ -164,7 +164,7 @@ TEST_F (ControlTooltips, TheFretboardNamesTheHandPositionAboveTheStrings)
     for (const auto& c : cases)
     {
         juce::Desktop::setMousePosition (editor->localPointToGlobal (c.at));
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         EXPECT_EQ (board.getTooltip(), GrwText::translate (c.key)) << c.key;
     }
 }
@@ -179,7 +179,7 @@ TEST_F (ControlTooltips, EverySettingsPageSaysWhatItsControlsAre)
                           panel.displayButton.get(), panel.aboutButton.get() })
     {
         button->setToggleState (true, juce::sendNotificationSync);
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         expectEveryControlNamed (host, "settings " + button->getTooltip().upToFirstOccurrenceOf ("\n", false, false));
     }
 }

@@ -61,7 +61,7 @@ struct OpenEditor
         editor.reset (dynamic_cast<GrwAudioProcessorEditor*> (processor.createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
     }
     ~OpenEditor()
     {
@@ -134,10 +134,7 @@ TEST_F (EditorWindow, OpensOnTheLastPageWithGLOneShotUnlessDisabled)
                           + (editor->ampPanel != nullptr) + (editor->fxPanel != nullptr);
         EXPECT_EQ (built, 1) << what;
         if (c.oneShot)
-        {
-            GuiTest::pump (450);
-            EXPECT_TRUE (editor->fxPanel->isGLOn()) << what;
-        }
+            GuiTest::pumpUntil ([&] { return editor->fxPanel->isGLOn(); });
     }
     setGLEnable ("true");
 }
@@ -174,13 +171,15 @@ TEST_F (EditorWindow, PageSwitching)
 
     // Riffer, then Tab before the slide ends: the tab page slides back in, the riff page leaves,
     // and the page that was sliding out first ends parked below the window.
+    const auto slideEnds = [&] {
+        GuiTest::pumpUntil ([&] { return editor->previousPage == nullptr && ! juce::Desktop::getInstance().getAnimator().isAnimating(); });
+    };
     editor.press (*editor->mainButton);
-    GuiTest::pump (400);
+    slideEnds();
     editor.press (*editor->rifferButton);
-    GuiTest::pump (60);
     editor.press (*editor->tabButton);
     EXPECT_EQ (editor->previousPage, editor->riffPanel.get());
-    GuiTest::pump (600);
+    slideEnds();
     EXPECT_EQ (editor->mainPanel->getY(), 610);
     EXPECT_EQ (editor->tabPanel->getBounds(), juce::Rectangle<int> (0, 290, 1250, 320));
     EXPECT_TRUE (editor->tabPanel->isVisible());
@@ -197,8 +196,7 @@ TEST_F (EditorWindow, PageSwitching)
     // The effects page: its GL starts 300 ms after it is shown and stops the moment it is left.
     editor.press (*editor->fxButton);
     EXPECT_TRUE (editor->isOneShotRunning());
-    GuiTest::pump (450);
-    EXPECT_TRUE (editor->fxPanel->isGLOn());
+    GuiTest::pumpUntil ([&] { return editor->fxPanel->isGLOn(); });
     EXPECT_TRUE (editor->fxPanel->panel->getContext().isAttached());
     editor.press (*editor->mainButton);
     EXPECT_FALSE (editor->fxPanel->isGLOn());
@@ -238,7 +236,7 @@ TEST_F (EditorWindow, ForcedStringMarkerAndPopUps)
     editor.press (*editor->settingsButton);
     ASSERT_NE (editor->settingsPanel, nullptr);
     editor->settingsPanel->closeButton->triggerClick();
-    GuiTest::pump (100);
+    GuiTest::deliverPosted();
     EXPECT_EQ (editor->settingsPanel, nullptr);
     EXPECT_FALSE (editor->settingsButton->getToggleState());
     editor.press (*editor->settingsButton);
@@ -275,7 +273,7 @@ TEST_F (EditorWindow, TunerReadout)
     // Pressing a peg shows the readout for as long as it is held.
     EXPECT_FALSE (editor->tunerStringLabel->isVisible());
     mouse.press (centre);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (editor->tunerStringLabel->isVisible());
     EXPECT_EQ (editor->tunerStringLabel->getText(), "String: 9C# Tuner: 0");
     EXPECT_EQ (editor->tunerPitchLabel->getText(), "Pitch: C#0(25)");
@@ -301,7 +299,7 @@ TEST_F (EditorWindow, TunerReadout)
     riff.name = "Tuned Riff";
     processor.setParameterFromGUI (287, -2.0f, nullptr);
     processor.getController().processGuiUpdate();
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (editor->tunerStringLabel->getText(), "String: 5A Tuner: -2");
     EXPECT_EQ (editor->tunerPitchLabel->getText(), "Pitch: G1(43)");
     EXPECT_FALSE (editor->tunerStringLabel->isVisible());

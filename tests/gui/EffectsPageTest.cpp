@@ -353,7 +353,7 @@ TEST_F (EffectsPage, DelayGridAndDefaultTaps)
 
     // Removing the selected tap reselects the highest activated one.
     delay.removeButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (delay.pointsPanel->selected, 0);
     processor->setParameterFromGUI (118 + 1, 1.0f, nullptr);
     delay.update();
@@ -416,7 +416,7 @@ TEST_F (EffectsPage, EqualiserBandEditor)
     editor.mouseDoubleClick (mouseAt (editor, { x80, 60 }));
     EXPECT_EQ (editor.selected, 1);
     EXPECT_EQ (editor.readBand (1).type, 2);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (page.frequencyField->isActive());
     EXPECT_EQ (page.frequencyField->index, 66 + 1);
 
@@ -449,7 +449,7 @@ TEST_F (EffectsPage, EqualiserBandEditor)
     const auto before = std::make_pair (editor.records[1].x, editor.records[1].y);
     const float rate = rack().eq.sampleRate;
     rack().eq.setSampleRate (rate == 48000.0f ? 44100.0f : 48000.0f);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (std::make_pair (editor.records[1].x, editor.records[1].y), before);
     rack().eq.setSampleRate (rate);
 
@@ -564,7 +564,7 @@ TEST_F (EffectsPage, PointerEditsFrameTheHostsGestures)
           [&] {
               auto& editor = *host.eqPage->bandEditor;
               editor.mouseDoubleClick (mouseAt (editor, { juce::roundToInt (editor.xForFrequency (500.0f)), 60 }, {}, 2));
-              GuiTest::pump (20);
+              GuiTest::deliverPosted();
               return editor.selected;
           },
           [&] (int b) {
@@ -621,7 +621,7 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
         GuiTest::StandardErrorCapture capture;
         const int x = juce::roundToInt (eq.bandEditor->xForFrequency (500.0f));
         eq.bandEditor->mouseDoubleClick (mouseAt (*eq.bandEditor, { x, 60 }));
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         // A drag of the new point says where it started, how far it went and where the point is.
         auto& editor = *eq.bandEditor;
         const juce::Point<int> point (editor.records[(size_t) editor.selected].x, editor.records[(size_t) editor.selected].y);

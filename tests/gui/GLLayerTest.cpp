@@ -53,12 +53,12 @@ struct GLFixture
         host->setTopLeftPosition (0, 0);
         if (scale != 1.0f)
             host->setTransform (juce::AffineTransform::scale (scale));
-        GuiTest::pump (50);
+        GuiTest::deliverPosted();
     }
     ~GLFixture()
     {
         host.reset();
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
     }
 
     juce::Image softwareSnapshot (float scale)

@@ -15,18 +15,62 @@
 
 namespace GuiTest
 {
-// Lets the message loop run for a while so asynchronous messages and repaints are delivered.
-inline void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 // Runs the message loop until `done` holds. There is no time limit of its own: a condition that
 // never comes true ends the program at the test runner's limit, however fast the machine is.
 inline void pumpUntil (const std::function<bool()>& done)
 {
     while (! done())
-        pump (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+// Delivers every message posted before the call (clicks the framework posts, asynchronous
+// updates, calls handed to the message thread): the queue is first in, first out, so once a
+// message posted now has arrived, all earlier ones have been handled.
+inline void deliverPosted()
+{
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    pumpUntil ([&] { return arrived->load(); });
+}
+
+// Returns once every timer running now has fired at least once, given that none of them waits
+// longer than `longestIntervalMs` between calls: the framework calls due timers in the order they
+// fall due, so a timer started now with a longer interval fires after each of them.
+inline void waitForRunningTimers (int longestIntervalMs)
+{
+    struct Once : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+        }
+        bool fired = false;
+    } once;
+    once.startTimer (longestIntervalMs + 1);
+    pumpUntil ([&] { return once.fired; });
+}
+
+// Paints now whatever the desktop window holding `component` has been asked to repaint: a
+// one-pixel probe on top of it asks for its own repaint, and the window paints every region asked
+// for so far in the pass that paints the probe.
+inline void paintPendingRepaints (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    } probe;
+    auto& window = peer->getComponent();
+    probe.setBounds (window.getWidth() - 1, window.getHeight() - 1, 1, 1);
+    probe.setAlwaysOnTop (true);
+    window.addAndMakeVisible (probe);
+    probe.repaint();
+    pumpUntil ([&] { return probe.paints > 0; });
+    window.removeChildComponent (&probe);
 }
 
 // Runs `work` on the render thread of a GL host (a component with getContext()) with its context
@@ -140,7 +184,7 @@ inline void click (juce::Component& target, juce::ModifierKeys keys = {},
     send (keys.withFlags (button));
     send (keys);
     juce::ModifierKeys::currentModifiers = {};
-    pump (20);
+    deliverPosted();
 }
 
 // Frame-coded pictures: frame k of a strip filled with colour k, so a probe tells which frame
@@ -222,7 +266,7 @@ struct Mouse
         send (at, held.withoutMouseButtons());
         held = {};
         juce::ModifierKeys::currentModifiers = {};
-        pump (10);
+        deliverPosted();
     }
     void click (juce::Point<float> at, juce::ModifierKeys keys = {}, int button = juce::ModifierKeys::leftButtonModifier)
     {
@@ -276,6 +320,18 @@ inline juce::Component* findDesktopWindow (const juce::String& name)
         if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == name)
             return c;
     return nullptr;
+}
+
+// Closes the desktop window with this name as its close button would, and waits until it has gone
+// (such windows delete themselves). False when none was open.
+inline bool closeDesktopWindow (const juce::String& name)
+{
+    auto* window = dynamic_cast<juce::DocumentWindow*> (findDesktopWindow (name));
+    if (window == nullptr)
+        return false;
+    window->closeButtonPressed();
+    pumpUntil ([&] { return findDesktopWindow (name) == nullptr; });
+    return true;
 }
 
 // Everything written to standard error while the object lives, at the descriptor: direct writes

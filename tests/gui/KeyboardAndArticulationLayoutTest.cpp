@@ -70,12 +70,12 @@ TEST_F (KeyboardAndArticulation, KeyboardShowsOnlyWholeKeysWhereverItIsScrolled)
         for (size_t i = 0; i + 1 < stops.size(); ++i)
         {
             frame.setViewPosition (stops[i], 0);
-            GuiTest::pump (10);
+            GuiTest::deliverPosted();
             bar.moveScrollbarInSteps (1);
-            GuiTest::pump (10);
+            GuiTest::deliverPosted();
             EXPECT_EQ (frame.getViewPositionX(), stops[i + 1]) << "a step on from " << stops[i];
             bar.moveScrollbarInSteps (-1);
-            GuiTest::pump (10);
+            GuiTest::deliverPosted();
             EXPECT_EQ (frame.getViewPositionX(), stops[i]) << "a step back from " << stops[i + 1];
         }
         frame.scrollBarMoved (&bar, stops[1] + 3.0);
@@ -94,7 +94,7 @@ TEST_F (KeyboardAndArticulation, KeyboardShowsOnlyWholeKeysWhereverItIsScrolled)
         for (int dx = 4; dx <= 120; dx += 4)
         {
             mouse.moveTo (from.translated ((float) dx, 0.0f));
-            GuiTest::pump (5);
+            GuiTest::deliverPosted();
             const int x = frame.getViewPositionX();
             EXPECT_TRUE (std::find (stops.begin(), stops.end(), x) != stops.end()) << "dragged to " << x;
             EXPECT_TRUE (cutKeys (*keys, x, view).empty()) << "dragged to " << x;

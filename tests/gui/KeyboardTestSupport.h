@@ -20,7 +20,7 @@ struct KeyboardOnPage
         window.addAndMakeVisible (area);
         area.addAndMakeVisible (frame);
         frame.setBounds (180, 153, 980, 133);
-        pump (50);
+        deliverPosted();
     }
     ~KeyboardOnPage() { window.removeAllChildren(); }
 

@@ -74,7 +74,7 @@ TEST (KitPage, EditsReachTheProcessorAndHostChangesComeBackAtThePass)
     GuiTest::DesktopHost window (1300, 700);
     GrwKit::KitPage page (processor, "controls");
     window.addAndMakeVisible (page);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
 
     auto& knob = *page.knob;
     auto& text = *page.textSlider;
@@ -130,7 +130,7 @@ TEST (KitPage, EditsReachTheProcessorAndHostChangesComeBackAtThePass)
     const double typed = text.getMinimum() + 0.3 * (text.getMaximum() - text.getMinimum());
     editor->setText (juce::String (typed, 1));
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (page.calls, juce::StringArray ("begin " + tag, "set " + tag + " " + juce::String ((float) juce::String (typed, 1).getDoubleValue()), "end " + tag));
     EXPECT_FALSE (text.isEditing());
 
@@ -269,46 +269,69 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
 
     ProcessorFixture fixture;
     auto& processor = fixture.processor;
-    GuiTest::DesktopHost window (200, 200);
-    // The paints the window system asks of the meter show how often it repaints.
+    // Passes the window system asks for by itself (the window shown or uncovered) paint the whole
+    // window; the meter's own repaints paint only the meter. The window notes which kind of pass
+    // it is painting, before its children paint in the same pass.
+    struct Window : GuiTest::DesktopHost
+    {
+        using DesktopHost::DesktopHost;
+        void paint (juce::Graphics& g) override
+        {
+            DesktopHost::paint (g);
+            wholePass = g.clipRegionIntersects ({ 120, 20, 10, 10 });
+        }
+        bool wholePass = false;
+    } window (200, 200);
     struct PaintCountingMeter : VKPeakMeterV1
     {
         using VKPeakMeterV1::VKPeakMeterV1;
         void paint (juce::Graphics& g) override
         {
             ++paints;
+            if (! window->wholePass)
+                ++ownPaints;
             VKPeakMeterV1::paint (g);
         }
-        int paints = 0;
+        Window* window = nullptr;
+        int paints = 0, ownPaints = 0;
     };
     PaintCountingMeter meter (&processor.getInstrument(), juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_445,
                                                                                            BinaryDataCommon::temp_binary_data_445Size));
+    meter.window = &window;
     meter.setBounds (10, 10, 30, 97);
     window.addAndMakeVisible (meter);
-    GuiTest::pump (100);
+    GuiTest::pumpUntil ([&] { return meter.paints > 0; });
+    // The meter looks at the levels at least every 100 ms; what a look asks to repaint is painted
+    // once the window has painted everything asked of it.
+    const auto lookAndPaint = [&] {
+        GuiTest::waitForRunningTimers (100);
+        GuiTest::paintPendingRepaints (window);
+    };
+    lookAndPaint();
 
-    // Silence: no repaints at all after the first look.
-    const int settled = meter.paints;
-    GuiTest::pump (300);
-    EXPECT_EQ (meter.paints, settled);
+    // Silence: the meter asks for no repaint after the first look, however many looks follow.
+    const int settled = meter.ownPaints;
+    for (int look = 0; look < 3; ++look)
+        lookAndPaint();
+    EXPECT_EQ (meter.ownPaints, settled);
 
     // Left at 0 dB, right silent: only the left bar lights.
     auto& instrument = processor.getInstrument();
     instrument.levelLeft.envelope = 1.0f;
     instrument.levelRight.envelope = 0.0f;
-    GuiTest::pump (60);
-    EXPECT_GT (meter.paints, settled);
+    GuiTest::pumpUntil ([&] { return meter.ownPaints > settled; });
     const auto image = GuiTest::snapshot (meter, "peak-meter-left");
     EXPECT_GT (image.getPixelAt (5, 96).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (24, 96).getAlpha(), 0);
 
     // Hidden: the levels move but the meter repaints nothing.
     meter.setVisible (false);
-    GuiTest::pump (60);
+    lookAndPaint();
     const int hidden = meter.paints;
     instrument.levelLeft.envelope = 0.1f;
     instrument.levelRight.envelope = 0.5f;
-    GuiTest::pump (100);
+    for (int look = 0; look < 3; ++look)
+        lookAndPaint();
     EXPECT_EQ (meter.paints, hidden);
     instrument.levelLeft.envelope = 0.0f;
     instrument.levelRight.envelope = 0.0f;

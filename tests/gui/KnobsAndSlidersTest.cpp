@@ -141,17 +141,14 @@ TEST (KnobsAndSliders, KnobGesturesHoverAndTuner)
     hidden.setBounds (50, 10, 20, 20);
     host.addAndMakeVisible (exposed);
     host.addAndMakeVisible (hidden);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
     // Right-click on an exposed knob opens the window, and the framework still takes the press.
     GuiTest::Mouse onExposed (exposed);
     onExposed.press ({ 10, 10 }, {}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (exposed.isMouseButtonDown());
     onExposed.release ({ 10, 10 });
-    auto* window = dynamic_cast<juce::DocumentWindow*> (GuiTest::findDesktopWindow ("CPC"));
-    ASSERT_NE (window, nullptr);
-    window->closeButtonPressed();
-    GuiTest::pump (30);
+    ASSERT_TRUE (GuiTest::closeDesktopWindow ("CPC"));
 
     // Ctrl on a parameter that is not resettable is a plain click: the value stays.
     hidden.setValue (0.25, juce::dontSendNotification);
@@ -187,7 +184,7 @@ TEST (KnobsAndSliders, KnobGesturesHoverAndTuner)
     const int changesBefore = page.changes;
     onTuner.press ({ 10, 10 });
     EXPECT_TRUE (stringLabel.isVisible() && pitchLabel.isVisible());
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (page.changes, changesBefore + 1);
     onTuner.release ({ 10, 10 });
     EXPECT_FALSE (stringLabel.isVisible() || pitchLabel.isVisible());
@@ -234,18 +231,12 @@ TEST (KnobsAndSliders, EdgeCasesOfEffectPageWidgets)
         host.addAndMakeVisible (c);
         x += 70;
     }
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
-    const auto closeWindow = [] {
-        auto* window = dynamic_cast<juce::DocumentWindow*> (GuiTest::findDesktopWindow ("CPC"));
-        if (window != nullptr)
-            window->closeButtonPressed();
-        GuiTest::pump (30);
-        return window != nullptr;
-    };
+    const auto closeWindow = [] { return GuiTest::closeDesktopWindow ("CPC"); };
     const auto closeList = [] {
         const bool open = juce::PopupMenu::dismissAllActiveMenus();
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
         return open;
     };
     const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
@@ -376,7 +367,7 @@ TEST (KnobsAndSliders, EdgeCasesOfTextSliders)
         window.addAndMakeVisible (*s);
         y += 40;
     }
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
 
     const auto drag = [] (VKTextSlider& s, float dy, bool backToStart = false) {
         GuiTest::Mouse mouse (s);
@@ -423,7 +414,7 @@ TEST (KnobsAndSliders, EdgeCasesOfTextSliders)
               if (editor == nullptr || editor->getText() != "250 ms" || editor->getHighlightedRegion().getLength() != 6)
                   return false;
               editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-              GuiTest::pump (10);
+              GuiTest::deliverPosted();
               return page.calls == juce::StringArray ("start", "end") && timed.getValue() == 250.0;
           } },
         { "inactive: shows -- and neither drags nor edits, ctrl still resets", [&] {

@@ -120,7 +120,7 @@ TEST (PlainCombosAndLabels, EdgeCasesOfFramesAndEditors)
     label2.setBounds (10, 60, 60, 20);
     label1.setBounds (100, 60, 60, 20);
     label3.setBounds (190, 60, 60, 20);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
     const auto probe = [] (juce::Component& c) {
         return GuiTest::render (c.getWidth(), c.getHeight(), juce::Colours::black, [&] (juce::Graphics& g) { c.paint (g); })
@@ -134,20 +134,20 @@ TEST (PlainCombosAndLabels, EdgeCasesOfFramesAndEditors)
         { "two-frame combo: frame 0 under the mouse", [&] { mouseTo (combo2, { 5, 5 }); return is (probe (combo2), 0); } },
         { "two-frame combo: frame 1 under the mouse with the list open", [&] {
               combo2.showPopup();
-              GuiTest::pump (20);
+              GuiTest::deliverPosted();
               mouseTo (combo2, { 5, 5 });
               const bool open = is (probe (combo2), 1);
               juce::PopupMenu::dismissAllActiveMenus();
-              GuiTest::pump (20);
+              GuiTest::deliverPosted();
               return open;
           } },
         { "three-frame combo with its list open and the mouse over the list shows frame 0", [&] {
               combo3.showPopup();
-              GuiTest::pump (20);
+              GuiTest::deliverPosted();
               mouseTo (host, { 390, 290 });
               const bool idle = is (probe (combo3), 0);
               juce::PopupMenu::dismissAllActiveMenus();
-              GuiTest::pump (20);
+              GuiTest::deliverPosted();
               return idle;
           } },
         { "a label over a two-frame strip draws no background", [&] { return is (probe (label2), -1); } },

@@ -190,11 +190,11 @@ TEST_F (MainPage, Mic2FollowsTheSoundModeFromAnySource)
     // A host or preset change of the sound mode: the controls follow at the next pass.
     processor->setParameterFromGUI (282, 1.0f, nullptr);
     processor->getController().processGuiUpdate();
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_FALSE (page->levelFaders[1]->isEnabled());
     EXPECT_FALSE (page->levelBoxes[1]->isActive());
     processor->setParameterFromGUI (282, 0.0f, nullptr);
     processor->getController().processGuiUpdate();
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (page->levelFaders[1]->isEnabled());
 }

@@ -26,7 +26,7 @@ TEST (PluginEditor, OpensAsTheFrameOnTheMainSkin)
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    GuiTest::pump (200);
+    GuiTest::deliverPosted();
 
     auto* grwEditor = dynamic_cast<GrwAudioProcessorEditor*> (editor.get());
     ASSERT_NE (grwEditor, nullptr);
@@ -65,7 +65,7 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
     // translation file has.
     processor.changeDB ("NoSuchDatabase", false, true, false);
     GrwHeadless::waitUntilLoaded (processor);
-    GuiTest::pump (200);
+    GuiTest::deliverPosted();
     EXPECT_FALSE (editor.isShowingSpinner());
     {
         GrwText::KeyRecorder recorder;
@@ -76,7 +76,7 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
     // The end of a good load hides the spinner, enables the window again and drops the notice.
     processor.changeDB ("GRWBg", false, true, false);
     GrwHeadless::waitUntilLoaded (processor);
-    GuiTest::pump (200);
+    GuiTest::deliverPosted();
     EXPECT_FALSE (editor.isShowingSpinner());
     EXPECT_TRUE (editor.isEnabled());
     EXPECT_FALSE (showsNotice (editor.createComponentSnapshot (editor.getLocalBounds())));

@@ -18,7 +18,12 @@ struct PaintedWindow : juce::Component
 // A pop-up as menus, drop-down lists and tooltips are: a window of its own over another.
 struct PopUp : juce::Component
 {
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::white);
+        ++paints;
+    }
+    int paints = 0;
 };
 } // namespace
 
@@ -28,7 +33,7 @@ TEST (PopUpRepaint, TheWindowUnderAClosedPopUpRepaintsWhatItCovered)
     below.setBounds (100, 100, 400, 300);
     below.addToDesktop (0);
     below.setVisible (true);
-    GuiTest::pump (400); // painted, then resting
+    GuiTest::pumpUntil ([&] { return below.painted.contains (below.getLocalBounds()); });
 
     struct Case
     {
@@ -49,15 +54,14 @@ TEST (PopUpRepaint, TheWindowUnderAClosedPopUpRepaintsWhatItCovered)
         popUp.setBounds (250, 220, 120, 90);
         popUp.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
         popUp.setVisible (true);
-        GuiTest::pump (300);
+        GuiTest::pumpUntil ([&] { return popUp.paints > 0; });
 
         below.painted = {};
         if (c.close)
             popUp.removeFromDesktop();
         else
             popUp.setVisible (false);
-        GuiTest::pump (300);
         // The part it covered, in the window's own coordinates.
-        EXPECT_TRUE (below.painted.contains (juce::Rectangle<int> (150, 120, 120, 90))) << c.what << ": " << below.painted.toString();
+        GuiTest::pumpUntil ([&] { return below.painted.contains (juce::Rectangle<int> (150, 120, 120, 90)); });
     }
 }

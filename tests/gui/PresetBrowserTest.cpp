@@ -64,7 +64,7 @@ struct PresetBrowser : ::testing::Test
         manager.refreshPresetList();
         content = std::make_unique<FXPresetContent> (nullptr, &list, presetComp, manager);
         content->setSize (1000, 420);
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
     }
     ~PresetBrowser() override
     {
@@ -83,7 +83,7 @@ struct PresetBrowser : ::testing::Test
     void show (const juce::String& relative)
     {
         content->tree.selectFolder (library.path (relative));
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
     }
 
     PresetLibrary library;
@@ -150,7 +150,7 @@ TEST_F (PresetBrowser, SelectFolderCases)
     {
         counter.count = 0;
         tree.selectFolder (c.path);
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         EXPECT_EQ (tree.selectedPath, c.path);
         EXPECT_EQ (counter.count, c.announced ? 1 : 0) << c.path;
         auto* selected = dynamic_cast<PresetTreeItem*> (tree.getSelectedItem (0));
@@ -162,7 +162,7 @@ TEST_F (PresetBrowser, SelectFolderCases)
     manager.usePreset (library.path ("Drive/Heavy/Deep/x.fxcompstate"), false);
     counter.count = 0;
     tree.update (false);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (tree.selectedPath, library.path ("Drive/Heavy/Deep"));
     EXPECT_EQ (counter.count, 0);
     tree.removeChangeListener (&counter);
@@ -221,7 +221,7 @@ TEST_F (PresetBrowser, DroppedFilesAreCopiedAndSameNamesAsked)
     answer = 1;
     drive->filesDropped (dropped, 0);
     EXPECT_EQ (asked, 3);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (GrwXml::parseComplete (library.root.getChildFile ("Drive/beta.fxcompstate"))->getStringAttribute ("Author"), "incoming");
     source.deleteRecursively();
 }
@@ -233,21 +233,21 @@ TEST_F (PresetBrowser, TableFollowsTheLibraryMessages)
 
     // 0: the current preset's row is selected; a preset elsewhere switches the folder.
     manager.usePreset (library.path ("Drive/beta.fxcompstate"), true);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (content->lastRow, 2);
     manager.usePreset (library.path ("clean/Sparkle.fxcompstate"), true);
-    GuiTest::pump (60);
+    GuiTest::deliverPosted();
     EXPECT_EQ (content->tree.selectedPath, library.path ("clean"));
     EXPECT_EQ (shownNames(), "Sparkle");
 
     // 1 and 3: a new or rewritten file of the shown folder refills the table.
     library.write ("clean/Added.fxcompstate", "Rock", "Fay", 0);
     manager.fileCreated (library.root.getChildFile ("clean/Added.fxcompstate"));
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (shownNames(), "Added,Sparkle");
     library.write ("clean/Added.fxcompstate", "Rock", "Gus", 0);
     manager.fileCreated (library.root.getChildFile ("clean/Added.fxcompstate"));
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (content->rows[0].author, "Gus");
 
     // 2: a removed file's row goes.
@@ -258,7 +258,7 @@ TEST_F (PresetBrowser, TableFollowsTheLibraryMessages)
     // 4: files copied in show up.
     library.write ("elsewhere.fxcompstate", "Rock", "Hal", 0);
     manager.copyFiles ({ library.path ("elsewhere.fxcompstate") }, library.path ("clean"), {});
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (shownNames(), "elsewhere,Sparkle");
 
     // 5: a folder created by a save appears at its sorted place under an open parent.
@@ -266,14 +266,14 @@ TEST_F (PresetBrowser, TableFollowsTheLibraryMessages)
     auto* drive = PresetTreeComponent::findTreeItem (content->tree.getRootRow(), "Drive");
     drive->setOpen (true);
     manager.fileCreated (library.root.getChildFile ("Drive/Middle/m.fxcompstate"));
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     ASSERT_EQ (drive->getNumSubItems(), 2);
     EXPECT_EQ (dynamic_cast<PresetTreeItem*> (drive->getSubItem (1))->name, "Middle");
 
     // 6: a removed folder that holds the selection hands it to its parent.
     show ("Drive/Middle");
     content->actionListenerCallback ("6:" + library.path ("Drive/Middle"));
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (content->tree.selectedPath, library.path ("Drive"));
     EXPECT_EQ (drive->getNumSubItems(), 1);
 }

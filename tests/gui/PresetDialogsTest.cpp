@@ -294,7 +294,7 @@ TEST_F (PresetDialogs, BarsStepThroughTheirLibrary)
         EXPECT_TRUE (window.isVisible());
         EXPECT_EQ (window.isAlwaysOnTop(), onTop);
     }
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (window.content->rows.size(), 3u);
     EXPECT_GE (window.getWidth(), 1000);
     window.setVisible (false);
@@ -307,7 +307,7 @@ TEST_F (PresetDialogs, BarsStepThroughTheirLibrary)
     click (*bar.saveButton);
     EXPECT_NE (bar.saveDialog.get(), first);
     saveAs (*bar.saveDialog, "Four");
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (bar.nameButton->getButtonText(), "Four");
     EXPECT_FALSE (bar.saveDialog->isVisible());
 
@@ -316,7 +316,7 @@ TEST_F (PresetDialogs, BarsStepThroughTheirLibrary)
     content.tree.selectFolder (libraryOf (1));
     content.doFiltering();
     content.onRowDoubleClicked (0);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (bar.nameButton->getButtonText(), content.rows[0].name);
 }
 
@@ -339,7 +339,7 @@ TEST_F (PresetDialogs, BrowserOpensOnTheShippedPresetsUntilOneIsChosen)
         auto& content = *bar.loadingWindow->content;
         const auto open = [&] {
             bar.buttonClicked (bar.nameButton.get());
-            GuiTest::pump (50);
+            GuiTest::deliverPosted();
             bar.loadingWindow->setVisible (false);
         };
         open();
@@ -477,7 +477,7 @@ TEST_F (TuneBarOnDemoLibrary, SavesLoadsAndAsksBeforeDroppingEdits)
     bar.buttonClicked (bar.nameButton.get());
     EXPECT_TRUE (list.tuneSaved);
     EXPECT_EQ (bar.nameButton->getButtonText(), "Mine");
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     EXPECT_EQ (changes.count, 1);
     file.deleteFile();
     list.tunePath = {};

@@ -67,7 +67,7 @@ TEST_F (RackSwitch, LampIsLitExactlyWhileParameter43RunsTheRackBothWays)
     for (const auto& page : pages)
     {
         host.actionListenerCallback (page.text);
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         auto& lamp = *page.frame->bypassButton;
         ASSERT_TRUE (lamp.isShowing()) << page.text;
 
@@ -79,7 +79,7 @@ TEST_F (RackSwitch, LampIsLitExactlyWhileParameter43RunsTheRackBothWays)
         {
             processor->setParameterFromGUI (fxBypassParameter, value, nullptr);
             list.refreshBoundControls();
-            GuiTest::pump (10);
+            GuiTest::deliverPosted();
             const bool runs = value > 0.5f;
             EXPECT_EQ (lamp.getToggleState(), runs) << page.text << " parameter " << value;
             if (runs)

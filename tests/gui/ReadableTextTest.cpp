@@ -103,7 +103,7 @@ TEST (ReadableText, NothingAUserReadsIsSmallerThanTenPixels)
         editor->setVisible (true);
         if (prepare)
             prepare (*editor);
-        GuiTest::pump (50);
+        GuiTest::deliverPosted();
         check (*editor, page);
         processor.editorBeingDeleted (editor.get());
     };
@@ -139,7 +139,7 @@ TEST (ReadableText, NothingAUserReadsIsSmallerThanTenPixels)
                           panel.displayButton.get(), panel.aboutButton.get() })
     {
         button->setToggleState (true, juce::sendNotificationSync);
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         check (panel, "settings " + button->getTooltip().upToFirstOccurrenceOf ("\n", false, false));
     }
     processor.editorBeingDeleted (editor.get());

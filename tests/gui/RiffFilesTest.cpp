@@ -168,7 +168,7 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
     page->syncButton->setToggleState (true, juce::dontSendNotification);
     page->fileOperation (VKRiffPanelV3::SaveFileAs);
     EXPECT_EQ (page->riffSaveWindow->bpmLabel->getText(), "133");
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     page->syncButton->setToggleState (false, juce::dontSendNotification);
     list().bpm = hostBpm;
 
@@ -179,7 +179,7 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
     window->nameLabel->setText ("Elsewhere", juce::dontSendNotification);
     window->bpmLabel->setText ("90", juce::dontSendNotification);
     window->buttonClicked (window->saveButton.get());
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (riff().name, "Test Riff*");
     EXPECT_EQ (riff().tempo, 140);
     EXPECT_TRUE (riff().folder.isEmpty());
@@ -195,7 +195,7 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
     window->signatureBox->setSelectedId (2, juce::dontSendNotification); // 3/4
     window->typeBox->setSelectedId (3, juce::dontSendNotification);     // ARP
     window->buttonClicked (window->saveButton.get());
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     const auto file = library.folder.getChildFile ("Round Trip.griff");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (window->isCurrentlyModal (false));
@@ -214,7 +214,7 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
     window = page->riffSaveWindow.get();
     window->bpmLabel->setText ("abc", juce::dontSendNotification);
     window->buttonClicked (window->saveButton.get()); // replaces the file: the question says yes
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (riff().tempo, 1);
     EXPECT_EQ (GrwXml::parseComplete (file)->getIntAttribute ("Tempo"), 1);
 
@@ -223,7 +223,7 @@ TEST_F (RiffPage, SaveAsOffersTheTempoAndChangesTheRiffOnlyOnceWritten)
     window = page->riffSaveWindow.get();
     window->nameLabel->setText ("Never", juce::dontSendNotification);
     window->buttonClicked (window->closeButton.get());
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_FALSE (window->isCurrentlyModal (false));
     EXPECT_EQ (riff().name, "Round Trip");
     EXPECT_FALSE (library.folder.getChildFile ("Never.griff").exists());
@@ -244,7 +244,7 @@ TEST_F (RiffPage, LoadWindowRoundTripsAndParsesBeforeRenaming)
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('n', juce::ModifierKeys::commandModifier, 'n')));
     EXPECT_EQ (notesOf (2).size(), 1u);
     EXPECT_TRUE (page->keyPressed (juce::KeyPress ('o', juce::ModifierKeys::commandModifier, 'o')));
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (questions.isEmpty());
     auto& window = *page->riffLoadWindow;
     auto& content = *window.riffContent;
@@ -255,7 +255,7 @@ TEST_F (RiffPage, LoadWindowRoundTripsAndParsesBeforeRenaming)
     broken.replaceWithText ("<Riff Tempo=\"90\"><String");
     const int h = riffer().getHistorySize();
     content.onRowDoubleClicked (rowNamed (content, "Broken"));
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (riff().name, "Test Riff");
     EXPECT_EQ (notesOf (2).size(), 1u);
     EXPECT_EQ (riffer().getHistorySize(), h);
@@ -263,7 +263,7 @@ TEST_F (RiffPage, LoadWindowRoundTripsAndParsesBeforeRenaming)
     // A riff file: name, tempo, key and notes from the file, saved, selection gone at once.
     map().selectAll (0);
     content.onRowDoubleClicked (rowNamed (content, "Gallop"));
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (riff().name, "Gallop");
     EXPECT_TRUE (riff().saved);
     EXPECT_EQ (riff().tempo, 180);
@@ -326,15 +326,15 @@ TEST_F (RiffPage, WhilePlayingTheCurrentNoteIsWhiteAndFilesWait)
     put (5, 5, 4);
     settle();
     probed.fileOperation (VKRiffPanelV3::LoadFile);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     auto& content = *probed.riffLoadWindow->riffContent;
     ASSERT_EQ (content.getNumRows(), 1);
 
     // Space toggles play through the controller: on, then off.
     EXPECT_TRUE (probed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (probed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     const auto toggles = probe.messages();
     ASSERT_EQ (toggles.size(), 2u);
     EXPECT_EQ (toggles[0].type, VKCtrlMsgType::RiffPlayOn);
@@ -342,7 +342,7 @@ TEST_F (RiffPage, WhilePlayingTheCurrentNoteIsWhiteAndFilesWait)
 
     // Stopped: a load sends no play message.
     content.onRowDoubleClicked (0);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (probe.messages().empty());
     put (0, 3, 1);
     put (5, 5, 4);
@@ -372,7 +372,7 @@ TEST_F (RiffPage, WhilePlayingTheCurrentNoteIsWhiteAndFilesWait)
     page->fileOperation (VKRiffPanelV3::ImportMidi);
     EXPECT_EQ (notesOf (4).size(), 1u);
     content.onRowDoubleClicked (0);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     const auto sent = probe.messages();
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].type, VKCtrlMsgType::RiffPlayOn);
@@ -395,13 +395,13 @@ TEST_F (RiffPage, LoadWindowFiltersSearchesAndSorts)
     library.add ("Charlie", 1200, 0, 2, 2, 2); // C, ARP
     library.add ("Delta", 140, 0, 3, 3, 0);   // C, 6/8, Strum
     page->fileOperation (VKRiffPanelV3::LoadFile);
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     auto& content = *page->riffLoadWindow->riffContent;
     ASSERT_EQ (content.getNumRows(), 4);
 
     // "120" finds 120 and 1200 through the tempo.
     content.searchLabel->setText ("120", juce::sendNotificationSync);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     auto names = columnOf (content, 1);
     names.sort (false);
     EXPECT_EQ (names, juce::StringArray ({ "Alpha", "Charlie" }));
@@ -409,10 +409,10 @@ TEST_F (RiffPage, LoadWindowFiltersSearchesAndSorts)
     // Part of a category name matches through the category.
     const juce::String partOfCategory = juce::String (CATEGORIES[1]).substring (1, 4);
     content.searchLabel->setText (partOfCategory, juce::sendNotificationSync);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (columnOf (content, 1).contains ("Bravo")) << partOfCategory;
     content.searchLabel->setText ("", juce::sendNotificationSync);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
 
     // Filters: signature and type, each against its column.
     content.signatureBox->setSelectedId (4, juce::sendNotificationSync); // 4/4

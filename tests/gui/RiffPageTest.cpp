@@ -385,7 +385,7 @@ TEST_F (RiffPage, UndoForgetsSelectionAndBendEditorAtOnce)
     map().selectAll (0);
     page->checkMapStatus();
     page->openBendEditorButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     ASSERT_NE (page->bendEditor, nullptr);
     map().editOperation (Grid::Delete);
     EXPECT_EQ (page->bendEditor, nullptr) << "the bend editor closes with its note";
@@ -626,7 +626,7 @@ TEST_F (RiffPage, VelocityEditIsRelativeAndOneStep)
 
     page->insertVelocitySlider->setValue (80, juce::sendNotificationSync);
     page->fixVelocityButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     for (auto* n : map().selectedNotes())
         EXPECT_EQ (n->velocity, 80);
     EXPECT_EQ (riffer().getHistoryIndex(), 2);
@@ -696,7 +696,7 @@ TEST_F (RiffPage, MeasureButtonsAndPlayState)
 TEST_F (RiffPage, DiceRingKeyAndUserTemplate)
 {
     page->diceButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     ASSERT_NE (page->dicePanel, nullptr);
     auto& dice = *page->dicePanel;
     auto& ring = *dice.keyRing;
@@ -723,23 +723,23 @@ TEST_F (RiffPage, DiceRingKeyAndUserTemplate)
     // Toggling a segment makes the template "User"; the key's own class cannot go.
     GuiTest::Mouse mouse (ring);
     mouse.click ({ 74.0f, 10.0f }); // C, at the top
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (dice.scaleBox->getSelectedId(), 122);
     EXPECT_EQ (riffer().editDiceScale().id, 121);
     mouse.click ({ 74.0f + 60.0f * std::sin (1.047f), 74.0f - 60.0f * std::cos (1.047f) }); // D, two segments on
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_TRUE (riffer().editDiceScale().notes[2]);
 
     // A roll replaces the riff; Delete afterwards touches no freed note.
     put (0, 0, 1);
     map().selectAll (0);
     dice.rollButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (map().firstSelected(), nullptr);
     map().selectAll (0);
     map().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     page->dicePanel->closeButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (page->dicePanel, nullptr);
     processor().setParameterFromGUI (33, 0.0f, nullptr);
 }
@@ -752,7 +752,7 @@ TEST_F (RiffPage, BendEditorPicksAndValueBands)
     map().select (*map().noteAt (0, 2));
     page->checkMapStatus();
     page->openBendEditorButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     ASSERT_NE (page->bendEditor, nullptr);
     auto& bend = *page->bendEditor;
     GuiTest::Mouse mouse (bend);
@@ -882,7 +882,7 @@ TEST_F (RiffPage, Screenshots)
     page->checkMapStatus();
     GuiTest::snapshot (*page, "riff-page-strum-note");
     page->diceButton->triggerClick();
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     GuiTest::snapshot (*page->dicePanel, "riff-dice");
     page->dicePanel.reset();
 }

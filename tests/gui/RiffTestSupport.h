@@ -56,7 +56,7 @@ protected:
         page->tell = [this] (const juce::String& m) { messages.add (m); };
         map().alertSound = [this] { ++alerts; };
         map().runMenu = [] (juce::PopupMenu&) { return 0; };
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
     }
 
     void TearDown() override

@@ -41,11 +41,7 @@ std::vector<Declaration> selectorTable()
 
 bool closeLearnWindow()
 {
-    auto* window = dynamic_cast<juce::DocumentWindow*> (GuiTest::findDesktopWindow ("CPC"));
-    if (window != nullptr)
-        window->closeButtonPressed();
-    GuiTest::pump (30);
-    return window != nullptr;
+    return GuiTest::closeDesktopWindow ("CPC");
 }
 
 // Chooses item `id` of the open menu with the keys a user would press (the menu follows the
@@ -130,7 +126,7 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
             s << (m->getToggleState() ? "1" : "0");
         return s;
     };
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
     GuiTest::Mouse onSelector (selector);
 
     GuiTest::runChecks ({
@@ -148,7 +144,6 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
               onSelector.press ({ 10, 10 }, juce::ModifierKeys::ctrlModifier);
               const bool beforeRelease = selector.value == 2;
               onSelector.release ({ 10, 10 });
-              GuiTest::pump (20);
               return beforeRelease && selector.value == 1 && page.clicks == 0 && list.param (0).getCurrentValue() == stored;
           } },
         { "a later refresh shows the parameter again", [&] {
@@ -223,12 +218,12 @@ TEST (SelectorButtons, EdgeCasesOfIndexAndRadioButtons)
     palette.setVisible (true);
     const int changes = page.changes;
     palette.buttonClicked (palette.optionButtons[3]);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_FALSE (palette.isVisible());
     EXPECT_EQ (page.changes, changes);
     palette.setVisible (true);
     palette.buttonClicked (palette.optionButtons[1]);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     EXPECT_EQ (palette.selectedIndex, 1);
     EXPECT_EQ (page.changes, changes + 1);
 
@@ -248,7 +243,7 @@ TEST (SelectorButtons, PopUpIdsDismissalAndDeletionDuringTheMenu)
     auto button = std::make_unique<VKPopUpClickButtonV1> (&page, strip.data(), strip.size(), names, 3);
     button->setBounds (10, 10, 26, 26);
     host.addAndMakeVisible (*button);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
     {
         MenuChooser chooser (2);
@@ -305,7 +300,7 @@ TEST (SelectorButtons, ExportOncePerPressAndNoDragOfNothing)
     button.startDrag = [&] (const juce::StringArray& files) { drags.push_back (files); };
     button.setBounds (10, 10, 26, 26);
     host.addAndMakeVisible (button);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
     exporter.path = "/tmp/Kit Riff.mid";
     GuiTest::Mouse mouse (button);

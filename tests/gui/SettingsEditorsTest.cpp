@@ -27,7 +27,7 @@ namespace
 void clickEditorControl (juce::Button& b)
 {
     b.triggerClick();
-    GuiTest::pump (10);
+    GuiTest::deliverPosted();
 }
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, juce::ModifierKeys mods = {})
@@ -375,7 +375,7 @@ TEST_F (SettingsEditors, SampleEditorWindowAsksBeforeLosingEdits)
         bool kept = false;
         window.onKeptOpen = [&] { kept = true; };
         window.closeButtonPressed();
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
         EXPECT_EQ (questions, c.answer < 0 ? 0 : 1);
         EXPECT_EQ (listener.changes, c.closes ? 1 : 0);
         EXPECT_EQ (kept, ! c.closes);
@@ -391,7 +391,7 @@ TEST_F (SettingsEditors, EditorButtonKeepsTheWindowWhenTheAnswerIsNo)
     auto press = [&] {
         editor->editorButton->setToggleState (! editor->editorButton->getToggleState(), juce::dontSendNotification);
         editor->buttonClicked (editor->editorButton.get());
-        GuiTest::pump (20);
+        GuiTest::deliverPosted();
     };
     press();
     ASSERT_NE (editor->sampleEditorWindow, nullptr);

@@ -30,7 +30,7 @@ namespace
 void clickSettingsControl (juce::Button& b)
 {
     b.triggerClick();
-    GuiTest::pump (10);
+    GuiTest::deliverPosted();
 }
 
 juce::String readInfo (const juce::String& key)
@@ -87,7 +87,6 @@ TEST_F (SettingsWindow, OpensOnSystemSwitchesPagesAndHidesOnClose)
     for (const auto& [button, page] : pages)
     {
         clickSettingsControl (*button);
-        GuiTest::pump (5);
         EXPECT_TRUE (button->getToggleState());
         EXPECT_EQ (p.currentPage, page);
         int lit = 0, shown = 0;
@@ -102,7 +101,6 @@ TEST_F (SettingsWindow, OpensOnSystemSwitchesPagesAndHidesOnClose)
     // Nobody listens: the close button only hides.
     p.setVisible (true);
     clickSettingsControl (*p.closeButton);
-    GuiTest::pump (20);
     EXPECT_FALSE (p.isVisible());
 }
 
@@ -177,13 +175,11 @@ TEST_F (SettingsWindow, SystemPage)
     {
         answer = choice;
         clickSettingsControl (*page.browseButton);
-        GuiTest::pump (5);
         EXPECT_EQ (page.folderLabel->getText(), shown);
     }
     EXPECT_EQ (started, juce::File (shown));
     page.folderLabel->setText ("KeyNotFound", juce::dontSendNotification);
     clickSettingsControl (*page.browseButton);
-    GuiTest::pump (5);
     EXPECT_EQ (started, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }
 
@@ -376,22 +372,17 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
         // Nothing is claimed before the answer arrives; without a reply the page says so.
         AboutPage first (nullptr, services.get());
         EXPECT_EQ (first.newVersionButton->getButtonText(), "");
-        for (int i = 0; i < 200 && first.newVersionButton->getButtonText().isEmpty(); ++i)
-            GuiTest::pump (10);
-        GuiTest::pump (30);
+        GuiTest::pumpUntil ([&] { return first.newVersionButton->getButtonText().isNotEmpty(); });
         AboutPage second (nullptr, services.get());
-        for (int i = 0; i < 50 && second.newVersionButton->getButtonText().isEmpty(); ++i)
-            GuiTest::pump (10);
+        GuiTest::pumpUntil ([&] { return second.newVersionButton->getButtonText().isNotEmpty(); });
         EXPECT_EQ (queries, c.reply.has_value() ? 1 : 2) << c.shown; // the fallback server is asked too
         EXPECT_EQ (first.newVersionButton->getButtonText(), c.shown);
         EXPECT_EQ (second.newVersionButton->getButtonText(), c.shown);
         EXPECT_TRUE (first.newVersionButton->getTooltip().isNotEmpty()) << c.shown;
         opened.clear();
         clickSettingsControl (*first.newVersionButton);
-        GuiTest::pump (5);
         EXPECT_EQ (opened.size(), answer ? 1 : 0);
         clickSettingsControl (*first.linkButtons[0]);
-        GuiTest::pump (5);
         EXPECT_TRUE (opened.contains (AboutPage::linkAddresses[0]));
     }
     VKUpdateChecker::resetCache();

@@ -49,7 +49,7 @@ TEST (SmallWidgets, VelocityLayerHandles)
     VKMultipleSlidersV1 sliders (&layers, handles);
     sliders.setBounds (10, 10, 400, 30);
     window.addAndMakeVisible (sliders);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     GuiTest::Mouse mouse (sliders);
     const auto drag = [&] (int value, float toX) {
         const float at = (float) VKMultipleSlidersV1::handleX (value, 385) + 7.0f;
@@ -132,7 +132,7 @@ TEST (SmallWidgets, MarkersHandTheMouseToTheirParent)
     FXRoundPoint marker (FXPointImages::getDefault().images[0]);
     parent.addAndMakeVisible (marker);
     marker.setTopLeftPosition (40, 30);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
 
     GuiTest::Mouse mouse (marker);
     mouse.press ({ 5, 5 });
@@ -212,17 +212,15 @@ TEST (SmallWidgets, StarRatingGestures)
     VKStarsV1 stars (&counter);
     window.addAndMakeVisible (stars);
     stars.setTopLeftPosition (10, 10);
-    GuiTest::pump (20);
+    GuiTest::deliverPosted();
     GuiTest::Mouse mouse (stars);
 
     stars.rating = 0;
     mouse.click ({ 20, 10 }, juce::ModifierKeys::altModifier);
-    GuiTest::pump (20);
     EXPECT_EQ (counter.changes, 0) << "nothing to clear";
 
     stars.rating = 4;
     mouse.click ({ 20, 10 }, {}, juce::ModifierKeys::rightButtonModifier);
-    GuiTest::pump (20);
     EXPECT_EQ (stars.rating, 0);
     EXPECT_EQ (counter.changes, 1);
 
@@ -234,7 +232,6 @@ TEST (SmallWidgets, StarRatingGestures)
     const int far = stars.rating;
     mouse.moveTo ({ 20, 10 });
     mouse.release ({ 20, 10 });
-    GuiTest::pump (20);
     EXPECT_EQ (far, 3);
     EXPECT_EQ (stars.rating, 2);
     EXPECT_GE (counter.changes, 1);

@@ -172,7 +172,7 @@ TEST_F (TabPage, ToolbarCommandsAndEnableRules)
     page->buttonClicked (page->playButton.get());
     page->playButton->setToggleState (false, juce::dontSendNotification);
     page->buttonClicked (page->playButton.get());
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (sentTypes(), (std::vector<int> { 21, 22, 23, 24, 25, 26, 18, 19 }));
     for (const auto& w : services->writes)
         EXPECT_NE (w.first, 314);
@@ -211,8 +211,7 @@ TEST_F (TabPage, ToolbarCommandsAndEnableRules)
     EXPECT_EQ (enabled(), off);
     EXPECT_FALSE (page->viewer->isInterestedInFileDrag ({ samples.file ("Sample.gp5").getFullPathName() }));
     player->turnOff();
-    GuiTest::pump (150);
-    EXPECT_EQ (enabled(), on);
+    GuiTest::pumpUntil ([&] { return enabled() == on; });
 
     // The track chooser's third item selects track 2, the strip follows it.
     page->trackBox->setSelectedId (3, juce::dontSendNotification);
@@ -352,7 +351,7 @@ TEST_F (TabPage, DroppedFilesByName)
         page->viewer->addChangeListener (&counter);
         EXPECT_EQ (page->viewer->isInterestedInFileDrag (c.files), c.interested);
         page->viewer->filesDropped (c.files, 0, 0);
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
         page->viewer->removeChangeListener (&counter);
         EXPECT_EQ (processor->getParameters().tabPath, c.loads ? c.files[0] : juce::String ("before"));
         EXPECT_EQ (messages, c.loads ? 1 : 0);
@@ -511,8 +510,12 @@ TEST_F (FretBoardDisplay, MarkersOverlayAndStrings)
     show (heldNote (130, 2, 24));
     show (heldNote (37, 5, 25));
     show (heldNote (64, 7, 3, false));
-    controller.raiseDirtyFlag (14);
-    GuiTest::pump (250);
+    // The window's next pass hands the held notes over.
+    const auto passRuns = [&] {
+        controller.raiseDirtyFlag (14);
+        GuiTest::pumpUntil ([&] { return ! controller.isDirtyFlagRaised (14); });
+    };
+    passRuns();
     const auto p = indicators();
     const auto images = p.ofKind (VKRecordingPainter::picture);
     ASSERT_EQ (images.size(), 4u); // dots, disc and the fret-24 marker only
@@ -528,8 +531,7 @@ TEST_F (FretBoardDisplay, MarkersOverlayAndStrings)
     VKCtrlMsg all;
     all.type = VKCtrlMsgType::ReleaseAll;
     controller.notifyUiNoteUpdate (all);
-    controller.raiseDirtyFlag (14);
-    GuiTest::pump (250);
+    passRuns();
     for (auto* s : board.strings)
     {
         s->tick();

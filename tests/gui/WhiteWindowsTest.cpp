@@ -124,7 +124,7 @@ TEST (WhiteWindows, WindowButtonsAndClose)
     int result = -1;
     window->enterModalState (true, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }), false);
     window->getCloseButton()->triggerClick();
-    GuiTest::pump (100);
+    GuiTest::deliverPosted();
     EXPECT_EQ (result, 0);
     EXPECT_FALSE (window->isVisible());
 }
@@ -228,12 +228,12 @@ TEST (AlertBoxes, EveryWayOutGivesItsResult)
             case escapeKey: EXPECT_TRUE (alert->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); break;
             case otherKey: EXPECT_FALSE (alert->keyPressed (juce::KeyPress ('x'))); break;
         }
-        GuiTest::pump (60);
+        GuiTest::deliverPosted();
         EXPECT_EQ (result, c.result) << c.buttons << " buttons, way " << (int) c.way;
         if (alert->isCurrentlyModal())
         {
             alert->exitModalState (-1);
-            GuiTest::pump (60); // the callback runs while `result` still exists
+            GuiTest::deliverPosted(); // the callback runs while `result` still exists
         }
     }
 }

@@ -225,7 +225,7 @@ TEST (BoundButtons, TenUpdatesGiveOneChangeCallback)
     VKStateButton button (&page, strip.data(), strip.size(), &list, 0, nullptr, {});
     for (int i = 0; i < 10; ++i)
         button.update();
-    GuiTest::pump (50);
+    GuiTest::deliverPosted();
     EXPECT_EQ (page.changes, 1);
     EXPECT_EQ (page.clicks, 0); // update() never notifies the page as a click
 }
@@ -274,7 +274,7 @@ TEST (BoundButtons, GesturesOfTheStateButton)
             button.setToggleState (c.startOn, juce::dontSendNotification);
         button.setBounds (10, 10, W, H);
         host.addAndMakeVisible (button);
-        GuiTest::pump (30);
+        GuiTest::deliverPosted();
 
         GuiTest::click (button, c.keys, c.button);
         auto* window = GuiTest::findDesktopWindow ("CPC");
@@ -286,8 +286,8 @@ TEST (BoundButtons, GesturesOfTheStateButton)
         {
             EXPECT_TRUE (cpc->isCurrentlyModal()); // non-blocking: the click returned with it open
             cpc->closeButtonPressed();
-            GuiTest::pump (50);
-            EXPECT_EQ (GuiTest::findDesktopWindow ("CPC"), nullptr) << "the window deletes itself";
+            // The window deletes itself.
+            GuiTest::pumpUntil ([] { return GuiTest::findDesktopWindow ("CPC") == nullptr; });
         }
     }
 }
@@ -315,9 +315,8 @@ TEST (BoundButtons, PeerFollowsAtTheNextPassWithoutAClick)
     EXPECT_TRUE (peer.isDirty.load());
     EXPECT_EQ (peer.getToggleState(), before); // nothing before the controller's pass
 
-    GuiTest::pump (250);
+    GuiTest::pumpUntil ([&] { return ! peer.isDirty.load(); });
     EXPECT_EQ (peer.getToggleState(), ! before);
-    EXPECT_FALSE (peer.isDirty.load());
     EXPECT_EQ (peerPage.clicks, 0);
     EXPECT_EQ (senderPage.clicks, 0);
     EXPECT_GE (peerPage.changes, 1);
@@ -390,7 +389,7 @@ TEST (PlainButtons, CaptionsAndClickRules)
     background.setBounds (0, 100, 90, 60);
     for (auto* c : std::initializer_list<juce::Component*> { &radio, &press, &background })
         host.addAndMakeVisible (c);
-    GuiTest::pump (30);
+    GuiTest::deliverPosted();
 
     GuiTest::click (radio);
     EXPECT_EQ (page.clicks, 1);

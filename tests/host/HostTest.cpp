@@ -980,7 +980,10 @@ TEST_P (HostedPlugin, PlaysOnItsOwnThreadWhileEveryParameterMovesAndStatesLoad)
         {
             for (auto* p : automated)
                 p->setValueNotifyingHost (random.nextFloat());
-            juce::Thread::sleep (5);
+            // The audio thread plays a block between two rounds, however busy the machine.
+            const int played = blocks.load();
+            while (blocks.load() == played)
+                std::this_thread::yield();
             if (round % 4 == 3)
             {
                 plugin.getStateInformation (states.emplace_back());

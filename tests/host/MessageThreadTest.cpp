@@ -127,6 +127,7 @@ TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptors
     // With nothing to do it sleeps: polling every millisecond, it woke about 900 times a second.
     onMessageThread ([] {});
     const long before = voluntaryContextSwitches (messageThreadId);
+    // A window to count wake-ups in, not a wait for anything: a slower machine only lowers the count.
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     const long after = voluntaryContextSwitches (messageThreadId);
     ASSERT_GE (before, 0);

@@ -2,7 +2,7 @@
 # check-standalone-notice.sh STANDALONE LIBRARY_DIR SCREENSHOT
 # Starts the Standalone where no audio output can be opened (ALSA without any configuration, no
 # JACK server) under the caller's X server, and checks that its window says so: the notice bar
-# shows (in the framework's light yellow, #FAFAD2) within a minute. The window's picture is left
+# shows (in the framework's light yellow, #FAFAD2). The window's picture is left
 # in SCREENSHOT.
 set -euo pipefail
 standalone="$1"; library="$2"; shot="$3"
@@ -15,6 +15,7 @@ cleanup() {
     rm -rf "$root"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 # A product home of its own that plays the given library; the new-version query stays local.
 configs="$root/product/GRW/Configs"
@@ -34,8 +35,9 @@ HOME="$root" GRW_HOME="$root/product" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_
     "$standalone" > "$root/standalone.log" 2>&1 &
 pid=$!
 
+# Until the notice shows: a window that never shows it ends the check at the test runner's limit.
 notice=0
-for _ in $(seq 120); do
+while :; do
     sleep 0.5
     kill -0 "$pid" 2> /dev/null || { echo "the Standalone ended:" >&2; cat "$root/standalone.log" >&2; exit 1; }
     import -window root "$shot" 2> /dev/null || continue

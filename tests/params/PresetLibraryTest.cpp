@@ -9,6 +9,9 @@
 #include "support/ScratchHome.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -30,9 +33,14 @@ struct PresetLibraryTest : ::testing::Test, juce::ActionListener
 
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }
 
+    // The library's messages so far: they are posted, and the queue is first in, first out, so
+    // once a message posted now arrives every earlier one has been delivered.
     juce::StringArray drain()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+        while (! arrived->load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         auto result = messages;
         messages.clear();
         return result;
