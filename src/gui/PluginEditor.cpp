@@ -134,6 +134,30 @@ std::vector<const int*> boundaryRows()
         rows.push_back (Geo::fretY + r * Geo::numFretColumns);
     return rows;
 }
+// The notice of a sample library that did not load: what happened, the folder the load read and
+// how to make the demo library there. The band grows with its text.
+void paintLibraryNotice (juce::Graphics& g, const juce::String& folder)
+{
+    // Children repaint under it all the time (meters, keys): only a paint that reaches the band
+    // lays the text out.
+    if (! g.clipRegionIntersects ({ 321, 85, 650, 235 }))
+        return;
+    auto text = GrwText::translate ("LoadSamplesFailed");
+    if (folder.isNotEmpty())
+        text << "\n" << GrwText::translate ("LoadSamplesFolder").replace ("%s", folder);
+    juce::AttributedString notice;
+    notice.setWordWrap (juce::AttributedString::byWord);
+    notice.setLineSpacing (2.0f);
+    notice.append (text, juce::Font (16.0f), juce::Colours::white);
+    constexpr float textWidth = 612.0f;
+    juce::TextLayout layout;
+    layout.createLayout (notice, textWidth);
+    const int textHeight = (int) std::ceil (layout.getHeight());
+    // Nearly opaque: the band lies over the strings and frets.
+    g.setColour (juce::Colour (0xe6980000));
+    g.fillRect (321, 85, 650, juce::jmax (60, textHeight + 24));
+    layout.draw (g, { 341.0f, 97.0f, textWidth, (float) textHeight });
+}
 } // namespace
 
 GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
@@ -390,17 +414,15 @@ void GrwAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageAt (backgroundImage, 0, 0);
     if (guitarImage.isValid())
         g.drawImageAt (guitarImage, 0, 0);
+}
 
-    if (processor.isThreadRunning())
+void GrwAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Over the guitar and the fretboard, which cover most of the header: the notice is taller than
+    // the space they leave. The amp page covers the whole window and is left alone.
+    if (processor.isThreadRunning() || processor.getLoadStatus() == "Success" || (ampPanel != nullptr && currentPage == ampPanel.get()))
         return;
-    if (processor.getLoadStatus() != "Success")
-    {
-        g.setColour (juce::Colour (0x99980000));
-        g.fillRect (321, 85, 650, 60);
-        g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (16.0f));
-        g.drawMultiLineText (GrwText::translate ("LoadSamplesFailed"), 341, 105, 612, juce::Justification::left);
-    }
+    paintLibraryNotice (g, processor.getLoadFolder());
 }
 
 void GrwAudioProcessorEditor::resized()

@@ -57,6 +57,7 @@ public:
     // Component
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -69,8 +69,15 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
     EXPECT_FALSE (editor.isShowingSpinner());
     {
         GrwText::KeyRecorder recorder;
-        EXPECT_TRUE (showsNotice (GuiTest::snapshot (editor, "editor-load-failed")));
+        const auto image = GuiTest::snapshot (editor, "editor-load-failed");
+        EXPECT_TRUE (showsNotice (image));
         EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFailed"));
+        // The notice also names the folder the load read and how to make the demo library there:
+        // the band grows under its longer text.
+        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFolder"));
+        EXPECT_TRUE (GrwText::translate ("LoadSamplesFolder").contains ("grw-gen-library --out '%s'"));
+        const auto below = image.getPixelAt (325, 150);
+        EXPECT_GT (below.getRed(), below.getGreen() + 40) << "the band ends where the old one did";
     }
 
     // The end of a good load hides the spinner, enables the window again and drops the notice.
