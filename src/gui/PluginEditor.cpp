@@ -18,6 +18,7 @@
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKLabels.h"
+#include "gui/widgets/RestingTimer.h"
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKSpinner.h"
 #include "gui/widgets/VKTextSlider.h"
@@ -36,11 +37,56 @@ juce::AudioProcessorEditor* GrwAudioProcessor::createEditor()
     return new GrwAudioProcessorEditor (*this);
 }
 
+GrwTooltipWindow::GrwTooltipWindow() : juce::TooltipWindow (nullptr, 1000)
+{
+    if (frameworkLook().isTimerRunning())
+        mouseActivity();
+}
+
+GrwTooltipWindow::~GrwTooltipWindow()
+{
+    stillWatch.stopTimer();
+}
+
 void GrwTooltipWindow::setTipsEnabled (bool shouldShow)
 {
     enabled = shouldShow;
-    if (! enabled)
-        hideTip();
+    if (enabled)
+    {
+        mouseActivity();
+        return;
+    }
+    hideTip();
+    stillWatch.stopTimer();
+    frameworkLook().stopTimer();
+}
+
+bool GrwTooltipWindow::isLookingAtTheMouse() const
+{
+    return (*(const juce::Timer*) static_cast<const juce::TooltipWindow*> (this)).isTimerRunning();
+}
+
+void GrwTooltipWindow::mouseActivity()
+{
+    lastActivity = juce::Time::getMillisecondCounter();
+    if (! enabled || ! juce::Desktop::getInstance().getMainMouseSource().canHover())
+        return;
+    if (! frameworkLook().isTimerRunning())
+        frameworkLook().startTimer (123);
+    if (! stillWatch.isTimerRunning())
+        stillWatch.startTimer (lookAfterStillMs);
+}
+
+void GrwTooltipWindow::StillWatch::timerCallback()
+{
+    const auto still = (int) (juce::Time::getMillisecondCounter() - window.lastActivity);
+    if (still < lookAfterStillMs)
+    {
+        startTimer (lookAfterStillMs - still);
+        return;
+    }
+    stopTimer();
+    window.frameworkLook().stopTimer();
 }
 
 const char* const GrwAudioProcessorEditor::tunerTexts1_[9][3] = {
@@ -710,6 +756,11 @@ void GrwAudioProcessorEditor::updateTunerText (int i)
         riffPanel->repaint();
         riffPanel->checkMapStatus();
     }
+}
+
+void GrwAudioProcessorEditor::guiPassEnded()
+{
+    RestingTimer::lookAtResting();
 }
 
 void GrwAudioProcessorEditor::timerCallback()

@@ -287,17 +287,21 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
     window.addAndMakeVisible (meter);
     GuiTest::pump (100);
 
-    // Silence: no repaints at all after the first look.
+    // Silence: no repaints at all after the first look, and the meter comes to rest: its own
+    // timer stops, and a pass over silence leaves it resting.
     const int settled = meter.paints;
-    GuiTest::pump (300);
+    GuiTest::pumpUntil ([&] { return meter.getTimer().isResting(); });
     EXPECT_EQ (meter.paints, settled);
+    RestingTimer::lookAtResting();
+    EXPECT_TRUE (meter.getTimer().isResting());
 
-    // Left at 0 dB, right silent: only the left bar lights.
+    // Left at 0 dB, right silent: the next pass wakes the meter, and only the left bar lights.
     auto& instrument = processor.getInstrument();
     instrument.levelLeft.envelope = 1.0f;
     instrument.levelRight.envelope = 0.0f;
-    GuiTest::pump (60);
-    EXPECT_GT (meter.paints, settled);
+    RestingTimer::lookAtResting();
+    EXPECT_TRUE (meter.getTimer().isTicking());
+    GuiTest::pumpUntil ([&] { return meter.paints > settled; });
     const auto image = GuiTest::snapshot (meter, "peak-meter-left");
     EXPECT_GT (image.getPixelAt (5, 96).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (24, 96).getAlpha(), 0);
