@@ -38,7 +38,7 @@ public:
     void setTipsEnabled (bool shouldShow);
     bool areTipsEnabled() const { return enabled; }
     bool isLookingAtTheMouse() const;
-    static constexpr int lookAfterStillMs = 3000;
+    static constexpr int lookAfterStillMs = 1500;
 
     // Every component's mouse events reach the window (it listens to the whole desktop).
     void mouseMove (const juce::MouseEvent&) override { mouseActivity(); }
