@@ -443,7 +443,8 @@ endfunction()
 #   rate or, where the display reports none (Xvfb, some VNC servers), at 100 Hz, to look for
 #   repaints even when nothing changed. In the copy the timer starts with a repaint (or a
 #   refresh-rate listener) and stops once nothing is pending: no region to paint, no paint in
-#   flight, no listener, and the back buffer given back (3 s after the last paint, as before).
+#   flight, no listener. The back buffer stays for the next paint (the framework gave it back 3 s
+#   after the last paint, and ran the timer all that while to find out when).
 #   The same copy has a window that closes repaint the part of the windows below it covered.
 # - The convolution's background loader polls its queue every 10 ms. In the copy it sleeps on a
 #   semaphore that every push posts (and stopping the thread), so it wakes only for work.
@@ -454,7 +455,7 @@ function(grw_fix_idle_wakeups target)
         "        void repaint (Rectangle<int> area)\n"
         "        bool isIdle() const
         {
-            return regionsNeedingRepaint.isEmpty() && image.isNull()
+            return regionsNeedingRepaint.isEmpty()
                 && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;
         }
 

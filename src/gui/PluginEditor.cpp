@@ -18,6 +18,7 @@
 #include "gui/lookandfeel/VKLookAndFeelWhite.h"
 #include "gui/widgets/VKImageStripButtons.h"
 #include "gui/widgets/VKLabels.h"
+#include "gui/widgets/RestingTimer.h"
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKSpinner.h"
 #include "gui/widgets/VKTextSlider.h"
@@ -36,11 +37,56 @@ juce::AudioProcessorEditor* GrwAudioProcessor::createEditor()
     return new GrwAudioProcessorEditor (*this);
 }
 
+GrwTooltipWindow::GrwTooltipWindow() : juce::TooltipWindow (nullptr, 1000)
+{
+    if (frameworkLook().isTimerRunning())
+        mouseActivity();
+}
+
+GrwTooltipWindow::~GrwTooltipWindow()
+{
+    stillWatch.stopTimer();
+}
+
 void GrwTooltipWindow::setTipsEnabled (bool shouldShow)
 {
     enabled = shouldShow;
-    if (! enabled)
-        hideTip();
+    if (enabled)
+    {
+        mouseActivity();
+        return;
+    }
+    hideTip();
+    stillWatch.stopTimer();
+    frameworkLook().stopTimer();
+}
+
+bool GrwTooltipWindow::isLookingAtTheMouse() const
+{
+    return (*(const juce::Timer*) static_cast<const juce::TooltipWindow*> (this)).isTimerRunning();
+}
+
+void GrwTooltipWindow::mouseActivity()
+{
+    lastActivity = juce::Time::getMillisecondCounter();
+    if (! enabled || ! juce::Desktop::getInstance().getMainMouseSource().canHover())
+        return;
+    if (! frameworkLook().isTimerRunning())
+        frameworkLook().startTimer (123);
+    if (! stillWatch.isTimerRunning())
+        stillWatch.startTimer (lookAfterStillMs);
+}
+
+void GrwTooltipWindow::StillWatch::timerCallback()
+{
+    const auto still = (int) (juce::Time::getMillisecondCounter() - window.lastActivity);
+    if (still < lookAfterStillMs)
+    {
+        startTimer (lookAfterStillMs - still);
+        return;
+    }
+    stopTimer();
+    window.frameworkLook().stopTimer();
 }
 
 const char* const GrwAudioProcessorEditor::tunerTexts1_[9][3] = {
@@ -133,6 +179,30 @@ std::vector<const int*> boundaryRows()
     for (int r = 0; r <= Geo::numStringRows; ++r)
         rows.push_back (Geo::fretY + r * Geo::numFretColumns);
     return rows;
+}
+// The notice of a sample library that did not load: what happened, the folder the load read and
+// how to make the demo library there. The band grows with its text.
+void paintLibraryNotice (juce::Graphics& g, const juce::String& folder)
+{
+    // Children repaint under it all the time (meters, keys): only a paint that reaches the band
+    // lays the text out.
+    if (! g.clipRegionIntersects ({ 321, 85, 650, 235 }))
+        return;
+    auto text = GrwText::translate ("LoadSamplesFailed");
+    if (folder.isNotEmpty())
+        text << "\n" << GrwText::translate ("LoadSamplesFolder").replace ("%s", folder);
+    juce::AttributedString notice;
+    notice.setWordWrap (juce::AttributedString::byWord);
+    notice.setLineSpacing (2.0f);
+    notice.append (text, juce::Font (16.0f), juce::Colours::white);
+    constexpr float textWidth = 612.0f;
+    juce::TextLayout layout;
+    layout.createLayout (notice, textWidth);
+    const int textHeight = (int) std::ceil (layout.getHeight());
+    // Nearly opaque: the band lies over the strings and frets.
+    g.setColour (juce::Colour (0xe6980000));
+    g.fillRect (321, 85, 650, juce::jmax (60, textHeight + 24));
+    layout.draw (g, { 341.0f, 97.0f, textWidth, (float) textHeight });
 }
 } // namespace
 
@@ -390,17 +460,15 @@ void GrwAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageAt (backgroundImage, 0, 0);
     if (guitarImage.isValid())
         g.drawImageAt (guitarImage, 0, 0);
+}
 
-    if (processor.isThreadRunning())
+void GrwAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Over the guitar and the fretboard, which cover most of the header: the notice is taller than
+    // the space they leave. The amp page covers the whole window and is left alone.
+    if (processor.isThreadRunning() || processor.getLoadStatus() == "Success" || (ampPanel != nullptr && currentPage == ampPanel.get()))
         return;
-    if (processor.getLoadStatus() != "Success")
-    {
-        g.setColour (juce::Colour (0x99980000));
-        g.fillRect (321, 85, 650, 60);
-        g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (16.0f));
-        g.drawMultiLineText (GrwText::translate ("LoadSamplesFailed"), 341, 105, 612, juce::Justification::left);
-    }
+    paintLibraryNotice (g, processor.getLoadFolder());
 }
 
 void GrwAudioProcessorEditor::resized()
@@ -688,6 +756,11 @@ void GrwAudioProcessorEditor::updateTunerText (int i)
         riffPanel->repaint();
         riffPanel->checkMapStatus();
     }
+}
+
+void GrwAudioProcessorEditor::guiPassEnded()
+{
+    RestingTimer::lookAtResting();
 }
 
 void GrwAudioProcessorEditor::timerCallback()

@@ -26,16 +26,41 @@ class VKTuner;
 
 // The tooltip window of the editor: one for all its children, switched off and on by the display
 // settings without being rebuilt.
+// The framework's tooltip window looks at the mouse eight times a second for as long as it exists.
+// This one looks only while tips are on and until the mouse has been still for lookAfterStillMs
+// (long enough for a tip to appear under a resting pointer); the next mouse event starts it again.
 class GrwTooltipWindow : public juce::TooltipWindow
 {
 public:
-    GrwTooltipWindow() : juce::TooltipWindow (nullptr, 1000) {}
+    GrwTooltipWindow();
+    ~GrwTooltipWindow() override;
     juce::String getTipFor (juce::Component& c) override { return enabled ? juce::TooltipWindow::getTipFor (c) : juce::String(); }
     void setTipsEnabled (bool shouldShow);
     bool areTipsEnabled() const { return enabled; }
+    bool isLookingAtTheMouse() const;
+    static constexpr int lookAfterStillMs = 1500;
+
+    // Every component's mouse events reach the window (it listens to the whole desktop).
+    void mouseMove (const juce::MouseEvent&) override { mouseActivity(); }
+    void mouseDrag (const juce::MouseEvent&) override { mouseActivity(); }
+    void mouseUp (const juce::MouseEvent&) override { mouseActivity(); }
+    void mouseExit (const juce::MouseEvent&) override { mouseActivity(); }
 
 private:
+    // The framework's look at the mouse: a timer the tooltip window keeps to itself (a private
+    // base, reached by the cast).
+    juce::Timer& frameworkLook() { return *(juce::Timer*) static_cast<juce::TooltipWindow*> (this); }
+    void mouseActivity();
+
+    struct StillWatch : juce::Timer
+    {
+        explicit StillWatch (GrwTooltipWindow& w) : window (w) {}
+        void timerCallback() override;
+        GrwTooltipWindow& window;
+    };
     bool enabled = true;
+    juce::uint32 lastActivity = 0;
+    StillWatch stillWatch { *this };
 };
 
 // The plug-in window: 1250 x 610, a fixed header with the guitar (tuning pegs, fretboard, forced
@@ -57,6 +82,7 @@ public:
     // Component
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -81,6 +107,7 @@ public:
     void alwaysOnTopChanged (bool onTop) override;
     void tooltipsChanged (bool enabled) override;
     void loadingStarted() override;
+    void guiPassEnded() override;
 
     // The readout of tuner i (0..8); any other i only refreshes the riff page.
     void updateTunerText (int i);

@@ -919,7 +919,7 @@ VKSliderAndKnob* VKAmpPanel::readoutKnob (juce::Component* c) const
 VKAmpPanel::~VKAmpPanel()
 {
     removeMouseListener (&readoutHover);
-    stopTimer();
+    meterTimer.stop();
     if (ampModule != nullptr)
         ampModule->stopMetering();
     for (int column = 0; column < 4; ++column)
@@ -963,13 +963,14 @@ void VKAmpPanel::updateTimer (bool on)
 {
     if (on)
     {
-        startTimer (ampModule != nullptr ? (int) ampModule->updatesPerSecond : 50);
+        meterTimer.setInterval (ampModule != nullptr ? (int) ampModule->updatesPerSecond : 50);
+        meterTimer.start();
         if (ampModule != nullptr)
             ampModule->metering = true;
     }
     else
     {
-        stopTimer();
+        meterTimer.stop();
         if (ampModule != nullptr)
             ampModule->stopMetering();
         for (auto* meter : { inputMeter.get(), outputMeter.get() })
@@ -1033,17 +1034,19 @@ void VKAmpPanel::applyTypedValue (const juce::String& text)
     parameterList->endParameterChangeGesture (index);
 }
 
-void VKAmpPanel::timerCallback()
+bool VKAmpPanel::showLevels()
 {
     if (ampModule == nullptr)
-        return;
+        return false;
     // A meter repaints only when what it shows changed.
-    const auto show = [] (FXMeter& meter, float left, float right) {
+    bool moved = false;
+    const auto show = [&moved] (FXMeter& meter, float left, float right) {
         if (meter.value1 == left && meter.value2 == right)
             return;
         meter.value1 = left;
         meter.value2 = right;
         meter.repaint();
+        moved = true;
     };
     for (int i = 0; i < 4; ++i)
         levelCache[i] = ampModule->getLevel (i);
@@ -1061,4 +1064,5 @@ void VKAmpPanel::timerCallback()
                   history != nullptr ? history->getLevel (3) : levelCache[3]);
         }
     }
+    return moved;
 }

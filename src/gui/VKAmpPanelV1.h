@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui/widgets/RestingTimer.h"
 #include "params/VKAutomationControl.h"
 
 #include <memory>
@@ -173,9 +174,10 @@ private:
 // The amp page: covers the whole window under the top bar. Two views share the area (head and
 // cabinet); the control bar along the bottom holds the view buttons' neighbours: the amp switch,
 // the input and output meters, the shared value readout and the amp preset bar. While the page
-// shows and the amp is on, the chain measures its levels and a 50 ms timer shows them.
+// shows and the amp is on, the chain measures its levels and a 50 ms timer shows them; while no
+// level moves the timer rests (RestingTimer).
 class VKAmpPanel : public juce::Component, public juce::Button::Listener, public juce::ChangeListener,
-                   public juce::Label::Listener, private juce::Timer
+                   public juce::Label::Listener
 {
 public:
     VKAmpPanel (juce::Image background, VKPluginExtAPI* services, KORParameterList* list);
@@ -192,9 +194,10 @@ public:
     void applyTypedValue (const juce::String& text);
 
     void updateTimer (bool on);
-    bool isMetering() const { return isTimerRunning(); }
-    // One tick of the meter timer (public for tests).
-    void tick() { timerCallback(); }
+    bool isMetering() const { return meterTimer.isOn(); }
+    const RestingTimer& getMeterTimer() const { return meterTimer; }
+    // One tick of the meter timer (public for tests): true when a meter moved.
+    bool tick() { return showLevels(); }
 
     std::unique_ptr<VKAmpHeadPanel> headPanel;
     std::unique_ptr<VKAmpCabPanel> cabPanel;
@@ -210,7 +213,7 @@ public:
     VKSliderAndKnob* readoutKnob (juce::Component* c) const;
 
 private:
-    void timerCallback() override;
+    bool showLevels();
     void followAmpSwitch();
 
     struct ReadoutHover : juce::MouseListener
@@ -225,4 +228,5 @@ private:
     VKAmpModule* ampModule = nullptr;
     VKPluginExtAPI* extApi;
     KORParameterList* parameterList;
+    RestingTimer meterTimer { [this] { return showLevels(); }, 50 };
 };

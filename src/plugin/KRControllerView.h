@@ -27,4 +27,7 @@ public:
     virtual void tooltipsChanged (bool /*enabled*/) {}
     // A sample-database load has started: show the spinner and ignore input until it ends.
     virtual void loadingStarted() {}
+    // The end of every pass, ten times a second: what the editor looks at while it rests rides
+    // on the pass instead of waking the process with timers of its own.
+    virtual void guiPassEnded() {}
 };

@@ -174,6 +174,7 @@ void KRLocalPluginController::processGuiUpdate()
 
     applyDirtyFlags (*view);
     owner.getParameters().refreshBoundControls();
+    view->guiPassEnded();
 }
 
 void KRLocalPluginController::applyDirtyFlags (KRControllerView& view)

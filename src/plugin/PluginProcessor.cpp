@@ -15,9 +15,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
+// The failed load last written as an error. Hosts load a state (and with it the library) several
+// times while they set an instance up, and every instance reads the same folder: one failure is
+// written once, until a load succeeds or the failure changes.
+std::mutex reportedFailureLock;
+juce::String reportedFailure;
+
+// True when `failure` (empty after a successful load) has not been written yet.
+bool isNewFailure (const juce::String& failure)
+{
+    const std::lock_guard<std::mutex> lock (reportedFailureLock);
+    const bool isNew = failure.isNotEmpty() && failure != reportedFailure;
+    reportedFailure = failure;
+    return isNew;
+}
+
 juce::String productName()
 {
     return juce::String (LocalAppInfo::getInstance().getAppName());
@@ -696,8 +712,11 @@ void GrwAudioProcessor::run()
                 samplePool->loadTuning (file.getFullPathName());
         samplePool->loadTuning (parameters.tunePath);
     }
-    if (loadStatus != "Success")
-        GrwLog::info (describeLoadFailure());
+    const auto fix = describeLibraryFix (loadFolder);
+    const auto failure = loadStatus == "Success" ? juce::String() : describeLoadFailure() + (fix.isNotEmpty() ? " " + fix : juce::String());
+    const bool report = isNewFailure (failure) && reportsLoadFailure.load();
+    if (failure.isNotEmpty())
+        GrwLog::write (report ? GrwLog::Level::error : GrwLog::Level::info, failure);
 
     releaseAudioAfterLoad();
     VKDSHelper::isSuspended_ = false;
@@ -761,6 +780,14 @@ juce::String GrwAudioProcessor::describeLoadFailure() const
     if (loadProblems.isEmpty())
         return what + ".";
     return what + ": " + loadProblems.joinIntoString ("; ") + ".";
+}
+
+juce::String GrwAudioProcessor::describeLibraryFix (const juce::String& folder, const juce::String& generator)
+{
+    if (folder.isEmpty())
+        return {};
+    return "Make the demo library there with " + generator + " --out " + folder.quoted ('\'')
+           + " (bash tools/main-job.sh makes it in a new set-up).";
 }
 
 void GrwAudioProcessor::stopVoicesAndCloseFiles()

@@ -100,6 +100,17 @@ public:
     // damaged; empty after a successful load. Like the status, read it while no load runs.
     juce::String describeLoadFailure() const;
 
+    // How to make the demo library in `folder`, naming the generator by `generator` (its path, when
+    // the caller knows it); empty without a folder.
+    static juce::String describeLibraryFix (const juce::String& folder, const juce::String& generator = "grw-gen-library");
+
+    // A failed load is written to standard error as one line, the failure and its fix (once, while
+    // loads fail the same way): without its library the instrument plays silence, and a host
+    // without the editor open shows nothing else.
+    // A tool that reports the failure in its own words (grw-render) turns this off before it makes
+    // an instance.
+    static inline std::atomic<bool> reportsLoadFailure { true };
+
     // How long an offline block waits for a running load before it renders without it.
     static constexpr int offlineLoadWaitMs = 60000;
 

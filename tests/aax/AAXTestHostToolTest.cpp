@@ -39,12 +39,14 @@ std::string contentsOf (const fs::path& file)
     return text.str();
 }
 
-// Runs the test host with the arguments, its two output streams in files of a folder of its own.
-Run runHost (const std::vector<std::string>& arguments)
+// Runs a program with the arguments, its two output streams in files of a folder of its own.
+Run runProgram (const std::vector<std::string>& program, const std::vector<std::string>& arguments)
 {
     const auto folder = fs::temp_directory_path() / ("grw-aax-host-run-" + std::to_string (::getpid()));
     fs::create_directories (folder);
-    std::string command = quoted (GRW_AAX_TEST_HOST);
+    std::string command;
+    for (const auto& part : program)
+        command += (command.empty() ? "" : " ") + quoted (part);
     for (const auto& a : arguments)
         command += " " + quoted (a);
     command += " > " + quoted ((folder / "out").string()) + " 2> " + quoted ((folder / "err").string());
@@ -55,6 +57,11 @@ Run runHost (const std::vector<std::string>& arguments)
     run.err = contentsOf (folder / "err");
     fs::remove_all (folder);
     return run;
+}
+
+Run runHost (const std::vector<std::string>& arguments)
+{
+    return runProgram ({ GRW_AAX_TEST_HOST }, arguments);
 }
 
 // The bundle folder around the library the build made: NAME.aaxplugin/Contents/x86_64-linux/NAME.so.
@@ -141,4 +148,45 @@ TEST (AAXTestHostTool, TakesTheBundleFolder)
         EXPECT_NE (run.out.find ("ACFRegisterPlugin 0 definition set"), std::string::npos) << bundle;
         EXPECT_TRUE (run.err.empty()) << bundle << ": " << run.err;
     }
+}
+
+// The registration-log check, run by hand with the wrong number of arguments, says how to call it
+// (exit 2) instead of failing on an argument that is not there.
+TEST (AAXTestHostTool, RegistrationLogCheckShowsItsUsage)
+{
+    const std::vector<std::string> script { "bash", std::string (GRW_AAX_TESTS_DIR) + "/check-registration-log.sh" };
+    for (const auto& arguments : std::vector<std::vector<std::string>> { {}, { "host" }, { "host", "bundle", "library" },
+                                                                         { "host", "bundle", "library", "expected", "extra" } })
+    {
+        const auto run = runProgram (script, arguments);
+        const auto what = std::to_string (arguments.size()) + " arguments";
+        EXPECT_EQ (run.exitCode, 2) << what << ": " << run.err;
+        EXPECT_EQ (run.err.rfind ("usage: check-registration-log.sh TEST_HOST BUNDLE LIBRARY_DIR EXPECTED_LOG\n", 0), 0u) << what << ": " << run.err;
+        EXPECT_EQ (run.err.find ("unbound variable"), std::string::npos) << what << ": " << run.err;
+        EXPECT_TRUE (run.out.empty()) << what << ": " << run.out;
+    }
+}
+
+// Without a sample library the chord renders silent: the render fails (exit 1) and writes no
+// file; the instrument's line names the folder, the host's line the fix. Nothing on stdout.
+TEST (AAXTestHostTool, RenderWithoutALibraryFailsAndNamesTheFix)
+{
+    const auto root = fs::temp_directory_path() / ("grw-aax-host-no-library-" + std::to_string (::getpid()));
+    const auto samples = root / "Samples";
+    fs::create_directories (samples);
+    const auto wav = (root / "out.wav").string();
+    const auto run = runProgram ({ "env", std::string ("GRW_TEST_TABLE_DIR=") + GRW_TEST_TABLE_DIR, "bash",
+                                   std::string (GRW_AAX_TESTS_DIR) + "/with-home.sh", samples.string(), GRW_AAX_TEST_HOST },
+                                 { "render", bundleFolder(), wav });
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_TRUE (run.out.empty()) << run.out;
+    EXPECT_FALSE (fs::exists (wav));
+    EXPECT_NE (run.err.find ("Vornak Metal Grimward: The sample library in " + samples.string() + " could not be loaded"),
+               std::string::npos) << run.err;
+    const auto hostLine = run.err.find ("grw-aax-test-host: the chord rendered silent, so nothing was written");
+    ASSERT_NE (hostLine, std::string::npos) << run.err;
+    EXPECT_NE (run.err.find ("Make the demo library there with ", hostLine), std::string::npos) << run.err;
+    EXPECT_NE (run.err.find ("grw-gen-library' --out FOLDER", hostLine), std::string::npos)
+        << "the generator beside the host, by its path: " << run.err;
+    fs::remove_all (root);
 }

@@ -3,6 +3,11 @@
 # Registers the bundle with the test host (no description host, then a stem table at support
 # level 4) and diffs what it printed against the expected log.
 set -euo pipefail
+if [ $# -ne 4 ]; then
+    echo "usage: check-registration-log.sh TEST_HOST BUNDLE LIBRARY_DIR EXPECTED_LOG" >&2
+    echo "Registers BUNDLE with TEST_HOST under a product home that plays LIBRARY_DIR and diffs the log against EXPECTED_LOG." >&2
+    exit 2
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 actual="$(mktemp)"
 trap 'rm -f "$actual"' EXIT

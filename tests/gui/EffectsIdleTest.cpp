@@ -1,4 +1,4 @@
-// What the effects page costs while nothing plays: the metering slows down while its unit's rings
+// What the effects page costs while nothing plays: the metering rests while its unit's rings
 // stay empty, and the displays ask for a GL frame only when their picture moves.
 
 #include "FxRackTestSupport.h"
@@ -17,7 +17,7 @@ struct EffectsIdle : GuiTest::FxRackSuite
 };
 } // namespace
 
-TEST_F (EffectsIdle, MeteringSlowsWhileNothingArrivesAndCatchesUpWithTheFirstNews)
+TEST_F (EffectsIdle, MeteringRestsWhileNothingArrivesAndCatchesUpWithTheFirstNews)
 {
     auto frame = makeFrame();
     auto& host = *frame->panel;
@@ -40,15 +40,24 @@ TEST_F (EffectsIdle, MeteringSlowsWhileNothingArrivesAndCatchesUpWithTheFirstNew
         page.frame.updateMetering();
         ASSERT_TRUE (page.frame.isMetering());
         const int own = page.frame.meteringInterval();
-        EXPECT_LT (own, FxPage::Frame::quietIntervalMs);
+        EXPECT_GT (own, 0);
+        EXPECT_LT (own, 100);
 
-        // Empty rings: after a while the page looks ten times a second, no more.
-        GuiTest::pumpUntil ([&] { return page.frame.meteringInterval() == FxPage::Frame::quietIntervalMs; });
+        // Empty rings: after a while the page's own timer stops; it still meters, looked at by
+        // the controller's GUI pass.
+        GuiTest::pumpUntil ([&] { return page.frame.isResting(); });
+        EXPECT_EQ (page.frame.meteringInterval(), 0);
         EXPECT_TRUE (page.frame.isMetering());
 
-        // Points arrive: the next look takes them and the page's own rate is back.
+        // A pass over empty rings leaves it resting.
+        RestingTimer::lookAtResting();
+        EXPECT_TRUE (page.frame.isResting());
+
+        // Points arrive: the next pass takes them and the page's own rate is back.
         page.news();
-        GuiTest::pumpUntil ([&] { return page.frame.meteringInterval() == own; });
+        RestingTimer::lookAtResting();
+        EXPECT_FALSE (page.frame.isResting());
+        EXPECT_EQ (page.frame.meteringInterval(), own);
     }
 }
 

@@ -309,16 +309,21 @@ TEST (KitPage, PeakMeterRowsAndRepaints)
     };
     lookAndPaint();
 
-    // Silence: the meter asks for no repaint after the first look, however many looks follow.
+    // Silence: the meter asks for no repaint after the first look, and it comes to rest: its own
+    // timer stops, and a pass over silence leaves it resting.
     const int settled = meter.ownPaints;
-    for (int look = 0; look < 3; ++look)
-        lookAndPaint();
+    GuiTest::pumpUntil ([&] { return meter.getTimer().isResting(); });
+    GuiTest::paintPendingRepaints (window);
     EXPECT_EQ (meter.ownPaints, settled);
+    RestingTimer::lookAtResting();
+    EXPECT_TRUE (meter.getTimer().isResting());
 
-    // Left at 0 dB, right silent: only the left bar lights.
+    // Left at 0 dB, right silent: the next pass wakes the meter, and only the left bar lights.
     auto& instrument = processor.getInstrument();
     instrument.levelLeft.envelope = 1.0f;
     instrument.levelRight.envelope = 0.0f;
+    RestingTimer::lookAtResting();
+    EXPECT_TRUE (meter.getTimer().isTicking());
     GuiTest::pumpUntil ([&] { return meter.ownPaints > settled; });
     const auto image = GuiTest::snapshot (meter, "peak-meter-left");
     EXPECT_GT (image.getPixelAt (5, 96).getAlpha(), 200);

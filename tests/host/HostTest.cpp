@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
+#include <sys/wait.h>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -1024,6 +1025,36 @@ TEST_P (HostedPlugin, NeverWritesToTheHostsStandardOutput)
     EXPECT_EQ (output, juce::String()) << "the plug-in wrote to stdout";
 }
 
+// A host that loads the plug-in where its sample library is missing, with no editor open: the
+// instance plays silence and the plug-in says so once, in one line on standard error that names
+// the folder and how to make the demo library there; standard output stays empty. A process of
+// its own (this program, started with --no-library-probe) loads and plays it; both its streams
+// are read here.
+TEST_P (HostedPlugin, WithoutItsLibraryItSaysSoInOneLine)
+{
+    const auto folder = juce::File::createTempFile ("grw-no-library");
+    ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
+    const auto samples = folder.getChildFile ("Samples").getFullPathName();
+    const auto out = folder.getChildFile ("out"), err = folder.getChildFile ("err");
+    const auto command = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().quoted ('\'')
+                         + " --no-library-probe " + kindName (kind()) + " " + samples.quoted ('\'') + " > "
+                         + out.getFullPathName().quoted ('\'') + " 2> " + err.getFullPathName().quoted ('\'');
+    const int status = std::system (command.toRawUTF8());
+    const auto errText = err.loadFileAsString();
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the probe failed:\n" << errText;
+    EXPECT_EQ (out.loadFileAsString(), juce::String()) << "the plug-in wrote to stdout";
+
+    const auto lines = juce::StringArray::fromLines (errText.trimEnd());
+    ASSERT_EQ (lines.size(), 1) << errText;
+    const auto& line = lines[0];
+    EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: The sample library in " + samples + " could not be loaded: "))
+        << line;
+    EXPECT_TRUE (line.contains ("\"GRWBg_DBConfig.cf\" is missing")) << line;
+    EXPECT_TRUE (line.contains ("Make the demo library there with grw-gen-library --out " + samples.quoted ('\'')))
+        << line;
+    folder.deleteRecursively();
+}
+
 TEST_P (HostedPlugin, TwoInstancesPlayAndGoInEitherOrder)
 {
     for (const bool firstGoesFirst : { true, false })
@@ -1160,12 +1191,28 @@ int runStdoutProbe (const juce::String& format)
     return sounded ? 0 : 1;
 }
 
+// The probe for WithoutItsLibraryItSaysSoInOneLine: loads one format's plug-in, bounces a note as
+// a host does right after loading (the block waits for the sample library's load) and lets
+// everything go. Prints nothing itself; 0 when the note came out silent.
+int runNoLibraryProbe (const juce::String& format)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    Host host (format == "LV2" ? Kind::lv2 : Kind::vst3);
+    Instance instance (host, Buses::asDeclared, Mode::offline);
+    if (! instance.isValid())
+        return 1;
+    instance.render ({ { 0, 0x90, 52, 110 } });
+    return instance.peak() == 0.0f ? 0 : 1;
+}
+
 // The plug-ins run under a product home and HOME of their own (nothing of the user's is read or
 // written, no LV2 bundles of the user's get in the way), on a message thread, headless.
 int main (int argc, char** argv)
 {
     const bool probe = argc == 3 && std::strcmp (argv[1], "--stdout-probe") == 0;
-    if (! probe)
+    // --no-library-probe FORMAT FOLDER: the sample folder is FOLDER, with no library in it.
+    const bool noLibraryProbe = argc == 4 && std::strcmp (argv[1], "--no-library-probe") == 0;
+    if (! probe && ! noLibraryProbe)
         ::testing::InitGoogleTest (&argc, argv);
 
     const auto root = juce::File::createTempFile ("grw-host-test");
@@ -1187,7 +1234,8 @@ int main (int argc, char** argv)
     const auto instSettings = root.getChildFile ("product/GRW/Configs/com.vornaksound.GRW.inst.plist");
     instSettings.getParentDirectory().createDirectory();
     instSettings.replaceWithText (juce::String ("<plist version=\"1.0\"><dict><key>InstDir</key><string>")
-                                  + GRW_TEST_LIBRARY_DIR + "</string></dict></plist>");
+                                  + (noLibraryProbe ? juce::String (argv[3]) : juce::String (GRW_TEST_LIBRARY_DIR))
+                                  + "</string></dict></plist>");
 
     // backtrace() loads its unwinder on first use; not inside an allocation hook.
     void* frames[4];
@@ -1197,6 +1245,10 @@ int main (int argc, char** argv)
     if (probe)
     {
         result = runStdoutProbe (argv[2]);
+    }
+    else if (noLibraryProbe)
+    {
+        result = runNoLibraryProbe (argv[2]);
     }
     else
     {

@@ -5,6 +5,7 @@
 #include "base/LocalAppInfo.h"
 #include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,8 @@ TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
 }
 
 // A packed file that is gone or cut short is a failed load ("8; "), and the sentence the editor and
-// the tools show names the folder and the file.
+// the tools show names the folder and the file. Each failed load is one error line, the sentence
+// and how to make the demo library there; a tool that reports the failure itself keeps it quiet.
 TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
 {
     const SettingsGuard guard;
@@ -210,6 +212,9 @@ TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
     const auto second = folder.getChildFile ("Tiny_2.pack");
     VKProperty::setKey ("inst", "GRW", "InstDir", folder.getFullPathName());
     VKProperty::setKey ("info", "GRW", "HasCmInst", "0");
+    const auto descriptor = folder.getChildFile ("Tiny_DBConfig.cf");
+    juce::MemoryBlock descriptorData;
+    ASSERT_TRUE (descriptor.loadFileAsData (descriptorData));
 
     struct Case { const char* what; std::function<void()> damage; const char* status; const char* problem; };
     const Case cases[] = {
@@ -217,23 +222,60 @@ TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
         { "missing", [&] { second.deleteFile(); }, "8; ", "is incomplete: \"Tiny_2.pack\" is missing." },
         { "truncated", [&] { second.replaceWithData (pack.getData(), pack.getSize() / 2); }, "8; ",
           "is incomplete: \"Tiny_2.pack\" is damaged or cut short (sample 2)." },
-        { "no descriptor", [&] { folder.getChildFile ("Tiny_DBConfig.cf").deleteFile(); }, "7; ",
+        { "no descriptor", [&] { descriptor.deleteFile(); }, "7; ",
           "could not be loaded: \"Tiny_DBConfig.cf\" is missing." },
     };
 
     GrwAudioProcessor processor;
     GrwHeadless::waitUntilLoaded (processor);
-    for (const auto& c : cases)
+    const GrwLogCapture log;
+    GrwLog::setVerbose (false);
+    const auto fix = "Make the demo library there with grw-gen-library --out '" + folder.getFullPathName()
+                     + "' (bash tools/main-job.sh makes it in a new set-up).";
+    for (const bool reported : { true, false })
     {
-        c.damage();
-        processor.changeDB ("Tiny", false, true, true);
-        EXPECT_EQ (processor.getLoadStatus(), juce::String (c.status)) << c.what;
-        const auto sentence = processor.describeLoadFailure();
-        const auto expected = juce::String (c.problem).isEmpty() ? juce::String()
-                                                                 : "The sample library in " + folder.getFullPathName() + " " + c.problem;
-        EXPECT_EQ (sentence, expected) << c.what;
-        second.replaceWithData (pack.getData(), pack.getSize());
+        GrwAudioProcessor::reportsLoadFailure = reported;
+        for (const auto& c : cases)
+        {
+            const auto what = juce::String (c.what) + (reported ? "" : ", left to the tool");
+            c.damage();
+            GrwLogCapture::lines().clear();
+            processor.changeDB ("Tiny", false, true, true);
+            EXPECT_EQ (processor.getLoadStatus(), juce::String (c.status)) << what;
+            const auto sentence = processor.describeLoadFailure();
+            const auto expected = juce::String (c.problem).isEmpty() ? juce::String()
+                                                                     : "The sample library in " + folder.getFullPathName() + " " + c.problem;
+            EXPECT_EQ (sentence, expected) << what;
+            GrwLog::drain();
+            const auto lines = GrwLogCapture::lines();
+            if (expected.isEmpty() || ! reported)
+                EXPECT_TRUE (lines.isEmpty()) << what << ": " << lines.joinIntoString ("\n");
+            else
+                EXPECT_EQ (lines, juce::StringArray (expected + " " + fix)) << what;
+            second.replaceWithData (pack.getData(), pack.getSize());
+            descriptor.replaceWithData (descriptorData.getData(), descriptorData.getSize());
+        }
     }
+    GrwAudioProcessor::reportsLoadFailure = true;
+
+    // The same failure again (a host loading its state once more) is not written twice; after a
+    // good load it is written again.
+    second.deleteFile();
+    for (const int expectedLines : { 1, 0 })
+    {
+        GrwLogCapture::lines().clear();
+        processor.changeDB ("Tiny", false, true, true);
+        GrwLog::drain();
+        EXPECT_EQ (GrwLogCapture::lines().size(), expectedLines);
+    }
+    second.replaceWithData (pack.getData(), pack.getSize());
+    processor.changeDB ("Tiny", false, true, true);
+    second.deleteFile();
+    GrwLogCapture::lines().clear();
+    processor.changeDB ("Tiny", false, true, true);
+    GrwLog::drain();
+    EXPECT_EQ (GrwLogCapture::lines().size(), 1);
+    second.replaceWithData (pack.getData(), pack.getSize());
 }
 
 // A host bouncing offline right after it made the instance: the first block waits for the

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -37,7 +39,8 @@ constexpr const char* usageText =
     "      prints what the other entry points answer outside registration\n"
     "  render BUNDLE OUT.wav [--block N] [--seconds S] [--in FORMAT] [--out FORMAT]\n"
     "      plays a chord through one instance, offline, into a 32-bit float WAV file\n"
-    "      (by default 512-frame blocks, 1 second, stereo in and stereo out)\n"
+    "      (by default 512-frame blocks, 1 second, stereo in and stereo out); a chord that\n"
+    "      renders silent (no sample library) fails and writes nothing\n"
     "  gui BUNDLE OUT.png\n"
     "      puts an instance's editor into an X11 window of the host's, detaches and attaches it\n"
     "      again, and writes what the window shows (needs an X display)\n"
@@ -192,6 +195,23 @@ struct Session
     bool registered = false;
 };
 
+// How to make the demo library, with the generator the build put beside this tool when it is there.
+std::string howToMakeTheLibrary()
+{
+    std::string generator = "grw-gen-library";
+    char self[4096];
+    const auto length = ::readlink ("/proc/self/exe", self, sizeof (self) - 1);
+    if (length > 0)
+    {
+        const auto tools = std::filesystem::path (std::string (self, (size_t) length)).parent_path().parent_path();
+        const auto beside = tools / "gen-demo-library" / "grw-gen-library";
+        std::error_code error;
+        if (std::filesystem::is_regular_file (beside, error))
+            generator = "'" + beside.string() + "'";
+    }
+    return "Make the demo library there with " + generator + " --out FOLDER (bash tools/main-job.sh makes it in a new set-up).";
+}
+
 int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
 {
     Session session (library);
@@ -255,9 +275,17 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
         for (const auto& channel : all)
             for (float v : channel)
                 peak = std::max (peak, std::abs (v));
-        std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s of the rendering thread's processor time (%.1f times real time)\n", total, all.size(),
-                     peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
-        status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : fail ("cannot write " + outPath);
+        if (total > 0 && peak == 0.0f)
+            // The chord sounds whenever the instrument has its samples: silence is the library
+            // missing (or incomplete), which the instrument's own line above names.
+            status = fail ("the chord rendered silent, so nothing was written: the instrument plays nothing without its sample "
+                           "library (its line above names the folder it read). " + howToMakeTheLibrary());
+        else
+        {
+            std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s of the rendering thread's processor time (%.1f times real time)\n",
+                         total, all.size(), peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
+            status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : fail ("cannot write " + outPath);
+        }
         instance->TimerWakeup();
     }
     return status;

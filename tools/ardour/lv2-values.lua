@@ -1,9 +1,11 @@
 -- What Ardour 7 holds for each control of the instrument's LV2, beside what the plug-in itself
 -- holds, at four moments: at insert, after a roll, after a save, and after the session is closed
 -- and loaded again. Run by hand with Ardour's headless Lua interpreter (Debian: ardour7-lua, from
--- the ardour package), the bundle found through LV2_PATH:
+-- the ardour package), the bundle found through LV2_PATH. LV2_PATH replaces the system's search
+-- path, so it names the system's folder too: without the LV2 core bundles there the plug-in
+-- plays silence in Ardour.
 --
---   LV2_PATH="$PWD/build/Grimward_artefacts/Release/LV2" ardour7-lua tools/ardour/lv2-values.lua [FOLDER]
+--   LV2_PATH="$PWD/build/Grimward_artefacts/Release/LV2:/usr/lib/lv2" ardour7-lua tools/ardour/lv2-values.lua [FOLDER]
 --
 -- The session goes to FOLDER/lv2-values (default: a new folder under /tmp). The plug-in's own
 -- values are read from the state it gave Ardour to save (its parameter list, as text). Ardour's are
@@ -15,9 +17,15 @@ local folder = (arg and arg[1]) or (os.getenv ("TMPDIR") or "/tmp") .. "/grw-ard
 local name = "lv2-values"
 local dir = folder .. "/" .. name
 
+-- Ardour's interpreter crashes when it exits while its audio engine runs: the engine stops first.
+local function leave (code)
+	AudioEngine:stop (false)
+	os.exit (code)
+end
+
 local function fail (message)
 	print ("lv2-values: " .. message)
-	os.exit (1)
+	leave (1)
 end
 
 -- The framework's base 64 ("SIZE." and six bits a character, the lowest bits first) to bytes.
@@ -168,4 +176,4 @@ print ("the session is in " .. dir)
 -- Everything is saved. Ardour 7.3's interpreter, tearing down a session it loaded again on the
 -- Dummy backend, waits for its process threads for ever or crashes, with any LV2 plug-in (the LV2
 -- project's own example plug-in too): leave without that teardown.
-os.exit (0)
+leave (0)

@@ -92,8 +92,7 @@ juce::String howToMakeTheLibrary (const juce::String& folder)
     const auto generator = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                                .getParentDirectory().getChildFile ("gen-demo-library/grw-gen-library");
     const auto command = generator.existsAsFile() ? generator.getFullPathName().quoted ('\'') : juce::String ("grw-gen-library");
-    return " Make the demo library there with " + command + " --out " + folder.quoted ('\'')
-           + " (bash tools/main-job.sh makes it in a new set-up).";
+    return " " + GrwAudioProcessor::describeLibraryFix (folder, command);
 }
 
 // A chugging low-string riff with accents and a held chord at the end, in ticks of 480 per beat.
@@ -437,6 +436,8 @@ int main (int argc, char* argv[])
         return GrwTool::CommandLine::exitCodeFor (outcome);
     if (options.verbose)
         GrwLog::setVerbose (true);
+    // A library that does not load is reported below, with the generator beside this tool.
+    GrwAudioProcessor::reportsLoadFailure = false;
 
     // Everything that can be checked before the slow work is checked first. The WAV goes to a
     // temporary file beside the target, renamed over it only when every byte is on disk. A signal

@@ -71,7 +71,7 @@ Frame::Frame (juce::Component& pageComponent, juce::ActionBroadcaster& messages,
 
 Frame::~Frame()
 {
-    stopTimer();
+    timer.stop();
 }
 
 void Frame::addToPage()
@@ -95,6 +95,7 @@ void Frame::layout()
 void Frame::setMetering (Metering m)
 {
     metering = std::move (m);
+    timer.setInterval (metering.intervalMs);
 }
 
 void Frame::updateMetering()
@@ -104,33 +105,13 @@ void Frame::updateMetering()
     if (page.isVisible() && list != nullptr && list->getParameter (onOffParameter) > 0.5f && list->getParameter (fxBypassParameter) > 0.5f)
     {
         metering.enableHistory (true);
-        if (! isTimerRunning())
-        {
-            quietMs = 0;
-            startTimer (metering.intervalMs);
-        }
+        if (! timer.isOn())
+            timer.start();
         return;
     }
     metering.enableHistory (false);
-    stopTimer();
+    timer.stop();
     metering.clearHistory();
-}
-
-void Frame::timerCallback()
-{
-    if (! metering.showHistory)
-        return;
-    const int interval = getTimerInterval();
-    if (metering.showHistory())
-    {
-        quietMs = 0;
-        if (interval != metering.intervalMs)
-            startTimer (metering.intervalMs);
-    }
-    else if ((quietMs += interval) >= quietAfterMs && interval < quietIntervalMs)
-    {
-        startTimer (quietIntervalMs);
-    }
 }
 
 void Frame::buttonClicked (juce::Button* b)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/RestingTimer.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
@@ -41,7 +43,7 @@ bool showLevels (FXMeter& meter, float first, float second);
 // and its unit and the rack are on. The frame listens to its own buttons: a page button sends its
 // action text ("EnableComp" ..) through the page, a switch sets its parameter and the metering
 // follows.
-class Frame : public juce::Button::Listener, public juce::ChangeListener, private juce::Timer
+class Frame : public juce::Button::Listener, public juce::ChangeListener
 {
 public:
     // What the metering does to a page and its unit.
@@ -69,14 +71,16 @@ public:
     // After the page was shown or hidden or a switch moved: meters while the page is shown and
     // its unit and the rack are on.
     void updateMetering();
-    bool isMetering() const { return isTimerRunning(); }
-    // How often the metering looks at the rings now, in milliseconds (0 when it does not).
-    int meteringInterval() const { return isTimerRunning() ? getTimerInterval() : 0; }
-    // While no audio runs the rings stay empty: after quietAfterMs without news the tick slows
-    // to quietIntervalMs, and the first news brings the page's own rate back.
-    static constexpr int quietAfterMs = 500, quietIntervalMs = 100;
+    bool isMetering() const { return timer.isOn(); }
+    // How often the metering's own timer looks at the rings now, in milliseconds (0 at rest).
+    int meteringInterval() const { return timer.isTicking() ? timer.getInterval() : 0; }
+    // While no audio runs the rings stay empty: after quietAfterMs without news the metering
+    // rests, looked at by the controller's GUI pass, and the first news brings the page's own
+    // rate back.
+    static constexpr int quietAfterMs = 500;
+    bool isResting() const { return timer.isResting(); }
     // The page's destructor: the timer stops before the page's parts go.
-    void stopMetering() { stopTimer(); }
+    void stopMetering() { timer.stop(); }
 
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -86,7 +90,6 @@ public:
     std::unique_ptr<PresetComponent> presetBar;
 
 private:
-    void timerCallback() override;
     bool isSwitch (const void* source) const;
 
     juce::Component& page;
@@ -96,7 +99,8 @@ private:
     int onOffParameter;
     Index shownPage;
     Metering metering;
-    int quietMs = 0;
+    RestingTimer timer { [this] { return metering.showHistory != nullptr && metering.showHistory(); }, metering.intervalMs,
+                         quietAfterMs };
 };
 
 // A linked GL program with the attribute and uniform locations it reported (-1 when absent).

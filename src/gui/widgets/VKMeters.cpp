@@ -98,12 +98,12 @@ VKPeakMeterV1::VKPeakMeterV1 (const VKInstrument* source, const juce::Image& ima
     : instrument (source), meterImage (image), imageWidth (image.isValid() ? image.getWidth() : 0),
       imageHeight (image.isValid() ? image.getHeight() : 0)
 {
-    startTimer (20);
+    timer.start();
 }
 
 VKPeakMeterV1::~VKPeakMeterV1()
 {
-    stopTimer();
+    timer.stop();
 }
 
 int VKPeakMeterV1::litRowsFor (float level, int height)
@@ -134,32 +134,21 @@ bool VKPeakMeterV1::isInShownWindow() const
     return getPeer() != nullptr;
 }
 
-void VKPeakMeterV1::timerCallback()
+bool VKPeakMeterV1::look()
 {
-    // Nothing to do off screen, and nothing to repaint while the lit rows stay the same (in
-    // silence both bars stay empty). An idle editor should hardly wake the process: off screen
-    // the meter looks every 100 ms, in silence every 50 ms (a note's first level still shows
-    // within a few frames), and every 20 ms while a bar is lit.
+    // Off screen there is nothing to repaint; in silence both bars stay empty.
     if (! isInShownWindow())
-    {
-        pollEvery (100);
-        return;
-    }
+        return false;
     float left, right;
     levels (left, right);
     const int l = litRowsFor (left, imageHeight), r = litRowsFor (right, imageHeight);
-    pollEvery (l == 0 && r == 0 ? 50 : 20);
-    if (l == shownLeft && r == shownRight)
-        return;
-    shownLeft = l;
-    shownRight = r;
-    repaint();
-}
-
-void VKPeakMeterV1::pollEvery (int milliseconds)
-{
-    if (getTimerInterval() != milliseconds)
-        startTimer (milliseconds);
+    if (l != shownLeft || r != shownRight)
+    {
+        shownLeft = l;
+        shownRight = r;
+        repaint();
+    }
+    return l != 0 || r != 0;
 }
 
 void VKPeakMeterV1::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/RestingTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class VKInstrument;
@@ -63,12 +65,15 @@ public:
 };
 
 // The instrument's stereo output level as two bars cut from one picture, -60..0 dB, looked at
-// every 20 ms; it repaints only when the lit rows change and it is on screen.
-class VKPeakMeterV1 : public juce::Component, private juce::Timer
+// every 20 ms while a bar is lit; it repaints only when the lit rows change and it is on screen.
+// Silent or off screen it rests, looked at by the controller's GUI pass.
+class VKPeakMeterV1 : public juce::Component
 {
 public:
     VKPeakMeterV1 (const VKInstrument* instrument, const juce::Image& image);
     ~VKPeakMeterV1() override;
+
+    const RestingTimer& getTimer() const { return timer; }
 
     void paint (juce::Graphics&) override;
 
@@ -82,12 +87,13 @@ public:
     const float dbScale = 1.0f / 60.0f;
 
 private:
-    void timerCallback() override;
-    void pollEvery (int milliseconds);
+    // Shows the levels; true while a bar is lit on screen.
+    bool look();
     void levels (float& left, float& right) const;
     // Visible up to a window on the desktop. Unlike isShowing() it does not ask the window system
     // whether that window is minimised, a round trip to the X server at every tick.
     bool isInShownWindow() const;
 
     int shownLeft = -1, shownRight = -1;
+    RestingTimer timer { [this] { return look(); }, 20 };
 };

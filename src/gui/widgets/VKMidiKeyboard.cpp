@@ -49,8 +49,14 @@ bool isBlack (int note)
 VKMidiKeyboard::VKMidiKeyboard (juce::MidiKeyboardState& state, const juce::String* tooltips,
                                 const std::atomic<int>* capoLogic, const int* skin, const KeyRangeTable* ranges)
     : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard), keyTooltips (tooltips),
-      capoLogicMode (capoLogic), skinSource (skin), keyRanges (ranges)
+      capoLogicMode (capoLogic), skinSource (skin), keyRanges (ranges), keyState (state)
 {
+    // The framework's keyboard looks at the state twenty times a second for as long as it exists,
+    // through a timer it keeps to itself (a private base, reached by the cast); the keys follow the
+    // state through our resting timer instead.
+    ((juce::Timer*) this)->stopTimer();
+    keysTimer.start();
+
     setKeyWidth (20.0f);
     setScrollButtonsVisible (false);
     setAvailableRange (firstDrawnNote, highestNote);
@@ -156,12 +162,35 @@ void VKMidiKeyboard::drawNote (int note, juce::Graphics& g, juce::Rectangle<floa
 
 bool VKMidiKeyboard::mouseDownOnKey (int note, const juce::MouseEvent&)
 {
+    keysTimer.start();
     return note >= lowestNote;
 }
 
 bool VKMidiKeyboard::mouseDraggedToKey (int note, const juce::MouseEvent&)
 {
+    keysTimer.start();
     return note >= lowestNote;
+}
+
+void VKMidiKeyboard::mouseUpOnKey (int, const juce::MouseEvent&)
+{
+    keysTimer.start();
+}
+
+bool VKMidiKeyboard::followKeys()
+{
+    bool changed = false;
+    for (int note = getRangeStart(); note <= getRangeEnd(); ++note)
+    {
+        const bool down = keyState.isNoteOnForChannels (0xffff, note);
+        if (keysDrawnDown[(size_t) note] != down)
+        {
+            keysDrawnDown.set ((size_t) note, down);
+            repaint (getRectangleForKey (note).getSmallestIntegerContainer());
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 juce::String VKMidiKeyboard::getWhiteNoteText (int note)

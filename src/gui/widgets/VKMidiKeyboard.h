@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gui/widgets/RestingTimer.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <bitset>
 #include <memory>
 #include <set>
 #include <vector>
@@ -16,7 +19,8 @@ extern const int keyboardSkinIndex_[3];
 // colour, a tooltip per key. Playing is the framework's: the keys turn notes on and off in the
 // processor's keyboard state. The keyboard is drawn from the C below note 3, so that it starts
 // and ends on whole octaves; notes 0..2 are plain keys that play nothing. Skin, capo logic mode
-// and the tables are borrowed and read at each use.
+// and the tables are borrowed and read at each use. The keys follow the state every 50 ms while
+// they change and rest while they do not (RestingTimer).
 class VKMidiKeyboard : public juce::MidiKeyboardComponent, public juce::TooltipClient
 {
 public:
@@ -57,6 +61,9 @@ public:
     // The keys below lowestNote only fill out the octave: pressing them plays nothing.
     bool mouseDownOnKey (int note, const juce::MouseEvent&) override;
     bool mouseDraggedToKey (int note, const juce::MouseEvent&) override;
+    void mouseUpOnKey (int note, const juce::MouseEvent&) override;
+
+    const RestingTimer& getKeysTimer() const { return keysTimer; }
 
     // Reloads the pictures, proportions and size of the skin `skinSource` points to.
     void skinChanged();
@@ -77,6 +84,14 @@ public:
     const std::atomic<int>* capoLogicMode;
     const int* skinSource;
     const KeyRangeTable* keyRanges;
+
+private:
+    // Repaints the keys whose state changed since they were drawn; true when any did.
+    bool followKeys();
+
+    juce::MidiKeyboardState& keyState;
+    std::bitset<128> keysDrawnDown;
+    RestingTimer keysTimer { [this] { return followKeys(); }, 50 };
 };
 
 // The frame of the keyboard: a viewport that owns it, places it for the skin, scrolls it
