@@ -342,17 +342,21 @@ TEST (DoubleHead, WhatArrivesDuringTheFirstBuildWaitsForIt)
 
 //==============================================================================
 // The head's six tables: computed once by the first construction, only read afterwards; a rate
-// change never computes the shared preamp's files.
+// change never computes the shared preamp's files. A stray file where the cache folder goes is
+// replaced by the folder.
 TEST (DoubleHead, TableFilesAreComputedOnceAndOnlyReadAfterwards)
 {
     GrwHeadless::ScopedTemporaryHome home;
     ASSERT_TRUE (home.isValid());
     const auto folder = TriodeTableCache::folder();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
     const int before = TriodeTableCache::computedTables();
     {
         VKGuitarAmpDouble first;
         EXPECT_EQ (TriodeTableCache::computedTables() - before, 6);
     }
+    ASSERT_TRUE (folder.isDirectory());
     const juce::int64 sizes[] = { 911468, 18163208, 1945988, 25081140, 5508248, 8063452 };
     const auto& files = TriodeTableCache::allFiles();
     for (size_t k = 0; k < files.size(); ++k)
