@@ -44,5 +44,4 @@ private:
     NoteSource source;
     std::unique_ptr<VKBendMap>* ownerSlot;
     juce::ComponentDragger dragger;
-    bool changedInDrag = false;
 };
