@@ -30,6 +30,7 @@ void VKBendMap::mouseDown (const juce::MouseEvent& e)
 {
     const int x = e.x, y = e.y;
     draggedPoint = -1;
+    changedInDrag = false;
     auto* note = getNote();
     if (note != nullptr && y >= 41 && ! note->bendPoints.empty())
     {
@@ -100,9 +101,7 @@ void VKBendMap::mouseDrag (const juce::MouseEvent& e)
     }
     if (position != oldPosition)
         points[(size_t) i].position = position;
-    // Heard while dragging: the page publishes the riff on each message (moves between two
-    // message-loop passes arrive as one).
-    sendChangeMessage();
+    changedInDrag = true;
     repaint();
 }
 
@@ -110,6 +109,12 @@ void VKBendMap::mouseUp (const juce::MouseEvent&)
 {
     draggedPoint = -1;
     movingWindow = false;
+    // The whole drag is one change for the page, so one step of the riff's history.
+    if (changedInDrag)
+    {
+        changedInDrag = false;
+        sendSynchronousChangeMessage();
+    }
 }
 
 void VKBendMap::paint (juce::Graphics& g)

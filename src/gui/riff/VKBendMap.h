@@ -44,4 +44,5 @@ private:
     NoteSource source;
     std::unique_ptr<VKBendMap>* ownerSlot;
     juce::ComponentDragger dragger;
+    bool changedInDrag = false;
 };
