@@ -2,6 +2,7 @@
 
 #include "RiffTestSupport.h"
 
+#include "base/GrwLog.h"
 #include "base/XmlFiles.h"
 #include "gui/presets/PresetPrompts.h"
 #include "gui/riff/VKRiffFileWindows.h"
@@ -422,6 +423,18 @@ TEST_F (RiffPage, LoadWindowFiltersSearchesAndSorts)
     content.typeBox->setSelectedId (1, juce::sendNotificationSync);
     content.signatureBox->setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (content.getNumRows(), 4);
+
+    // Asked for progress lines, the riff table reports only its count at the end of a filtering.
+    {
+        const bool wasVerbose = GrwLog::isVerbose();
+        GrwLog::setVerbose (true);
+        GuiTest::StandardErrorCapture capture;
+        content.doFiltering();
+        const auto text = capture.text();
+        GrwLog::setVerbose (wasVerbose);
+        EXPECT_TRUE (text.contains ("finishing filtering preset files:4")) << text;
+        EXPECT_FALSE (text.contains ("start to filtering")) << text;
+    }
 
     // BPM sorts by number, Key by character code.
     content.sortOrderChanged (8, true);

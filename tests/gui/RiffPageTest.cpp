@@ -418,6 +418,28 @@ TEST_F (RiffPage, MenuTextsKeysAndAudition)
     EXPECT_FALSE (map().keyPressed (juce::KeyPress ('5')));
     EXPECT_EQ (map().selectedTool, Grid::Erase);
     map().keyPressed (juce::KeyPress ('1'));
+    // Each digit, on the main keys or the keypad, with or without command, picks its tool.
+    const struct
+    {
+        int code;
+        juce::ModifierKeys mods;
+        int tool;
+    } toolKeys[] = {
+        { '2', {}, Grid::Move },
+        { '3', {}, Grid::Split },
+        { '4', {}, Grid::Glue },
+        { '6', {}, Grid::Draw },
+        { juce::KeyPress::numberPad0 + 5, {}, Grid::Erase },
+        { juce::KeyPress::numberPad0 + 1, {}, Grid::Select },
+        { '6', juce::ModifierKeys::commandModifier, Grid::Draw },
+        { '2', juce::ModifierKeys::commandModifier, Grid::Move },
+        { '1', juce::ModifierKeys::commandModifier, Grid::Select },
+    };
+    for (const auto& k : toolKeys)
+    {
+        EXPECT_FALSE (map().keyPressed (juce::KeyPress (k.code, k.mods, 0)));
+        EXPECT_EQ (map().selectedTool, k.tool) << "key " << k.code << " command " << k.mods.isCommandDown();
+    }
     EXPECT_FALSE (map().keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a')));
     EXPECT_EQ (map().selectedNotes().size(), 1u);
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('q')));

@@ -360,7 +360,9 @@ void PresetContent::doFiltering()
 
 void PresetContent::filterList (const std::vector<PresetInfo>& presets)
 {
-    GrwLog::info ("start to filtering preset files");
+    // The riff table reports only the count at the end.
+    if (presetType != presetRiff)
+        GrwLog::info ("start to filtering preset files");
     std::vector<PresetInfo> kept;
     for (const auto& p : presets)
         if (passesFilters (p))

@@ -1644,7 +1644,7 @@ bool VKRiffMapV2::keyPressed (const juce::KeyPress& key)
 
     static const int digitTools[] = { Select, Move, Split, Glue, Erase, Draw };
     for (int d = 1; d <= 6; ++d)
-        if (! mods.isCommandDown() && (code == '0' + d || code == juce::KeyPress::numberPad0 + d))
+        if (code == '0' + d || code == juce::KeyPress::numberPad0 + d)
             selectedTool = digitTools[d - 1];
     checkEditToolState();
     return false;
