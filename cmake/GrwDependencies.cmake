@@ -227,7 +227,11 @@ endfunction()
 #   default (or 0) whatever the plug-in plays with. A patch:Get (for one parameter, or without a
 #   property for all of them) now marks the parameters for the same patch:Set notifications a
 #   change gets, written in that run; every activation announces the values that differ from
-#   their declared defaults.
+#   their declared defaults;
+# - it leaves out every echo of a host's change, also where the plug-in keeps another value (a
+#   toggle set to 0.4 stays off): the host then holds a value the plug-in does not play with. The
+#   value kept is now reported wherever it is not the one the host sent, and the runs report the
+#   marked parameters in turn, so that a few marked in every run cannot hold back the others.
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     grw_read_juce_source("${client}" text)
@@ -293,24 +297,128 @@ function(grw_fix_lv2_wrapper target)
     };
 ]==])
     grw_replace_or_fail(text
-        "        stateCache.ifSet ([this, &callback] (size_t parameterIndex, float, uint32_t bits)
+        [==[    void setValueFromHost (LV2_URID urid, float value) noexcept
+    {
+        const auto it = uridToIndexMap.find (urid);
+
+        if (it == uridToIndexMap.end())
         {
-"
-        "        // A run reports at most this many parameters; the others stay marked for the next runs.
-        // A state load changes up to 204 at once, and hosts queue what the plug-in writes until
-        // their message thread takes it (JUCE's own LV2 host grows that queue on the audio thread).
+            // No such parameter.
+            jassertfalse;
+            return;
+        }
+
+        if (auto* param = legacyParameters.getParamForIndex ((int) it->second))
+        {
+            const auto scaledValue = [&]
+            {
+                if (auto* rangedParam = dynamic_cast<RangedAudioParameter*> (param))
+                    return rangedParam->convertTo0to1 (value);
+
+                return value;
+            }();
+
+            if (scaledValue != param->getValue())
+            {
+                ScopedValueSetter<bool> scope (ignoreCallbacks, true);
+                param->setValueNotifyingHost (scaledValue);
+            }
+        }
+    }
+]==]
+        [==[    // The host holds the value it sent. Where the plug-in keeps another (a toggle or a step
+    // snaps it, the range clamps it, the plug-in refuses it or changes it at once), the host is
+    // told the value kept, as if it had changed. Only this parameter's own echo is left out:
+    // other parameters the change moves are reported like any change of the plug-in's.
+    void setValueFromHost (LV2_URID urid, float value) noexcept
+    {
+        const auto it = uridToIndexMap.find (urid);
+
+        if (it == uridToIndexMap.end())
+            return;
+
+        auto* param = legacyParameters.getParamForIndex ((int) it->second);
+
+        if (param == nullptr)
+            return;
+
+        if (std::isfinite (value))
+        {
+            const auto* ranged = dynamic_cast<const RangedAudioParameter*> (param);
+            const auto scaledValue = ranged != nullptr ? ranged->convertTo0to1 (value) : value;
+
+            if (scaledValue != param->getValue())
+            {
+                parameterSetByHost.store ((int) it->second, std::memory_order_relaxed);
+                param->setValueNotifyingHost (scaledValue);
+                parameterSetByHost.store (-1, std::memory_order_relaxed);
+            }
+        }
+
+        if (! keeps (*param, value))
+            stateCache.setBits (it->second, newClientValue);
+    }
+
+    // Whether the plug-in's value of `param` is `hostValue`, to float rounding of the conversions.
+    static bool keeps (const AudioProcessorParameter& param, float hostValue) noexcept
+    {
+        const auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param);
+        const auto kept = ranged != nullptr ? ranged->convertFrom0to1 (param.getValue()) : param.getValue();
+        const auto span = ranged != nullptr ? ranged->getNormalisableRange().end - ranged->getNormalisableRange().start : 1.0f;
+        return std::abs (kept - hostValue) <= 1.0e-5f * jmax (span, std::abs (kept));
+    }
+]==])
+    grw_replace_or_fail(text
+        [==[    template <typename Callback>
+    void forEachChangedParameter (Callback&& callback)
+    {
+        stateCache.ifSet ([this, &callback] (size_t parameterIndex, float, uint32_t bits)
+        {
+]==]
+        [==[    // A run reports at most this many parameters; the others stay marked for the next runs.
+    // A state load changes up to 204 at once, and hosts queue what the plug-in writes until their
+    // message thread takes it (JUCE's own LV2 host grows that queue on the audio thread). Each run
+    // starts after the last one reported, so parameters marked in every run cannot keep the
+    // others from ever being reported.
+    template <typename Callback>
+    void forEachChangedParameter (Callback&& callback)
+    {
         constexpr int maxParametersPerRun = 8;
         int budget = maxParametersPerRun;
-        stateCache.ifSet ([this, &callback, &budget] (size_t parameterIndex, float, uint32_t bits)
+        const auto first = nextToReport;
+
+        // From `first` to the end, then from the start: whatever one pass leaves is marked again.
+        forEachMarkedParameter (first, false, budget, callback);
+
+        if (budget > 0 && first > 0)
+            forEachMarkedParameter (first, true, budget, callback);
+    }
+
+    template <typename Callback>
+    void forEachMarkedParameter (size_t first, bool beforeFirst, int& budget, Callback& callback)
+    {
+        stateCache.ifSet ([this, &callback, &budget, first, beforeFirst] (size_t parameterIndex, float, uint32_t bits)
         {
-            if (budget <= 0)
+            if (budget <= 0 || (parameterIndex < first) != beforeFirst)
             {
                 stateCache.setBits (parameterIndex, bits);
                 return;
             }
 
             --budget;
+            nextToReport = parameterIndex + 1 < stateCache.size() ? parameterIndex + 1 : 0;
+
+]==])
+    grw_replace_or_fail(text "        if (! ignoreCallbacks)
+" "        if (parameterSetByHost.load (std::memory_order_relaxed) != parameterIndex)
 ")
+    grw_replace_or_fail(text "    bool ignoreCallbacks = false;
+"
+        [==[    // The parameter whose host change is being applied (its echo is left out), or -1.
+    std::atomic<int> parameterSetByHost { -1 };
+    // Where the next run starts reporting (audio thread only).
+    size_t nextToReport = 0;
+]==])
     grw_replace_or_fail(text "    void activate() {}\n"
         [==[    void activate() { parameters.requestValuesAwayFromDefaults(); }
 

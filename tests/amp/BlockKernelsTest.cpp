@@ -201,12 +201,14 @@ void expectBankMatchesEachLaneAlone (int order, int numStages, std::initializer_
 }
 } // namespace
 
-#if GRW_X86_KERNELS
-// The bank has forms from AVX up (below, its callers filter each lane alone): the baseline forms'
-// run leaves this test out.
+// The bank has forms from AVX up. Where those may not run (a processor without AVX, or AVX
+// switched off) it must say so, and its callers filter each lane alone (MultiBandDist's tests
+// check them in every form); where they may, each of its forms must match the lanes alone.
 TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 {
-    ASSERT_TRUE (BandFilterBank::isAvailable());
+    ASSERT_EQ (BandFilterBank::isAvailable(), kernelforms::allowedHere (KernelSets::Set::avx));
+    if (! BandFilterBank::isAvailable())
+        return;
 
     // Short groups, full groups, and single stages, whose two groups run in one loop; a group of
     // two lanes with an even stage count folds its stages into one register's four lanes.
@@ -215,8 +217,6 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
     expectBankMatchesEachLaneAlone<Dsp::LowPass6> (4, 2, { 2, 6 });
     expectBankMatchesEachLaneAlone<Dsp::BandPass6> (4, 4, { 2 });
 }
-
-#endif
 
 TEST (BlockKernels, OversamplerMatchesTheFrameworksSampleForSample)
 {

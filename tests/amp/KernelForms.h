@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp/KernelSets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +22,51 @@
 // (no GRW_KERNEL_FORM_DIGESTS) checks each kernel against its reference alone.
 namespace kernelforms
 {
+// The features switched off through the C library's switch in this process's environment
+// (GLIBC_TUNABLES=...:glibc.cpu.hwcaps=-AVX2,-AVX,...), read from the text itself.
+inline std::set<std::string> featuresSwitchedOff()
+{
+    std::set<std::string> off;
+    const char* tunables = std::getenv ("GLIBC_TUNABLES");
+    if (tunables == nullptr)
+        return off;
+    const std::string hwcaps = "glibc.cpu.hwcaps=";
+    std::istringstream items (tunables);
+    for (std::string item; std::getline (items, item, ':');)
+    {
+        if (item.compare (0, hwcaps.size(), hwcaps) != 0)
+            continue;
+        std::istringstream names (item.substr (hwcaps.size()));
+        for (std::string name; std::getline (names, name, ',');)
+            if (name.size() > 1 && name[0] == '-')
+                off.insert (name.substr (1));
+    }
+    return off;
+}
+
+// Whether the kernels may run their forms for `set` here: the processor has the instructions
+// (asked of the processor directly) and none of them is switched off in the environment. Built
+// without the x86 forms, only the baseline runs.
+inline bool allowedHere (KernelSets::Set set)
+{
+    using KernelSets::Set;
+    if (set == Set::baseline)
+        return true;
+#if GRW_X86_KERNELS
+    const auto off = featuresSwitchedOff();
+    const auto usable = [&off] (const char* feature, bool present) { return present && off.count (feature) == 0; };
+    switch (set)
+    {
+        case Set::avx: return usable ("AVX", __builtin_cpu_supports ("avx"));
+        case Set::avx2: return usable ("AVX2", __builtin_cpu_supports ("avx2"));
+        case Set::avx512:
+            return usable ("AVX512F", __builtin_cpu_supports ("avx512f")) && usable ("AVX512VL", __builtin_cpu_supports ("avx512vl"));
+        case Set::baseline: break;
+    }
+#endif
+    return false;
+}
+
 // Empty when both hold the same samples bit for bit, otherwise where they first differ.
 inline std::string firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {

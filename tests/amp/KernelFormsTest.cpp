@@ -1,6 +1,8 @@
 // Which kernel forms a run uses: the widest the processor executes, narrowed from outside through
-// the C library's switch (GLIBC_TUNABLES), as ctest's "KernelForms.*" runs narrow them. A switch
-// that no longer took effect would leave those runs checking the widest forms again.
+// the C library's switch (GLIBC_TUNABLES), as ctest's "KernelForms.*" runs narrow them and as a
+// processor without the wider sets reports itself. A switch that no longer took effect would leave
+// those runs checking the widest forms again; forms chosen past what the processor reports would
+// stop the program on such a machine.
 
 #include "KernelForms.h"
 #include "amp/KernelSets.h"
@@ -10,25 +12,10 @@
 
 namespace
 {
-// The widest set the processor itself has, asked of the processor directly (the C library's
-// switch does not reach this question).
-KernelSets::Set widestTheProcessorHas()
-{
-    auto widest = KernelSets::Set::baseline;
-#if GRW_X86_KERNELS
-    if (__builtin_cpu_supports ("avx"))
-        widest = KernelSets::Set::avx;
-    if (__builtin_cpu_supports ("avx2"))
-        widest = KernelSets::Set::avx2;
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
-        widest = KernelSets::Set::avx512;
-#endif
-    return widest;
-}
-
 TEST (KernelForms, ARunUsesTheWidestFormsItIsAllowed)
 {
-    auto expected = widestTheProcessorHas();
+    // The form ctest's run is for, if any: no set above it may run.
+    auto ceiling = KernelSets::Set::avx512;
     if (const char* form = std::getenv ("GRW_KERNEL_FORM"))
     {
         bool known = false;
@@ -36,12 +23,19 @@ TEST (KernelForms, ARunUsesTheWidestFormsItIsAllowed)
             if (std::strcmp (form, KernelSets::nameOf (set)) == 0)
             {
                 known = true;
-                expected = std::min (expected, set);
+                ceiling = set;
             }
         ASSERT_TRUE (known) << form;
     }
-    EXPECT_STREQ (KernelSets::nameOf (KernelSets::widest()), KernelSets::nameOf (expected));
+
+    auto expected = KernelSets::Set::baseline;
     for (const auto set : KernelSets::everySet)
-        EXPECT_EQ (KernelSets::use (set), set <= expected) << KernelSets::nameOf (set);
+    {
+        const bool allowed = kernelforms::allowedHere (set) && set <= ceiling;
+        EXPECT_EQ (KernelSets::use (set), allowed) << KernelSets::nameOf (set);
+        if (allowed)
+            expected = set;
+    }
+    EXPECT_STREQ (KernelSets::nameOf (KernelSets::widest()), KernelSets::nameOf (expected));
 }
 } // namespace

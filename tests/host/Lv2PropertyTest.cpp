@@ -15,11 +15,14 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -358,4 +361,100 @@ TEST (Lv2Properties, AStateLoadIsReportedToTheHost)
     const auto answered = second.run();
     ASSERT_EQ (answered.count (volume), 1u) << "no answer to patch:Get";
     EXPECT_NEAR (answered.at (volume), 0.3f, 1.0e-5f);
+}
+
+// Where the plug-in keeps another value than the one a host set (a toggle or a step snaps it,
+// the range clamps it, a value that is no number is refused), the host holds a value the plug-in
+// does not play with until it is told the value kept: in the next run, and in the answer to a
+// patch:Get. A value kept as sent is not echoed.
+TEST (Lv2Properties, AHostLearnsTheValueThePluginKeepsOfWhatItSet)
+{
+    Lv2Host host;
+    ASSERT_TRUE (host.isValid());
+    host.run();
+
+    struct Case
+    {
+        const char* label;
+        float sent, kept;
+    };
+    const Case cases[] = {
+        { "M-Doubling Tog", 0.4f, 0.0f },   // stays off, its default
+        { "M-Doubling Tog", 0.7f, 1.0f },
+        { "M-Doubling Tog", 1.0f, 1.0f },
+        { "M-Capo", 2.4f, 2.0f },
+        { "M-Capo", 3.0f, 3.0f },
+        { "M-Master Vol", 0.453f, 0.45f },
+        { "M-Master Vol", 0.45f, 0.45f },
+        { "M-Master Vol", 5.0f, 2.0f },
+        { "M-Pan", -250.0f, -100.0f },
+        { "M-Master Vol", std::numeric_limits<float>::quiet_NaN(), 2.0f },
+        { "M-Master Vol", std::numeric_limits<float>::infinity(), 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.label) + " set to " + juce::String (c.sent));
+        const auto property = propertyNamed (host.declaration, c.label);
+        ASSERT_TRUE (property.isNotEmpty());
+        host.set (property, c.sent);
+        const auto notified = host.run();
+        if (c.kept == c.sent)
+        {
+            EXPECT_EQ (notified.count (property), 0u) << "a value kept as sent is echoed";
+            continue;
+        }
+        ASSERT_EQ (notified.count (property), 1u) << "the host keeps a value the plug-in does not play with";
+        EXPECT_NEAR (notified.at (property), c.kept, 1.0e-5f);
+        host.get (property);
+        const auto answered = host.run();
+        ASSERT_EQ (answered.count (property), 1u);
+        EXPECT_NEAR (answered.at (property), c.kept, 1.0e-5f);
+    }
+}
+
+// More parameters marked in every run than one run reports: each is still reported within the
+// runs it takes to report them all once, the highest-indexed one too.
+TEST (Lv2Properties, ParametersMarkedInEveryRunAreReportedInTurn)
+{
+    Lv2Host host;
+    ASSERT_TRUE (host.isValid());
+    host.run();
+
+    // The parameters by index; the host sets the twelve lowest below their minimum in every run
+    // (the plug-in keeps the minimum and reports it), and the highest once.
+    std::vector<std::pair<int, juce::String>> byIndex;
+    for (const auto& [uri, p] : host.declaration.parameters)
+        byIndex.emplace_back (uri.fromLastOccurrenceOf (":p", false, false).getIntValue(), uri);
+    std::sort (byIndex.begin(), byIndex.end());
+    ASSERT_GT (byIndex.size(), 13u);
+    std::vector<juce::String> everyRun;
+    for (size_t i = 0; i < 12; ++i)
+        everyRun.push_back (byIndex[i].second);
+    const auto once = byIndex.back().second;
+
+    constexpr size_t perRun = 8;
+    const int runsForAll = (int) ((everyRun.size() + 1 + perRun - 1) / perRun);
+    const auto minimumOf = [&] (const juce::String& uri) { return host.declaration.parameters.at (uri).minimum; };
+
+    std::map<juce::String, int> lastReported;
+    host.set (once, minimumOf (once) - 1.0f);
+    for (int run = 0; run < 12; ++run)
+    {
+        for (const auto& uri : everyRun)
+            host.set (uri, minimumOf (uri) - 1.0f);
+        const auto notified = host.run();
+        EXPECT_LE (notified.size(), perRun);
+        for (const auto& [uri, value] : notified)
+        {
+            lastReported[uri] = run;
+            if (host.declaration.parameters.count (uri) != 0)
+                EXPECT_NEAR (value, minimumOf (uri), 1.0e-5f) << host.declaration.parameters.at (uri).label;
+        }
+        if (run + 1 < runsForAll)
+            continue;
+        for (const auto& uri : everyRun)
+            EXPECT_TRUE (lastReported.count (uri) != 0 && lastReported[uri] > run - runsForAll)
+                << host.declaration.parameters.at (uri).label << " not reported in runs " << run - runsForAll + 1 << " to " << run;
+        EXPECT_EQ (lastReported.count (once), 1u) << host.declaration.parameters.at (once).label << " not reported by run " << run;
+    }
 }
