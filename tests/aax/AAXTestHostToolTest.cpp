@@ -186,7 +186,10 @@ TEST (AAXTestHostTool, RenderWithoutALibraryFailsAndNamesTheFix)
     const auto hostLine = run.err.find ("grw-aax-test-host: the chord rendered silent, so nothing was written");
     ASSERT_NE (hostLine, std::string::npos) << run.err;
     EXPECT_NE (run.err.find ("Make the demo library there with ", hostLine), std::string::npos) << run.err;
-    EXPECT_NE (run.err.find ("grw-gen-library' --out FOLDER", hostLine), std::string::npos)
-        << "the generator beside the host, by its path: " << run.err;
+    // The generator by its path where the build put it beside the host (the sanitizer build makes
+    // the host alone), else by its name.
+    const auto generator = fs::canonical (GRW_AAX_TEST_HOST).parent_path().parent_path() / "gen-demo-library" / "grw-gen-library";
+    const auto named = fs::is_regular_file (generator) ? "'" + generator.string() + "'" : std::string ("grw-gen-library");
+    EXPECT_NE (run.err.find ("with " + named + " --out FOLDER", hostLine), std::string::npos) << run.err;
     fs::remove_all (root);
 }
