@@ -3,6 +3,7 @@
 #include "amp/VKAmpCabinet.h"
 #include "amp/VKAmpModule.h"
 #include "base/VKPluginExtAPI.h"
+#include "gui/fx/FxPageCommon.h"
 #include "gui/presets/PresetBar.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
@@ -1040,14 +1041,7 @@ bool VKAmpPanel::showLevels()
         return false;
     // A meter repaints only when what it shows changed.
     bool moved = false;
-    const auto show = [&moved] (FXMeter& meter, float left, float right) {
-        if (meter.value1 == left && meter.value2 == right)
-            return;
-        meter.value1 = left;
-        meter.value2 = right;
-        meter.repaint();
-        moved = true;
-    };
+    const auto show = [&moved] (FXMeter& meter, float left, float right) { moved |= FxPage::showLevels (meter, left, right); };
     for (int i = 0; i < 4; ++i)
         levelCache[i] = ampModule->getLevel (i);
     show (*inputMeter, levelCache[0], levelCache[1]);

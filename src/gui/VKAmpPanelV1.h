@@ -195,9 +195,6 @@ public:
 
     void updateTimer (bool on);
     bool isMetering() const { return meterTimer.isOn(); }
-    const RestingTimer& getMeterTimer() const { return meterTimer; }
-    // One tick of the meter timer (public for tests): true when a meter moved.
-    bool tick() { return showLevels(); }
 
     std::unique_ptr<VKAmpHeadPanel> headPanel;
     std::unique_ptr<VKAmpCabPanel> cabPanel;

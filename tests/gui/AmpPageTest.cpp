@@ -101,9 +101,12 @@ TEST_F (AmpPage, MeteringFollowsTheSwitchTheHostAndThePageVisibility)
     // channels measure from the first tick the view is on screen.
     EXPECT_TRUE (page.isMetering());
     EXPECT_TRUE (amp->metering.load());
-    page.tick();
-    for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE (channel (c)->metering.load()) << c;
+    GuiTest::pumpUntil ([&] {
+        for (int c = 0; c < 4; ++c)
+            if (! channel (c)->metering.load())
+                return false;
+        return true;
+    });
 
     // The switch off: -1 is written and all seven meters empty at once.
     GuiTest::RecordingServices services (*processor);
