@@ -126,6 +126,10 @@ void VKFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
         return;
     float* ch[2] = { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
 
+    if (reverbRestartRequested.load (std::memory_order_acquire) && reverbRestartRequested.exchange (false, std::memory_order_acq_rel)
+        && (resting || quietSinceClear))
+        reverb.resetEngines();
+
     const bool silentIn = chunkIsSilent (ch, c, n);
     if (resting)
     {
@@ -307,13 +311,21 @@ void VKFxModuleV1::followDoublingWidth (float milliseconds) noexcept
 
 void VKFxModuleV1::applyMasterSwitch (bool on)
 {
-    // On every application, whether or not the state changed.
+    // On every application, whether or not the state changed; but a state load that finds the
+    // switch on and leaves it on does not cut a ringing reverb: its restart waits for quiet.
+    const bool keptOnByLoad = on && masterSwitchApplied && parameters != nullptr && parameters->isLoadingState;
+    masterSwitchApplied = on;
     if (on)
     {
         if (eq.eqOn.load())
             eq.fadeInWorkingInstances();
         if (reverb.enabled.load())
-            reverb.resetEngines();
+        {
+            if (keptOnByLoad)
+                requestReverbRestart();
+            else
+                reverb.resetEngines();
+        }
     }
     else
     {

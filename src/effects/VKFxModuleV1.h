@@ -58,6 +58,11 @@ public:
     // Audio side: the doubling ring follows "M-Doubling Wid" (ms) from the next block on.
     void followDoublingWidth (float milliseconds) noexcept;
 
+    // Any thread: the reverb starts over from silence, as a newly built one would, once the audio
+    // thread finds nothing ringing in the rack (it is quiet or rests); a request that meets a
+    // sounding rack is dropped, so a load never cuts a tail. A state load asks for it.
+    void requestReverbRestart() noexcept { reverbRestartRequested.store (true, std::memory_order_release); }
+
     // What the effect switches do to the units (the parameter dispatch calls these).
     void applyMasterSwitch (bool on);
     void applyEqualiserSwitch (bool on);
@@ -121,4 +126,7 @@ private:
     // Audio side: the same for the "Stereo" sound mode's side path.
     int stereoSideQuietFrames = 0;
     bool stereoSideResting = true;
+    std::atomic<bool> reverbRestartRequested { false };
+    // Message side: the master switch as last applied.
+    bool masterSwitchApplied = true;
 };

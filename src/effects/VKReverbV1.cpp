@@ -153,11 +153,11 @@ void VKReverbV1::loadLocked (int type)
     if (ir.hasNoFrames())
         return;
     // The active engine already runs this very response (a state or a rate that changed nothing):
-    // it is kept, and starts over from silence as a newly built one would.
+    // it is kept with whatever rings in it. Where it must start over from silence, its owner
+    // says so (a prepare clears the rack; a state load asks the rack, which waits for quiet).
     const auto shape = currentShape (type);
     if (shape == activeShape)
     {
-        resetPending[(size_t) activeConvolution.load()] = true;
         engineStale = false;
         return;
     }

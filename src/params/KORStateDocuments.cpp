@@ -420,6 +420,7 @@ void KORParameterList::rebuildEqualiserAndReverb()
     fxModule->eq.initialized = true;
     fxModule->eq.init (false);
     fxModule->reverb.refreshCurrentImpulseResponse();
+    fxModule->requestReverbRestart();
 }
 
 //==============================================================================
@@ -719,7 +720,10 @@ void KORParameterList::loadXmlForReverb (const juce::XmlElement* first)
             fxModule->reverb.setUserImpulseResponse (e->getStringAttribute ("path"));
     }
     if (fxModule != nullptr)
+    {
         fxModule->reverb.refreshCurrentImpulseResponse();
+        fxModule->requestReverbRestart();
+    }
 }
 
 bool KORParameterList::loadFXPreset (const juce::String& path, int kind)

@@ -473,7 +473,16 @@ void GrwAudioProcessor::suspendAudioIO (bool suspend)
         {
             case AudioStop::blockWaits: break;
             case AudioStop::callbackKept: suspendProcessing (false); getCallbackLock().exit(); break;
-            case AudioStop::suspended: case AudioStop::none: suspendProcessing (false); break;
+            case AudioStop::suspended: case AudioStop::none:
+                // The lock is taken as the stop takes it. When a block holds it waiting for this
+                // thread's work, processing was never stopped (that block checked) and nothing
+                // is left to resume; waiting for the lock there would wait for ever.
+                if (lockCallbackForEngineWork())
+                {
+                    suspendProcessing (false);
+                    getCallbackLock().exit();
+                }
+                break;
         }
         return;
     }

@@ -291,6 +291,40 @@ TEST (EffectsRack, RestsOnceItsTailsDiedAndWakesAsIfItNeverStopped)
         ASSERT_NEAR (woken[i], running[i], 1.0e-5f) << i;
 }
 
+// A state load asks the reverb to start over from silence. On a rack where a tail rings the
+// request is dropped and the tail runs on as if nothing had been asked; on a rack that nothing has
+// reached since it was cleared, or that rests, the reverb starts over: exactly a new rack's sound.
+TEST (EffectsRack, AReverbRestartWaitsForQuietAndNeverCutsATail)
+{
+    const auto reverbOn = [] (RackRig& r) { r.set (178, 1.0f); };
+    const auto note = rackSignal (2048);
+    const std::vector<float> silence (512, 0.0f);
+
+    RackRig asked, left;
+    for (auto* r : { &asked, &left })
+    {
+        reverbOn (*r);
+        r->run (note, 512);
+    }
+    asked.fx.requestReverbRestart();
+    const auto tail = asked.run (std::vector<float> (8192, 0.0f), 512);
+    EXPECT_EQ (tail, left.run (std::vector<float> (8192, 0.0f), 512)) << "a ringing tail runs on";
+    float level = 0.0f;
+    for (float x : tail)
+        level = std::max (level, std::abs (x));
+    EXPECT_GT (level, 1.0e-3f) << "the reverb rings after the note";
+
+    RackRig fresh;
+    reverbOn (fresh);
+    const auto newRack = fresh.run (note, 512);
+    int blocks = 0;
+    while (! asked.fx.isResting() && blocks++ < 60 * 44100 / 512)
+        asked.run (silence, 512);
+    ASSERT_TRUE (asked.fx.isResting());
+    asked.fx.requestReverbRestart();
+    EXPECT_EQ (asked.run (note, 512), newRack) << "a resting rack starts the reverb over";
+}
+
 // A delay or reverb that is off holds none of its large buffers (twelve-second lines, the
 // convolution engine). Offline or from a state it builds them as it is switched on, and sounds
 // exactly as a unit switched on at that point; on a live audio thread the switch allocates

@@ -296,7 +296,8 @@ TEST (Reverb, AnUnchangedResponseKeepsItsEngine)
         EXPECT_EQ (reverb.getActiveEngine() != before, step.rebuilds) << step.what;
     }
 
-    // A kept engine after a tail: the same sound as one built for the state from scratch.
+    // A kept engine keeps what rings in it (a load never cuts a tail); started over, it sounds as
+    // one built for the state from scratch.
     VKReverbV1 kept, fresh;
     for (auto* r : { &kept, &fresh })
     {
@@ -304,9 +305,12 @@ TEST (Reverb, AnUnchangedResponseKeepsItsEngine)
         r->setSendLevel (0.0f);
         r->setSampleRate (48000.0f);
     }
+    const auto fromScratch = impulseResponse (fresh, 8192);
     impulseResponse (kept, 4096);
     kept.refreshCurrentImpulseResponse();
-    EXPECT_EQ (impulseResponse (kept, 8192), impulseResponse (fresh, 8192));
+    EXPECT_NE (impulseResponse (kept, 8192), fromScratch) << "the tail before the load rings on";
+    kept.resetEngines();
+    EXPECT_EQ (impulseResponse (kept, 8192), fromScratch);
     first.deleteFile();
     second.deleteFile();
 }

@@ -152,3 +152,53 @@ TEST (EngineWork, AnOfflineBlockDuringTheDeferredPassWaitsForItAndRendersTheSame
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ (bounce (true), reference) << "run " << run;
 }
+
+// Engine work on this thread stops and resumes the audio, once, nested or only resumes, while an
+// offline block waits inside the callback for that work: neither the stop nor the resume waits for
+// the block (it would never come), the block renders once the work is done, and processing is
+// left running.
+TEST (EngineWork, StoppingOrResumingTheAudioNeverWaitsForABlockThatWaitsForTheWork)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<bool> calls; // true: stop, false: resume
+    } cases[] = {
+        { "a stop and a resume", { true, false } },
+        { "nested stops and resumes", { true, true, false, false } },
+        { "a resume alone", { false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = GrwHeadless::createProcessor (48000.0, 512, GrwHeadless::Playback::live);
+        processor->setNonRealtime (true);
+        auto& work = processor->getParameters().getEngineWorkLock();
+        std::atomic<bool> blockWaits { false }, rendered { false };
+        work.waitsForAnother = [&] { blockWaits = true; };
+        work.lock();
+        std::thread block ([&] {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            buffer.clear();
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            if (! processor->isSuspended())
+            {
+                processor->processBlock (buffer, midi);
+                rendered = true;
+            }
+        });
+        while (! blockWaits.load())
+            std::this_thread::yield();
+
+        for (const bool stop : c.calls)
+            processor->suspendAudioIO (stop);
+
+        work.unlock();
+        block.join();
+        work.waitsForAnother = nullptr;
+        EXPECT_TRUE (rendered.load());
+        EXPECT_FALSE (processor->isSuspended());
+    }
+}

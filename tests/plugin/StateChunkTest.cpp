@@ -196,15 +196,16 @@ TEST_F (StateChunkFixture, StateFiles)
     folder.deleteRecursively();
 }
 
-// A host loads a state (here the one playing) between two blocks while a chord rings. The notes
-// are released, as they must be, but the amp chain and the effects are not cut mid-tail: no step
-// from one sample to the next is larger than the largest one of the same render without the load,
-// and the tails go on after it.
+// A host loads a state (here the one playing) between two blocks while a chord rings through the
+// default chain, its reverb on. The notes are released, as they must be, but the amp chain and the
+// effects are not cut mid-tail: around the load no step from one sample to the next is larger than
+// the chord's own steps there, and the reverb's tail goes on as it does after the same notes let go.
 TEST (StateLoad, AStateLoadedWhileAChordRingsLetsTheTailsRun)
 {
-    constexpr int blockSize = 256, loadBlock = 24, numBlocks = 160;
+    constexpr int blockSize = 256, loadBlock = 94, numBlocks = 300;
     using Channels = std::array<std::vector<float>, 2>;
-    const auto render = [] (bool load) {
+    enum class At { nothing, load, noteOffs };
+    const auto render = [] (At what) {
         auto processor = GrwHeadless::createProcessor (48000.0, blockSize);
         juce::MemoryBlock state;
         processor->getStateInformation (state);
@@ -213,10 +214,14 @@ TEST (StateLoad, AStateLoadedWhileAChordRingsLetsTheTailsRun)
         for (int block = 0; block < numBlocks; ++block)
         {
             juce::MidiBuffer midi;
-            if (block == 0)
-                for (const int note : { 40, 47, 52, 56 })
+            for (const int note : { 40, 47, 52, 56 })
+            {
+                if (block == 0)
                     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-            if (load && block == loadBlock)
+                if (block == loadBlock && what == At::noteOffs)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            }
+            if (block == loadBlock && what == At::load)
             {
                 processor->setStateInformation (state.getData(), (int) state.getSize());
                 EXPECT_TRUE (GrwHeadless::waitUntilLoaded (*processor));
@@ -235,20 +240,27 @@ TEST (StateLoad, AStateLoadedWhileAChordRingsLetsTheTailsRun)
                 step = std::max (step, std::abs (channel[i] - channel[i - 1]));
         return step;
     };
-    const auto peak = [] (const Channels& x, size_t from, size_t to) {
-        float p = 0.0f;
+    const auto rms = [] (const Channels& x, size_t from, size_t to) {
+        double sum = 0.0;
         for (const auto& channel : x)
             for (size_t i = from; i < to; ++i)
-                p = std::max (p, std::abs (channel[i]));
-        return p;
+                sum += (double) channel[i] * channel[i];
+        return (float) std::sqrt (sum / (2.0 * (double) (to - from)));
     };
 
-    const auto played = render (false), loaded = render (true);
-    const size_t loadAt = (size_t) loadBlock * blockSize, end = (size_t) numBlocks * blockSize;
+    const auto played = render (At::nothing), loaded = render (At::load), released = render (At::noteOffs);
+    const size_t loadAt = (size_t) loadBlock * blockSize, b = (size_t) blockSize;
     for (size_t c = 0; c < 2; ++c)
         ASSERT_TRUE (std::equal (played[c].begin(), played[c].begin() + (long) loadAt, loaded[c].begin()));
-    const float withoutLoad = largestStep (played, 0, end);
-    ASSERT_GT (withoutLoad, 0.0f);
-    EXPECT_LE (largestStep (loaded, loadAt - 1, end), withoutLoad);
-    EXPECT_GT (peak (loaded, loadAt + 4 * blockSize, loadAt + 12 * blockSize), 0.0f);
+    const float chordsOwn = largestStep (played, loadAt - 4 * b, loadAt + 4 * b);
+    ASSERT_GT (chordsOwn, 0.0f);
+    EXPECT_LE (largestStep (loaded, loadAt - 4 * b, loadAt + 4 * b), chordsOwn);
+    // The load lets the notes go as note-offs would; what follows is their release through a chain
+    // that kept what rang in it (a cleared reverb left a fifth of the level).
+    for (size_t k = loadAt; k + 8 * b <= loaded[0].size(); k += 8 * b)
+    {
+        const float expected = rms (released, k, k + 8 * b);
+        ASSERT_GT (expected, 1.0e-4f) << "the tail rings at block " << k / b;
+        EXPECT_NEAR (rms (loaded, k, k + 8 * b), expected, 0.05f * expected) << "blocks from " << k / b;
+    }
 }
