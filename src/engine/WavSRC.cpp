@@ -27,11 +27,14 @@ float TwoXInterpolator::branch (std::vector<AllPassSection>& sections, float x) 
 void TwoXInterpolator::interpolateChannel (int ch, const float* in, int numIn, float* out, int numOut, bool lastChannel)
 {
     // The pending flag belongs to the stage; it changes only once every channel has used it.
+    // A call for no output (the next stage still had a sample of its own pending) keeps it.
     int o = 0;
+    bool stillPending = pending != 0;
     if (pending != 0 && numOut > 0)
     {
         out[o++] = pendingSample[ch];
         --numOut;
+        stillPending = false;
     }
 
     const bool keepLast = numOut == 2 * numIn - 1;
@@ -47,7 +50,7 @@ void TwoXInterpolator::interpolateChannel (int ch, const float* in, int numIn, f
         pendingSample[ch] = branch (branchB[ch], in[numIn - 1]);
     }
     if (lastChannel)
-        pending = keepLast && numIn > 0 ? 1 : 0;
+        pending = (keepLast && numIn > 0) || stillPending ? 1 : 0;
 }
 
 void TwoXInterpolator::interpolate (const float* in, int numIn, float* out, int numOut)
@@ -63,8 +66,9 @@ void TwoXInterpolator::interpolate (const float** in, int numIn, float** out, in
 
 int TwoXInterpolator::getExpectedInputNumber (int numOut) const
 {
+    // Half the outputs the pending sample does not give, rounded up; none when it gives them all.
     const int n = numOut - pending;
-    return n / 2 + n % 2;
+    return n > 0 ? (n + 1) / 2 : 0;
 }
 
 //==============================================================================

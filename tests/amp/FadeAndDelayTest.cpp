@@ -93,6 +93,61 @@ TEST (VKCrossFade, LinearFadeOfEqualSignalsIsTheSignal)
     EXPECT_EQ (f.getPosition(), 0);
 }
 
+// After the fade's end a switch plays the incoming signal as it is: stereo and mono, Linear and
+// Decibel, a block that holds the fade's last 100 samples.
+TEST (VKCrossFade, BlockPastTheEndDeliversTheIncomingSignal)
+{
+    for (const auto type : { Linear, Decibel })
+        for (const bool stereo : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << (type == Linear ? "Linear" : "Decibel") << (stereo ? " stereo" : " mono"));
+            VKCrossFade f (0.1f, type);
+            f.start();
+            f.setPosition (f.getLength() - 100);
+            std::vector<float> inL (512), inR (512), outL (512, -0.5f), outR (512, 0.75f);
+            for (int i = 0; i < 512; ++i)
+            {
+                inL[(size_t) i] = 0.001f * (float) i;
+                inR[(size_t) i] = -0.002f * (float) i;
+            }
+            const auto originalL = inL, originalR = inR;
+            if (stereo)
+            {
+                float* in[] = { inL.data(), inR.data() };
+                float* out[] = { outL.data(), outR.data() };
+                f.process (512, in, out);
+            }
+            else
+            {
+                float* in[] = { inL.data() };
+                float* out[] = { outL.data() };
+                juce::dsp::AudioBlock<float> incoming (in, 1, 512), outgoing (out, 1, 512);
+                f.processMono (incoming, outgoing, 0);
+            }
+            EXPECT_FALSE (f.isRunning());
+
+            const auto& rising = f.getGains();
+            const auto& falling = f.getOutGains();
+            const int first = f.getLength() - 100;
+            for (int i = 0; i < 512; ++i)
+            {
+                const float wantL = i < 100 ? -0.5f * falling[(size_t) (first + i)] + originalL[(size_t) i] * rising[(size_t) (first + i)]
+                                            : originalL[(size_t) i];
+                ASSERT_NEAR (outL[(size_t) i], wantL, 1e-6f) << i;
+                if (stereo)
+                {
+                    const float wantR = i < 100 ? 0.75f * falling[(size_t) (first + i)] + originalR[(size_t) i] * rising[(size_t) (first + i)]
+                                                : originalR[(size_t) i];
+                    ASSERT_NEAR (outR[(size_t) i], wantR, 1e-6f) << i;
+                }
+                else
+                {
+                    ASSERT_EQ (outR[(size_t) i], 0.75f) << "the mono form leaves channel 1 alone";
+                }
+            }
+        }
+}
+
 // A running fade whose table shrinks under it must end instead of reading past the table.
 TEST (VKFade, RateOrTimeChangeUnderARunningFadeStaysInsideTheTable)
 {

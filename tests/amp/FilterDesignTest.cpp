@@ -169,6 +169,36 @@ TEST (SmoothedFilterDesign, FirstSetAppliesAtOnceLaterSetsGlideAndRestart)
     EXPECT_EQ (f.getTransitionParams()[2], 1000.0);
 }
 
+TEST (SmoothedFilterDesign, DoubleAndFrameFormsTakeTheNewDesignAtOnce)
+{
+    SmoothedLP gliding;
+    setCutoff (gliding, 1000.0);
+    setCutoff (gliding, 5000.0); // a glide to 5 kHz begins
+    Dsp::FilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII> target;
+    setCutoff (target, 5000.0);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        float l = i == 0 ? 1.0f : 0.0f, r = i == 3 ? -0.5f : 0.0f;
+        float tl = l, tr = r;
+        gliding.process (l, r);
+        target.process (tl, tr);
+        ASSERT_EQ (l, tl) << i;
+        ASSERT_EQ (r, tr) << i;
+    }
+
+    std::vector<double> dl (64, 0.0), dr (64, 0.0), tl (64, 0.0), tr (64, 0.0);
+    dl[5] = tl[5] = 1.0;
+    dr[9] = tr[9] = 0.25;
+    double* d[] = { dl.data(), dr.data() };
+    double* t[] = { tl.data(), tr.data() };
+    gliding.process (64, d);
+    target.process (64, t);
+    EXPECT_EQ (dl, tl);
+    EXPECT_EQ (dr, tr);
+    EXPECT_EQ (gliding.getRemainingTransitionSamples(), 2048) << "neither form moves the glide on";
+}
+
 TEST (SmoothedFilterDesign, ParameterDescriptions)
 {
     SmoothedLP lp;

@@ -142,3 +142,70 @@ TEST (SRCWrapper, SameNoteLengthAtEveryHostRate)
         EXPECT_NEAR (length, lengths.front(), 0.01);
     }
 }
+
+TEST (SRCWrapper, EngineFramesAndTimeStampsOfEachHostBlock)
+{
+    // The engine frames each host block renders (the control module counts them), and where a
+    // queued event lands: its host frame scaled to the engine rate, less the frames rendered.
+    struct Block
+    {
+        int hostFrames, engineFrames;
+    };
+    struct Case
+    {
+        double hostRate;
+        std::vector<Block> blocks; // in turn
+    };
+    const Case cases[] = {
+        { 44100.0, { { 1024, 1024 } } },
+        { 48000.0, { { 1024, 1024 } } },
+        { 96000.0, { { 1024, 512 }, { 1024, 512 } } },
+        { 88200.0, { { 101, 51 }, { 101, 50 }, { 101, 51 } } }, // a pending sample carried to the next block
+        { 32000.0, { { 1024, 1536 }, { 1024, 1536 } } },
+        { 64000.0, { { 1024, 768 }, { 1024, 768 } } },
+        { 192000.0, { { 2048, 512 }, { 2048, 512 } } },             // two chunks of 256
+        // Single frames after an odd block: both doublers have a sample pending in turn, and
+        // the engine renders nothing until they are used up.
+        { 176400.0, { { 101, 26 }, { 1, 0 }, { 1, 0 }, { 1, 0 }, { 1, 1 }, { 4, 1 } } },
+        { 22050.0, { { 1024, 1536 } } }, // below the lowest rate: the 32 kHz plan
+    };
+    auto processor = GrwHeadless::createProcessor (44100.0, 512);
+    auto& instrument = processor->getInstrument();
+    auto& ctrl = processor->getControlModule();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.hostRate << " Hz");
+        processor->prepareToPlay (c.hostRate, 2048);
+        auto* src = processor->getSampleRateConverter();
+        ASSERT_NE (src, nullptr);
+        for (const auto& b : c.blocks)
+        {
+            instrument.clearMidiEvents();
+            VKMidiEvent event;
+            event.status = 0xB0; // a controller nothing listens to
+            event.data1 = 3;
+            event.frame = 4000;
+            instrument.addMidiEvent (event);
+
+            const auto before = ctrl.sampleCounter;
+            juce::AudioBuffer<float> buffer (2, b.hostFrames);
+            buffer.clear();
+            src->processAudio (buffer);
+            EXPECT_EQ (ctrl.sampleCounter - before, b.engineFrames) << "block of " << b.hostFrames;
+            EXPECT_EQ (instrument.getMidiEvent (0).frame, (int) (4000 * instrument.timeStampScale) - b.engineFrames)
+                << "block of " << b.hostFrames;
+        }
+        instrument.clearMidiEvents();
+    }
+
+    // A host buffer of three channels is left as the host gave it while converting.
+    processor->prepareToPlay (96000.0, 256);
+    juce::AudioBuffer<float> three (3, 256);
+    for (int ch = 0; ch < 3; ++ch)
+        juce::FloatVectorOperations::fill (three.getWritePointer (ch), 0.25f, 256);
+    const auto before = ctrl.sampleCounter;
+    processor->getSampleRateConverter()->processAudio (three);
+    EXPECT_EQ (ctrl.sampleCounter, before);
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ (three.getSample (ch, 255), 0.25f) << ch;
+}

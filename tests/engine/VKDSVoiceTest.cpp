@@ -20,21 +20,28 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-// A library of one 16-bit sample in one packed file.
+// A library of one 16-bit sample in one packed file; with a right wave, a stereo one.
 struct OneSampleLibrary
 {
-    OneSampleLibrary (int frameCount, const std::function<double (int)>& wave, const juce::String& loop = {})
+    OneSampleLibrary (int frameCount, const std::function<double (int)>& wave, const juce::String& loop = {},
+                      const std::function<double (int)>& rightWave = {})
         : frames (frameCount)
     {
         dir = tempFolder ("stream");
         std::vector<uint8_t> pcm;
-        for (int i = 0; i < frames; ++i)
+        const auto put = [&pcm] (double x)
         {
-            const auto v = (int16_t) std::lround (std::clamp (wave (i), -1.0, 1.0) * 32767.0);
+            const auto v = (int16_t) std::lround (std::clamp (x, -1.0, 1.0) * 32767.0);
             pcm.push_back ((uint8_t) ((uint16_t) v & 0xff));
             pcm.push_back ((uint8_t) ((uint16_t) v >> 8));
+        };
+        for (int i = 0; i < frames; ++i)
+        {
+            put (wave (i));
+            if (rightWave)
+                put (rightWave (i));
         }
-        const auto rec = record (1, 2, (uint64_t) frames, pcm);
+        const auto rec = record (rightWave ? 2 : 1, 2, (uint64_t) frames, pcm);
         pack = dir.getChildFile ("s.pack");
         pack.replaceWithData (rec.getData(), rec.getSize());
         text = descriptor ("Lib", "s.pack", groupElement (37), cycleElement (1, 37, 40, 0),
@@ -93,8 +100,9 @@ struct StreamRig
         return voice (i).prepare (sample, config, envelope, 0, 0);
     }
 
-    // Renders until the voice ends or the limit; the frames it gave.
-    std::vector<float> render (int limit, int i = 0)
+    // Renders until the voice ends or the limit; the frames it gave (the left channel, and the
+    // right one into `right` when given).
+    std::vector<float> render (int limit, int i = 0, std::vector<float>* right = nullptr)
     {
         std::vector<float> out;
         for (int k = 0; k < limit; ++k)
@@ -102,6 +110,8 @@ struct StreamRig
             float l = 0.0f, r = 0.0f;
             const bool on = voice (i).processFrame (&l, &r);
             out.push_back (l);
+            if (right != nullptr)
+                right->push_back (r);
             if (! on)
                 break;
         }
@@ -164,6 +174,74 @@ TEST (DiskStreaming, StreamedVoicePlaysWhatTheMemoryVoicePlays)
                 << "head " << headFrames << ", " << semitones << " semitones";
             EXPECT_GE (streamed.streamed().getFilePosition(), (uint64_t) lib.frames - 1);
         }
+}
+
+TEST (DiskStreaming, StereoFramesKeepTheirChannelsAcrossEveryEdge)
+{
+    // The channels differ, so a point taken from the other channel, or an edge frame (the one
+    // before a buffer, the two after it) of one channel only, shows in one of them.
+    const auto right = [] (int i) { return -0.8 * tones (i + 1234); };
+    const OneSampleLibrary lib (20000, tones, {}, right);
+    for (const int semitones : { 0, 5, -7 })
+    {
+        StreamRig memory (lib, false, 1000);
+        StreamRig streamed (lib, true, 1000);
+        ASSERT_TRUE (memory.loaded && streamed.loaded);
+        ASSERT_EQ (streamed.sample->wavFile.numChannels, 2);
+        ASSERT_TRUE (memory.start (semitones));
+        ASSERT_TRUE (streamed.start (semitones));
+
+        std::vector<float> expectedRight, gotRight;
+        const auto expected = memory.render (100000, 0, &expectedRight);
+        const auto got = streamed.render (100000, 0, &gotRight);
+        ASSERT_GT (expected.size(), 4000u);
+        ASSERT_EQ (got.size(), expected.size()) << semitones;
+        EXPECT_EQ (firstDifference (expected, got, 3, expected.size() - 5), -1) << "left, " << semitones << " semitones";
+        EXPECT_EQ (firstDifference (expectedRight, gotRight, 3, expected.size() - 5), -1) << "right, " << semitones << " semitones";
+
+        // At the sample's own pitch every frame is the stored one.
+        if (semitones == 0)
+            for (size_t k = 0; k < got.size(); k += 7)
+            {
+                ASSERT_NEAR (got[k], tones ((int) k), 1.0e-4) << k;
+                ASSERT_NEAR (gotRight[k], right ((int) k), 1.0e-4) << k;
+            }
+    }
+}
+
+TEST (DiskStreaming, LoopedSampleInterpolatesAcrossBufferEdgesAndTheWrap)
+{
+    // Forty periods in the loop make the wrap seamless, so at any position p the voice must give
+    // the tone at p, also between frames: on both sides of every buffer switch and of the wrap,
+    // where the interpolator's outer points come from the frames around the buffer.
+    const auto sine = [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 100.0); };
+    const OneSampleLibrary lib (6000, sine, "UseLoop=\"1\" LoopStartPos=\"1000\" LoopEndPos=\"5000\"");
+    for (const int semitones : { 5, -7 })
+    {
+        StreamRig streamed (lib, true, 1024);
+        ASSERT_TRUE (streamed.loaded);
+        ASSERT_TRUE (streamed.start (semitones));
+
+        float worst = 0.0f;
+        double worstAt = 0.0;
+        for (int k = 0; k < 30000; ++k)
+        {
+            const double p = streamed.voice().getPosition();
+            float l = 0.0f, r = 0.0f;
+            ASSERT_TRUE (streamed.voice().processFrame (&l, &r)) << k;
+            // Before frame 1 the point before frame 0 is frame 0 itself.
+            if (p < 1.0)
+                continue;
+            const float error = std::abs (l - (float) (0.5 * std::sin (2.0 * pi * p / 100.0)));
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = p;
+            }
+        }
+        EXPECT_LT (worst, 1.0e-3f) << semitones << " semitones, worst at position " << worstAt;
+        EXPECT_GT (streamed.streamed().getBufferedEnd(), 2u * 6000u) << "the note wrapped several times";
+    }
 }
 
 TEST (DiskStreaming, SampleWithoutHeadStreamsFromTheStartAndKeepsItsFirstBlock)

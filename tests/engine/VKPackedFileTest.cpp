@@ -112,7 +112,9 @@ TEST (VKPackedFile, HeaderAtOffsetWithCueOffsetAndStraightReadsAtTheEnd)
     EXPECT_EQ (out[0] * 32768.0f, 90.0f);
     EXPECT_EQ (out[9] * 32768.0f, 99.0f);
     EXPECT_EQ (out[10], 7.0f);
+    std::fill (out.begin(), out.end(), 7.0f);
     EXPECT_EQ (p.wav.readFrames (out.data(), 90, 5, 0, 0, 0, false), 90u);
+    EXPECT_EQ (out[0], 7.0f) << "a read at the end leaves its destination as it was";
 }
 
 namespace
@@ -163,6 +165,47 @@ TEST (VKPackedFile, LoopModesWrapWithCrossfade)
     // Mode 0 reads straight through the loop.
     EXPECT_EQ (p.wav.readFrames (out.data(), 1990, 20, 0, loopStart, loopEnd, true), 2010u);
     EXPECT_EQ (value (out[15]), 2005.0f);
+}
+
+TEST (VKPackedFile, LoopCrossfadeKeepsEachChannelToItself)
+{
+    // Channel c of frame i holds i + 5000 c, so every blended value tells which frames and which
+    // channel it came from.
+    constexpr int frames = 3000, loopStart = 500, loopEnd = 2000;
+    struct Case { int channels, bytes; };
+    for (const auto c : { Case { 2, 2 }, Case { 1, 3 }, Case { 2, 3 } })
+    {
+        std::vector<uint8_t> pcm;
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                const int v = i + 5000 * ch;
+                for (int b = 0; b < c.bytes; ++b)
+                    pcm.push_back ((uint8_t) (v >> (8 * b)));
+            }
+        Packed p (record (c.channels, c.bytes, frames, pcm));
+        ASSERT_TRUE (p.valid) << c.channels << " " << c.bytes;
+        const float scale = c.bytes == 2 ? 32768.0f : 8388608.0f;
+        const auto stored = [&] (int frame, int ch) { return (float) (frame + 5000 * ch); };
+        const auto fadeOf = [&] (int k, int ch)
+        {
+            const float fadeIn = (float) (k - loopEnd + 441) / 441.0f, fadeOut = (float) (loopEnd - k) / 441.0f;
+            return stored (k, ch) * fadeOut + fadeIn * stored (loopStart - 441 + (k - (loopEnd - 441)), ch);
+        };
+
+        // A wrapping read: up to the loop end (its last 441 frames blended), then on from the loop start.
+        std::vector<float> out ((size_t) (1400 * c.channels), 0.0f);
+        EXPECT_EQ (p.wav.readFrames (out.data(), 1000, 1400, 1, loopStart, loopEnd, true), (uint64_t) loopStart + 400);
+        for (int k = 1000; k < 1400 + 1000; ++k)
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                const float got = out[(size_t) ((k - 1000) * c.channels + ch)] * scale;
+                const float want = k < loopEnd - 441 ? stored (k, ch)
+                                   : k < loopEnd     ? fadeOf (k, ch)
+                                                     : stored (loopStart + k - loopEnd, ch);
+                ASSERT_NEAR (got, want, 0.02f) << c.channels << "x" << c.bytes << " frame " << k << " channel " << ch;
+            }
+    }
 }
 
 TEST (VKPackedFile, LoopPointsOutsideTheSampleNeverWriteOutsideTheBuffer)

@@ -104,6 +104,61 @@ TEST (WavSRC, OddBlocksCarryAPendingSample)
     EXPECT_EQ (src.computeCounts (101, true), 51);
 }
 
+TEST (WavSRC, AnyBlockSizesGiveTheSameStream)
+{
+    // Odd blocks leave a doubler's sample pending and a resampler between phases; the next block
+    // must go on from there, so that cutting the host's stream into other blocks changes nothing.
+    // Each conversion takes the engine frames its counts ask for from one continuous tone.
+    struct Stream
+    {
+        std::vector<float> left, right;
+        long long engineFrames = 0;
+    };
+    const auto convert = [] (int rate, int channels, const std::vector<int>& blocks, int total)
+    {
+        WavSRC src (rate);
+        Stream s;
+        std::vector<float> engineL (2048), engineR (2048), hostL (1024), hostR (1024);
+        for (size_t b = 0; (int) s.left.size() < total; ++b)
+        {
+            const int host = std::min (blocks[b % blocks.size()], total - (int) s.left.size());
+            const int engine = src.computeCounts (host, true);
+            for (int i = 0; i < engine; ++i, ++s.engineFrames)
+            {
+                const double t = (double) s.engineFrames / src.getEngineRate();
+                engineL[(size_t) i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
+                engineR[(size_t) i] = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t));
+            }
+            const float* in[2] = { engineL.data(), engineR.data() };
+            float* out[2] = { hostL.data(), hostR.data() };
+            src.process (in, channels, engine, out);
+            s.left.insert (s.left.end(), hostL.begin(), hostL.begin() + host);
+            if (channels == 2)
+                s.right.insert (s.right.end(), hostR.begin(), hostR.begin() + host);
+        }
+        return s;
+    };
+    const auto firstDifference = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                return (int) i;
+        return a.size() == b.size() ? -1 : (int) std::min (a.size(), b.size());
+    };
+
+    constexpr int total = 6000;
+    for (int rate : { 32000, 64000, 88200, 176400, 192000 })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << channels << " channel(s)");
+            const auto whole = convert (rate, channels, { 1024 }, total);
+            const auto cut = convert (rate, channels, { 101, 1, 333, 2, 1024, 7, 50 }, total);
+            EXPECT_EQ (cut.engineFrames, whole.engineFrames) << "engine frames taken";
+            EXPECT_EQ (firstDifference (cut.left, whole.left), -1);
+            EXPECT_EQ (firstDifference (cut.right, whole.right), -1);
+        }
+}
+
 TEST (WavSRC, DecimatorTakesTwoThenOneInputs)
 {
     PolyphaseDecimator d (2, 3, WavSRC::coefficients2x_, std::make_shared<SRCFilter> (96000.0));
