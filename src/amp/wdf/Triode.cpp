@@ -271,7 +271,7 @@ void triode_cc::set_xml_status (const juce::XmlElement* e)
         auto* waves = kind == 'a' ? &ascendingWaves : kind == 'b' ? &descendingWaves : nullptr;
         const int index = port == 'g' ? 0 : port == 'k' ? 1 : port == 'p' ? 2 : -1;
         if (waves != nullptr && index >= 0)
-            (*waves)[(size_t) index] = e->getAttributeValue (k).getDoubleValue();
+            (*waves)[(size_t) index] = wdfNumberValue (e->getAttributeValue (k));
     }
 
     // The plate-port current these waves describe starts the next solve.

@@ -24,6 +24,19 @@ inline juce::String wdfNumberText (double value)
     return juce::String (value + 0.0, 20);
 }
 
+// A value of a start-up document read back: the decimal number the text begins with. Text that
+// does not begin with one, "nan" and "inf" among it, reads as 0: a capacitor would keep a wave
+// that is not finite for good.
+inline double wdfNumberValue (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return p.isDigit() ? text.getDoubleValue() : 0.0;
+}
+
 struct WDF
 {
     WDF (double portResistance, double dcResistance, const juce::String& elementName)
@@ -63,7 +76,7 @@ inline bool loadWaveAttributes (const juce::XmlElement* e, WDF& node, double* vs
     for (int i = 0; i < e->getNumAttributes(); ++i)
     {
         const auto& attributeName = e->getAttributeName (i);
-        const double value = e->getAttributeValue (i).getDoubleValue();
+        const double value = wdfNumberValue (e->getAttributeValue (i));
 
         if (attributeName == "a")
             node.a = value;

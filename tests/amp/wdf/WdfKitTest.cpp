@@ -289,6 +289,9 @@ TEST (WdfKit, LoadingWaveStateFromElements)
           { 1, 7, 2, 7, 7, 3, 7, 7, 7, 7, 3 } },
         { "values without a leading number read as 0", R"(<p a="abc" b="-2.5e1x"/>)",
           { 0, -25, 7, 7, 7, 7, 7, 7, 7, 7, 3 } },
+        { "not-a-number and infinity are no leading number",
+          R"(<p a="nan" b="-inf"><r a="Infinity" b="NaN"/><s a="+inf" b=".5"><c a="-.25" b="inf"/><v Vs="-nan"/></s></p>)",
+          { 0, 0, 0, 0, 0, 0.5, -0.25, 0, 7, 7, 0 } },
     };
 
     for (const auto& c : cases)
@@ -329,6 +332,7 @@ TEST (WdfKit, TriodeLoadsItsSixWavesAndSeedsTheSolver)
         { "voltages are not read", R"(<t ag="1" bk="2" ap="300" Vp="4"/>)", { { 1, 5, 300 } }, { { 5, 2, 120 } } },
         { "two letters, case-sensitive", R"(<Other Ag="1" agX="6" a="7" bp="9" bq="3"/>)", { { 6, 5, 5 } }, { { 5, 5, 9 } } },
         { "only port voltages", R"(<t Vg="1" Vk="2" Vp="3"/>)", { { 5, 5, 5 } }, { { 5, 5, 120 } } },
+        { "no leading number reads as 0", R"(<t ag="nan" bk="-inf" ap="Infinity" bp="x1"/>)", { { 0, 5, 0 } }, { { 5, 0, 0 } } },
     };
 
     for (const auto& c : cases)
