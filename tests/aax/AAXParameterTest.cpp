@@ -400,6 +400,9 @@ TEST_F (AAXEffect, EditorObjectAttachDetach)
         static_cast<IACFUnknown*> (out)->Release();
         EXPECT_EQ (gui->Uninitialize(), 0);
         EXPECT_EQ (gui->Uninitialize(), 0);
+        // Uninitialising lets the links go, not the window the host attached.
+        EXPECT_EQ (gui->GetViewContainerPtr(), (void*) 0x1234);
+        EXPECT_EQ (gui->deletions, 2);
         gui->Release();
         viewUnknown->Release();
     }

@@ -305,6 +305,12 @@ TEST_F (SettingsWindow, SampleRifferAndDisplayPages)
     EXPECT_EQ (services->writes[0], std::make_pair (303, 2.0f));
     list().setParameter (303, 0.0f);
 
+    // Cycle Plus sends 1 when it comes on and -1 when it goes off.
+    services->writes.clear();
+    clickSettingsControl (*sample.cyclePlusToggle);
+    clickSettingsControl (*sample.cyclePlusToggle);
+    EXPECT_EQ (services->writes, (std::vector<std::pair<int, float>> { { 304, 1.0f }, { 304, -1.0f } }));
+
     // Cycle Reset clears the instrument's counter (the pool's counters with it).
     auto& module = processor->getInstrument().getAudioModule();
     module.cycleCounter = 7;

@@ -72,11 +72,7 @@ TEST (TabReadability, FretDigitsAndMeasureNumbersStandNinePixelsTallAndDark)
                                                       makeBeat (x + 80, 1, { makeNote (5, 10 + number, softest) }) }));
         x += 120;
     }
-    VKTabTrack track;
-    track.measures = std::move (measures);
-    track.layoutWidth = x + 20;
-    for (int s = 1; s <= 9; ++s)
-        track.strings.push_back ({ s, 40 });
+    const auto track = makeTrack (std::move (measures), x + 20);
     const auto image = drawTrack (track);
     GuiTest::save (image, "tab-readability");
 
@@ -230,6 +226,58 @@ TEST (TabReadability, NumbersOfNeighbouringStringsAndBeatsNeverTouch)
             EXPECT_GE (gapBetween (numberInk, inkOfNote (m - 1, track.measures[m - 1].beats.size() - 1, 0)), 1);
         }
         EXPECT_GE (gapBetween (numberInk, inkOfNote (m, 0, 0)), 1);
+    }
+}
+
+TEST (TabReadability, GraceAndTrillFretsStandBesideTheNumberWithoutCoveringIt)
+{
+    // A note's grace fret goes left of its number, its trill fret right of it; one- and two-digit
+    // numbers on both sides. Every digit of the note's own number stays, and the side number's
+    // ink keeps a clear pixel from it.
+    struct Side { int fret, other; bool grace; };
+    const Side sides[] = { { 5, 3, true }, { 15, 12, true }, { 5, 7, false }, { 15, 12, false } };
+    std::vector<VKTabMeasure> measures;
+    int x = 20;
+    for (const auto& side : sides)
+    {
+        auto note = makeNote (4, side.fret);
+        (side.grace ? note.effect.grace : note.effect.trill) = true;
+        (side.grace ? note.effect.graceFret : note.effect.trillFret) = side.other;
+        measures.push_back (makeMeasure (x, (int) measures.size() + 1, { makeBeat (x + 50, 1, { note }) }));
+        x += 100;
+    }
+    const auto track = makeTrack (std::move (measures), x + 20);
+    const auto image = drawTrack (track);
+    GuiTest::save (image, "tab-grace-and-trill");
+
+    auto plain = track, none = track;
+    for (size_t m = 0; m < track.measures.size(); ++m)
+    {
+        auto& fx = plain.measures[m].beats[0].voices[0].notes[0].effect;
+        fx.grace = fx.trill = false;
+        none.measures[m].beats[0].voices[0].notes.clear();
+    }
+    const auto plainImage = drawTrack (plain);
+    const auto numbers = inkAdded (plainImage, drawTrack (none));
+    const auto sideNumbers = inkAdded (image, plainImage);
+    for (size_t m = 0; m < track.measures.size(); ++m)
+    {
+        const int beatX = track.measures[m].beats[0].layoutX;
+        SCOPED_TRACE ("fret " + juce::String (sides[m].fret) + (sides[m].grace ? " after grace " : " trilled to ")
+                      + juce::String (sides[m].other));
+        const auto near = [beatX] (const Pixels& ink) {
+            Pixels here;
+            for (const auto& p : ink)
+                if (std::abs (p.x - beatX) < 45)
+                    here.push_back (p);
+            return here;
+        };
+        const auto number = near (numbers), sideNumber = near (sideNumbers);
+        ASSERT_FALSE (number.empty());
+        ASSERT_FALSE (sideNumber.empty());
+        for (const auto& p : number)
+            EXPECT_EQ (image.getPixelAt (p.x, p.y), plainImage.getPixelAt (p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_GE (gapBetween (number, sideNumber), 1);
     }
 }
 } // namespace TabReadabilityTests

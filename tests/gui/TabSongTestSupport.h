@@ -38,4 +38,15 @@ inline VKTabMeasure makeMeasure (int x, int number, std::vector<VKTabBeat> beats
     m.beats = std::move (beats);
     return m;
 }
+
+// A nine-string track of these measures, `width` pixels wide.
+inline VKTabTrack makeTrack (std::vector<VKTabMeasure> measures, int width)
+{
+    VKTabTrack t;
+    t.measures = std::move (measures);
+    t.layoutWidth = width;
+    for (int s = 1; s <= 9; ++s)
+        t.strings.push_back ({ s, 40 });
+    return t;
+}
 } // namespace TabSongTest

@@ -8,22 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 // Songs built in code, drawn into a recording painter: the positions asserted are the strip's
 // own, so a drawing moved by one pixel fails here.
 namespace TabStaffTests
 {
 using Op = VKRecordingPainter::Op;
 using namespace TabSongTest;
-
-VKTabTrack makeTrack (std::vector<VKTabMeasure> measures, int width)
-{
-    VKTabTrack t;
-    t.measures = std::move (measures);
-    t.layoutWidth = width;
-    for (int s = 1; s <= 9; ++s)
-        t.strings.push_back ({ s, 40 });
-    return t;
-}
 
 std::vector<Op> drawStrip (const VKTabTrack& track, const VKTabBeat* current = nullptr, bool fourStrings = false)
 {
@@ -378,6 +371,67 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
             EXPECT_EQ (painter.labels (t).size(), 1u) << t;
         for (const auto* t : c.hidden)
             EXPECT_TRUE (painter.labels (t).empty()) << t;
+    }
+}
+
+TEST (TabBeat, MarksStandAtTheirPlaces)
+{
+    // A beat at x 100 with one note on string 2 (line 53), given one mark at a time. Each mark is
+    // found by its text and box corner, or by its rectangle or stroke.
+    struct MarkCase
+    {
+        const char* name;
+        std::function<void (VKTabBeat&, VKTabNote&)> give;
+        const char* text;                 // a label expected at (x, y), or
+        int x, y;
+        std::vector<std::array<int, 4>> rects;     // rectangles, or
+        std::vector<std::array<int, 4>> strokes;   // strokes (x1, y1)-(x2, y2)
+    };
+    const MarkCase marks[] = {
+        { "trill fret, centred 15 right", [] (auto&, auto& n) { n.effect.trill = true; n.effect.trillFret = 7; }, "(7)", 115 - 20, -1, {}, {} },
+        { "bend glyph", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendType = 1; n.effect.bendValue = 50; }, "e", 105, 41, {}, {} },
+        { "bend fraction", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, ";", 95, 32, {}, {} },
+        { "bend whole tones", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1", 88, 32, {}, {} },
+        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 93, 32, {}, {} },
+        { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, 27, {}, {} },
+        { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, 27, {}, {} },
+        { "whammy fraction", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, ";", 83, 19, {}, {} },
+        { "whammy whole tones", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1", 75, 19, {}, {} },
+        { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 43, {}, {} },
+        { "staccato", [] (auto& b, auto&) { b.hasStaccato = true; }, nullptr, 0, 0, { { 99, 36, 2, 2 } }, {} },
+        { "let ring", [] (auto&, auto& n) { n.effect.letRing = true; }, nullptr, 0, 0, { { 104, 55, 2, 2 }, { 107, 55, 2, 2 } }, {} },
+        { "slide out downwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 2; }, nullptr, 0, 0, {}, { { 104, 50, 112, 57 } } },
+        { "slide out upwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 3; }, nullptr, 0, 0, {}, { { 104, 57, 112, 50 } } },
+        { "slide in from below", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 4; }, nullptr, 0, 0, {}, { { 88, 57, 96, 50 } } },
+        { "slide in from above", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 5; }, nullptr, 0, 0, {}, { { 88, 50, 96, 57 } } },
+    };
+    for (const auto& c : marks)
+    {
+        SCOPED_TRACE (c.name);
+        auto note = makeNote (2, 5);
+        auto beat = makeBeat (100, 4);
+        c.give (beat, note);
+        beat.voices[0].notes = { note };
+        const auto painter = drawOne (beat);
+        if (c.text != nullptr)
+        {
+            const auto found = painter.labels (c.text);
+            ASSERT_FALSE (found.empty());
+            EXPECT_EQ ((int) found.back().x, c.x);
+            if (c.y >= 0)
+            {
+                EXPECT_EQ ((int) found.back().y, c.y);
+            }
+        }
+        for (const auto& r : c.rects)
+            EXPECT_TRUE (painter.hasRect (r[0], r[1], r[2], r[3])) << r[0] << "," << r[1];
+        for (const auto& l : c.strokes)
+        {
+            bool drawn = false;
+            for (const auto& op : painter.ofKind (VKRecordingPainter::segment))
+                drawn = drawn || ((int) op.x == l[0] && (int) op.y == l[1] && (int) op.w == l[2] && (int) op.h == l[3]);
+            EXPECT_TRUE (drawn) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
+        }
     }
 }
 

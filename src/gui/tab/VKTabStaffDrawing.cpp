@@ -658,14 +658,24 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         if (fx.ghost)
             t = "(" + t + ")";
         setFont (digitFont());
-        fretText (t, x, L, boxShade(), shade, fretRoom (beat));
+        const int w = fretText (t, x, L, boxShade(), shade, fretRoom (beat));
 
-        // Trill and grace frets are secondary: smaller, beside the main number.
+        // Trill and grace frets are secondary: smaller, beside the main number, their boxes
+        // moved clear of its box where a wide number would be covered.
         setFont (arial (readableHeight));
+        const auto boxOf = [this] (const juce::String& s) { return (int) std::ceil (font.getStringWidthFloat (s)) + 2; };
         if (fx.trill)
-            fretText ("(" + juce::String (fx.trillFret) + ")", x + 15, L, boxShade(), shade);
+        {
+            const auto trill = "(" + juce::String (fx.trillFret) + ")";
+            const int tw = boxOf (trill);
+            fretText (trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), L, boxShade(), shade);
+        }
         if (fx.grace)
-            fretText (fx.graceDead ? "x" : juce::String (fx.graceFret), x - 10, L - 1, boxShade(), shade);
+        {
+            const auto grace = fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret);
+            const int gw = boxOf (grace);
+            fretText (grace, juce::jmin (x - 9, x - w / 2 - (gw - gw / 2)), L - 1, boxShade(), shade);
+        }
     }
 
     p.setColour (juce::Colours::black);
@@ -749,7 +759,7 @@ void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, 
         p.text (text, x, y, w, h, justification);
 }
 
-void VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink, float maxWidth)
+int VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink, float maxWidth)
 {
     // The digits' rows are centred on the string line and the box covers exactly those rows, so
     // the boxes of neighbouring strings keep a row of paper between them; what the round digits'
@@ -768,6 +778,7 @@ void VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, ju
     p.setColour (ink);
     setFont (shown);
     textOnBaseline (text, x - 20, 40, top + digits, juce::Justification::centred, { top, top + digits });
+    return w;
 }
 
 void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)

@@ -79,8 +79,8 @@ private:
                          std::pair<int, int> rows = { 0, 0 });
     void setFont (const juce::Font& f);
     // A fret number (or "x", or a ghost's brackets) in its box, centred on x, on string line y,
-    // narrowed to at most maxWidth pixels.
-    void fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink,
+    // narrowed to at most maxWidth pixels. Returns the box's width.
+    int fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink,
                    float maxWidth = std::numeric_limits<float>::max());
     // The room a fret number of `beat` may take: its distance to the nearest beat either side
     // less the gap, so the numbers of neighbouring beats never touch.

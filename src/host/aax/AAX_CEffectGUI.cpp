@@ -32,8 +32,8 @@ AAX_Result AAX_CEffectGUI::Uninitialize()
     controller = nullptr;
     delete transport;
     transport = nullptr;
-    // The view-container wrapper is ours too: it goes with the links it belongs to.
-    dropViewContainer();
+    // The view container stays: the host attaches and detaches it on its own, and the wrapper is
+    // freed when it is replaced, cleared or the object goes.
     return AAX_SUCCESS;
 }
 
