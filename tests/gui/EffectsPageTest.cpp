@@ -661,6 +661,9 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     // The scope fed by hand: the compressor is off so no timer writes over it.
     processor->setParameterFromGUI (44, -1.0f, nullptr);
     host.compPage->frame.updateMetering();
+    const bool wasVerbose = GrwLog::isVerbose();
+    GrwLog::setVerbose (true);
+    GuiTest::StandardErrorCapture capture;
     host.enableOpenGL();
     ASSERT_TRUE (host.getContext().isAttached());
 
@@ -684,6 +687,12 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
         EXPECT_TRUE (built[i]) << "program " << i;
         EXPECT_TRUE (raw[i]) << "program " << i << " as written";
     }
+    // The spectrum view names the shading language it was built for, when diagnostics are asked for.
+    const auto log = capture.text();
+    GrwLog::setVerbose (wasVerbose);
+    const auto version = log.fromFirstOccurrenceOf ("GLSL: v", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_GT (version.getDoubleValue(), 0.0) << log;
+    EXPECT_EQ (version, juce::String (version.getDoubleValue(), 2)) << "two decimals";
 
     // -20 dB on the scope: the output line one third below the area's top (y 48 + 187 / 3).
     for (int i = 0; i < host.compPage->numPoints; ++i)
@@ -742,6 +751,22 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     processor->setParameterFromGUI (114, 1.0f, nullptr);
     window.removeChildComponent (frame.get());
     frame.reset();
+}
+
+// The spectra are magnitudes of a transform whose length follows the sample rate; the view scales
+// them by that length, so full scale reaches the top edge at every rate.
+TEST_F (EffectsPage, SpectrumViewScalesByTheAnalysisLengthOfTheRate)
+{
+    auto& eq = rack().eq;
+    const float rateBefore = eq.interpolator.sampleRate;
+    const std::pair<float, float> cases[] = { { 44100.0f, 2048.0f }, { 96000.0f, 4096.0f }, { 192000.0f, 8192.0f } };
+    for (const auto& [rate, length] : cases)
+    {
+        eq.reDeriveAnalysis (rate);
+        auto frame = makeFrame();
+        EXPECT_FLOAT_EQ (frame->panel->eqPage->fftLength, length) << rate;
+    }
+    eq.reDeriveAnalysis (rateBefore);
 }
 
 TEST_F (EffectsPage, ContextFallsBackWhenAFormatCannotBeHad)

@@ -69,6 +69,13 @@ TEST (Skins, ColourTablesAsDesigned)
                    "white");
     // Ids the white skin does not set keep the main skin's.
     EXPECT_EQ (VKLookAndFeelWhite::getDefault().findColour (juce::TextEditor::highlightedTextColourId).getARGB(), 0xffffffffu);
+    for (int id : { (int) juce::TextButton::buttonColourId, (int) juce::TextButton::buttonOnColourId, (int) juce::TextButton::textColourOffId,
+                    (int) juce::ComboBox::arrowColourId, (int) juce::ComboBox::buttonColourId, (int) juce::ScrollBar::trackColourId,
+                    (int) juce::ListBox::outlineColourId, (int) juce::ListBox::textColourId, (int) juce::Label::backgroundColourId,
+                    (int) juce::PopupMenu::highlightedTextColourId, (int) juce::Slider::thumbColourId, (int) juce::AlertWindow::backgroundColourId,
+                    (int) juce::TextEditor::shadowColourId, (int) juce::ToggleButton::tickColourId })
+        EXPECT_EQ (VKLookAndFeelWhite::getDefault().findColour (id).getARGB(), VKLookAndFeelV1::getDefault().findColour (id).getARGB())
+            << "colour id 0x" << juce::String::toHexString (id);
 }
 
 TEST (Skins, BaseSkinEdgeCases)

@@ -187,18 +187,18 @@ void Program::use() const
 }
 
 void drawPairs (const std::vector<float>& pairs, const std::vector<GLuint>* indices, int count, GLint first, GLint second,
-                float lineWidth)
+                float lineWidth, GLenum usage)
 {
     if (pairs.empty())
         return;
     GLuint buffers[2] = { 0, 0 };
     glGenBuffers (indices != nullptr ? 2 : 1, buffers);
     glBindBuffer (GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (pairs.size() * sizeof (float)), pairs.data(), GL_STREAM_DRAW);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (pairs.size() * sizeof (float)), pairs.data(), usage);
     if (indices != nullptr)
     {
         glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices->size() * sizeof (GLuint)), indices->data(), GL_STREAM_DRAW);
+        glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices->size() * sizeof (GLuint)), indices->data(), usage);
     }
     if (first >= 0)
     {

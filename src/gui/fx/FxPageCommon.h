@@ -127,9 +127,9 @@ private:
 
 // Draws interleaved (first, second) float pairs through the two attributes: as an indexed
 // triangle strip when `indices` is given, otherwise as a line strip of the first `count` pairs.
-// The buffers live for this one draw.
+// The buffers live for this one draw and are filled with `usage`.
 void drawPairs (const std::vector<float>& pairs, const std::vector<GLuint>* indices, int count, GLint first,
-                GLint second, float lineWidth);
+                GLint second, float lineWidth, GLenum usage);
 
 // The band index list shared by the filled shapes: two rows of n vertices, the quads between
 // them as a strip whose in-between triangles are degenerate.

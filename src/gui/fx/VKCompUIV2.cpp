@@ -196,7 +196,8 @@ void WaveUIGL::renderOverBackground (float scale)
         if (colourAt >= 0)
             glUniform4f (colourAt, s.r, s.g, s.b, s.a);
         VKCompUIV2Geometry::fillPairs (drawPairs, *s.levels, pointX, s.band);
-        FxPage::drawPairs (drawPairs, s.band ? &indices : nullptr, numPoints, program.attribute (0), program.attribute (1), s.width);
+        FxPage::drawPairs (drawPairs, s.band ? &indices : nullptr, numPoints, program.attribute (0), program.attribute (1), s.width,
+                           GL_STREAM_DRAW);
     }
 }
 

@@ -389,7 +389,7 @@ void DelayPanel::renderOverBackground (float)
             drawPairs[2 * (size_t) (numAngles + k)] = baseRadius;
             drawPairs[2 * (size_t) (numAngles + k) + 1] = (float) k;
         }
-        FxPage::drawPairs (drawPairs, &indices, 0, program.attribute (0), program.attribute (1), 1.0f);
+        FxPage::drawPairs (drawPairs, &indices, 0, program.attribute (0), program.attribute (1), 1.0f, GL_STATIC_DRAW);
     }
 }
 

@@ -60,24 +60,28 @@ namespace VKEQUIV2Geometry
 std::vector<float> logFrequencies()
 {
     std::vector<float> f ((size_t) EQGLCore::numPoints);
-    const float low = std::log10 (20.0f), step = (std::log10 (20000.0f) - low) / (float) (EQGLCore::numPoints - 1);
-    float v = low;
-    for (auto& x : f)
-    {
-        x = v;
-        v += step;
-    }
+    const float low = EQParamsRange::minFreqInLog10, high = EQParamsRange::maxFreqInLog10;
+    for (size_t k = 0; k < f.size(); ++k)
+        f[k] = low + (float) k * (high - low) / (float) (EQGLCore::numPoints - 1);
     return f;
 }
 
 float clipX (int x, int width)
 {
-    return 2.0f * (float) x / (float) juce::jmax (1, width) - 1.0f;
+    return (float) (2.0 * x / juce::jmax (1, width) - 1.0);
 }
 
 float clipY (int y, int height)
 {
-    return 1.0f - 2.0f * (float) y / (float) juce::jmax (1, height);
+    return (float) (1.0 - 2.0 * y / juce::jmax (1, height));
+}
+
+// The spectra are magnitudes of the equaliser's transform, whose length follows the sample rate:
+// the view scales them by the length the analysis uses.
+float transformLength (KORParameterList* list)
+{
+    const auto* fx = FxPage::rackOf (list);
+    return fx != nullptr ? (float) fx->eq.interpolator.fftSize : 2048.0f;
 }
 } // namespace VKEQUIV2Geometry
 
@@ -105,7 +109,7 @@ float EQGLCore::floorAmplitude()
 EQGLCore::EQGLCore (juce::Rectangle<int> const& area, float fft)
     : xRange { EG::clipX (spectrumArea_.getX(), area.getWidth()), EG::clipX (spectrumArea_.getRight(), area.getWidth()) },
       yRange { EG::clipY (spectrumArea_.getBottom(), area.getHeight()), EG::clipY (spectrumArea_.getY(), area.getHeight()) },
-      freqRange { std::log10 (20.0f), std::log10 (20000.0f) },
+      freqRange { EQParamsRange::minFreqInLog10, EQParamsRange::maxFreqInLog10 },
       fragYRange { (float) (area.getHeight() - 1 - spectrumArea_.getBottom()), (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
       fftLength (fft),
       frequencies (EG::logFrequencies()),
@@ -118,8 +122,11 @@ EQGLCore::EQGLCore (juce::Rectangle<int> const& area, float fft)
 bool EQGLCore::initGL (juce::OpenGLContext& context)
 {
     releaseGL();
-    return program.build (context, vertexShader_, fragmentShader_, { "frequency", "amplitude" },
-                          { "fftLength", "xRange", "yRange", "freqInLog10Range", "sourceColour", "fragYRange" });
+    const bool built = program.build (context, vertexShader_, fragmentShader_, { "frequency", "amplitude" },
+                                      { "fftLength", "xRange", "yRange", "freqInLog10Range", "sourceColour", "fragYRange" });
+    // The shading language the driver compiled for, or an empty line when it would not.
+    GrwLog::info (built ? "GLSL: v" + juce::String (juce::OpenGLShaderProgram::getLanguageVersion(), 2) : juce::String());
+    return built;
 }
 
 void EQGLCore::releaseGL()
@@ -204,7 +211,8 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
         }
         if (program.uniform (4) >= 0)
             glUniform4f (program.uniform (4), colours[shape][0], colours[shape][1], colours[shape][2], colours[shape][3]);
-        FxPage::drawPairs (drawPairs, band ? &indices : nullptr, numPoints, program.attribute (0), program.attribute (1), 1.0f);
+        FxPage::drawPairs (drawPairs, band ? &indices : nullptr, numPoints, program.attribute (0), program.attribute (1), 1.0f,
+                           GL_STATIC_DRAW);
     }
 }
 
@@ -212,7 +220,7 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
 VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                     juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : GLSubComponent (context, background),
-      EQGLCore (area, 2048.0f),
+      EQGLCore (area, EG::transformLength (parameterList)),
       MultiParametersAutomationControl (parameterList, eqFilterTypeFirstParameter, eqBandsLastParameter, this),
       frame (*this, *this, services, parameterList, eqOnOffParameter, 3, FxPage::equaliser),
       api (services),

@@ -57,7 +57,8 @@ private:
     FxPage::Program program;
     mutable std::mutex displayLock;
     std::vector<float> spectra[2];
-    bool atFloor = true;
+    // Set while the page is not analysing; nothing is drawn then.
+    bool atFloor = false;
     std::vector<float> drawSpectra[2], drawPairs;
 };
 

@@ -125,7 +125,7 @@ void IRSpectrumUI::updatePaths()
         bool first = true;
         for (int k = 0; k < points; ++k)
         {
-            const double level = levelAt (slices[(size_t) s], std::pow (10.0, (double) exponent));
+            const double level = levelAt (slices[(size_t) s], (double) std::pow (10.0f, exponent));
             exponent += step;
             const int x = a + 2 * (k + 1);
             const double y = minimum >= level ? t : t - (int) ((level - minimum) / std::abs (minimum) * h);
