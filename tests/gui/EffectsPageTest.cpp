@@ -648,6 +648,22 @@ TEST_F (EffectsPage, EditLinesAreQuietUnlessAskedFor)
     processor->setParameterFromGUI (182, 100.0f, nullptr);
 }
 
+TEST_F (EffectsPage, SpectrumIsScaledByTheAnalysersTransformLength)
+{
+    // The analyser's transform grows with the sample rate; a spectrum scaled by any other length
+    // would stand 6 dB too high or low per doubling.
+    auto& eq = rack().eq;
+    const float rateBefore = eq.interpolator.sampleRate;
+    const std::pair<float, float> cases[] = { { 44100.0f, 2048.0f }, { 96000.0f, 4096.0f }, { 192000.0f, 8192.0f } };
+    for (const auto& [rate, length] : cases)
+    {
+        eq.reDeriveAnalysis (rate);
+        auto frame = makeFrame();
+        EXPECT_FLOAT_EQ (frame->panel->eqPage->fftLength, length) << rate;
+    }
+    eq.reDeriveAnalysis (rateBefore);
+}
+
 TEST_F (EffectsPage, DisplaysOnTheGLContext)
 {
     auto frame = makeFrame();

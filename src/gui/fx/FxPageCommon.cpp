@@ -194,11 +194,11 @@ void drawPairs (const std::vector<float>& pairs, const std::vector<GLuint>* indi
     GLuint buffers[2] = { 0, 0 };
     glGenBuffers (indices != nullptr ? 2 : 1, buffers);
     glBindBuffer (GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (pairs.size() * sizeof (float)), pairs.data(), GL_STREAM_DRAW);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (pairs.size() * sizeof (float)), pairs.data(), GL_STATIC_DRAW);
     if (indices != nullptr)
     {
         glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices->size() * sizeof (GLuint)), indices->data(), GL_STREAM_DRAW);
+        glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices->size() * sizeof (GLuint)), indices->data(), GL_STATIC_DRAW);
     }
     if (first >= 0)
     {

@@ -70,6 +70,13 @@ std::vector<float> logFrequencies()
     return f;
 }
 
+// The FFT length of the rack's equaliser analyser, which scales the magnitudes it delivers.
+float analyserLength (KORParameterList* list)
+{
+    auto* fx = FxPage::rackOf (list);
+    return fx != nullptr ? (float) fx->eq.interpolator.fftSize : 2048.0f;
+}
+
 float clipX (int x, int width)
 {
     return 2.0f * (float) x / (float) juce::jmax (1, width) - 1.0f;
@@ -212,7 +219,7 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
 VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, juce::Image background,
                     juce::OpenGLContext& context, juce::Rectangle<int> const& area)
     : GLSubComponent (context, background),
-      EQGLCore (area, 2048.0f),
+      EQGLCore (area, EG::analyserLength (parameterList)),
       MultiParametersAutomationControl (parameterList, eqFilterTypeFirstParameter, eqBandsLastParameter, this),
       frame (*this, *this, services, parameterList, eqOnOffParameter, 3, FxPage::equaliser),
       api (services),
