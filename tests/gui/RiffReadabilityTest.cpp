@@ -95,6 +95,8 @@ TEST_F (RiffPage, TheMeasureCountsWordIsClearOfTheJumpButtons)
         EXPECT_TRUE (page->getLocalBounds().contains (caption));
         for (auto* c : page->getChildren())
             if (c->isVisible())
+            {
                 EXPECT_FALSE (c->getBounds().intersects (caption)) << c->getName() << " " << c->getBounds().toString();
+            }
     }
 }
