@@ -56,6 +56,22 @@ struct PresetLibrary
     juce::File root;
 };
 
+// A folder outside the library holding the files a test drags in.
+struct DropFolder
+{
+    explicit DropFolder (const char* prefix) : root (juce::File::createTempFile (prefix)) { root.createDirectory(); }
+    ~DropFolder() { root.deleteRecursively(); }
+
+    juce::File add (const juce::String& name, const juce::String& text) const
+    {
+        const auto file = root.getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::File root;
+};
+
 struct PresetBrowser : ::testing::Test
 {
     PresetBrowser()
@@ -189,22 +205,95 @@ TEST_F (PresetBrowser, RowWithoutSubFoldersKeepsIconAndTextPlaces)
     EXPECT_GT (column (52, 100), 5); // the name
 }
 
+TEST_F (PresetBrowser, DragHighlightFramesTheRowThatTakesTheFiles)
+{
+    const DropFolder source ("drag");
+    const auto wanted = source.add ("Dragged.fxcompstate", "<Compressor Author=\"drag\"/>");
+    const auto foreign = source.add ("x.gamp", "<amp/>");
+
+    auto& tree = content->tree;
+    auto* root = tree.getRootRow();
+    auto* drive = PresetTreeComponent::findTreeItem (root, "Drive");
+    ASSERT_NE (drive, nullptr);
+    const auto driveRow = drive->getItemPosition (true);
+    const juce::Point<int> overDrive (40, driveRow.getCentreY());
+    const juce::StringArray files { wanted.getFullPathName() };
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray files;
+        juce::Point<int> at;
+        juce::TreeViewItem* framed; // null: no highlight
+    };
+    const Case cases[] = {
+        { "a wanted file over a folder", files, overDrive, drive },
+        { "another kind's file", { foreign.getFullPathName() }, overDrive, nullptr },
+        { "below the last row: the library root", files, { 40, tree.getHeight() - 30 }, root },
+    };
+    for (const auto& c : cases)
+    {
+        tree.fileDragExit ({});
+        tree.fileDragEnter (c.files, c.at.x, c.at.y);
+        if (c.framed == nullptr)
+        {
+            EXPECT_EQ (tree.dragHighlight, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE (tree.dragHighlight, nullptr) << c.what;
+        EXPECT_EQ (tree.dragHighlight->item, c.framed) << c.what;
+        EXPECT_EQ (tree.dragHighlight->getBounds(), c.framed->getItemPosition (true).withHeight (26)) << c.what;
+        EXPECT_TRUE (tree.dragHighlight->isVisible()) << c.what;
+    }
+
+    // Leaving or dropping takes the frame away; the drop lands in the folder under the pointer.
+    tree.fileDragMove (files, overDrive.x, overDrive.y);
+    tree.fileDragExit (files);
+    EXPECT_EQ (tree.dragHighlight, nullptr);
+    tree.fileDragMove (files, overDrive.x, overDrive.y);
+    tree.filesDropped (files, overDrive.x, overDrive.y);
+    EXPECT_EQ (tree.dragHighlight, nullptr);
+    EXPECT_TRUE (library.root.getChildFile ("Drive/Dragged.fxcompstate").existsAsFile());
+}
+
+TEST_F (PresetBrowser, DraggedTreeEdgeMovesTheTableAndKeepsItsColumns)
+{
+    auto& table = *content->table;
+    auto& header = table.getHeader();
+    // The author column (share 0.18, at least 40 wide).
+    const int authorWidth = header.getColumnWidth (3);
+    EXPECT_EQ (authorWidth, (int) (0.18f * (float) table.getWidth()));
+
+    // The user widens the tree: edge, table and path button follow; the columns stay as they were.
+    auto& tree = content->tree;
+    tree.setBounds (tree.getX(), tree.getY(), 300, tree.getHeight());
+    EXPECT_EQ (content->treeWidth, 300);
+    EXPECT_EQ (content->treeEdge->getX(), 11 + 300);
+    EXPECT_EQ (table.getBounds(), juce::Rectangle<int> (11 + 300 + 1, 61, 1000 - 300 - 23, 420 - 122));
+    EXPECT_EQ (content->pathButton->getX(), table.getX());
+    EXPECT_EQ (content->refreshButton->getX(), content->pathButton->getRight() + 10);
+    EXPECT_EQ (header.getColumnWidth (3), authorWidth);
+
+    // Wider than half the browser is held at the half; a new layout shares the columns out anew.
+    tree.setBounds (tree.getX(), tree.getY(), 700, tree.getHeight());
+    EXPECT_EQ (tree.getWidth(), (1000 - 20) / 2);
+    content->setSize (1000, 430);
+    EXPECT_EQ (content->treeWidth, 490);
+    EXPECT_EQ (header.getColumnWidth (3), (int) (0.18f * (float) table.getWidth()));
+}
+
 TEST_F (PresetBrowser, DroppedFilesAreCopiedAndSameNamesAsked)
 {
-    auto source = juce::File::createTempFile ("drop");
-    source.createDirectory();
-    const auto wanted = source.getChildFile ("New.fxcompstate");
-    wanted.replaceWithText ("<Compressor Author=\"drop\"/>");
-    const auto clash = source.getChildFile ("beta.fxcompstate");
-    clash.replaceWithText ("<Compressor Author=\"incoming\"/>");
-    const auto foreign = source.getChildFile ("x.gamp");
-    foreign.replaceWithText ("<amp/>");
+    const DropFolder source ("drop");
+    const auto wanted = source.add ("New.fxcompstate", "<Compressor Author=\"drop\"/>");
+    const auto clash = source.add ("beta.fxcompstate", "<Compressor Author=\"incoming\"/>");
+    const auto foreign = source.add ("x.gamp", "<amp/>");
 
     auto* drive = PresetTreeComponent::findTreeItem (content->tree.getRootRow(), "Drive");
     ASSERT_NE (drive, nullptr);
     EXPECT_TRUE (drive->isInterestedInFileDrag ({ foreign.getFullPathName(), wanted.getFullPathName() }));
     EXPECT_FALSE (drive->isInterestedInFileDrag ({ foreign.getFullPathName() }));
-    EXPECT_FALSE (drive->isInterestedInFileDrag ({ source.getFullPathName() })); // a folder
+    EXPECT_FALSE (drive->isInterestedInFileDrag ({ source.root.getFullPathName() })); // a folder
     EXPECT_FALSE (drive->isInterestedInFileDrag ({}));
 
     int asked = 0;
@@ -223,7 +312,6 @@ TEST_F (PresetBrowser, DroppedFilesAreCopiedAndSameNamesAsked)
     EXPECT_EQ (asked, 3);
     GuiTest::deliverPosted();
     EXPECT_EQ (GrwXml::parseComplete (library.root.getChildFile ("Drive/beta.fxcompstate"))->getStringAttribute ("Author"), "incoming");
-    source.deleteRecursively();
 }
 
 TEST_F (PresetBrowser, TableFollowsTheLibraryMessages)

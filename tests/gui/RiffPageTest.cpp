@@ -694,6 +694,25 @@ TEST_F (RiffPage, MeasureButtonsAndPlayState)
     page->riffChanged();
     EXPECT_EQ (page->visibleMeasureButtons, 16);
     EXPECT_EQ (page->measureButtons[1]->getX() - page->measureButtons[0]->getX(), 68);
+    // The jump numbers stand left-aligned in their wells, whatever their width: "1" and "61"
+    // begin in the same column (a pixel of the glyphs' own margins aside), two pixels in.
+    const auto firstInkColumn = [] (VKRadioButton& b) {
+        const auto withText = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+        const auto text = b.getButtonText();
+        b.setButtonText ({});
+        const auto bare = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+        b.setButtonText (text);
+        for (int x = 0; x < withText.getWidth(); ++x)
+            for (int y = 0; y < withText.getHeight(); ++y)
+                if (! GuiTest::near (withText.getPixelAt (x, y), bare.getPixelAt (x, y), 40))
+                    return x;
+        return -1;
+    };
+    const int one = firstInkColumn (*page->measureButtons[0]), sixtyOne = firstInkColumn (*page->measureButtons[15]);
+    EXPECT_EQ (page->measureButtons[15]->getButtonText(), "61");
+    EXPECT_LE (std::abs (one - sixtyOne), 1);
+    EXPECT_GE (one, 2);
+    EXPECT_LE (one, 5);
     riff().measures = 3;
     page->riffChanged();
     EXPECT_FALSE (page->measureButtons[0]->isVisible());
@@ -903,6 +922,11 @@ TEST_F (RiffPage, Screenshots)
     map().select (*map().noteAt (10, VKRiff::chordRow));
     page->checkMapStatus();
     GuiTest::snapshot (*page, "riff-page-strum-note");
+    // Twelve measures: the jump buttons under the grid.
+    riff().measures = 12;
+    riffer().setupGridFromRiff();
+    page->riffChanged();
+    GuiTest::snapshot (*page, "riff-page-measures");
     page->diceButton->triggerClick();
     GuiTest::deliverPosted();
     GuiTest::snapshot (*page->dicePanel, "riff-dice");

@@ -80,3 +80,23 @@ TEST_F (RiffPage, TheBeatRulerReadsAndTheGridEndsWithTheRiff)
     for (int x : { riffEnd + 20, 800, 1080 })
         EXPECT_LT (image.getPixelAt (x, topLine).getRed(), 0x40) << x;
 }
+
+TEST_F (RiffPage, TheMeasureCountsWordIsClearOfTheJumpButtons)
+{
+    // However many jump buttons a riff's length brings, no control covers the word under the
+    // measure count, and the word stays on the page.
+    for (int measures : { 1, 12, 64 })
+    {
+        SCOPED_TRACE (measures);
+        riff().measures = measures;
+        riffer().setupGridFromRiff();
+        page->riffChanged();
+        const auto caption = page->measuresCaptionArea();
+        EXPECT_TRUE (page->getLocalBounds().contains (caption));
+        for (auto* c : page->getChildren())
+            if (c->isVisible())
+            {
+                EXPECT_FALSE (c->getBounds().intersects (caption)) << c->getName() << " " << c->getBounds().toString();
+            }
+    }
+}

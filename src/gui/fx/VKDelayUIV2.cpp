@@ -370,7 +370,7 @@ void DelayPanel::renderOverBackground (float)
 {
     {
         const std::lock_guard<std::mutex> lock (displayLock);
-        if (empty || ! program.isValid() || program.uniform (0) < 0 || program.uniform (1) < 0)
+        if (empty || ! program.isValid())
             return;
         drawBands[0] = bands[0];
         drawBands[1] = bands[1];
@@ -379,8 +379,10 @@ void DelayPanel::renderOverBackground (float)
     program.use();
     for (int b = 0; b < 2; ++b)
     {
-        glUniform1f (program.uniform (1), heightOverWidth);
-        glUniform2f (program.uniform (0), centres[b][0], centres[b][1]);
+        if (program.uniform (1) >= 0)
+            glUniform1f (program.uniform (1), heightOverWidth);
+        if (program.uniform (0) >= 0)
+            glUniform2f (program.uniform (0), centres[b][0], centres[b][1]);
         drawPairs.resize (4 * (size_t) numAngles);
         for (int k = 0; k < numAngles; ++k)
         {
@@ -587,6 +589,8 @@ bool VKDelayUIV1::showHistory()
     h.wetRight.getValue (sendR);
     const float revL = h.sendLeft.getValue(), revR = h.sendRight.getValue();
 
+    // Both fans take the send gain of the first history: a mono delay fills only that one, and
+    // the second's empty floor pair (-200, -200) would otherwise read as a full-scale fan.
     const float compensation = 10.0f - 0.95f * sendL.second;
     // Both bands move on; a frame only when the rings changed (not in an idle host's silence).
     const bool left = push (0, sendL.first + compensation);

@@ -161,11 +161,14 @@ void PresetContent::placeTreeAndTable()
     if (treeEdge != nullptr)
         treeEdge->setBounds (tree.getX() + treeWidth, tree.getY(), 1, h);
     if (table != nullptr)
-    {
         table->setBounds (tree.getX() + treeWidth + 1, tree.getY(), getWidth() - treeWidth - 23, h);
+}
+
+void PresetContent::shareColumns()
+{
+    if (table != nullptr)
         for (int i = 0; i < (int) columnProportions.size(); ++i)
             table->getHeader().setColumnWidth (i + 1, (int) (columnProportions[(size_t) i] * (float) table->getWidth()));
-    }
 }
 
 void PresetContent::resized()
@@ -185,6 +188,7 @@ void PresetContent::resized()
     const int tableX = table != nullptr ? table->getX() : tree.getRight() + 1;
     pathButton->setBounds (tableX, 21, presetType == presetChord ? 400 : 660, 26);
     refreshButton->setBounds (pathButton->getRight() + 10, pathButton->getY(), 26, 26);
+    shareColumns();
 }
 
 void PresetContent::childBoundsChanged (juce::Component* child)
@@ -422,6 +426,7 @@ void PresetContent::layoutWithFilters (const std::array<Filter, 3>& filters)
     iconButton->setBounds (22, 21, 27, 27);
     pathButton->setBounds (table->getX(), 21, 660, 26);
     refreshButton->setBounds (pathButton->getRight() + 10, pathButton->getY(), 26, 26);
+    shareColumns();
 }
 
 void PresetContent::paintWithFilters (juce::Graphics& g, const std::array<Filter, 3>& filters)

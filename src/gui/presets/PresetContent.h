@@ -118,6 +118,9 @@ protected:
     static Field fieldOfColumn (const juce::String& title);
     // Places tree, edge and table for the stored tree width.
     void placeTreeAndTable();
+    // Gives each column its share of the table's width; a layout pass does it, a dragged tree
+    // edge does not, so the columns keep their widths and the table scrolls instead.
+    void shareColumns();
     // Whether a record passes the category filter and the search text (`extraFields` are tried
     // after author and name, before the time).
     bool passesCommonFilters (const PresetInfo&, const juce::StringArray& extraFields) const;

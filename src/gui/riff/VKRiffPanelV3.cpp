@@ -209,15 +209,22 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     measuresSlider->setValueRange (1, 64, 1);
     measuresSlider->setTooltip ("Measures");
     measuresSlider->setChangeNotificationOnlyOnRelease (true);
+    measuresSlider->textY = -1;
     addAndMakeVisible (*measuresSlider);
     measureButtonGroup = std::make_unique<VKRadioButtonManager>();
     for (int i = 0; i < 17; ++i)
     {
         measureButtons[(size_t) i] = std::make_unique<VKRadioButton> (this, measureButtonGroup.get(), i, GRW_RIFFPAGE_DATA (489), nullptr, -1,
                                                                       juce::String (4 * i + 1), nullptr);
-        measureButtons[(size_t) i]->setRadioGroupId (31, juce::dontSendNotification);
-        measureButtons[(size_t) i]->setSize (29, 15);
-        addHidden (*measureButtons[(size_t) i]);
+        auto& button = *measureButtons[(size_t) i];
+        button.setRadioGroupId (31, juce::dontSendNotification);
+        // The numbers stand left in the button's well, in the toolbar's font.
+        button.textX = 2;
+        button.textY = -1;
+        button.justification = juce::Justification::centredLeft;
+        button.font = VKLookAndFeelV1::widgetFontInfo_.getFont();
+        button.setSize (29, 15);
+        addHidden (button);
     }
 
     // 8-13. The toolbar.
@@ -356,6 +363,12 @@ juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
     return riffName.replaceCharacter ('_', ' ');
 }
 
+juce::Rectangle<int> VKRiffPanelV3::measuresCaptionArea() const
+{
+    const auto count = measuresSlider->getBounds();
+    return { count.getX() - 25, count.getBottom() + 2, count.getWidth() + 50, 12 };
+}
+
 void VKRiffPanelV3::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
@@ -363,13 +376,11 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
     if (separatorImage.isValid())
         for (int x : { 252, 444, 651, 770, 883 })
             g.drawImageAt (separatorImage, x, getHeight() - 37);
-    // What the number box below the grid counts, after it ("2 Measures", "1 Measure"): the
-    // window's edge is too near on its left.
+    // What the number box below the grid counts ("Measures", "Measure" for one).
     g.setColour (juce::Colour (0xff9a9a9a));
     g.setFont (VKLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
     const bool one = juce::roundToInt (measuresSlider->getValue()) == 1;
-    g.drawText (GrwText::translate (one ? "RiffMeasure" : "RiffMeasures"), measuresSlider->getRight() + 5, measuresSlider->getY() - 2,
-                100, measuresSlider->getHeight() + 4, juce::Justification::centredLeft, false);
+    g.drawText (GrwText::translate (one ? "RiffMeasure" : "RiffMeasures"), measuresCaptionArea(), juce::Justification::centredTop, false);
     // The toolbar's two numbers say what they are in small captions over them.
     for (const auto& [key, box] : { std::pair<const char*, juce::Component*> { "RiffInsertVelCap", insertVelocitySlider.get() },
                                     std::pair<const char*, juce::Component*> { "RiffTempoCap", riffBpmSlider.get() } })
@@ -653,7 +664,7 @@ void VKRiffPanelV3::onNumMeasuresChanged()
     auto* riff = riffer.getEditedRiff();
     const int m = riff != nullptr ? riff->measures : 1;
     // The word after the count follows it: "Measure" or "Measures".
-    repaint (measuresSlider->getRight(), measuresSlider->getY() - 2, 110, measuresSlider->getHeight() + 4);
+    repaint (measuresCaptionArea());
     const auto allOff = [this] {
         measureButtonGroup->value = -1;
         for (auto& mb : measureButtons)

@@ -57,6 +57,9 @@ public:
 
     // The riff's name as the page's title shows it.
     static juce::String titleOf (const juce::String& riffName);
+    // Where the word after the measure count ("Measures") stands: under the count, clear of the
+    // jump buttons that take the row to its right.
+    juce::Rectangle<int> measuresCaptionArea() const;
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;

@@ -342,23 +342,24 @@ void VKTextSlider::paint (juce::Graphics& g)
     g.setFont (getShownFont());
     // A value that does not apply now is greyed out, so its "--" reads as "not in use".
     g.setColour (active ? getShownColour() : getShownColour().withMultipliedAlpha (0.4f));
+    const auto area = getLocalBounds().translated (textX, textY);
     if (! active)
     {
-        g.drawText ("--", getLocalBounds(), juce::Justification::centred, true);
+        g.drawText ("--", area, juce::Justification::centred, true);
         return;
     }
     const auto lines = shownLines (getValue());
     if (lines.size() == 1)
     {
-        g.drawText (lines[0], getLocalBounds(), juce::Justification::centred, true);
+        g.drawText (lines[0], area, juce::Justification::centred, true);
         return;
     }
     const auto font = getShownFont().withHeight (getShownFont().getHeight() * numberScale);
     const auto unitFont = getShownFont().withHeight (getShownFont().getHeight() * unitScale);
     const int numberHeight = (int) std::ceil (font.getHeight()), unitHeight = (int) std::ceil (unitFont.getHeight());
-    const int top = (getHeight() - numberHeight - unitHeight) / 2;
+    const int top = (getHeight() - numberHeight - unitHeight) / 2 + textY;
     g.setFont (font);
-    g.drawText (lines[0], 0, top, getWidth(), numberHeight, juce::Justification::centred, true);
+    g.drawText (lines[0], textX, top, getWidth(), numberHeight, juce::Justification::centred, true);
     g.setFont (unitFont);
-    g.drawText (lines[1], 0, top + numberHeight, getWidth(), unitHeight, juce::Justification::centred, true);
+    g.drawText (lines[1], textX, top + numberHeight, getWidth(), unitHeight, juce::Justification::centred, true);
 }

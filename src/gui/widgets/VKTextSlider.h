@@ -99,6 +99,9 @@ public:
     // difference, or in logarithmic mode a ratio.
     double lastChange = 0.0;
 
+    // Added to the value text's position, for a frame whose well sits off its centre.
+    int textX = 0, textY = 0;
+
 private:
     std::unique_ptr<VLabel> editorLabel;
     bool dragStarted = false;
