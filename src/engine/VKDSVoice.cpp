@@ -147,6 +147,12 @@ void VKDSVoice::postRefill (int target)
         // Requests not served yet are merged: two different buffers mean both.
         refillTarget = (pendingRefills > 0 && refillTarget != target) ? -1 : target;
         ++pendingRefills;
+        for (int b = 0; b < 2; ++b)
+            if (target < 0 || target == b)
+            {
+                bufferFilled[b].store (false, std::memory_order_relaxed);
+                ++refillsAsked[b];
+            }
     }
     if (owner != nullptr)
         owner->requestStreamingService (slot);
@@ -255,6 +261,7 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
     VKSample* s = nullptr;
     uint64_t p = 0;
     int ch = 1;
+    uint32_t asked = 0;
     {
         const juce::ScopedLock sl (sampleLock);
         if (! active || sample == nullptr || serial != forSerial)
@@ -262,6 +269,7 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         s = sample;
         p = filePosition.load();
         ch = channels;
+        asked = refillsAsked[index];
     }
 
     const auto& info = s->sampleInfo;
@@ -291,7 +299,7 @@ void VKDSVoice::fillBuffer (int index, uint32_t forSerial)
         const auto used = (size_t) got * (size_t) ch;
         std::copy (scratch.begin(), scratch.begin() + (std::ptrdiff_t) used, buffer);
         std::fill (buffer + used, buffer + (size_t) n * (size_t) ch, 0.0f);
-        bufferFilled[index].store (true, std::memory_order_release);
+        bufferFilled[index].store (refillsAsked[index] == asked, std::memory_order_release);
 
         // Nothing read although the file should go on: the file is truncated or gone. The voice
         // plays what it has and then ends instead of waiting for data that never comes.
@@ -368,6 +376,8 @@ float VKDSVoice::point (int64_t c, int ch) const noexcept
 {
     if (currentBuffer >= 0)
     {
+        if (! bufferFilled[currentBuffer].load (std::memory_order_acquire))
+            return 0.0f;
         if (c < 0)
             return previousFrames[currentBuffer][ch];
         if (c >= n)

@@ -105,11 +105,17 @@ private:
     std::atomic<uint64_t> bufferedEnd { 0 };
     int pendingRefills = 0;   // under the sample lock
     int refillTarget = -1;    // under the sample lock; -1 both buffers
+    // Under the sample lock: refills asked of each buffer. A fill marks its buffer filled only
+    // when no newer one was asked meanwhile (the voice came back to it and left it again).
+    uint32_t refillsAsked[2] {};
     // Left as the system hands them out: nothing reads a buffer before its first fill.
     std::unique_ptr<float[]> ownStorage;
     float* buffers[2] {};
-    // Set by the disk thread once a buffer holds frames of the current note; until then it
-    // reads as silence, so that starting a note never has to clear the buffers.
+    // Set by the disk thread once a buffer holds frames of the current note, cleared by the voice
+    // when it asks for a buffer's refill (it has left it); while clear the buffer reads as
+    // silence, and only then does the disk thread write it. Starting a note never has to clear
+    // the buffers, and a voice that comes back to a buffer before the disk thread has refilled
+    // it plays silence, not the frames it played before while they are overwritten.
     std::atomic<bool> bufferFilled[2] {};
     float previousFrames[2][maxChannels] {}; // the frame before each buffer's first frame
     float nextFrames[2][2 * maxChannels] {};  // the two frames after each buffer's last frame

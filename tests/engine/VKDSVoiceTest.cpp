@@ -398,6 +398,43 @@ TEST (DiskStreaming, OneThreadServesEveryRegisteredInstrument)
     EXPECT_EQ (b.streamed().getPendingRefills(), 0);
 }
 
+// A live voice that comes back to a buffer before the streaming thread has refilled it (the
+// thread fell behind) plays silence there, never the frames it played before (they would be
+// overwritten under it as the refill lands); once the refill lands it plays the sample again.
+TEST (DiskStreaming, AVoiceBackAtABufferNotYetRefilledPlaysSilenceNotOldFrames)
+{
+    constexpr int n = 1024;
+    const OneSampleLibrary lib (12 * n, tones);
+    StreamRig memory (lib, false, n);
+    StreamRig live (lib, true, n, false);
+    ASSERT_TRUE (memory.loaded && live.loaded);
+    ASSERT_TRUE (memory.start());
+    ASSERT_TRUE (live.start());
+    const auto expected = memory.render (6 * n);
+    waitUntil ([&] { return live.streamed().getBufferedEnd() >= 3u * n; });
+
+    // The head and buffer 0 play; then the thread is held while the voice asks for buffer 0's
+    // refill, plays buffer 1 and comes back to buffer 0.
+    auto got = live.render (2 * n - 8);
+    std::vector<float> back;
+    {
+        const VKDSHelper::ScopedPassBlock held;
+        const auto more = live.render (n + 8 + n / 2);
+        got.insert (got.end(), more.begin(), more.end());
+        ASSERT_EQ (live.streamed().getCurrentBuffer(), 0);
+        back.assign (got.begin() + 3 * n + 4, got.end());
+    }
+    EXPECT_EQ (firstDifference (expected, got, 8, 3 * n - 4), -1) << "the head and both buffers as filled";
+    for (size_t i = 0; i < back.size(); ++i)
+        ASSERT_EQ (back[i], 0.0f) << "frame " << 3 * n + 4 + (int) i << " of a buffer still to be refilled";
+
+    waitUntil ([&] { return live.streamed().getBufferedEnd() >= 4u * n; });
+    const auto after = live.render (n / 4);
+    const size_t at = got.size();
+    for (size_t i = 4; i < after.size(); ++i)
+        ASSERT_NEAR (after[i], expected[at + i], 1.0e-6f) << "frame " << at + i << " after the refill";
+}
+
 TEST (DiskStreaming, PolyphonyChangesWhileTheThreadRefills)
 {
     // Notes keep the streaming thread busy on the voices that each polyphony change replaces.
