@@ -791,7 +791,7 @@ private:
         for (const auto fd : LinuxEventLoopInternal::getRegisteredFds())
             pollFds.push_back ({ fd, POLLIN, 0 });
 
-        if (threadShouldExit())
+        if (threadShouldExit() || serveQueuedWindowEvents())
             return;
 
         // Without an eventfd nothing could wake the thread to end: it polls as the framework did.
@@ -802,6 +802,26 @@ private:
             uint64_t count = 0;
             [[maybe_unused]] const auto numRead = ::read (wakeUpFd, &count, sizeof (count));
         }
+    }
+
+    // Before the thread sleeps: requests still in Xlib's output buffer (a window made, mapped or
+    // painted) go to the server, which would otherwise never act on them; and events that wait in
+    // Xlib's own queue are served. Xlib reads what the server sent whenever a call waits for a
+    // reply (a paint's sync, a property read), and what it read no longer wakes the poll.
+    bool serveQueuedWindowEvents()
+    {
+        auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        if (display == nullptr)
+            return false;
+        auto* x11 = X11Symbols::getInstance();
+        {
+            XWindowSystemUtilities::ScopedXLock xLock;
+            if (x11->xPending (display) <= 0)
+                return false;
+        }
+        LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11->xConnectionNumber (display));
+        return true;
     }
 
     const int wakeUpFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -59,10 +59,12 @@ struct Probe : juce::Component, juce::Timer
         timerFired.signal();
     }
 
+    // Said once the framework has handled the event whole: what it posted to itself while
+    // handling it (its own idea of the window's bounds among it) runs before the test goes on.
     void resized() override
     {
         if (getWidth() == serverWidth && getHeight() == serverHeight)
-            resizedByServer.signal();
+            juce::MessageManager::callAsync ([&event = resizedByServer] { event.signal(); });
     }
 
     juce::WaitableEvent timerFired, resizedByServer;
@@ -100,6 +102,13 @@ TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptors
             window = (::Window) peer->getNativeHandle();
     });
     ASSERT_NE (window, 0u) << "needs an X display: the test runs under xvfb-run";
+    // The window stands at the server as the framework leaves it (what it posted to itself while
+    // making the window has run, after it) before another client resizes it: a size the framework
+    // set afterwards would undo the other client's.
+    onMessageThread ([&] {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        x11->xSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+    });
     ::Display* otherClient = x11->xOpenDisplay (nullptr);
     ASSERT_NE (otherClient, nullptr);
     x11->xMoveResizeWindow (otherClient, window, 30, 30, Probe::serverWidth, Probe::serverHeight);
