@@ -40,8 +40,12 @@ TEST_F (RiffPage, TheTitleStaysInSightClearOfTheNoteFields)
         EXPECT_EQ (title.getText(), "Test Riff");
         EXPECT_GE (title.getFont().getHeight(), 12.5f);
         for (auto* c : page->getChildren())
+        {
             if (c != &title && c->isVisible() && c != page->viewer.get())
+            {
                 EXPECT_FALSE (c->getBounds().intersects (title.getBounds())) << c->getName() << " " << c->getBounds().toString();
+            }
+        }
     }
 }
 
