@@ -48,26 +48,18 @@ long voluntaryContextSwitches (pid_t thread)
     return -1;
 }
 
-// A window with a timer: says when the timer fired and when the server gave it a new size.
+// A window with a timer: says when the timer fired and when it was painted.
 struct Probe : juce::Component, juce::Timer
 {
-    static constexpr int serverWidth = 321, serverHeight = 123;
-
     void timerCallback() override
     {
         stopTimer();
         timerFired.signal();
     }
 
-    // Said once the framework has handled the event whole: what it posted to itself while
-    // handling it (its own idea of the window's bounds among it) runs before the test goes on.
-    void resized() override
-    {
-        if (getWidth() == serverWidth && getHeight() == serverHeight)
-            juce::MessageManager::callAsync ([&event = resizedByServer] { event.signal(); });
-    }
+    void paint (juce::Graphics&) override { painted.signal(); }
 
-    juce::WaitableEvent timerFired, resizedByServer;
+    juce::WaitableEvent timerFired, painted;
 };
 
 TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptorsAndSleepsBetween)
@@ -88,9 +80,10 @@ TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptors
     });
     probe->timerFired.wait (-1);
 
-    // An X event: another client of the server resizes the window. Like a host, the test takes
-    // the server's error reports (the framework asks for window-manager atoms a bare server lacks);
-    // Xlib's own handler would end the process.
+    // An X event: another client of the server clears part of the window, and the server asks
+    // the window's owner to paint it again. Like a host, the test takes the server's error reports
+    // (the framework asks for window-manager atoms a bare server lacks); Xlib's own handler would
+    // end the process.
     auto* x11 = juce::X11Symbols::getInstance();
     x11->xSetErrorHandler ([] (::Display*, ::XErrorEvent*) { return 0; });
     ::Window window = 0;
@@ -102,18 +95,20 @@ TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptors
             window = (::Window) peer->getNativeHandle();
     });
     ASSERT_NE (window, 0u) << "needs an X display: the test runs under xvfb-run";
-    // The window stands at the server as the framework leaves it (what it posted to itself while
-    // making the window has run, after it) before another client resizes it: a size the framework
-    // set afterwards would undo the other client's.
+    // The window's first paint, then nothing the framework has pending: what it posted to itself
+    // while making and painting the window has run, and the server has acted on all it sent.
+    probe->painted.wait (-1);
     onMessageThread ([&] {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         x11->xSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
     });
+    onMessageThread ([] {});
+    probe->painted.reset();
     ::Display* otherClient = x11->xOpenDisplay (nullptr);
     ASSERT_NE (otherClient, nullptr);
-    x11->xMoveResizeWindow (otherClient, window, 30, 30, Probe::serverWidth, Probe::serverHeight);
+    x11->xClearArea (otherClient, window, 10, 10, 30, 20, True);
     x11->xFlush (otherClient);
-    probe->resizedByServer.wait (-1);
+    probe->painted.wait (-1);
     x11->xCloseDisplay (otherClient);
     onMessageThread ([&] { probe.reset(); });
 
