@@ -185,7 +185,8 @@ VKCompressorV1::VKCompressorV1()
 VKCompressorV1::~VKCompressorV1()
 {
     delete pendingTable.exchange (nullptr);
-    delete retiredTable.exchange (nullptr);
+    for (auto& retired : retiredTables)
+        delete retired.exchange (nullptr);
     delete currentTable;
 }
 
@@ -308,15 +309,25 @@ void VKCompressorV1::publishTable (std::unique_ptr<LKTable> table)
     if (table == nullptr || table->values.size() < 2)
         return;
     const juce::ScopedLock sl (curveLock);
-    delete retiredTable.exchange (nullptr, std::memory_order_acq_rel);
+    for (auto& retired : retiredTables)
+        delete retired.exchange (nullptr, std::memory_order_acq_rel);
     delete pendingTable.exchange (table.release(), std::memory_order_acq_rel);
 }
 
 void VKCompressorV1::adoptPendingTable() noexcept
 {
-    // Only while the last retired table has been collected, so this never has to free one.
-    if (pendingTable.load (std::memory_order_acquire) == nullptr
-        || retiredTable.load (std::memory_order_acquire) != nullptr)
+    // Only into a retired slot a publisher has emptied, so this never has to free a table. Only
+    // this thread fills a slot, and publishers only empty them.
+    if (pendingTable.load (std::memory_order_acquire) == nullptr)
+        return;
+    std::atomic<LKTable*>* slot = nullptr;
+    for (auto& retired : retiredTables)
+        if (retired.load (std::memory_order_acquire) == nullptr)
+        {
+            slot = &retired;
+            break;
+        }
+    if (slot == nullptr)
         return;
     LKTable* next = pendingTable.exchange (nullptr, std::memory_order_acq_rel);
     if (next == nullptr)
@@ -325,7 +336,7 @@ void VKCompressorV1::adoptPendingTable() noexcept
     currentTable = next;
     table = next;
     tableLowDb = next->xStart;
-    retiredTable.store (old, std::memory_order_release);
+    slot->store (old, std::memory_order_release);
 }
 
 double VKCompressorV1::staticGain (const LKTable& t, double levelInDb) noexcept

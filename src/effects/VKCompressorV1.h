@@ -129,9 +129,11 @@ private:
 
     LKTable* currentTable = nullptr;
     std::atomic<LKTable*> pendingTable { nullptr };
-    // The table the audio thread stopped using; the next publisher frees it, so the audio thread
-    // never releases memory.
-    std::atomic<LKTable*> retiredTable { nullptr };
+    // The tables the audio thread stopped using; the next publisher frees them, so the audio
+    // thread never releases memory. Two: an adoption under way while a publisher collects fills
+    // one, and the table that publisher leaves is still adopted into the other (with one, the last
+    // table published could wait for ever for a publisher that never comes).
+    std::atomic<LKTable*> retiredTables[2] {};
     // Guards the curve's points against two parameter threads at once.
     juce::CriticalSection pointsLock;
 };
