@@ -382,7 +382,7 @@ float VKDSVoice::point (int64_t c, int ch) const noexcept
             return previousFrames[currentBuffer][ch];
         if (c >= n)
             return c - n < 2 ? nextFrames[currentBuffer][(c - n) * channels + ch] : 0.0f;
-        return bufferFrame (currentBuffer, (uint64_t) c, ch);
+        return buffers[currentBuffer][(size_t) c * (size_t) channels + (size_t) ch];
     }
 
     const int b = blockIndex;
