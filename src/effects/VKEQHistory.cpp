@@ -96,6 +96,7 @@ void VKEQHistory::makeRings()
 
 void VKEQHistory::reDeriveAnalysis (float rate)
 {
+    const std::lock_guard<std::mutex> lock (readerLock);
     if (interpolator.sampleRate != rate)
     {
         interpolator.sampleRate = rate;
@@ -229,9 +230,28 @@ bool VKEQHistory::deliver (FFTBuffer& ring, std::vector<double>& smoothed, std::
     return true;
 }
 
-bool VKEQHistory::getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output)
+bool VKEQHistory::getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output,
+                                  int* transformLength)
 {
+    const std::lock_guard<std::mutex> lock (readerLock);
+    if (transformLength != nullptr)
+        *transformLength = interpolator.fftSize;
     const bool a = deliver (*inputSpectra, inputSmoothed, input);
     const bool b = deliver (*outputSpectra, outputSmoothed, output);
     return a || b;
+}
+
+int VKEQHistory::getTransformLength() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return interpolator.fftSize;
+}
+
+void VKEQHistory::drainSpectra()
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    for (auto* ring : { inputSpectra.get(), outputSpectra.get() })
+        if (ring != nullptr)
+            while (ring->readSlot() != nullptr)
+                ring->release();
 }

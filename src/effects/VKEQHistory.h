@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One point of a drawn spectrum: x is the reader's, y the smoothed linear magnitude.
@@ -83,10 +84,17 @@ public:
     void updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
 
     // Reader: at most one spectrum per side into y of the first numPoints entries. True when a
-    // side delivered one.
-    bool getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output);
+    // side delivered one. transformLength, when given, receives the length of the transform
+    // the delivered magnitudes come from (it follows the rate).
+    bool getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output,
+                         int* transformLength = nullptr);
+    // Reader: the transform length of the current rate.
+    int getTransformLength() const;
+    // Reader: drops the spectra waiting to be read.
+    void drainSpectra();
 
-    // Set-up side (no block running): everything for a new rate.
+    // Set-up side (no block running): everything for a new rate. A reader may be delivering on
+    // another thread meanwhile; both hold readerLock, which the audio thread never takes.
     void reDeriveAnalysis (float rate);
 
     float historyRate = 50.0f;
@@ -107,6 +115,7 @@ public:
     bool interpolate (const double* magnitudes, std::vector<double>& out) const;
 
 private:
+    mutable std::mutex readerLock;
     void analyse (SpectrumCollector& c, FFTBuffer& ring) noexcept;
     bool deliver (FFTBuffer& ring, std::vector<double>& smoothed, std::vector<EQHistoryData>& out);
     void makeRings();

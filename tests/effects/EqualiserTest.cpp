@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -359,4 +361,56 @@ TEST (EqualiserAnalysis, SpectrumRisesFastAndFallsSlowly)
     rig.eq.setSampleRate (48000.0f);
     EXPECT_NEAR (rig.eq.riseDetector.getCoeff(), 0.98978, 1e-5);
     EXPECT_NEAR (rig.eq.fallDetector.getCoeff(), 0.20480, 1e-5);
+}
+
+// The editor reads the spectra on the message thread while a host may prepare the equaliser for
+// a new rate on another (no block runs meanwhile): the reader never meets the analysis half
+// rebuilt, and each delivery names the transform length of the rate it was analysed at.
+TEST (EqualiserAnalysis, ARateChangeWhileTheEditorReadsLeavesEveryDeliveryWhole)
+{
+    EqRig rig;
+    std::vector<float> noise (1024);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = 0.25f * std::sin (0.37f * (float) i) + 0.1f * std::sin (2.9f * (float) i);
+    float* channels[2] = { noise.data(), noise.data() };
+    const juce::dsp::AudioBlock<float> block (channels, 2, noise.size());
+
+    std::atomic<bool> done { false };
+    std::thread setUp ([&] {
+        for (int round = 0; round < 200; ++round)
+        {
+            rig.eq.reDeriveAnalysis (round % 2 == 0 ? 96000.0f : 44100.0f);
+            // One analysis period or more at either rate, so the reader has spectra to take.
+            for (int fed = 0; fed < 8192; fed += (int) noise.size())
+            {
+                rig.eq.updateHistory (block, true);
+                rig.eq.updateHistory (block, false);
+            }
+        }
+        done = true;
+    });
+
+    std::vector<EQHistoryData> in ((size_t) rig.eq.numPoints), out ((size_t) rig.eq.numPoints);
+    int deliveries = 0, wrongLengths = 0, nonFinite = 0;
+    while (! done.load())
+    {
+        int length = 0;
+        if (! rig.eq.getHistoryData (in, out, &length))
+            continue;
+        ++deliveries;
+        wrongLengths += length == 2048 || length == 4096 ? 0 : 1;
+        for (const auto& p : in)
+            nonFinite += std::isfinite (p.y) ? 0 : 1;
+    }
+    setUp.join();
+    EXPECT_EQ (wrongLengths, 0) << "of " << deliveries;
+    EXPECT_EQ (nonFinite, 0) << "of " << deliveries;
+
+    // The last rate set is 44.1 kHz: what is analysed from now on comes with its length.
+    for (int fed = 0; fed < 8192; fed += (int) noise.size())
+        rig.eq.updateHistory (block, true);
+    int length = 0, taken = 0;
+    for (; rig.eq.getHistoryData (in, out, &length); ++taken)
+        EXPECT_EQ (length, 2048);
+    EXPECT_GT (taken, 0);
 }

@@ -92,11 +92,13 @@ TEST_F (EffectsIdle, SteadyLevelsLeaveTheDisplaysAsTheyAre)
     EXPECT_FALSE (delay.push (1, -6.0f));
     EXPECT_TRUE (delay.push (0, -6.0f));
 
-    // The equaliser's spectra: the same pair again changes nothing.
+    // The equaliser's spectra: the same pair again changes nothing; the same pair from a
+    // transform of another length (a new rate) is drawn on another scale.
     auto& eq = *host.eqPage;
     eq.clearHistory();
     const std::vector<EQHistoryData> quiet { { 0.0f, 1.0e-6f }, { 100.0f, 1.0e-6f } }, loud { { 0.0f, 0.5f }, { 100.0f, 0.5f } };
-    EXPECT_TRUE (eq.setSpectra (quiet, quiet)); // from the floor
-    EXPECT_FALSE (eq.setSpectra (quiet, quiet));
-    EXPECT_TRUE (eq.setSpectra (loud, quiet));
+    EXPECT_TRUE (eq.setSpectra (quiet, quiet, 2048.0f)); // from the floor
+    EXPECT_FALSE (eq.setSpectra (quiet, quiet, 2048.0f));
+    EXPECT_TRUE (eq.setSpectra (loud, quiet, 2048.0f));
+    EXPECT_TRUE (eq.setSpectra (loud, quiet, 4096.0f));
 }

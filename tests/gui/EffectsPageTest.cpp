@@ -206,7 +206,7 @@ TEST_F (EffectsPage, EveryPageMetersOnlyWhileShownAndSwitchedOn)
                      && host.compPage->outMeter->value2 == -60.0f && host.compPage->gainMeter->value1 == 0.0f;
           } },
         { "EnableEq", 56, [&] { host.eqPage->frame.updateMetering(); }, [&] { return host.eqPage->frame.isMetering(); },
-          [&] { return fx.eq.analysisEnabled.load(); }, [&] { host.eqPage->setSpectra ({ { 0.0f, 2048.0f } }, {}); },
+          [&] { return fx.eq.analysisEnabled.load(); }, [&] { host.eqPage->setSpectra ({ { 0.0f, 2048.0f } }, {}, 2048.0f); },
           [&] { return host.eqPage->isAtFloor() && host.eqPage->outMeter->value1 == -60.0f; } },
         { "EnableDelay", 114, [&] { host.delayPage->frame.updateMetering(); }, [&] { return host.delayPage->frame.isMetering(); },
           [&] { return fx.delay.historyEnabled.load(); }, [&] { fx.delay.history.inLeft.insert(); },
@@ -728,7 +728,7 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     const auto floorFrame = host.readNextFrame (-1);
     ASSERT_TRUE (floorFrame.isValid());
     const std::vector<EQHistoryData> loud ((size_t) EQGLCore::numPoints, EQHistoryData { 0.0f, 2048.0f });
-    host.eqPage->setSpectra (loud, loud);
+    host.eqPage->setSpectra (loud, loud, 2048.0f);
     image = host.readNextFrame (-1);
     ASSERT_TRUE (image.isValid());
     const auto lift = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() - floorFrame.getPixelAt (x, y).getBrightness(); };
@@ -759,12 +759,38 @@ TEST_F (EffectsPage, SpectrumViewScalesByTheAnalysisLengthOfTheRate)
 {
     auto& eq = rack().eq;
     const float rateBefore = eq.interpolator.sampleRate;
-    const std::pair<float, float> cases[] = { { 44100.0f, 2048.0f }, { 96000.0f, 4096.0f }, { 192000.0f, 8192.0f } };
+    eq.reDeriveAnalysis (44100.0f);
+    auto frame = makeFrame();
+    auto& page = *frame->panel->eqPage;
+    EXPECT_FLOAT_EQ (page.transformLength(), 2048.0f);
+
+    // The rate changes while the page is open: the first spectra analysed at the new rate are
+    // shown on the new length's scale.
+    std::vector<float> noise (1024);
+    juce::Random random (7);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+    float* channels[2] = { noise.data(), noise.data() };
+    const juce::dsp::AudioBlock<float> block (channels, 2, noise.size());
+    const std::pair<float, float> cases[] = { { 96000.0f, 4096.0f }, { 192000.0f, 8192.0f }, { 44100.0f, 2048.0f } };
     for (const auto& [rate, length] : cases)
     {
         eq.reDeriveAnalysis (rate);
-        auto frame = makeFrame();
-        EXPECT_FLOAT_EQ (frame->panel->eqPage->fftLength, length) << rate;
+        int spectra = 0;
+        // A second of input holds several analysis periods at any of these rates.
+        for (int fed = 0; fed < (int) rate; fed += (int) noise.size())
+        {
+            const auto before = page.amplitudes (0);
+            eq.updateHistory (block, true);
+            eq.updateHistory (block, false);
+            page.showHistory();
+            if (page.amplitudes (0) != before)
+            {
+                ++spectra;
+                EXPECT_FLOAT_EQ (page.transformLength(), length) << rate;
+            }
+        }
+        EXPECT_GT (spectra, 2) << rate;
     }
     eq.reDeriveAnalysis (rateBefore);
 }

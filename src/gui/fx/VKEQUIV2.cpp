@@ -81,7 +81,7 @@ float clipY (int y, int height)
 float transformLength (KORParameterList* list)
 {
     const auto* fx = FxPage::rackOf (list);
-    return fx != nullptr ? (float) fx->eq.interpolator.fftSize : 2048.0f;
+    return fx != nullptr ? (float) fx->eq.getTransformLength() : 2048.0f;
 }
 } // namespace VKEQUIV2Geometry
 
@@ -111,9 +111,9 @@ EQGLCore::EQGLCore (juce::Rectangle<int> const& area, float fft)
       yRange { EG::clipY (spectrumArea_.getBottom(), area.getHeight()), EG::clipY (spectrumArea_.getY(), area.getHeight()) },
       freqRange { EQParamsRange::minFreqInLog10, EQParamsRange::maxFreqInLog10 },
       fragYRange { (float) (area.getHeight() - 1 - spectrumArea_.getBottom()), (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
-      fftLength (fft),
       frequencies (EG::logFrequencies()),
-      indices (FxPage::bandIndices (numPoints))
+      indices (FxPage::bandIndices (numPoints)),
+      fftLength (fft)
 {
     spectra[0].assign ((size_t) numPoints, floorAmplitude());
     spectra[1].assign ((size_t) numPoints, floorAmplitude());
@@ -134,11 +134,13 @@ void EQGLCore::releaseGL()
     program.release();
 }
 
-bool EQGLCore::setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output)
+bool EQGLCore::setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output,
+                           float length)
 {
     const std::lock_guard<std::mutex> lock (displayLock);
     const std::vector<EQHistoryData>* sources[2] = { &input, &output };
-    bool changed = atFloor;
+    bool changed = atFloor || length != fftLength;
+    fftLength = length;
     for (int s = 0; s < 2; ++s)
         for (size_t i = 0; i < (size_t) numPoints && i < sources[s]->size(); ++i)
         {
@@ -165,6 +167,12 @@ bool EQGLCore::isAtFloor() const
     return atFloor;
 }
 
+float EQGLCore::transformLength() const
+{
+    const std::lock_guard<std::mutex> lock (displayLock);
+    return fftLength;
+}
+
 std::vector<float> EQGLCore::amplitudes (int which) const
 {
     const std::lock_guard<std::mutex> lock (displayLock);
@@ -179,11 +187,12 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
             return;
         drawSpectra[0] = spectra[0];
         drawSpectra[1] = spectra[1];
+        drawLength = fftLength;
     }
     FxPage::beginDisplay();
     program.use();
     if (program.uniform (0) >= 0)
-        glUniform1f (program.uniform (0), fftLength);
+        glUniform1f (program.uniform (0), drawLength);
     if (program.uniform (1) >= 0)
         glUniform2f (program.uniform (1), xRange[0], xRange[1]);
     if (program.uniform (2) >= 0)
@@ -460,12 +469,7 @@ void VKEQUIV1::stopAnalysis()
     if (eq == nullptr)
         return;
     eq->analysisEnabled = false;
-    if (eq->inputSpectra != nullptr)
-        while (eq->inputSpectra->readSlot() != nullptr)
-            eq->inputSpectra->release();
-    if (eq->outputSpectra != nullptr)
-        while (eq->outputSpectra->readSlot() != nullptr)
-            eq->outputSpectra->release();
+    eq->drainSpectra();
 }
 
 void VKEQUIV1::clearHistory()
@@ -486,11 +490,12 @@ bool VKEQUIV1::showHistory()
     if (eq == nullptr)
         return false;
     bool news = false;
-    if (eq->spectrumEnabled.load() && eq->getHistoryData (inputPoints, outputPoints))
+    int length = 0;
+    if (eq->spectrumEnabled.load() && eq->getHistoryData (inputPoints, outputPoints, &length))
     {
         news = true;
         // Unchanged spectra (an idle host's silence) need no frame.
-        if (setSpectra (inputPoints, outputPoints))
+        if (setSpectra (inputPoints, outputPoints, (float) length))
             context.triggerRepaint();
     }
     if (eq->outputLevelLeft.getSize() > 0)

@@ -41,14 +41,17 @@ public:
     bool hasProgram() const { return program.isValid(); }
 
     // Message thread: the amplitudes of one spectrum pair (input, output), or the floor.
-    // Takes new spectra; false when they are the ones shown already.
-    bool setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output);
+    // Takes new spectra and the length of the transform they come from; false when they are the
+    // ones shown already.
+    bool setSpectra (const std::vector<EQHistoryData>& input, const std::vector<EQHistoryData>& output,
+                     float length);
     void dropToFloor();
     bool isAtFloor() const;
     std::vector<float> amplitudes (int which) const;
+    // The transform length the shown spectra are scaled by.
+    float transformLength() const;
 
     const float xRange[2], yRange[2], freqRange[2], fragYRange[2];
-    const float fftLength;
     const std::vector<float> frequencies;
     const std::vector<GLuint> indices;
     static float floorAmplitude();
@@ -59,7 +62,9 @@ private:
     std::vector<float> spectra[2];
     // Set while the page is not analysing; nothing is drawn then.
     bool atFloor = false;
+    float fftLength;
     std::vector<float> drawSpectra[2], drawPairs;
+    float drawLength = 0.0f;
 };
 
 // The vertical frequency grid behind the band editor.
