@@ -22,6 +22,7 @@
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"
 
+#include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
 
 namespace
