@@ -60,7 +60,8 @@ int GrwAudioProcessor::readStreamBufferSize()
     const int stored = text.getIntValue();
     const int bounded = stored > 0 ? juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored)
                                    : GrwInstall::kDefaultStreamBufferSize;
-    if (bounded != stored)
+    // An instance made only to be described says nothing: the instances that play say it.
+    if (bounded != stored && ! constructForDescriptionOnly)
         GrwLog::error ("The setting \"BufSize\" (\"" + text.substring (0, 24) + "\") is not a number of frames from "
                        + juce::String (GrwInstall::kMinStreamBufferSize) + " to " + juce::String (GrwInstall::kMaxStreamBufferSize)
                        + "; " + juce::String (bounded) + " is used.");
