@@ -231,7 +231,10 @@ endfunction()
 # - it leaves out every echo of a host's change, also where the plug-in keeps another value (a
 #   toggle set to 0.4 stays off): the host then holds a value the plug-in does not play with. The
 #   value kept is now reported wherever it is not the one the host sent, and the runs report the
-#   marked parameters in turn, so that a few marked in every run cannot hold back the others.
+#   marked parameters in turn, so that a few marked in every run cannot hold back the others;
+# - the instance it makes to write the Turtle files (the build's manifest helper runs that right
+#   after linking) is an ordinary one, which loads the sample library and says that it is missing
+#   on a machine that has none yet. It is now made only to be described (plugin/DescriptionOnly.h).
 function(grw_fix_lv2_wrapper target)
     set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     grw_read_juce_source("${client}" text)
@@ -454,6 +457,11 @@ function(grw_fix_lv2_wrapper target)
         "            patchSetHelper.processPatchSet (event, Callback { *this });\n            answerPatchGet (event);\n")
     grw_replace_or_fail(text "    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n"
         "    X (LV2_ATOM__Blank)\n    X (LV2_ATOM__Object)\n    X (LV2_ATOM__URID)\n    X (LV2_PATCH__Get)\n    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n")
+    grw_replace_or_fail(text "#include \"JuceLV2Defines.h\"\n"
+        "#include \"JuceLV2Defines.h\"\n#include \"${PROJECT_SOURCE_DIR}/src/plugin/DescriptionOnly.h\"\n")
+    grw_replace_or_fail(text
+        "        const auto processor = LV2PluginInstance::createProcessorInstance();\n"
+        "        const auto processor = [] { const GrwPlugin::ScopedDescriptionOnly describing; return LV2PluginInstance::createProcessorInstance(); }();\n")
     grw_write_fixed_source("${client}" "${text}" patched)
     set(original_unit "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     if(NOT EXISTS "${original_unit}")

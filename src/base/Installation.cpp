@@ -1,10 +1,18 @@
 #include "base/Installation.h"
 
+#include "base/AtomicFile.h"
+#include "base/GrwLog.h"
 #include "base/LocalAppInfo.h"
 #include "base/VKProperty.h"
 
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace GrwInstall
 {
@@ -12,22 +20,39 @@ namespace
 {
 using KeyValues = std::initializer_list<std::pair<const char*, juce::String>>;
 
+juce::String quotedPath (const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+// Makes the folder and the parents it lacks, top down. A folder another process made meanwhile
+// is as good as one made here.
 bool ensureFolder (const juce::File& folder, juce::String& errorText)
 {
     if (folder.isDirectory())
         return true;
 
-    const auto result = folder.createDirectory();
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! ensureFolder (parent, errorText))
+        return false;
 
-    if (result.wasOk() && folder.isDirectory())
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+    {
+        errorText = "Cannot create the folder " + quotedPath (folder) + ": " + juce::String (std::strerror (errno));
+        return false;
+    }
+
+    if (folder.isDirectory())
         return true;
 
-    errorText = "Cannot create the folder \"" + folder.getFullPathName() + "\""
-              + (result.failed() ? ": " + result.getErrorMessage() : juce::String());
+    errorText = "Cannot create the folder " + quotedPath (folder) + ": a file is in the way";
     return false;
 }
 
-// Writes a property list of string values, unless something already exists at the path.
+// Writes a property list of string values, unless something already exists at the path. The text
+// is written whole under a name of its own first and then linked to the settings file's name,
+// which fails when the name is taken: a reader never meets half a file, and a file another
+// process put there first is left as it is.
 bool ensureSettingsFile (const juce::File& file, KeyValues values, juce::String& errorText)
 {
     if (file.existsAsFile())
@@ -35,7 +60,7 @@ bool ensureSettingsFile (const juce::File& file, KeyValues values, juce::String&
 
     if (file.exists())
     {
-        errorText = "Cannot create the settings file \"" + file.getFullPathName() + "\": a folder is in the way";
+        errorText = "Cannot create the settings file " + quotedPath (file) + ": a folder is in the way";
         return false;
     }
 
@@ -50,13 +75,25 @@ bool ensureSettingsFile (const juce::File& file, KeyValues values, juce::String&
     }
 
     // Same format as the settings store writes: default header and "\r\n" line ends.
-    if (! plist.writeTo (file, juce::XmlElement::TextFormat()))
+    const auto text = plist.toString (juce::XmlElement::TextFormat());
+    const auto staged = file.getSiblingFile ("." + file.getFileName() + "." + juce::String ((int) ::getpid()) + "."
+                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+    if (const auto failure = GrwFiles::writeAtomically (staged, text); failure.isNotEmpty())
     {
-        errorText = "Cannot write the settings file \"" + file.getFullPathName() + "\"";
+        errorText = "Cannot create the settings file " + quotedPath (file) + ": " + failure;
         return false;
     }
 
-    return true;
+    const bool linked = ::link (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    const int linkError = errno;
+    staged.deleteFile();
+
+    if (linked || (linkError == EEXIST && file.existsAsFile()))
+        return true;
+
+    errorText = "Cannot create the settings file " + quotedPath (file) + ": "
+              + (linkError == EEXIST ? juce::String ("a folder is in the way") : juce::String (std::strerror (linkError)));
+    return false;
 }
 } // namespace
 
@@ -98,5 +135,25 @@ bool ensureUserFolders (juce::String& errorText)
                                  { "midiOut", "false" },
                                  { "TooltipEnabled", "true" } },
                                errorText);
+}
+
+bool setUpOnFirstUse()
+{
+    // Never destroyed: an instance may still be made while the process ends.
+    static auto* lock = new std::mutex();
+    static auto* lastReported = new juce::String();
+
+    const std::lock_guard<std::mutex> hold (*lock);
+    juce::String errorText;
+    if (ensureUserFolders (errorText))
+    {
+        lastReported->clear();
+        return true;
+    }
+
+    if (errorText != *lastReported)
+        GrwLog::error (errorText);
+    *lastReported = errorText;
+    return false;
 }
 } // namespace GrwInstall

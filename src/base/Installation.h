@@ -16,7 +16,15 @@ constexpr int kMaxStreamBufferSize = 65536;
 
 // Creates the user's folder tree under LocalAppInfo's maker folder and the initial "info" and
 // "inst" settings files of the product. Nothing that already exists is changed, so a user's
-// settings survive reinstallation. Returns false with a readable errorText when a folder or
-// file cannot be created.
+// settings survive reinstallation; another process setting up the same folders at the same time
+// is no failure (a settings file appears whole, and only where none is). Returns false with a
+// readable errorText when a folder or file cannot be created.
 bool ensureUserFolders (juce::String& errorText);
+
+// The set-up of an account's first use, for a plug-in instance being made: ensureUserFolders,
+// one thread of the process at a time (instances made at once on several threads find what the
+// first made). A failure is written as an error line, once while it stays the same. When
+// everything is there it costs a status call for each folder and settings file.
+// Not for an audio thread.
+bool setUpOnFirstUse();
 } // namespace GrwInstall

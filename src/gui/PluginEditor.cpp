@@ -23,6 +23,7 @@
 #include "gui/widgets/VKSpinner.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "performance/KORParameterIndices.h"
+#include "plugin/UserContent.h"
 
 #include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
@@ -179,30 +180,6 @@ std::vector<const int*> boundaryRows()
     for (int r = 0; r <= Geo::numStringRows; ++r)
         rows.push_back (Geo::fretY + r * Geo::numFretColumns);
     return rows;
-}
-// The notice of a sample library that did not load: what happened, the folder the load read and
-// how to make the demo library there. The band grows with its text.
-void paintLibraryNotice (juce::Graphics& g, const juce::String& folder)
-{
-    // Children repaint under it all the time (meters, keys): only a paint that reaches the band
-    // lays the text out.
-    if (! g.clipRegionIntersects ({ 321, 85, 650, 235 }))
-        return;
-    auto text = GrwText::translate ("LoadSamplesFailed");
-    if (folder.isNotEmpty())
-        text << "\n" << GrwText::translate ("LoadSamplesFolder").replace ("%s", folder);
-    juce::AttributedString notice;
-    notice.setWordWrap (juce::AttributedString::byWord);
-    notice.setLineSpacing (2.0f);
-    notice.append (text, juce::Font (16.0f), juce::Colours::white);
-    constexpr float textWidth = 612.0f;
-    juce::TextLayout layout;
-    layout.createLayout (notice, textWidth);
-    const int textHeight = (int) std::ceil (layout.getHeight());
-    // Nearly opaque: the band lies over the strings and frets.
-    g.setColour (juce::Colour (0xe6980000));
-    g.fillRect (321, 85, 650, juce::jmax (60, textHeight + 24));
-    layout.draw (g, { 341.0f, 97.0f, textWidth, (float) textHeight });
 }
 } // namespace
 
@@ -468,7 +445,40 @@ void GrwAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     // the space they leave. The amp page covers the whole window and is left alone.
     if (processor.isThreadRunning() || processor.getLoadStatus() == "Success" || (ampPanel != nullptr && currentPage == ampPanel.get()))
         return;
-    paintLibraryNotice (g, processor.getLoadFolder());
+    paintLibraryNotice (g);
+}
+
+// The notice of a sample library that did not load: what happened, the folder the load read and
+// the command that makes the demo library there. The band grows with its text.
+void GrwAudioProcessorEditor::paintLibraryNotice (juce::Graphics& g)
+{
+    constexpr int left = 321, top = 85, width = 650, minimumHeight = 60;
+    constexpr float textWidth = 612.0f;
+    auto& notice = libraryNotice;
+    // Children repaint under the band all the time (meters, keys): only a paint that reaches it
+    // lays the text out, and only when the text changed.
+    if (! g.clipRegionIntersects ({ left, top, width, notice.bandHeight }))
+        return;
+
+    const auto& folder = processor.getLoadFolder();
+    auto text = GrwText::translate ("LoadSamplesFailed");
+    if (folder.isNotEmpty())
+        text << "\n" << GrwText::translate ("LoadSamplesWhere").replace ("%s", folder)
+             << "\n" << GrwText::translate ("LoadSamplesMake").replace ("%s", GrwInstall::demoLibraryCommand (folder));
+    if (text != notice.text)
+    {
+        juce::AttributedString attributed;
+        attributed.setWordWrap (juce::AttributedString::byWord);
+        attributed.setLineSpacing (2.0f);
+        attributed.append (text, juce::Font (16.0f), juce::Colours::white);
+        notice.layout.createLayout (attributed, textWidth);
+        notice.text = text;
+        notice.bandHeight = juce::jmax (minimumHeight, (int) std::ceil (notice.layout.getHeight()) + 24);
+    }
+    // Nearly opaque: the band lies over the strings and frets.
+    g.setColour (juce::Colour (0xe6980000));
+    g.fillRect (left, top, width, notice.bandHeight);
+    notice.layout.draw (g, { left + 20.0f, top + 12.0f, textWidth, (float) (notice.bandHeight - 24) });
 }
 
 void GrwAudioProcessorEditor::resized()

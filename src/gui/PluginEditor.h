@@ -158,6 +158,7 @@ private:
     void openSampleEditor();
     void deleteSampleEditor();
     juce::Component* pageFor (juce::Button* button, const char*& name);
+    void paintLibraryNotice (juce::Graphics& g);
 
     GrwAudioProcessor& processor;
     KORParameterList& parameterList;
@@ -167,6 +168,13 @@ private:
     juce::ComponentAnimator& animator;
     std::unique_ptr<GrwTooltipWindow> tooltipWindow;
     bool glEnabled = true;
+    // The load-failure notice as last laid out: its text, its lines and the height of its band.
+    struct LibraryNotice
+    {
+        juce::String text;
+        juce::TextLayout layout;
+        int bandHeight = 150;
+    } libraryNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrwAudioProcessorEditor)
 };

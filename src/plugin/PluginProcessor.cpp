@@ -3,6 +3,7 @@
 #include "base/GrwLog.h"
 #include "base/Installation.h"
 #include "plugin/KRControllerView.h"
+#include "plugin/UserContent.h"
 #include "params/RelaxedAccess.h"
 #include "base/LocalAppInfo.h"
 #include "base/VKLocalisedStrings.h"
@@ -60,7 +61,8 @@ int GrwAudioProcessor::readStreamBufferSize()
     const int stored = text.getIntValue();
     const int bounded = stored > 0 ? juce::jlimit (GrwInstall::kMinStreamBufferSize, GrwInstall::kMaxStreamBufferSize, stored)
                                    : GrwInstall::kDefaultStreamBufferSize;
-    if (bounded != stored)
+    // An instance made only to be described says nothing: the instances that play say it.
+    if (bounded != stored && ! constructForDescriptionOnly)
         GrwLog::error ("The setting \"BufSize\" (\"" + text.substring (0, 24) + "\") is not a number of frames from "
                        + juce::String (GrwInstall::kMinStreamBufferSize) + " to " + juce::String (GrwInstall::kMaxStreamBufferSize)
                        + "; " + juce::String (bounded) + " is used.");
@@ -74,6 +76,7 @@ GrwAudioProcessor::GrwAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
+      userFoldersSetUp (constructForDescriptionOnly || GrwInstall::setUpOnFirstUse()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
       instrument (LocalAppInfo::getInstance().getInstNumChnls(), true, streamBufferSize, samplePool, this,
@@ -795,7 +798,7 @@ juce::String GrwAudioProcessor::describeLibraryFix (const juce::String& folder, 
 {
     if (folder.isEmpty())
         return {};
-    return "Make the demo library there with " + generator + " --out " + folder.quoted ('\'')
+    return "Make the demo library there with " + GrwInstall::demoLibraryCommand (folder, generator)
            + " (bash tools/main-job.sh makes it in a new set-up).";
 }
 

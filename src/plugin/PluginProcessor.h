@@ -100,9 +100,10 @@ public:
     // damaged; empty after a successful load. Like the status, read it while no load runs.
     juce::String describeLoadFailure() const;
 
-    // How to make the demo library in `folder`, naming the generator by `generator` (its path, when
-    // the caller knows it); empty without a folder.
-    static juce::String describeLibraryFix (const juce::String& folder, const juce::String& generator = "grw-gen-library");
+    // How to make the demo library in `folder`, naming the generator by `generator` (quoted for the
+    // shell) or, without one, by the full path of the one the build made
+    // (GrwInstall::demoLibraryCommand); empty without a folder.
+    static juce::String describeLibraryFix (const juce::String& folder, const juce::String& generator = {});
 
     // A failed load is written to standard error as one line, the failure and its fix (once, while
     // loads fail the same way): without its library the instrument plays silence, and a host
@@ -152,7 +153,11 @@ private:
     // the work is over, so waiting for it would never end.
     bool lockCallbackForEngineWork();
 
-    // First of the members: every part built below reads the settings files from one reading.
+    // Before anything reads a setting: the first instance under an account creates the product's
+    // folders and initial settings (GrwInstall::setUpOnFirstUse); one made only to be described
+    // leaves the user's disk alone.
+    [[maybe_unused]] const bool userFoldersSetUp;
+    // Every part built below reads the settings files from one reading.
     VKProperty::ScopedFileCache settingsWhileConstructing;
     std::unique_ptr<VKProperty::ScopedFileCache> settingsWhileLoading;
     juce::String loadStatus;

@@ -6,8 +6,33 @@
 #include "base/VKLocalisedStrings.h"
 #include "params/FactoryPresets.h"
 
+#include <unistd.h>
+
+// Where the build put the demo-library generator (set for this file by the build).
+#ifndef GRW_GEN_LIBRARY_PATH
+ #define GRW_GEN_LIBRARY_PATH ""
+#endif
+
 namespace GrwInstall
 {
+namespace
+{
+// Single quotes keep every character as it is; a quote inside is closed, escaped and reopened.
+juce::String shellQuoted (const juce::String& text)
+{
+    return "'" + text.replace ("'", "'\\''") + "'";
+}
+
+juce::String builtGenerator()
+{
+    const juce::File generator (juce::String (GRW_GEN_LIBRARY_PATH));
+    if (generator == juce::File() || ! generator.existsAsFile()
+        || ::access (generator.getFullPathName().toRawUTF8(), X_OK) != 0)
+        return "grw-gen-library";
+    return shellQuoted (generator.getFullPathName());
+}
+} // namespace
+
 bool installUserContent (juce::String& errorText)
 {
     if (! ensureUserFolders (errorText))
@@ -27,5 +52,10 @@ bool installUserContent (juce::String& errorText)
 
     // The shipped presets, each only where the user has no file of that name.
     return GrwFactoryPresets::install (errorText);
+}
+
+juce::String demoLibraryCommand (const juce::String& folder, const juce::String& generator)
+{
+    return (generator.isNotEmpty() ? generator : builtGenerator()) + " --out " + shellQuoted (folder);
 }
 } // namespace GrwInstall

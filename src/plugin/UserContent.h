@@ -10,4 +10,10 @@ namespace GrwInstall
 // that is already there is the user's and is never replaced. Returns false with a readable
 // errorText.
 bool installUserContent (juce::String& errorText);
+
+// The command that makes the demo library in `folder`, as it works when typed into a shell:
+// `generator` (already quoted for the shell), " --out " and the folder quoted for the shell. An
+// empty `generator` names the grw-gen-library the build made, by its full path, when this account
+// can run it there, else by its bare name.
+juce::String demoLibraryCommand (const juce::String& folder, const juce::String& generator = {});
 } // namespace GrwInstall

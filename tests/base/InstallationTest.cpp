@@ -5,9 +5,14 @@
 #include "base/VKLocalisedStrings.h"
 #include "base/VKProperty.h"
 
+#include "support/LogCapture.h"
 #include "support/ScratchHome.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -100,6 +105,67 @@ TEST_F (InstallationTest, ReportsWhatCannotBeCreated)
         errorText.clear();
         EXPECT_FALSE (GrwInstall::ensureUserFolders (errorText)) << c.label;
         EXPECT_TRUE (errorText.contains (blocker.getFullPathName())) << c.label << ": " << errorText;
+    }
+}
+// Instances a host makes at once, and hosts started together (their plug-in scanners run in
+// processes of their own), set up the same new account at the same moment: each finds what the
+// others made as good as its own, and every settings file is whole.
+TEST_F (InstallationTest, SettingUpTheSameFoldersAtOnceSucceedsEverywhere)
+{
+    constexpr int rounds = 20, threadsPerRound = 8;
+    for (int round = 0; round < rounds; ++round)
+    {
+        home.folder.deleteRecursively();
+        std::atomic<int> waiting { threadsPerRound }, failures { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadsPerRound; ++t)
+            threads.emplace_back ([&] {
+                juce::String error;
+                for (--waiting; waiting.load() > 0;)
+                    std::this_thread::yield();
+                if (! GrwInstall::ensureUserFolders (error))
+                    ++failures;
+            });
+        for (auto& thread : threads)
+            thread.join();
+
+        ASSERT_EQ (failures.load(), 0) << "round " << round;
+        EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), home.folder.getChildFile ("Samples").getFullPathName());
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "TooltipEnabled").toString(), "true");
+        EXPECT_EQ (home.folder.getChildFile ("GRW/Configs").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2)
+            << "nothing but the two settings files is left in the settings folder";
+    }
+}
+
+// A plug-in instance sets the account up as it is made. When that fails (a file where a folder
+// belongs), the reason is one error line, not one per instance a host makes; a set-up that
+// works again ends the silence, and the same failure after it is told again.
+TEST_F (InstallationTest, AFailedSetUpIsToldOnceWhileItStaysTheSame)
+{
+    const GrwLogCapture log;
+    const auto blocker = home.folder.getChildFile ("GRW/Presets");
+    ASSERT_TRUE (blocker.create().wasOk());
+
+    const struct { bool blocked; int lines; } steps[] = { { true, 1 }, { true, 0 }, { false, 0 }, { true, 1 } };
+    for (const auto& step : steps)
+    {
+        if (step.blocked)
+        {
+            blocker.deleteRecursively();
+            ASSERT_TRUE (blocker.create().wasOk());
+        }
+        else
+        {
+            blocker.deleteFile();
+        }
+        GrwLogCapture::lines().clear();
+        EXPECT_EQ (GrwInstall::setUpOnFirstUse(), ! step.blocked);
+        GrwLog::drain();
+        ASSERT_EQ (GrwLogCapture::lines().size(), step.lines) << GrwLogCapture::lines().joinIntoString ("\n");
+        if (step.lines > 0)
+        {
+            EXPECT_EQ (GrwLogCapture::lines()[0], "Cannot create the folder \"" + blocker.getFullPathName() + "\": a file is in the way");
+        }
     }
 }
 } // namespace

@@ -75,10 +75,11 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
         const auto image = GuiTest::snapshot (editor, "editor-load-failed");
         EXPECT_TRUE (showsNotice (image));
         EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFailed"));
-        // The notice also names the folder the load read and how to make the demo library there:
-        // the band grows under its longer text.
-        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesFolder"));
-        EXPECT_TRUE (GrwText::translate ("LoadSamplesFolder").contains ("grw-gen-library --out '%s'"));
+        // The notice also names the folder the load read and the command that makes the demo
+        // library there: the band grows under its longer text.
+        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesWhere"));
+        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesMake"));
+        EXPECT_TRUE (GrwText::translate ("LoadSamplesMake").contains ("%s"));
         const auto below = image.getPixelAt (325, 150);
         EXPECT_GT (below.getRed(), below.getGreen() + 40) << "the band ends where the old one did";
     }

@@ -18,6 +18,7 @@
 #include <execinfo.h>
 #include <link.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -1025,6 +1026,57 @@ TEST_P (HostedPlugin, NeverWritesToTheHostsStandardOutput)
     EXPECT_EQ (output, juce::String()) << "the plug-in wrote to stdout";
 }
 
+// What a probe (this program started with the given arguments) printed, and how it ended.
+struct ProbeRun
+{
+    bool succeeded = false;
+    juce::String out, err;
+};
+
+ProbeRun runProbe (const juce::StringArray& arguments, const juce::File& scratch)
+{
+    auto command = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().quoted ('\'');
+    for (const auto& argument : arguments)
+        command << " " << argument.quoted ('\'');
+    const auto out = scratch.getChildFile ("probe.out"), err = scratch.getChildFile ("probe.err");
+    command << " > " << out.getFullPathName().quoted ('\'') << " 2> " << err.getFullPathName().quoted ('\'');
+    const int status = std::system (command.toRawUTF8());
+    ProbeRun run { WIFEXITED (status) && WEXITSTATUS (status) == 0, out.loadFileAsString(), err.loadFileAsString() };
+    out.deleteFile();
+    err.deleteFile();
+    return run;
+}
+
+// The value of `key` in a settings file (a property list of key and string elements).
+juce::String settingsValue (const juce::File& file, const juce::String& key)
+{
+    const auto plist = juce::XmlDocument::parse (file);
+    const auto* dict = plist != nullptr ? plist->getChildByName ("dict") : nullptr;
+    for (auto* element = dict != nullptr ? dict->getFirstChildElement() : nullptr; element != nullptr;
+         element = element->getNextElement())
+        if (element->hasTagName ("key") && element->getAllSubText() == key && element->getNextElement() != nullptr)
+            return element->getNextElement()->getAllSubText();
+    return "(none)";
+}
+
+// The one line a plug-in writes when its library is missing: it names the folder and the command
+// that makes the demo library there, with the generator the build made, which exists and runs.
+void expectOneLineNamingTheFolderAndTheCommand (const juce::String& errText, const juce::String& samples)
+{
+    const auto lines = juce::StringArray::fromLines (errText.trimEnd());
+    ASSERT_EQ (lines.size(), 1) << errText;
+    const auto& line = lines[0];
+    EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: The sample library in " + samples + " could not be loaded: "))
+        << line;
+    EXPECT_TRUE (line.contains ("\"GRWBg_DBConfig.cf\" is missing")) << line;
+    const juce::String generator (GRW_GEN_LIBRARY_TOOL);
+    EXPECT_TRUE (line.contains ("Make the demo library there with " + generator.quoted ('\'') + " --out " + samples.quoted ('\'')))
+        << line;
+    const auto named = line.fromFirstOccurrenceOf ("there with '", false, false).upToFirstOccurrenceOf ("'", false, false);
+    EXPECT_TRUE (juce::File (named).existsAsFile()) << named;
+    EXPECT_EQ (::access (named.toRawUTF8(), X_OK), 0) << named << " cannot be run";
+}
+
 // A host that loads the plug-in where its sample library is missing, with no editor open: the
 // instance plays silence and the plug-in says so once, in one line on standard error that names
 // the folder and how to make the demo library there; standard output stays empty. A process of
@@ -1035,24 +1087,98 @@ TEST_P (HostedPlugin, WithoutItsLibraryItSaysSoInOneLine)
     const auto folder = juce::File::createTempFile ("grw-no-library");
     ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
     const auto samples = folder.getChildFile ("Samples").getFullPathName();
-    const auto out = folder.getChildFile ("out"), err = folder.getChildFile ("err");
-    const auto command = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().quoted ('\'')
-                         + " --no-library-probe " + kindName (kind()) + " " + samples.quoted ('\'') + " > "
-                         + out.getFullPathName().quoted ('\'') + " 2> " + err.getFullPathName().quoted ('\'');
-    const int status = std::system (command.toRawUTF8());
-    const auto errText = err.loadFileAsString();
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the probe failed:\n" << errText;
-    EXPECT_EQ (out.loadFileAsString(), juce::String()) << "the plug-in wrote to stdout";
-
-    const auto lines = juce::StringArray::fromLines (errText.trimEnd());
-    ASSERT_EQ (lines.size(), 1) << errText;
-    const auto& line = lines[0];
-    EXPECT_TRUE (line.startsWith ("Vornak Metal Grimward: The sample library in " + samples + " could not be loaded: "))
-        << line;
-    EXPECT_TRUE (line.contains ("\"GRWBg_DBConfig.cf\" is missing")) << line;
-    EXPECT_TRUE (line.contains ("Make the demo library there with grw-gen-library --out " + samples.quoted ('\'')))
-        << line;
+    const auto run = runProbe ({ "--no-library-probe", kindName (kind()), samples }, folder);
+    EXPECT_TRUE (run.succeeded) << "the probe failed:\n" << run.err;
+    EXPECT_EQ (run.out, juce::String()) << "the plug-in wrote to stdout";
+    expectOneLineNamingTheFolderAndTheCommand (run.err, samples);
     folder.deleteRecursively();
+}
+
+// The first load under an account where the product was never set up (a second user of the
+// machine, bundles copied to another one): the plug-in creates the product's folders and initial
+// settings, keeping every file already there, reads the library folder the settings name and,
+// finding no library, says so in one line that names that folder and a command that works as
+// typed. A process of its own (this program, started with --new-account-probe) loads and plays
+// it with the data folder named by GRW_HOME or XDG_DATA_HOME and nothing else of the product's.
+TEST_P (HostedPlugin, ANewAccountsFirstLoadSetsUpAndNamesTheFolderAndTheCommand)
+{
+    // A file of the user's. A settings file goes on taking what the plug-in stores (the language,
+    // the preset folders): there the user's value of `key` must stay; any other file stays as it is.
+    struct File { const char* path; const char* text; const char* key = nullptr; const char* value = nullptr; };
+    struct Case
+    {
+        const char* name;
+        const char* variable;
+        const char* maker;   // the product's folder below the data folder
+        std::vector<File> existing;
+        const char* library; // the library folder the load reads, below the product's folder
+        const char* bufferSize;
+    };
+    const char* const instPath = "GRW/Configs/com.vornaksound.GRW.inst.plist";
+    const char* const infoPath = "GRW/Configs/com.vornaksound.GRW.info.plist";
+    const Case cases[] = {
+        { "nothing there, XDG_DATA_HOME", "XDG_DATA_HOME", "Vornak Sound", {}, "Samples", "8192" },
+        { "nothing there, GRW_HOME", "GRW_HOME", "", {}, "Samples", "8192" },
+        { "the user's settings and files", "GRW_HOME", "",
+          { { instPath, "<plist version=\"1.0\"><dict><key>InstDir</key><string>@PRODUCT@/My Library</string></dict></plist>",
+              "InstDir", "@PRODUCT@/My Library" },
+            { infoPath, "<plist version=\"1.0\"><dict><key>BufSize</key><string>4096</string></dict></plist>",
+              "BufSize", "4096" },
+            { "GRW/Presets/Mine.grwpreset", "the user's preset" },
+            { "Tabs/Guitar/Song.gp5", "the user's song" } },
+          "My Library", "4096" },
+        { "some folders, no settings", "XDG_DATA_HOME", "Vornak Sound",
+          { { "GRW/Localisation/Translation_EN.txt", "language: English\n\"OK\" = \"Okay\"\n" },
+            { "Samples/readme.txt", "the user's note" } },
+          "Samples", "8192" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto data = juce::File::createTempFile ("grw-new-account");
+        ASSERT_TRUE (data.createDirectory());
+        const auto product = juce::String (c.maker).isEmpty() ? data : data.getChildFile (c.maker);
+        const auto inProduct = [&] (const char* text)
+        {
+            return juce::String (text).replace ("@PRODUCT@", product.getFullPathName());
+        };
+        for (const auto& file : c.existing)
+        {
+            const auto target = product.getChildFile (file.path);
+            ASSERT_TRUE (target.getParentDirectory().createDirectory());
+            ASSERT_TRUE (target.replaceWithText (inProduct (file.text), false, false, "\n"));
+        }
+        const auto library = product.getChildFile (c.library);
+        ASSERT_TRUE (library.createDirectory());
+
+        const auto scratch = juce::File::createTempFile ("grw-new-account-streams");
+        ASSERT_TRUE (scratch.createDirectory());
+        const auto run = runProbe ({ "--new-account-probe", kindName (kind()), c.variable, data.getFullPathName() }, scratch);
+        EXPECT_TRUE (run.succeeded) << "the probe failed:\n" << run.err;
+        EXPECT_EQ (run.out, juce::String()) << "the plug-in wrote to stdout";
+        expectOneLineNamingTheFolderAndTheCommand (run.err, library.getFullPathName());
+
+        for (const char* folder : { "GRW/Presets", "GRW/Tune", "GRW/Localisation", "GRW/Configs", "Riffs/Guitar",
+                                    "Strum Patterns", "Metal Chord Banks", "Tabs/Guitar", "Samples" })
+            EXPECT_TRUE (product.getChildFile (folder).isDirectory()) << folder;
+        // The settings, the user's or the initial ones: the library folder the load read, and a
+        // streaming buffer size.
+        EXPECT_EQ (settingsValue (product.getChildFile (instPath), "InstDir"), library.getFullPathName());
+        EXPECT_EQ (settingsValue (product.getChildFile (infoPath), "BufSize"), c.bufferSize);
+        for (const auto& file : c.existing)
+        {
+            const auto target = product.getChildFile (file.path);
+            if (file.key != nullptr)
+                EXPECT_EQ (settingsValue (target, file.key), inProduct (file.value))
+                    << file.path << ": the user's " << file.key << " was changed";
+            else
+                EXPECT_EQ (target.loadFileAsString(), file.text) << file.path << " was changed";
+        }
+
+        data.deleteRecursively();
+        scratch.deleteRecursively();
+    }
 }
 
 TEST_P (HostedPlugin, TwoInstancesPlayAndGoInEitherOrder)
@@ -1191,9 +1317,10 @@ int runStdoutProbe (const juce::String& format)
     return sounded ? 0 : 1;
 }
 
-// The probe for WithoutItsLibraryItSaysSoInOneLine: loads one format's plug-in, bounces a note as
-// a host does right after loading (the block waits for the sample library's load) and lets
-// everything go. Prints nothing itself; 0 when the note came out silent.
+// The probe for WithoutItsLibraryItSaysSoInOneLine and for a new account's first load: loads one
+// format's plug-in, bounces a note as a host does right after loading (the block waits for the
+// sample library's load) and lets everything go. Prints nothing itself; 0 when the note came out
+// silent.
 int runNoLibraryProbe (const juce::String& format)
 {
     const juce::ScopedJuceInitialiser_GUI juceInit;
@@ -1212,7 +1339,10 @@ int main (int argc, char** argv)
     const bool probe = argc == 3 && std::strcmp (argv[1], "--stdout-probe") == 0;
     // --no-library-probe FORMAT FOLDER: the sample folder is FOLDER, with no library in it.
     const bool noLibraryProbe = argc == 4 && std::strcmp (argv[1], "--no-library-probe") == 0;
-    if (! probe && ! noLibraryProbe)
+    // --new-account-probe FORMAT VARIABLE FOLDER: the data folder is FOLDER, named by VARIABLE
+    // (GRW_HOME or XDG_DATA_HOME), and the product has no settings yet.
+    const bool newAccountProbe = argc == 5 && std::strcmp (argv[1], "--new-account-probe") == 0;
+    if (! probe && ! noLibraryProbe && ! newAccountProbe)
         ::testing::InitGoogleTest (&argc, argv);
 
     const auto root = juce::File::createTempFile ("grw-host-test");
@@ -1228,14 +1358,23 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_CONFIG_HOME");
     ::unsetenv ("DISPLAY");
 
-    shareTriodeTables (root.getChildFile ("product/Table"));
+    if (newAccountProbe)
+    {
+        // Nothing else is made for it: a silent load reads no valve table.
+        ::unsetenv ("GRW_HOME");
+        ::setenv (argv[3], argv[4], 1);
+    }
+    else
+    {
+        shareTriodeTables (root.getChildFile ("product/Table"));
 
-    // The plug-ins play the demo library the build generated.
-    const auto instSettings = root.getChildFile ("product/GRW/Configs/com.vornaksound.GRW.inst.plist");
-    instSettings.getParentDirectory().createDirectory();
-    instSettings.replaceWithText (juce::String ("<plist version=\"1.0\"><dict><key>InstDir</key><string>")
-                                  + (noLibraryProbe ? juce::String (argv[3]) : juce::String (GRW_TEST_LIBRARY_DIR))
-                                  + "</string></dict></plist>");
+        // The plug-ins play the demo library the build generated.
+        const auto instSettings = root.getChildFile ("product/GRW/Configs/com.vornaksound.GRW.inst.plist");
+        instSettings.getParentDirectory().createDirectory();
+        instSettings.replaceWithText (juce::String ("<plist version=\"1.0\"><dict><key>InstDir</key><string>")
+                                      + (noLibraryProbe ? juce::String (argv[3]) : juce::String (GRW_TEST_LIBRARY_DIR))
+                                      + "</string></dict></plist>");
+    }
 
     // backtrace() loads its unwinder on first use; not inside an allocation hook.
     void* frames[4];
@@ -1246,7 +1385,7 @@ int main (int argc, char** argv)
     {
         result = runStdoutProbe (argv[2]);
     }
-    else if (noLibraryProbe)
+    else if (noLibraryProbe || newAccountProbe)
     {
         result = runNoLibraryProbe (argv[2]);
     }

@@ -230,7 +230,7 @@ TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
     GrwHeadless::waitUntilLoaded (processor);
     const GrwLogCapture log;
     GrwLog::setVerbose (false);
-    const auto fix = "Make the demo library there with grw-gen-library --out '" + folder.getFullPathName()
+    const auto fix = "Make the demo library there with '" + juce::String (GRW_GEN_LIBRARY_TOOL) + "' --out '" + folder.getFullPathName()
                      + "' (bash tools/main-job.sh makes it in a new set-up).";
     for (const bool reported : { true, false })
     {

@@ -7,7 +7,10 @@
 #include "engine/VKDSHelper.h"
 #include "engine/VKUtility.h"
 #include "performance/KORParameterIndices.h"
+#include "plugin/DescriptionOnly.h"
 #include "support/BusLayoutCases.h"
+#include "support/LogCapture.h"
+#include "support/ScratchHome.h"
 #include "support/TestPlayHead.h"
 
 #include "DemoTab.h"
@@ -15,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -266,17 +272,30 @@ TEST (ProcessorConstruction, SettingsReadAtStart)
         EXPECT_EQ (VKSamplePool::purgeAtStart_.load(), c.expectedPurge) << c.purge;
     }
 
-    // Without a settings file at all.
+    // Without a settings file at all. An instance made only to be described reads none and takes
+    // the defaults; reading never creates the file. One made to play sets the account up first and
+    // reads the initial settings, which hold the same defaults.
     const auto settings = VKProperty::getSettingsFile ("info", product);
     const auto saved = settings.loadFileAsString();
-    ASSERT_TRUE (settings.deleteFile());
+    for (const bool describedOnly : { true, false })
     {
-        GrwAudioProcessor p;
-        GrwHeadless::waitUntilLoaded (p);
-        EXPECT_EQ (p.getStreamBufferSize(), GrwInstall::kDefaultStreamBufferSize);
-        EXPECT_FALSE (VKSamplePool::purgeAtStart_.load());
+        SCOPED_TRACE (describedOnly ? "made to be described" : "made to play");
+        ASSERT_TRUE (settings.deleteFile());
+        {
+            std::optional<GrwPlugin::ScopedDescriptionOnly> describing;
+            if (describedOnly)
+                describing.emplace();
+            GrwAudioProcessor p;
+            describing.reset();
+            GrwHeadless::waitUntilLoaded (p);
+            EXPECT_EQ (p.getStreamBufferSize(), GrwInstall::kDefaultStreamBufferSize);
+            EXPECT_FALSE (VKSamplePool::purgeAtStart_.load());
+        }
+        if (describedOnly)
+            EXPECT_FALSE (settings.exists()) << "a read must never create the settings file";
+        else
+            EXPECT_EQ (VKProperty::readKey ("info", product, "BufSize").toString(), juce::String (GrwInstall::kDefaultStreamBufferSize));
     }
-    EXPECT_FALSE (settings.exists()) << "a read must never create the settings file";
     settings.replaceWithText (saved);
     setInfoKey ("BufSize", juce::String (GrwInstall::kDefaultStreamBufferSize));
     setInfoKey ("PurgeAtStart", "0");
@@ -686,6 +705,65 @@ TEST (PluginProcessor, DescriptionOnlyInstanceLoadsNothing)
     EXPECT_EQ (processor.getInstrument().currentDBName, "unnamed");
     EXPECT_TRUE (processor.getLoadStatus().isEmpty());
     EXPECT_GT (processor.juce::AudioProcessor::getParameters().size(), 100);
+}
+
+// The first instance made under an account sets it up: the product's folders and initial settings
+// appear, the library folder they name is read, and the one line that says the library is missing
+// names that folder and the generator the build made, by a path that runs. An instance made only
+// to be described (a host's or the build's reading of the plug-in) touches nothing and says
+// nothing, not even of a damaged setting.
+TEST (PluginProcessor, TheFirstInstanceUnderAnAccountSetsItUpButADescribedOneLeavesItAlone)
+{
+    const juce::String generator (GRW_GEN_LIBRARY_TOOL);
+    ASSERT_EQ (::access (generator.toRawUTF8(), X_OK), 0) << generator;
+
+    const struct { const char* name; bool describedOnly; const char* infoSettings; } cases[] = {
+        { "made to play, a new account", false, nullptr },
+        { "made to be described, a new account", true, nullptr },
+        { "made to be described, a damaged setting", true,
+          "<plist version=\"1.0\"><dict><key>BufSize</key><string>NaN</string></dict></plist>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const ScratchHome home ("first-use-", ScratchHome::Folder::missing);
+        const auto infoFile = VKProperty::getSettingsFile ("info", product);
+        if (c.infoSettings != nullptr)
+        {
+            ASSERT_TRUE (infoFile.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (infoFile.replaceWithText (c.infoSettings));
+        }
+        const GrwLogCapture log;
+        GrwLog::setVerbose (false);
+        {
+            std::optional<GrwPlugin::ScopedDescriptionOnly> describing;
+            if (c.describedOnly)
+                describing.emplace();
+            GrwAudioProcessor processor;
+            describing.reset();
+            GrwHeadless::waitUntilLoaded (processor);
+        }
+        GrwLog::drain();
+        const auto lines = GrwLogCapture::lines();
+
+        if (c.describedOnly)
+        {
+            EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+            const auto made = home.folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+            EXPECT_EQ (made.size(), c.infoSettings != nullptr ? 3 : 0) << "no folder but the settings file's";
+            continue;
+        }
+
+        for (const char* folder : { "GRW/Presets", "GRW/Tune", "GRW/Localisation", "Riffs/Guitar", "Strum Patterns",
+                                    "Metal Chord Banks", "Tabs/Guitar", "Samples" })
+            EXPECT_TRUE (home.folder.getChildFile (folder).isDirectory()) << folder;
+        const auto samples = home.folder.getChildFile ("Samples").getFullPathName();
+        EXPECT_EQ (VKProperty::readKey ("inst", product, "InstDir").toString(), samples);
+        EXPECT_EQ (VKProperty::readKey ("info", product, "BufSize").toString(), juce::String (GrwInstall::kDefaultStreamBufferSize));
+        EXPECT_EQ (lines, juce::StringArray ("The sample library in " + samples + " could not be loaded: \"GRWBg_DBConfig.cf\" is missing. "
+                                             "Make the demo library there with '" + generator + "' --out '" + samples
+                                             + "' (bash tools/main-job.sh makes it in a new set-up)."));
+    }
 }
 
 // An instance with nothing to play rests whole in both sound modes, with the default effects and
