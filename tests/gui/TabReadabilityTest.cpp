@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 // The tablature strip drawn at 1x into a picture on the tab page's paper, and its text measured
 // from the pixels: what a player reads at a glance must stand 9 pixels tall and dark, and the
 // numbers of neighbouring strings and beats must never touch.
@@ -279,5 +282,354 @@ TEST (TabReadability, GraceAndTrillFretsStandBesideTheNumberWithoutCoveringIt)
             EXPECT_EQ (image.getPixelAt (p.x, p.y), plainImage.getPixelAt (p.x, p.y)) << p.x << "," << p.y;
         EXPECT_GE (gapBetween (number, sideNumber), 1);
     }
+}
+
+// A song whose marks crowd the numbers around them, laid out as the readers space real beats:
+// graces before close sixteenths and before a chord, graces with room, bends on neighbouring
+// strings, before a beat on the string above and before a bar line, slides between two-digit
+// frets, tremolo picking under one- and two-digit numbers, a marker over a beat text, and a run
+// of thirty-second notes. Whole notes throughout, so no stem runs through a number.
+struct MarkedSong
+{
+    enum Kind { grace, bend, slide, tremolo, text, marker };
+    struct Mark
+    {
+        Kind kind;
+        size_t measure, beat;
+        int note; // the note carrying it, -1 for a beat's or a measure's mark
+    };
+
+    VKTabTrack track;
+    std::vector<Mark> marks;
+
+    MarkedSong()
+    {
+        struct Beat
+        {
+            int after; // the readers' spacing to the next beat: 25 whole, 21 quarter, 19 eighth,
+                       // 17 sixteenth, 15 thirty-second; 6 more after a bend
+            std::vector<VKTabNote> notes;
+            std::function<void (VKTabBeat&)> give = nullptr;
+        };
+        struct Bar
+        {
+            const char* marker;
+            std::vector<Beat> beats;
+        };
+        const auto graced = [] (int s, int fret, int graceFret) {
+            auto n = makeNote (s, fret);
+            n.effect.grace = true;
+            n.effect.graceFret = graceFret;
+            return n;
+        };
+        const auto bent = [] (int s, int fret, int value) {
+            auto n = makeNote (s, fret);
+            n.effect.bend = true;
+            n.effect.bendType = 1;
+            n.effect.bendValue = value;
+            return n;
+        };
+        const auto slid = [] (int s, int fret, int type) {
+            auto n = makeNote (s, fret);
+            n.effect.slide = true;
+            n.effect.slideType = type;
+            return n;
+        };
+        const auto picked = [] (int value) {
+            return [value] (VKTabBeat& b) {
+                b.hasTremoloPicking = true;
+                b.tremoloPickingDuration.value = value;
+            };
+        };
+        const auto n = [] (int s, int fret) { return makeNote (s, fret); };
+        const Bar bars[] = {
+            // Graces before sixteenths on one string: after one- and two-digit numbers.
+            { nullptr, { { 17, { n (3, 8) } }, { 17, { graced (3, 12, 10) } }, { 17, { n (3, 6) } }, { 17, { graced (3, 7, 5) } },
+                         { 17, { n (3, 15) } }, { 17, { graced (3, 14, 12) } }, { 17, { graced (3, 15, 3) } }, { 17, { n (3, 10) } } } },
+            // A grace chord after a chord of eighths.
+            { nullptr, { { 19, { n (2, 13), n (3, 12) } }, { 19, { graced (2, 15, 13), graced (3, 14, 12) } },
+                         { 19, { n (2, 12), n (3, 10) } }, { 19, { graced (2, 9, 11), graced (3, 8, 10) } } } },
+            // Graces with room before them.
+            { nullptr, { { 25, { n (3, 0) } }, { 25, { graced (3, 2, 3) } }, { 25, { graced (3, 12, 10) } }, { 25, { n (3, 5) } } } },
+            // A bend on two strings, one before a note on the string above, one before a bar line.
+            { nullptr, { { 27, { bent (2, 15, 100), bent (3, 15, 100) } }, { 27, { bent (2, 11, 100) } }, { 21, { n (1, 11) } },
+                         { 27, { bent (1, 12, 100) } } } },
+            { nullptr, { { 27, { bent (2, 10, 150), bent (3, 12, 200) } }, { 21, { n (2, 13) } }, { 27, { bent (4, 14, 50) } },
+                         { 21, { n (3, 12) } } } },
+            // Slides between two-digit frets: a shift up and down, out of and into a number.
+            { nullptr, { { 17, { slid (2, 11, 1) } }, { 17, { n (2, 12) } }, { 17, { slid (2, 14, 2) } }, { 17, { slid (2, 12, 4) } },
+                         { 17, { slid (2, 13, 3) } }, { 17, { slid (2, 10, 5) } }, { 17, { slid (2, 12, 0) } }, { 17, { n (2, 11) } } } },
+            // Tremolo picking under one- and two-digit numbers, and beside numbers on the strings below.
+            { nullptr, { { 21, { n (4, 12) }, picked (8) }, { 21, { n (4, 15) }, picked (16) }, { 21, { n (3, 10), n (4, 12) }, picked (32) },
+                         { 21, { n (5, 7) }, picked (32) }, { 21, { n (6, 13) } } } },
+            // A marker and the first beat's text.
+            { " Intro", { { 21, { n (1, 5) }, [] (VKTabBeat& b) { b.text = " Fill in"; } }, { 21, { n (1, 7) } }, { 21, { n (1, 9) } } } },
+            // Thirty-second notes on two-digit frets.
+            { nullptr, { { 15, { n (1, 14) } }, { 15, { n (1, 15) } }, { 15, { n (1, 14) } }, { 15, { n (1, 15) } }, { 15, { n (1, 11) } },
+                         { 15, { n (1, 19) } }, { 15, { n (1, 10) } }, { 15, { n (1, 13) } } } },
+        };
+
+        for (int s = 1; s <= 9; ++s)
+            track.strings.push_back ({ s, 40 });
+        int x = 20, number = 13;
+        for (const auto& bar : bars)
+        {
+            auto measure = makeMeasure (x, number++);
+            if (bar.marker != nullptr)
+                measure.header.markerName = bar.marker;
+            // After the time signature in the first measure, as the readers lay out a song.
+            x += track.measures.empty() ? 43 : 20;
+            for (const auto& beat : bar.beats)
+            {
+                auto b = makeBeat (x, 1, beat.notes);
+                if (beat.give != nullptr)
+                    beat.give (b);
+                measure.beats.push_back (b);
+                x += beat.after;
+            }
+            track.measures.push_back (std::move (measure));
+        }
+        track.layoutWidth = x + 40;
+
+        for (size_t m = 0; m < track.measures.size(); ++m)
+        {
+            const auto& measure = track.measures[m];
+            if (measure.header.markerName.isNotEmpty())
+                marks.push_back ({ marker, m, 0, -1 });
+            for (size_t b = 0; b < measure.beats.size(); ++b)
+            {
+                const auto& beat = measure.beats[b];
+                if (beat.hasTremoloPicking)
+                    marks.push_back ({ tremolo, m, b, -1 });
+                if (beat.text.isNotEmpty())
+                    marks.push_back ({ text, m, b, -1 });
+                const auto& notes = beat.voices[0].notes;
+                for (size_t i = 0; i < notes.size(); ++i)
+                {
+                    const auto& fx = notes[i].effect;
+                    if (fx.grace)
+                        marks.push_back ({ grace, m, b, (int) i });
+                    if (fx.bend)
+                        marks.push_back ({ bend, m, b, (int) i });
+                    if (fx.slide)
+                        marks.push_back ({ slide, m, b, (int) i });
+                }
+            }
+        }
+    }
+
+    static void leaveOut (VKTabTrack& t, const Mark& mark)
+    {
+        auto& beat = t.measures[mark.measure].beats[mark.beat];
+        auto* fx = mark.note >= 0 ? &beat.voices[0].notes[(size_t) mark.note].effect : nullptr;
+        switch (mark.kind)
+        {
+            case grace: fx->grace = false; break;
+            case bend: fx->bend = false; break;
+            case slide: fx->slide = false; break;
+            case tremolo: beat.hasTremoloPicking = false; break;
+            case text: beat.text = {}; break;
+            case marker: t.measures[mark.measure].header.markerName = {}; break;
+        }
+    }
+
+    static juce::String nameOf (const Mark& mark)
+    {
+        static const char* const kinds[] = { "grace", "bend", "slide", "tremolo picking", "beat text", "marker" };
+        return juce::String (kinds[mark.kind]) + " of measure " + juce::String ((int) mark.measure + 13) + ", beat "
+               + juce::String ((int) mark.beat + 1) + (mark.note >= 0 ? ", note " + juce::String (mark.note + 1) : juce::String());
+    }
+
+    // Every note's place: measure, beat and note index.
+    std::vector<std::array<size_t, 3>> notes() const
+    {
+        std::vector<std::array<size_t, 3>> all;
+        for (size_t m = 0; m < track.measures.size(); ++m)
+            for (size_t b = 0; b < track.measures[m].beats.size(); ++b)
+                for (size_t i = 0; i < track.measures[m].beats[b].voices[0].notes.size(); ++i)
+                    all.push_back ({ m, b, i });
+        return all;
+    }
+
+    // The song without any of its marks.
+    VKTabTrack plain() const
+    {
+        auto t = track;
+        for (const auto& mark : marks)
+            leaveOut (t, mark);
+        return t;
+    }
+
+    // The ink of each note's number in a picture of `t`: what the picture loses when only that
+    // number's digits are left out (an unknown dynamic draws them transparent; the box stays).
+    static std::vector<Pixels> numberInks (const VKTabTrack& t, const juce::Image& image, const std::vector<std::array<size_t, 3>>& notes)
+    {
+        std::vector<Pixels> inks;
+        for (const auto& [m, b, i] : notes)
+        {
+            auto without = t;
+            without.measures[m].beats[b].voices[0].notes[i].velocity = 1;
+            inks.push_back (inkAdded (image, drawTrack (without)));
+        }
+        return inks;
+    }
+};
+
+// The widest run of paper columns between the ink of one number's digits.
+int gapInside (const Pixels& number)
+{
+    std::vector<bool> columns;
+    int left = 1 << 20;
+    for (const auto& p : number)
+        left = juce::jmin (left, p.x);
+    for (const auto& p : number)
+    {
+        if ((size_t) (p.x - left) >= columns.size())
+            columns.resize ((size_t) (p.x - left) + 1, false);
+        columns[(size_t) (p.x - left)] = true;
+    }
+    int widest = 0, run = 0;
+    for (const bool inked : columns)
+    {
+        run = inked ? 0 : run + 1;
+        widest = juce::jmax (widest, run);
+    }
+    return widest;
+}
+
+// Whether two inks share a row.
+bool rowsMeet (const Pixels& a, const Pixels& b)
+{
+    const auto rows = [] (const Pixels& ink) {
+        int top = 1 << 20, bottom = -1;
+        for (const auto& p : ink)
+            top = juce::jmin (top, p.y), bottom = juce::jmax (bottom, p.y);
+        return std::pair { top, bottom };
+    };
+    const auto [aTop, aBottom] = rows (a);
+    const auto [bTop, bBottom] = rows (b);
+    return aTop <= bBottom && bTop <= aBottom;
+}
+
+TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
+{
+    const MarkedSong song;
+    const auto image = drawTrack (song.track);
+    GuiTest::save (image, "tab-marks-clear");
+
+    const auto plain = song.plain();
+    const auto plainImage = drawTrack (plain);
+    const auto notes = song.notes();
+    const auto numbers = MarkedSong::numberInks (plain, plainImage, notes);
+
+    // Numbers stand where they stand without marks, every pixel of them uncovered.
+    for (size_t k = 0; k < notes.size(); ++k)
+    {
+        ASSERT_FALSE (numbers[k].empty());
+        int covered = 0;
+        for (const auto& p : numbers[k])
+            covered += image.getPixelAt (p.x, p.y) != plainImage.getPixelAt (p.x, p.y);
+        EXPECT_EQ (covered, 0) << "measure " << notes[k][0] + 13 << ", beat " << notes[k][1] + 1 << ", note " << notes[k][2] + 1;
+    }
+
+    // The measure numbers over each bar line, as they stand on the bare staff.
+    auto bare = plain;
+    for (auto& m : bare.measures)
+        for (auto& b : m.beats)
+            b.voices[0].notes.clear();
+    const auto staff = drawTrack (bare);
+    std::vector<Pixels> measureNumbers;
+    for (const auto& m : song.track.measures)
+    {
+        Pixels ink;
+        for (int y = 20; y < 43; ++y)
+            for (int px = m.layoutX - 12; px < m.layoutX + 12; ++px)
+                if (isAnyInk (staff.getPixelAt (px, y)))
+                    ink.push_back ({ px, y });
+        ASSERT_FALSE (ink.empty());
+        measureNumbers.push_back (ink);
+    }
+
+    // The beat texts, each on its own.
+    std::vector<Pixels> texts;
+    for (const auto& mark : song.marks)
+        if (mark.kind == MarkedSong::text)
+        {
+            auto without = song.track;
+            MarkedSong::leaveOut (without, mark);
+            texts.push_back (inkAdded (image, drawTrack (without)));
+        }
+
+    for (const auto& mark : song.marks)
+    {
+        SCOPED_TRACE (MarkedSong::nameOf (mark));
+        auto without = song.track;
+        MarkedSong::leaveOut (without, mark);
+        Pixels ink;
+        if (mark.kind == MarkedSong::marker)
+        {
+            // The marker as it stands with no beat text beside it (a text gives way to it).
+            auto alone = song.track, neither = song.track;
+            for (const auto& other : song.marks)
+                if (other.kind == MarkedSong::text)
+                    MarkedSong::leaveOut (alone, other), MarkedSong::leaveOut (neither, other);
+            MarkedSong::leaveOut (neither, mark);
+            ink = inkAdded (drawTrack (alone), drawTrack (neither));
+            for (const auto& t : texts)
+                EXPECT_GE (gapBetween (ink, t), 1) << "beside a beat text";
+        }
+        else
+        {
+            ink = inkAdded (image, drawTrack (without));
+        }
+        ASSERT_FALSE (ink.empty());
+
+        for (size_t k = 0; k < notes.size(); ++k)
+        {
+            const auto& [m, b, i] = notes[k];
+            const bool own = m == mark.measure && b == mark.beat && (int) i == mark.note;
+            const int gap = gapBetween (ink, numbers[k]);
+            if (own && mark.kind == MarkedSong::grace && rowsMeet (ink, numbers[k]))
+            {
+                // A grace beside its note reads apart from it: further from it than any two
+                // digits of a number (above or below it, a clear row is enough).
+                EXPECT_GE (gap, 4) << "from its own note";
+                EXPECT_GT (gap, gapInside (numbers[k])) << "from its own note";
+            }
+            else
+            {
+                EXPECT_GE (gap, 1) << "from the number of measure " << m + 13 << ", beat " << b + 1 << ", note " << i + 1;
+            }
+        }
+        for (size_t m = 0; m < measureNumbers.size(); ++m)
+            EXPECT_GE (gapBetween (ink, measureNumbers[m]), 1) << "from measure number " << m + 13;
+    }
+}
+
+TEST (TabReadability, DigitsOfANumberStandCloserThanTheNextNumber)
+{
+    // Each number against the one of the next beat on the same string: the paper between them
+    // is more than twice as wide as any gap inside either, so "14 15" never reads "1415".
+    const MarkedSong song;
+    const auto plain = song.plain();
+    const auto image = drawTrack (plain);
+    const auto notes = song.notes();
+    const auto numbers = MarkedSong::numberInks (plain, image, notes);
+    const auto& measures = plain.measures;
+    for (size_t k = 0; k < notes.size(); ++k)
+        for (size_t l = 0; l < notes.size(); ++l)
+        {
+            const auto& [m, b, i] = notes[k];
+            const auto& [nm, nb, ni] = notes[l];
+            const bool nextBeat = (nm == m && nb == b + 1) || (nm == m + 1 && nb == 0 && b + 1 == measures[m].beats.size());
+            const auto& a = measures[m].beats[b].voices[0].notes[i];
+            const auto& c = measures[nm].beats[nb].voices[0].notes[ni];
+            if (! nextBeat || a.string != c.string)
+                continue;
+            SCOPED_TRACE ("frets " + juce::String (a.value) + " and " + juce::String (c.value) + " in measure "
+                          + juce::String ((int) m + 13));
+            const int inside = juce::jmax (gapInside (numbers[k]), gapInside (numbers[l]));
+            EXPECT_GT (gapBetween (numbers[k], numbers[l]), 2 * inside) << "inside " << inside;
+        }
 }
 } // namespace TabReadabilityTests

@@ -372,6 +372,23 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
         for (const auto* t : c.hidden)
             EXPECT_TRUE (painter.labels (t).empty()) << t;
     }
+
+    // Bends on strings 2 and 3 of a beat: an amount they share is shown once, over the upper
+    // arrow at its place; different amounts are both shown.
+    const auto twoBends = [] (int upper, int lower) {
+        auto a = makeNote (2, 15), b = makeNote (3, 15);
+        a.effect.bend = b.effect.bend = true;
+        a.effect.bendValue = upper;
+        b.effect.bendValue = lower;
+        return drawOne (makeBeat (100, 4, { a, b }));
+    };
+    const auto alike = twoBends (100, 100);
+    ASSERT_EQ (alike.labels ("Full").size(), 1u);
+    EXPECT_EQ ((int) alike.labels ("Full")[0].y, 32);
+    EXPECT_EQ (alike.labels ("e").size(), 2u);
+    const auto differ = twoBends (100, 200);
+    EXPECT_EQ (differ.labels ("Full").size(), 1u);
+    EXPECT_EQ (differ.labels ("2").size(), 1u);
 }
 
 TEST (TabBeat, MarksStandAtTheirPlaces)
@@ -397,13 +414,16 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
         { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, 27, {}, {} },
         { "whammy fraction", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, ";", 83, 19, {}, {} },
         { "whammy whole tones", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1", 75, 19, {}, {} },
-        { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 43, {}, {} },
+        // Lowered from y 43 so a row of paper stays under the number.
+        { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 46, {}, {} },
         { "staccato", [] (auto& b, auto&) { b.hasStaccato = true; }, nullptr, 0, 0, { { 99, 36, 2, 2 } }, {} },
         { "let ring", [] (auto&, auto& n) { n.effect.letRing = true; }, nullptr, 0, 0, { { 104, 55, 2, 2 }, { 107, 55, 2, 2 } }, {} },
-        { "slide out downwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 2; }, nullptr, 0, 0, {}, { { 104, 50, 112, 57 } } },
-        { "slide out upwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 3; }, nullptr, 0, 0, {}, { { 104, 57, 112, 50 } } },
-        { "slide in from below", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 4; }, nullptr, 0, 0, {}, { { 88, 57, 96, 50 } } },
-        { "slide in from above", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 5; }, nullptr, 0, 0, {}, { { 88, 50, 96, 57 } } },
+        // Strokes from x + 4 to x + 12 (out) and x - 12 to x - 4 (in), their ends moved off the
+        // number's ink by a column of paper and the column a smoothed end darkens.
+        { "slide out downwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 2; }, nullptr, 0, 0, {}, { { 105, 50, 112, 57 } } },
+        { "slide out upwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 3; }, nullptr, 0, 0, {}, { { 105, 57, 112, 50 } } },
+        { "slide in from below", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 4; }, nullptr, 0, 0, {}, { { 88, 57, 94, 50 } } },
+        { "slide in from above", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 5; }, nullptr, 0, 0, {}, { { 88, 50, 94, 57 } } },
     };
     for (const auto& c : marks)
     {

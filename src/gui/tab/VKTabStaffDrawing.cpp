@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace VKTabStaffDrawingDetail
 {
@@ -13,6 +16,97 @@ constexpr int stringTop = 43, stringBottom = 123;
 int stringY (int s) { return 33 + 10 * s; }
 
 bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
+
+// Marks are placed by the pixels their ink darkens. An outline edge darkens the pixel it
+// reaches into by more than a sliver.
+int firstPixel (float edge) { return (int) std::floor (edge + 0.15f); }
+int endPixel (float edge) { return (int) std::ceil (edge - 0.15f); }
+
+juce::Rectangle<int> pixelsOf (juce::Rectangle<float> ink)
+{
+    if (ink.isEmpty())
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom (firstPixel (ink.getX()), firstPixel (ink.getY()), endPixel (ink.getRight()),
+                                                     endPixel (ink.getBottom()));
+}
+
+// The rows or columns of paper between two inks, whichever is more.
+int paperBetween (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
+{
+    const int across = juce::jmax (b.getX() - a.getRight(), a.getX() - b.getRight());
+    const int down = juce::jmax (b.getY() - a.getBottom(), a.getY() - b.getBottom());
+    return juce::jmax (across, down);
+}
+
+// A mark's ink keeps a pixel of paper from every other ink, and what it shades (a box behind
+// it) covers none of them.
+bool clearOf (const juce::Rectangle<int>& ink, const juce::Rectangle<int>& shade, const std::vector<juce::Rectangle<int>>& others)
+{
+    for (const auto& other : others)
+        if (paperBetween (ink, other) < 1 || shade.intersects (other))
+            return false;
+    return true;
+}
+
+// One character's outline in a font at horizontal scale 1: its extent from the origin on the
+// baseline (y downwards), asked of the face once per face, size and character.
+struct GlyphInk
+{
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+GlyphInk glyphInk (const juce::Font& font, juce::juce_wchar c)
+{
+    using Key = std::tuple<juce::String, juce::String, float, juce::juce_wchar>;
+    static thread_local std::map<Key, GlyphInk> known;
+    const auto plain = font.withHorizontalScale (1.0f);
+    const Key key { plain.getTypefaceName(), plain.getTypefaceStyle(), plain.getHeight(), c };
+    if (const auto found = known.find (key); found != known.end())
+        return found->second;
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (plain, juce::String::charToString (c), 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    const auto bounds = outline.getBounds();
+    const GlyphInk ink { bounds.getX(), bounds.getRight(), bounds.getY(), bounds.getBottom() };
+    known.emplace (key, ink);
+    return ink;
+}
+
+// The outline of a line of text whose first character starts at `left`, on `baseline`.
+juce::Rectangle<float> runInk (const juce::Font& font, const juce::String& text, float left, float baseline)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (text, glyphs, offsets);
+    const float scale = font.getHorizontalScale();
+    juce::Rectangle<float> ink;
+    int i = 0;
+    for (auto c = text.getCharPointer(); ! c.isEmpty() && i < glyphs.size(); ++i)
+    {
+        const auto g = glyphInk (font, c.getAndAdvance());
+        if (g.right <= g.left)
+            continue;
+        const juce::Rectangle<float> one (left + offsets[i] + g.left * scale, baseline + g.top, (g.right - g.left) * scale,
+                                          g.bottom - g.top);
+        ink = ink.isEmpty() ? one : ink.getUnion (one);
+    }
+    return ink;
+}
+
+// The pixels a text darkens drawn into a box as the painter draws it: the line's advance placed
+// by the horizontal justification, the font's height centred in the box (or at its top).
+juce::Rectangle<int> textInk (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, juce::Justification j)
+{
+    const float width = font.getStringWidthFloat (text);
+    const float left = j.testFlags (juce::Justification::left)    ? (float) box.getX()
+                       : j.testFlags (juce::Justification::right) ? (float) box.getRight() - width
+                                                                  : (float) box.getX() + ((float) box.getWidth() - width) * 0.5f;
+    const float baseline = j.testFlags (juce::Justification::top)
+                               ? (float) box.getY() + font.getAscent()
+                               : (float) box.getY() + ((float) box.getHeight() - font.getHeight()) * 0.5f + font.getAscent();
+    return pixelsOf (runInk (font, text, left, baseline));
+}
 } // namespace VKTabStaffDrawingDetail
 
 VKTabStaffDrawing::VKTabStaffDrawing (VKTabPainter& painter, const VKTabTrack& t) : p (painter), track (t) {}
@@ -361,6 +455,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
 {
     const int x = beat.layoutX;
     const auto& voice = beat.voices[0];
+    beatMarks.clear();
 
     // 1. Highlight.
     if (&beat == currentBeat)
@@ -419,7 +514,8 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         for (const auto& note : voice.notes)
             drawNote (beat, note);
 
-        // 9. Tremolo picking.
+        // 9. Tremolo picking: the slashes on the stem under the lowest number, lowered where
+        // they would reach into its rows so a row of paper stays between.
         p.setColour (juce::Colours::black);
         if (beat.hasTremoloPicking)
         {
@@ -428,7 +524,10 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             if (glyph != nullptr)
             {
                 setFont (glyphFont (30.0f));
-                p.text (glyph, x - 15, 10 * sMax + 23, 30, 30, juce::Justification::centredTop);
+                const juce::Rectangle<int> box (x - 15, 10 * sMax + 23, 30, 30);
+                const int firstFree = VKTabStaffDrawingDetail::stringY (sMax) + 6;
+                const int lower = juce::jmax (0, firstFree - VKTabStaffDrawingDetail::textInk (font, glyph, box, juce::Justification::centredTop).getY());
+                p.text (glyph, box.getX(), box.getY() + lower, 30, 30, juce::Justification::centredTop);
             }
         }
 
@@ -461,7 +560,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             drawChordName (beat, chord);
         const auto words = shownAscii (beat.text);
         if (words.isNotEmpty())
-            textOnBaseline (words, x, 200, 11, juce::Justification::left);
+            textOnBaseline (words, beatTextX (beat), 200, 11, juce::Justification::left);
 
         // 13. Technique label.
         const auto label = [&] (const juce::String& s) { textOnBaseline (s, x - 24, 48, 30, juce::Justification::centred); };
@@ -488,6 +587,29 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     // 14. Connections from the previous beat.
     if (previous != nullptr)
         drawConnections (beat, *previous);
+}
+
+int VKTabStaffDrawing::beatTextX (const VKTabBeat& beat) const
+{
+    // A marker's name shares the beat texts' row: a text that would run into the name of a
+    // marker at or before its beat starts a space after it.
+    const int mi = placeOf (beat).first;
+    int x = beat.layoutX;
+    if (mi < 0)
+        return x;
+    const auto words = helvetica();
+    const int space = (int) std::ceil (words.getStringWidthFloat (" "));
+    for (int m = mi; m >= 0 && track.measures[(size_t) m].layoutX + 206 > beat.layoutX; --m)
+    {
+        const auto& h = track.measures[(size_t) m].header;
+        const auto name = h.markerName.isNotEmpty() ? shownAscii (h.markerName) : juce::String();
+        if (name.isEmpty())
+            continue;
+        const int mx = track.measures[(size_t) m].layoutX;
+        const auto ink = VKTabStaffDrawingDetail::textInk (words, name, { mx + 6, 0, 200, 12 }, juce::Justification::left);
+        x = juce::jmax (x, ink.getRight() + space);
+    }
+    return x;
 }
 
 juce::String VKTabStaffDrawing::chordName (const VKTabBeat& beat)
@@ -648,57 +770,32 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 {
     const int x = beat.layoutX;
     const int s = juce::jlimit (1, 9, note.string);
-    const int L = VKTabStaffDrawingDetail::stringY (s);
     const auto& fx = note.effect;
     const auto shade = velocityShade (note.velocity);
 
     if (! note.tiedDestination)
     {
-        juce::String t = fx.deadNote ? "x" : juce::String (note.value);
-        if (fx.ghost)
-            t = "(" + t + ")";
         setFont (digitFont());
-        const int w = fretText (t, x, L, boxShade(), shade, fretRoom (beat));
+        const int w = fretText (fretTextOf (note), x, VKTabStaffDrawingDetail::stringY (s), boxShade(), shade, fretRoom (beat));
 
-        // Trill and grace frets are secondary: smaller, beside the main number, their boxes
-        // moved clear of its box where a wide number would be covered.
-        setFont (arial (readableHeight));
-        const auto boxOf = [this] (const juce::String& s) { return (int) std::ceil (font.getStringWidthFloat (s)) + 2; };
+        // A trill fret is secondary: smaller, right of the main number, its box moved clear of a
+        // wide number's box.
         if (fx.trill)
         {
+            setFont (arial (readableHeight));
             const auto trill = "(" + juce::String (fx.trillFret) + ")";
-            const int tw = boxOf (trill);
-            fretText (trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), L, boxShade(), shade);
+            const int tw = (int) std::ceil (font.getStringWidthFloat (trill)) + 2;
+            fretText (trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), VKTabStaffDrawingDetail::stringY (s), boxShade(), shade);
         }
         if (fx.grace)
-        {
-            const auto grace = fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret);
-            const int gw = boxOf (grace);
-            fretText (grace, juce::jmin (x - 9, x - w / 2 - (gw - gw / 2)), L - 1, boxShade(), shade);
-        }
+            drawGrace (beat, note, shade);
     }
 
     p.setColour (juce::Colours::black);
     if (fx.bend)
-    {
-        static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
-        const int type = fx.bendType;
-        setFont (glyphFont (12.0f));
-        p.text (type >= 1 && type <= 5 ? glyphs[type - 1] : "e", x + 5, 10 * s + 21, 12, 12, juce::Justification::centred);
-        drawAmount (fx.bendValue, x - 8, x - 12, 10 * s + 12, true);
-    }
-
+        drawBend (beat, note);
     if (fx.slide)
-    {
-        switch (fx.slideType)
-        {
-            case 2: p.line ((float) x + 4, (float) L - 3, (float) x + 12, (float) L + 4, 1.0f); break;
-            case 3: p.line ((float) x + 4, (float) L + 4, (float) x + 12, (float) L - 3, 1.0f); break;
-            case 4: p.line ((float) x - 12, (float) L + 4, (float) x - 4, (float) L - 3, 1.0f); break;
-            case 5: p.line ((float) x - 12, (float) L - 3, (float) x - 4, (float) L + 4, 1.0f); break;
-            default: break;
-        }
-    }
+        drawSlide (beat, note);
 
     if (fx.letRing)
     {
@@ -715,9 +812,198 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         {
             const int xt = beats[(size_t) note.tiedBeat].layoutX;
             const float rx = (float) ((x - xt) / 2);
+            const int L = VKTabStaffDrawingDetail::stringY (s);
             p.halfEllipse ((float) xt + rx, (float) L + 5, rx, 4.0f, false);
         }
     }
+}
+
+void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade)
+{
+    // A grace fret stands left of its note's number, in plain 8-pixel digits a row higher: its
+    // place is centred 9 pixels left of the beat, or just clear of a wide number's box. Where that
+    // covers or touches another number, or stands so near its own that the two read as one number
+    // (3 columns of paper or fewer), it moves along its row, up to 8 pixels, then in smaller sizes;
+    // where the beats are too close for it on the row it goes up (or else down) into the space
+    // between the string lines, small, tucked against the upper (lower) left of its number.
+    using namespace VKTabStaffDrawingDetail;
+    const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
+    const auto& fx = note.effect;
+    const auto grace = fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret);
+    const auto own = layoutFret (digitFont(), fretTextOf (note), x, L, fretRoom (beat));
+    auto others = numbersNear (beat);
+    others.insert (others.end(), beatMarks.begin(), beatMarks.end());
+
+    struct Size
+    {
+        float height, scale;
+        int cost;
+    };
+    static const Size sizes[] = { { readableHeight, 1.0f, 0 }, { 13.0f, 1.0f, 3 }, { 12.0f, 1.0f, 5 }, { 12.0f, 0.8f, 7 } };
+    std::optional<FretLayout> best;
+    int bestCost = std::numeric_limits<int>::max();
+    const auto consider = [&] (FretLayout l, int dx, int cost, bool beside) {
+        l.x += dx;
+        l.box.translate (dx, 0);
+        l.ink.translate (dx, 0);
+        if (cost >= bestCost || ! clearOf (l.ink, l.box, others) || l.ink.getRight() > own.ink.getX())
+            return;
+        if (beside && own.ink.getX() - l.ink.getRight() < 4)
+            return;
+        best = l;
+        bestCost = cost;
+    };
+    for (const auto& size : sizes)
+    {
+        const auto f = arial (size.height).withHorizontalScale (size.scale);
+        const int gw = (int) std::ceil (f.getStringWidthFloat (grace)) + 2;
+        const auto placed = layoutFret (f, grace, juce::jmin (x - 9, x - own.box.getWidth() / 2 - (gw - gw / 2)), L - 1);
+        for (int dx = -8; dx <= 8; ++dx)
+            consider (placed, dx, size.cost + std::abs (dx), true);
+    }
+    if (! best)
+    {
+        // Up, then down: a clear row from the number, the grace's right edge a column of paper
+        // from the number's left one, or further left.
+        const auto f = arial (12.0f);
+        const int rows = juce::roundToInt (digitInk (f));
+        for (const int side : { -1, 1 })
+        {
+            const int top = side < 0 ? own.ink.getY() - 1 - rows : own.ink.getBottom() + 1;
+            auto l = layoutFret (f, grace, x, top + rows / 2);
+            const int tucked = own.ink.getX() - 1 - l.ink.getRight();
+            for (int dx = 0; dx >= -8; --dx)
+                consider (l, tucked + dx, (side < 0 ? 20 : 30) + std::abs (dx), false);
+        }
+    }
+    // Nowhere clear (a crowded chord between close beats): at its place.
+    if (! best)
+    {
+        const auto f = arial (readableHeight);
+        const int gw = (int) std::ceil (f.getStringWidthFloat (grace)) + 2;
+        best = layoutFret (f, grace, juce::jmin (x - 9, x - own.box.getWidth() / 2 - (gw - gw / 2)), L - 1);
+    }
+    drawFret (*best, boxShade(), shade);
+    beatMarks.push_back (best->ink);
+}
+
+void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
+{
+    // The bend's arrow stands right of the number, rising towards the string above; its amount
+    // over the arrow's tip. A beat's bends of the same amount share it, over the highest arrow.
+    // Where the arrow touches a number it moves right; where the amount touches a number (the
+    // string above's, a close beat's, a measure number) or another mark of the beat, it moves
+    // the least it must: sideways by a pixel counting one, up or down by a pixel counting two,
+    // set smaller counting five.
+    using namespace VKTabStaffDrawingDetail;
+    const int x = beat.layoutX, s = juce::jlimit (1, 9, note.string);
+    const auto& fx = note.effect;
+    auto others = numbersNear (beat);
+    others.insert (others.end(), beatMarks.begin(), beatMarks.end());
+
+    static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
+    const char* glyph = fx.bendType >= 1 && fx.bendType <= 5 ? glyphs[fx.bendType - 1] : "e";
+    setFont (glyphFont (12.0f));
+    juce::Rectangle<int> arrowBox (x + 5, 10 * s + 21, 12, 12);
+    for (int dx = 0; dx <= 6; ++dx)
+    {
+        const auto box = arrowBox.translated (dx, 0);
+        if (clearOf (textInk (font, glyph, box, juce::Justification::centred), {}, others) || dx == 6)
+        {
+            arrowBox = box;
+            break;
+        }
+    }
+    p.text (glyph, arrowBox.getX(), arrowBox.getY(), arrowBox.getWidth(), arrowBox.getHeight(), juce::Justification::centred);
+    const auto arrow = textInk (font, glyph, arrowBox, juce::Justification::centred);
+    others.push_back (arrow);
+    beatMarks.push_back (arrow);
+
+    for (const auto& other : beat.voices[0].notes)
+        if (other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string)
+            return;
+
+    struct Move
+    {
+        int dx, dy;
+        bool smaller;
+        int cost;
+    };
+    static const auto moves = [] {
+        std::vector<Move> all;
+        for (const bool smaller : { false, true })
+            for (int dy = -12; dy <= 3; ++dy)
+                for (int dx = -6; dx <= 12; ++dx)
+                    all.push_back ({ dx, dy, smaller, std::abs (dx) + 2 * std::abs (dy) + (smaller ? 5 : 0) });
+        std::stable_sort (all.begin(), all.end(), [] (const Move& a, const Move& b) { return a.cost < b.cost; });
+        return all;
+    }();
+    // The amount at its place in either size, with its ink: a move shifts both by whole pixels.
+    struct Amount
+    {
+        std::vector<Piece> pieces;
+        std::vector<juce::Rectangle<int>> inks;
+    };
+    Amount amounts[2];
+    for (const bool smaller : { false, true })
+    {
+        auto& a = amounts[smaller ? 1 : 0];
+        a.pieces = amountPieces (fx.bendValue, x - 8, x - 12, 10 * s + 12, true, arial (smaller ? 13.0f : readableHeight));
+        for (const auto& piece : a.pieces)
+            a.inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
+    }
+    Move chosen = moves.front();
+    for (const auto& m : moves)
+    {
+        bool clear = true;
+        for (const auto& ink : amounts[m.smaller ? 1 : 0].inks)
+            clear = clear && clearOf (ink.translated (m.dx, m.dy), {}, others);
+        if (clear)
+        {
+            chosen = m;
+            break;
+        }
+    }
+    const auto& amount = amounts[chosen.smaller ? 1 : 0];
+    for (size_t i = 0; i < amount.pieces.size(); ++i)
+    {
+        const auto& piece = amount.pieces[i];
+        const auto box = piece.box.translated (chosen.dx, chosen.dy);
+        setFont (piece.font);
+        p.text (piece.text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
+        beatMarks.push_back (amount.inks[i].translated (chosen.dx, chosen.dy));
+    }
+}
+
+void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
+{
+    // A slide out of a number (up or down to the right) or into it (from the left): a stroke
+    // across the string line, from 4 to 12 pixels beside the beat. Its ends stop short of the
+    // number and of a close beat's number on the same string so that a column of paper stays
+    // between (the stroke's smoothed ends darken a column beyond them): between close beats it
+    // stands steeper, down to a pixel wide; with no room at all it is not drawn. Shifts and
+    // legato slides are drawn from the next beat.
+    using namespace VKTabStaffDrawingDetail;
+    const int type = note.effect.slideType;
+    if (type < 2 || type > 5)
+        return;
+    const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
+    const bool out = type == 2 || type == 3, falling = type == 2 || type == 5;
+    int x1 = out ? x + 4 : x - 12, x2 = out ? x + 12 : x - 4;
+    const juce::Rectangle<int> rows (0, L - 4, 1, 9);
+    for (const auto& ink : numbersNear (beat))
+    {
+        if (ink.getBottom() <= rows.getY() || ink.getY() >= rows.getBottom())
+            continue;
+        if (ink.getX() <= x && ink.getRight() > x)
+            (out ? x1 = juce::jmax (x1, ink.getRight() + 2) : x2 = juce::jmin (x2, ink.getX() - 2));
+        else if (out && ink.getX() > x)
+            x2 = juce::jmin (x2, ink.getX() - 2);
+        else if (! out && ink.getRight() <= x)
+            x1 = juce::jmax (x1, ink.getRight() + 2);
+    }
+    if (x2 > x1)
+        p.line ((float) x1, (float) (falling ? L - 3 : L + 4), (float) x2, (float) (falling ? L + 4 : L - 3), 1.0f);
 }
 
 void VKTabStaffDrawing::setFont (const juce::Font& f)
@@ -759,43 +1045,165 @@ void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, 
         p.text (text, x, y, w, h, justification);
 }
 
-int VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink, float maxWidth)
+VKTabStaffDrawing::FretLayout VKTabStaffDrawing::layoutFret (const juce::Font& f, const juce::String& text, int x, int lineY,
+                                                             float maxWidth)
 {
     // The digits' rows are centred on the string line and the box covers exactly those rows, so
     // the boxes of neighbouring strings keep a row of paper between them; what the round digits'
     // outlines reach beyond those rows is cut off. The box hides the string line behind the
-    // number and is a pixel wider than it each side. A number wider than its room is narrowed,
-    // down to 70 %, so the numbers of close beats stay apart.
-    auto shown = font;
-    const float width = shown.getStringWidthFloat (text);
-    if (width > maxWidth)
-        shown.setHorizontalScale (juce::jmax (0.7f, maxWidth / width));
-    const int w = (int) std::ceil (shown.getStringWidthFloat (text)) + 2;
-    const int digits = juce::roundToInt (digitInk (shown));
-    const int top = lineY - digits / 2;
-    p.setColour (box);
-    p.fillRect (x - w / 2, top, w, digits);
-    p.setColour (ink);
-    setFont (shown);
-    textOnBaseline (text, x - 20, 40, top + digits, juce::Justification::centred, { top, top + digits });
-    return w;
+    // number and is a pixel wider than it each side.
+    using namespace VKTabStaffDrawingDetail;
+    FretLayout l;
+    l.text = text;
+    l.font = f;
+    l.x = x;
+    const int rows = juce::roundToInt (digitInk (f));
+    const int top = lineY - rows / 2;
+    l.baseline = top + rows;
+    const float width = f.getStringWidthFloat (text);
+    if (width <= maxWidth || text.length() < 2)
+    {
+        if (width > maxWidth)
+            l.font.setHorizontalScale (juce::jmax (0.7f, maxWidth / width));
+        const float shown = l.font.getStringWidthFloat (text);
+        const int w = (int) std::ceil (shown) + 2;
+        l.box = { x - w / 2, top, w, rows };
+        const auto ink = pixelsOf (runInk (l.font, text, (float) x - shown * 0.5f, (float) l.baseline));
+        l.ink = { ink.getX(), top, ink.getWidth(), rows };
+        return l;
+    }
+
+    // A number wider than its room (the beats either side are close): its characters are set a
+    // clear pixel apart, so the gaps inside it (a "1" stands wide in its advance) stay narrower
+    // than the gap to the next number; narrowed down to 70 % where that is still too wide.
+    const auto setApart = [&] (float scale) {
+        l.font = f.withHorizontalScale (scale);
+        l.glyphX.clear();
+        int first = 0, end = 0;
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        {
+            const auto g = glyphInk (f, c.getAndAdvance());
+            const float left = g.left * scale, right = g.right * scale;
+            const int origin = l.glyphX.empty() ? 0 : (int) std::ceil ((float) end + 0.85f - left);
+            l.glyphX.push_back (origin);
+            if (l.glyphX.size() == 1)
+                first = firstPixel ((float) origin + left);
+            end = juce::jmax (end, endPixel ((float) origin + right));
+        }
+        // Centred on the beat like a line of text.
+        const int shift = x - (first + end) / 2;
+        for (auto& gx : l.glyphX)
+            gx += shift;
+        l.ink = juce::Rectangle<int>::leftTopRightBottom (first + shift, top, end + shift, top + rows);
+        l.box = l.ink.expanded (1, 0);
+    };
+    setApart (1.0f);
+    if ((float) l.ink.getWidth() > maxWidth)
+        setApart (juce::jmax (0.7f, maxWidth / (float) l.ink.getWidth()));
+    return l;
 }
 
-void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)
+void VKTabStaffDrawing::drawFret (const FretLayout& l, juce::Colour box, juce::Colour ink)
 {
+    p.setColour (box);
+    p.fillRect (l.box.getX(), l.box.getY(), l.box.getWidth(), l.box.getHeight());
+    p.setColour (ink);
+    setFont (l.font);
+    const std::pair<int, int> rows { l.box.getY(), l.box.getBottom() };
+    if (l.glyphX.empty())
+    {
+        textOnBaseline (l.text, l.x - 20, 40, l.baseline, juce::Justification::centred, rows);
+        return;
+    }
+    int i = 0;
+    for (auto c = l.text.getCharPointer(); ! c.isEmpty(); ++i)
+        textOnBaseline (juce::String::charToString (c.getAndAdvance()), l.glyphX[(size_t) i], 20, l.baseline,
+                        juce::Justification::left, rows);
+}
+
+int VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink, float maxWidth)
+{
+    const auto layout = layoutFret (font, text, x, lineY, maxWidth);
+    drawFret (layout, box, ink);
+    return layout.box.getWidth();
+}
+
+juce::String VKTabStaffDrawing::fretTextOf (const VKTabNote& note)
+{
+    const juce::String t = note.effect.deadNote ? "x" : juce::String (note.value);
+    return note.effect.ghost ? "(" + t + ")" : t;
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::numberInk (const VKTabBeat& beat, const VKTabNote& note) const
+{
+    if (note.tiedDestination)
+        return {};
+    const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
+    return layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat)).ink;
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::numbersNear (const VKTabBeat& beat) const
+{
+    constexpr int reach = 40;
+    std::vector<juce::Rectangle<int>> inks;
+    const auto numbersOf = [&] (const VKTabBeat& b) {
+        for (const auto& note : b.voices[0].notes)
+            if (const auto ink = numberInk (b, note); ! ink.isEmpty())
+                inks.push_back (ink);
+    };
+    numbersOf (beat);
+    const auto [mi, bi] = placeOf (beat);
+    if (mi < 0)
+        return inks;
+    const auto& measures = track.measures;
+    for (const int step : { -1, 1 })
+    {
+        int m = mi, b = bi;
+        while (stepBeat (m, b, step) && std::abs (measures[(size_t) m].beats[(size_t) b].layoutX - beat.layoutX) <= reach)
+            numbersOf (measures[(size_t) m].beats[(size_t) b]);
+    }
+
+    // The measure numbers, centred over their bar lines on their own rows (a measure is at
+    // least 33 pixels wide, so three either side reach far enough).
+    const auto digits = digitFont();
+    const int rows = juce::roundToInt (digitInk (digits));
+    for (int m = juce::jmax (0, mi - 3); m < (int) measures.size() && m <= mi + 3; ++m)
+    {
+        const int bar = measures[(size_t) m].layoutX;
+        if (std::abs (bar - beat.layoutX) > reach)
+            continue;
+        const auto text = juce::String (measures[(size_t) m].header.number);
+        const auto ink = VKTabStaffDrawingDetail::pixelsOf (
+            VKTabStaffDrawingDetail::runInk (digits, text, (float) bar - digits.getStringWidthFloat (text) * 0.5f, (float) measureNumberBaseline));
+        inks.push_back ({ ink.getX(), measureNumberBaseline - rows, ink.getWidth(), rows });
+    }
+    return inks;
+}
+
+std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, int fractionX, int wholeX, int y, bool isBend,
+                                                                       const juce::Font& words)
+{
+    std::vector<Piece> pieces;
     const int r = v % 100;
     const int o = v > 99 ? 3 : 0;
     const char* fraction = r == 25 ? ":" : r == 50 ? ";" : r == 75 ? "<" : nullptr;
     if (fraction != nullptr)
+        pieces.push_back ({ fraction, glyphFont (12.0f), { fractionX + o, y, 40, 10 } });
+    if (isBend && v == 100)
+        pieces.push_back ({ "Full", words, { fractionX, y, 40, 10 } });
+    else if (v >= 100)
+        pieces.push_back ({ juce::String (v / 100), words, { wholeX + (r == 0 ? 5 : 0), y, 40, 10 } });
+    return pieces;
+}
+
+void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)
+{
+    for (const auto& piece : amountPieces (v, fractionX, wholeX, y, isBend, arial (readableHeight)))
     {
-        setFont (glyphFont (12.0f));
-        p.text (fraction, fractionX + o, y, 40, 10, juce::Justification::centred);
+        setFont (piece.font);
+        p.text (piece.text, piece.box.getX(), piece.box.getY(), piece.box.getWidth(), piece.box.getHeight(), juce::Justification::centred);
     }
     setFont (arial (readableHeight));
-    if (isBend && v == 100)
-        p.text ("Full", fractionX, y, 40, 10, juce::Justification::centred);
-    else if (v >= 100)
-        p.text (juce::String (v / 100), wholeX + (r == 0 ? 5 : 0), y, 40, 10, juce::Justification::centred);
 }
 
 void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat& previous)
@@ -823,14 +1231,17 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
             }
             if (before.effect.slide && (before.effect.slideType == 0 || before.effect.slideType == 1))
             {
-                if (now.value > 0 && now.value < before.value)
+                // The stroke runs from 4 pixels right of the previous beat to 4 left of this one,
+                // its ends short of the two numbers by a column of paper and the column its
+                // smoothed end darkens: steeper between close beats, not drawn with no room.
+                const bool falling = now.value > 0 && now.value < before.value;
+                if (falling || (before.value > 0 && before.value < now.value))
                 {
-                    p.line ((float) xp + 4, (float) L - 3, (float) x - 4, (float) L + 3, 1.0f);
-                    legatoSlide = true;
-                }
-                else if (before.value > 0 && before.value < now.value)
-                {
-                    p.line ((float) xp + 4, (float) L + 3, (float) x - 4, (float) L - 3, 1.0f);
+                    const auto from = numberInk (previous, before), to = numberInk (beat, now);
+                    const int x1 = from.isEmpty() ? xp + 4 : juce::jmax (xp + 4, from.getRight() + 2);
+                    const int x2 = to.isEmpty() ? x - 4 : juce::jmin (x - 4, to.getX() - 2);
+                    if (x2 > x1)
+                        p.line ((float) x1, (float) (falling ? L - 3 : L + 3), (float) x2, (float) (falling ? L + 3 : L - 3), 1.0f);
                     legatoSlide = true;
                 }
             }

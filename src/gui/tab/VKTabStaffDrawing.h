@@ -5,11 +5,15 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 // Draws one track of a song as a strip of tablature: string lines, bars, markers, repeats,
 // endings, measure numbers, time signatures, every beat with its fret numbers, rhythm and effect
 // signs, the effect spans, beams, tuplets and the triplet-feel signs. All positions come from the
-// readers' layout (measure and beat x, the track's width); nothing is laid out here.
+// readers' layout (measure and beat x, the track's width); nothing is laid out here, except that
+// the marks beside a number (grace frets, bends, slides, tremolo slashes, beat texts) give way to
+// the numbers and names around them: they move or shrink where their place would cover or touch
+// one, never the number. Where they give way depends only on the song, not on what is painted.
 //
 // Every index the model holds (tie sources, beam and tuplet groups) is checked before use: a
 // damaged file draws less, never out of bounds.
@@ -40,7 +44,7 @@ public:
     // Measure numbers stand on this baseline: their lowest row is clear of the first string's
     // fret numbers.
     static constexpr int measureNumberBaseline = 38;
-    // The least ink-free gap between the fret numbers of neighbouring beats.
+    // The least gap between the boxes of the fret numbers of neighbouring beats.
     static constexpr int fretGap = 3;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
@@ -78,13 +82,52 @@ private:
     void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
                          std::pair<int, int> rows = { 0, 0 });
     void setFont (const juce::Font& f);
-    // A fret number (or "x", or a ghost's brackets) in its box, centred on x, on string line y,
-    // narrowed to at most maxWidth pixels. Returns the box's width.
+    // A fret number (or "x", or a ghost's brackets) laid out in a font, centred on x,
+    // its digits' rows centred on string line y: one run of text where it fits maxWidth, else its
+    // characters set a clear pixel apart and, where that is still too wide, narrowed down to
+    // 70 %. `ink` is the pixels its characters darken, `box` the shaded box behind them.
+    struct FretLayout
+    {
+        juce::String text;
+        juce::Font font;
+        int x = 0, baseline = 0;
+        std::vector<int> glyphX; // each character's left edge when set apart; empty for one run
+        juce::Rectangle<int> box, ink;
+    };
+    static FretLayout layoutFret (const juce::Font& font, const juce::String& text, int x, int lineY,
+                                  float maxWidth = std::numeric_limits<float>::max());
+    void drawFret (const FretLayout& layout, juce::Colour box, juce::Colour ink);
+    // Lays out and draws a fret number in the current font; returns its box's width.
     int fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink,
                    float maxWidth = std::numeric_limits<float>::max());
     // The room a fret number of `beat` may take: its distance to the nearest beat either side
     // less the gap, so the numbers of neighbouring beats never touch.
     float fretRoom (const VKTabBeat& beat) const;
+    // The text of a note's fret number.
+    static juce::String fretTextOf (const VKTabNote& note);
+    // The pixels a note's fret number darkens (none for a tied note, which shows no number).
+    juce::Rectangle<int> numberInk (const VKTabBeat& beat, const VKTabNote& note) const;
+    // The pixels the marks drawn beside a beat's numbers must keep clear of: the numbers of the
+    // beat and of the beats up to 40 pixels either side, and the measure numbers over the bar
+    // lines there.
+    std::vector<juce::Rectangle<int>> numbersNear (const VKTabBeat& beat) const;
+    // The marks already drawn for the current beat, which the next ones keep clear of too.
+    std::vector<juce::Rectangle<int>> beatMarks;
+    // A note's marks beside its number, each kept clear of every other number (see the .cpp).
+    void drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade);
+    void drawBend (const VKTabBeat& beat, const VKTabNote& note);
+    void drawSlide (const VKTabBeat& beat, const VKTabNote& note);
+    // The pieces of a bend's or a whammy bar's amount: the fraction glyph and the whole tones
+    // (or "Full"), each a text in a box, the whole tones in `words`.
+    struct Piece
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<int> box;
+    };
+    static std::vector<Piece> amountPieces (int value, int fractionX, int wholeX, int y, bool isBend, const juce::Font& words);
+    // Where a beat's text starts: at the beat, or after a marker's name that reaches there.
+    int beatTextX (const VKTabBeat& beat) const;
     // The index of the measure holding `beat` and of the beat in it, or -1s for a beat of no
     // measure of this track.
     std::pair<int, int> placeOf (const VKTabBeat& beat) const;
