@@ -314,6 +314,9 @@ void VKDelayV1::makeLines (VKDelayCore& t)
     t.lineR.swap (r);
     t.linesClean = true;
     t.setBPM (lastBpm, lastBeatUnit);
+    // An activated, enabled tap is in use from the moment it has lines: the count and the gains
+    // change with them, not at the caller's next count.
+    updateInstanceNumber_();
 }
 
 void VKDelayV1::setTapActivated (int tap, bool on)
@@ -469,8 +472,10 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
             longestLine = std::max (longestLine, activeTaps[(size_t) k]->lengthSamples);
         if (spreadLine.needsResize())
             spreadLine.resize();
-        g = getSendGain();
-        const float gR = getReverbSendGain();
+        // The sum is scaled by the taps it really adds up, whatever the set-up side counted last.
+        const float norm = count > 0 ? (float) (1.0 / (double) count) : 0.0f;
+        g = linear (sendDb.load()) * norm;
+        const float gR = linear (reverbSendDb.load()) * norm;
 
         if (numChannels == 2)
         {

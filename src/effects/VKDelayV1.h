@@ -142,14 +142,16 @@ public:
 
     // Caller holds the mutex.
     void updateInstanceNumber_();
-    // Lines at full length for a tap that has none (not under the mutex: the tap is not in use).
+    // Lines at full length for a tap that has none, allocated outside the mutex (the tap is not in
+    // use while it has none); handing them over counts the taps in use again.
     void makeLines (VKDelayCore& t);
 
     // Every tap's line and filters, and the spread line, back to silence.
     void clearLines() noexcept;
 
     // Audio thread: renders the taps in use from the chunk (1 or 2 channels) into the two
-    // buffers from frame 0, then meters. Takes the mutex for the rendering only.
+    // buffers from frame 0, their sum scaled by one over the taps it ran, then meters. Takes the
+    // mutex for the rendering only.
     void render (const float* const* in, int numChannels, int n, float* const* wet, float* const* send) noexcept;
 
     // The gains the render puts on the taps' sum for the output and for the reverb, from the

@@ -115,6 +115,7 @@ public:
     bool interpolate (const double* magnitudes, std::vector<double>& out) const;
 
 private:
+    // Last in the engine's lock order (plugin/PluginProcessor.h): nothing is taken while it is held.
     mutable std::mutex readerLock;
     void analyse (SpectrumCollector& c, FFTBuffer& ring) noexcept;
     bool deliver (FFTBuffer& ring, std::vector<double>& smoothed, std::vector<EQHistoryData>& out);

@@ -42,7 +42,8 @@ struct VKDSHelper
     static void waitForFill (uint64_t seen, int milliseconds);
 
     // Holds off the streaming thread for its lifetime: a pass under way finishes first, and
-    // none starts until the guard goes. Voices may be rebuilt or samples freed meanwhile.
+    // none starts until the guard goes. Voices may be rebuilt or samples freed meanwhile. Taken
+    // after the engine-work and callback locks (the engine's lock order, plugin/PluginProcessor.h).
     struct ScopedPassBlock
     {
         ScopedPassBlock() : lock (dsThreadLock_) {}

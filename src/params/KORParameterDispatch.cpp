@@ -119,11 +119,26 @@ std::unique_lock<EngineWorkLock> KORParameterList::serialiseEngineWork (bool one
     // A thread rendering a block never waits: a live one does only light work, and an offline one
     // may be what a pass on the message thread waits for (the callback lock). One change on a live
     // host thread outside a block (hosts deliver automation so) only does light work too, which
-    // may run beside the pass as the rendering does; whatever else a thread does waits.
+    // may run beside the pass as the rendering does.
     if (isRenderingBlockNow() || (oneChange && isOnRealtimeAudioThread()))
         return lock;
+    // Nor does one change on any other host thread wait for another thread's engine work: hosts
+    // apply the first live block's changes before they say the render is no longer offline, on the
+    // audio thread. Found taken, the lock is left and the change's heavy work deferred (see
+    // leavesHeavyWork); an offline block does that work before it renders. Whatever else a thread
+    // does waits.
+    if (oneChange && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        lock.try_lock();
+        return lock;
+    }
     lock.lock();
     return lock;
+}
+
+bool KORParameterList::leavesHeavyWork() const noexcept
+{
+    return isOnRealtimeAudioThread() || ! (isRenderingBlockNow() || engineWorkLock.isHeldByThisThread());
 }
 
 float KORParameterList::limitToRange (int index, float value) const
@@ -167,7 +182,7 @@ void KORParameterList::doSetParameter (int index, float value)
     if (isEffectIndex (index))
     {
         frame (index, value);
-        if (defersOnAudioThread (index) && isOnRealtimeAudioThread())
+        if (defersOnAudioThread (index) && leavesHeavyWork())
         {
             deferred[(size_t) index].store (true, std::memory_order_release);
             deferredAny.store (true, std::memory_order_release);
@@ -183,7 +198,7 @@ void KORParameterList::doSetParameter (int index, float value)
         const bool on = params[(size_t) index]->getCurrentValue() > 0.5f;
         if (index >= cabinetMic1SoloParameter && index <= allMute)
             return dispatchAmpRules (index, on);
-        if (defersOnAudioThread (index) && isOnRealtimeAudioThread())
+        if (defersOnAudioThread (index) && leavesHeavyWork())
         {
             deferred[(size_t) index].store (true, std::memory_order_release);
             deferredAny.store (true, std::memory_order_release);
@@ -434,7 +449,7 @@ void KORParameterList::dispatchInstrument (int index, float v)
 
         case maxVoicesParameter:
             frame (index, v);
-            if (isOnRealtimeAudioThread())
+            if (leavesHeavyWork())
             {
                 deferred[(size_t) index].store (true, std::memory_order_release);
                 deferredAny.store (true, std::memory_order_release);

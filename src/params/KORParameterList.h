@@ -297,10 +297,15 @@ private:
     // the editor's threads, a prepare, and the deferred pass on the message thread may apply
     // changes at the same time (a state load on the host's thread while the message thread
     // builds a delay line). Recursive: a change may set others. A thread rendering a block never
-    // takes it for its own changes; the stop does.
+    // takes it for its own changes; the stop does. First in the engine's lock order
+    // (plugin/PluginProcessor.h).
     EngineWorkLock engineWorkLock;
     bool deferredStopped = false;
     // Holds engineWorkLock unless this thread is rendering a block right now, or it is one change
-    // on a live host thread (which leaves its heavy work to the message thread).
+    // on a live host thread (which leaves its heavy work to the message thread), or one change on a
+    // host thread that found the lock taken.
     std::unique_lock<EngineWorkLock> serialiseEngineWork (bool oneChange);
+    // Whether a change leaves its heavy work (what allocates or reads files) deferred: on a live
+    // host thread, and on a thread that does not render and went on without the engine-work lock.
+    bool leavesHeavyWork() const noexcept;
 };

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -435,10 +436,16 @@ bool GrwAudioProcessor::setInstDir (juce::String folder)
     }
 
     VKProperty::setKey ("inst", productName(), "InstDir", folder);
+    // In the lock order: the engine work (a state load or a prepare on a host's thread ends first,
+    // and no load starts meanwhile), then the audio, then the streaming pass.
+    const auto serialised = parameters.holdEngineWork();
+    // A load under way adds the databases about to go.
+    while (isThreadRunning())
+        juce::Thread::sleep (2);
+    holdAudioForLoad();
     {
         // The voices still play the databases about to go.
         const VKDSHelper::ScopedPassBlock block;
-        holdAudioForLoad();
         stopVoicesAndCloseFiles();
         unloadInst();
     }
@@ -470,6 +477,28 @@ bool GrwAudioProcessor::loadStateFromFile (juce::String path)
 
 void GrwAudioProcessor::suspendAudioIO (bool suspend)
 {
+    // Stopping the audio is engine work (the lock order); the thread rendering a block holds the
+    // callback lock already and waits for no engine work.
+    std::unique_lock<EngineWorkLock> serialised;
+    if (! parameters.isRenderingBlockNow())
+        serialised = parameters.holdEngineWork();
+
+    // Stops nest on the thread that stopped: the audio stays as its outermost stop left it until
+    // the resume that matches that stop. Another thread's stop is not this thread's to end.
+    const auto thisThread = std::this_thread::get_id();
+    const auto stopper = audioStopper.load();
+    if (suspend && stopper == thisThread)
+    {
+        ++audioStopDepth;
+        return;
+    }
+    if (! suspend && stopper != std::thread::id())
+    {
+        if (stopper != thisThread || --audioStopDepth > 0)
+            return;
+        audioStopper = std::thread::id();
+    }
+
     if (! suspend)
     {
         switch (audioStop.exchange (AudioStop::none))
@@ -489,7 +518,12 @@ void GrwAudioProcessor::suspendAudioIO (bool suspend)
         }
         return;
     }
-    if (! lockCallbackForEngineWork())
+
+    // Another thread's offline stop keeps the callback lock: this one begins after its resume.
+    const bool locked = lockCallbackForEngineWork();
+    audioStopDepth = 1;
+    audioStopper = thisThread;
+    if (! locked)
     {
         audioStop = AudioStop::blockWaits;
         return;
@@ -509,12 +543,14 @@ void GrwAudioProcessor::suspendAudioIO (bool suspend)
 bool GrwAudioProcessor::lockCallbackForEngineWork()
 {
     auto& callback = getCallbackLock();
-    // Only a block waiting for this thread's engine work can hold the lock for as long as it waits.
+    // The callers hold the engine-work lock (the lock order), except the thread rendering a block,
+    // for which the host holds this one already.
     if (! parameters.getEngineWorkLock().isHeldByThisThread())
     {
         callback.enter();
         return true;
     }
+    // Only a block waiting for this thread's engine work can hold the lock for as long as it waits.
     while (! callback.tryEnter())
     {
         if (blockWaitsForEngineWork.load (std::memory_order_acquire))
@@ -576,6 +612,8 @@ void GrwAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 //==============================================================================
 void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removePrevious, bool synchronous)
 {
+    // Engine work first, then the audio and the streaming pass (the lock order).
+    const auto serialised = parameters.holdEngineWork();
     while (isThreadRunning())
         juce::Thread::sleep (2);
 
@@ -741,8 +779,9 @@ void GrwAudioProcessor::holdAudioForLoad()
 {
     // Taking the callback lock waits for a block under way (a block waiting for this thread's
     // engine work is none: it looks at the hold when it goes on); after that no block touches the
-    // engine until the load ends. The loading thread finds the hold already taken by changeDB, so
-    // it never needs the lock that an offline block may hold while it waits for the load.
+    // engine until the load ends. The callers hold the engine-work lock. The loading thread finds
+    // the hold already taken by changeDB, so it never needs the lock that an offline block may
+    // hold while it waits for the load.
     if (audioHeldForLoad.load (std::memory_order_acquire))
         return;
     const bool locked = lockCallbackForEngineWork();

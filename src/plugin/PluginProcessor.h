@@ -17,6 +17,29 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+
+// The engine's lock order. A thread that holds more than one of these locks took them in this
+// order, and no path takes an earlier one while it holds a later one:
+//   1. the engine-work lock (KORParameterList::getEngineWorkLock): a state load, a prepare, the
+//      deferred pass, a database change or a library-folder change, and the work that stops the
+//      audio, hold it throughout;
+//   2. the callback lock (the framework's): the host holds it around every block; our own paths
+//      take it only through lockCallbackForEngineWork, with the engine-work lock held;
+//   3. the streaming pass lock (VKDSHelper::ScopedPassBlock);
+//   4. the circuit head's rebuild lock (VKGuitarAmpDouble::rebuilding);
+//   5. the equaliser's reader lock (VKEQHistory::readerLock).
+// Three exceptions keep to it in effect:
+// - An offline block waits inside the callback lock for the engine-work lock
+//   (finishEngineWorkForOfflineBlock). It says so first (blockWaitsForEngineWork), and a holder of
+//   the engine-work lock then goes on without the callback lock: the block touches nothing until
+//   the work is over.
+// - The thread rendering a block holds the callback lock already; a stop it makes enters it again
+//   and takes no engine-work lock.
+// - A host thread never waits for the engine-work lock for one change: when another thread holds
+//   it, the change leaves its heavy work deferred (KORParameterList::serialiseEngineWork).
+// The loading thread takes neither of the first two: the thread that started it may wait for it
+// while holding the engine-work lock.
 
 // The plug-in instance: owns every engine object of one instrument and wires them together.
 // It is also the sample-library loading thread, the services interface for engine and editor
@@ -173,6 +196,10 @@ private:
     // for the work.
     enum class AudioStop { none, suspended, callbackKept, blockWaits };
     std::atomic<AudioStop> audioStop { AudioStop::none };
+    // Stops nest on the thread that stopped (audioStopper): its outermost stop stops the audio as
+    // above, and only the resume that matches that stop resumes it.
+    std::atomic<std::thread::id> audioStopper {};
+    std::atomic<int> audioStopDepth { 0 };
     std::atomic<bool> offlineWaitGaveUp { false };
     juce::WaitableEvent loadEnded { true };
     // The databases this processor holds a use of, one entry per use.

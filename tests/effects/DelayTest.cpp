@@ -299,3 +299,36 @@ TEST (Delay, SendGainsFollowTheLatestLevelsAndTapsWhateverTheInterleaving)
     const auto out = rig.impulse (length + 512);
     EXPECT_NEAR (out[(size_t) length], VKDelayV1::linear (sendOf (rounds - 1)), 1e-5f);
 }
+
+// Switching the delay on makes the lines its activated taps lack, one tap after another, while
+// the audio thread renders: after every tap that joins, the taps that run sum to the level of
+// one (k taps at 1/k each), never k taps at the level meant for fewer.
+TEST (Delay, TheLevelMatchesTheTapsThatRunWhileTapsJoin)
+{
+    for (int inUse : { 0, 1 })
+    {
+        SCOPED_TRACE (testing::Message() << inUse << " tap(s) in use before the switch");
+        DelayRig rig (inUse, 120.0, 4, 4, 1);
+        rig.delay.setSwitchedOn (false);
+        constexpr int joining = 2;
+        for (int t = inUse; t < inUse + joining; ++t)
+        {
+            rig.delay.setTapSlaps (t, 1);
+            rig.delay.setTapActivated (t, true);
+            rig.delay.setTapEnabled (t, true);
+            ASSERT_FALSE (rig.delay.getTap (t).hasLines()) << "a delay that is off makes no lines";
+        }
+        // The steps of setSwitchedOn (true), with a block rendered after each.
+        for (int t = inUse; t < inUse + joining; ++t)
+        {
+            rig.delay.makeLines (rig.delay.getTap (t));
+            rig.delay.clearLines();
+            const int length = rig.delay.getTap (0).lengthSamples;
+            const auto out = rig.impulse (length + 512);
+            EXPECT_NEAR (out[(size_t) length], 1.0f, 1e-5f) << "with " << t + 1 << " taps running";
+        }
+        rig.delay.setSwitchedOn (true);
+        EXPECT_EQ (rig.delay.getInUseCount(), inUse + joining);
+        EXPECT_NEAR (rig.delay.getSendGain(), 1.0f / (float) (inUse + joining), 1e-6f);
+    }
+}

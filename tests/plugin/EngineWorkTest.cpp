@@ -2,11 +2,14 @@
 // thread: what arrives while the pass runs waits for it, and nothing waits on what waits for it.
 
 #include "plugin/Headless.h"
+#include "base/VKProperty.h"
+#include "engine/VKDSHelper.h"
 #include "performance/KORParameterIndices.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -58,6 +61,31 @@ bool runPassWhile (GrwAudioProcessor& processor, std::function<void()> arrive)
     VKGuitarAmpDouble::rebuildProbe = nullptr;
     list.getEngineWorkLock().waitsForAnother = nullptr;
     return doneDuringPass;
+}
+
+// A block as a host's wrapper calls it, under the callback lock; false when processing is stopped.
+bool renderBlockAsHost (GrwAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    if (processor.isSuspended())
+        return false;
+    processor.processBlock (buffer, midi);
+    return true;
+}
+
+// Whether a host's audio thread would find the callback lock free now.
+bool callbackLockIsFree (GrwAudioProcessor& processor)
+{
+    bool free = false;
+    std::thread ([&] {
+        free = processor.getCallbackLock().tryEnter();
+        if (free)
+            processor.getCallbackLock().exit();
+    }).join();
+    return free;
 }
 } // namespace
 
@@ -200,5 +228,185 @@ TEST (EngineWork, StoppingOrResumingTheAudioNeverWaitsForABlockThatWaitsForTheWo
         work.waitsForAnother = nullptr;
         EXPECT_TRUE (rendered.load());
         EXPECT_FALSE (processor->isSuspended());
+    }
+}
+
+// After an offline render hosts apply the first live block's changes on their audio thread before
+// they say the render is over. Meanwhile the message thread's pass may hold the engine work for
+// seconds (a circuit head's build): the change neither waits for it nor does heavy work there; that
+// work is left deferred and done by the pass after it.
+TEST (EngineWork, AChangeRightAfterAnOfflineRenderNeverWaitsForAnotherThreadsEngineWork)
+{
+    const struct
+    {
+        const char* what;
+        int index;
+        float value;
+        bool heavy;
+        std::function<bool (GrwAudioProcessor&)> inForce;
+    } cases[] = {
+        { "the compressor's threshold (a new curve table)", compThresholdParameter, -27.0f, true,
+          [] (GrwAudioProcessor& p) { return std::abs (p.getFxModule().compressor.thresholdDb.load() + 27.0f) < 1e-3f; } },
+        { "the delay's switch (the taps' lines)", delayOnOffParameter, 1.0f, true,
+          [] (GrwAudioProcessor& p) { return p.getFxModule().delay.getInUseCount() > 0; } },
+        { "the pan (light work)", panParameter, 30.0f, false,
+          [] (GrwAudioProcessor& p) { return std::abs (p.getParameters().panLeftGain.getCurrentValue() - 0.7f) < 1e-4f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = GrwHeadless::createProcessor (48000.0, 512, GrwHeadless::Playback::offline);
+        auto& list = processor->getParameters();
+        auto& work = list.getEngineWorkLock();
+        ASSERT_FALSE (c.inForce (*processor));
+        std::atomic<bool> rendered { false }, passHolds { false }, waited { false }, returned { false };
+        work.waitsForAnother = [&] { waited = true; };
+
+        std::thread audio ([&] {
+            rendered = renderBlockAsHost (*processor);
+            while (! passHolds.load())
+                std::this_thread::yield();
+            auto& host = *list.params[(size_t) c.index]->hostParameter;
+            host.setValue (host.convertTo0to1 (c.value));
+            returned = true;
+        });
+        while (! rendered.load())
+            std::this_thread::yield();
+        // The pass on this, the message thread, holds the engine work until the change returned,
+        // or until it began to wait for it.
+        work.lock();
+        passHolds = true;
+        while (! returned.load() && ! waited.load())
+            std::this_thread::yield();
+        const bool inForceBeforeThePassEnded = c.inForce (*processor);
+        work.unlock();
+        audio.join();
+        work.waitsForAnother = nullptr;
+
+        EXPECT_FALSE (waited.load()) << "the audio thread waited for the pass";
+        EXPECT_NEAR (list.getParameter (c.index), c.value, 1e-4f);
+        EXPECT_EQ (inForceBeforeThePassEnded, ! c.heavy);
+        EXPECT_EQ (list.hasDeferredWork(), c.heavy);
+
+        // The host's next block is live; the message thread's next pass does what was left.
+        processor->setNonRealtime (false);
+        list.applyDeferredWork();
+        EXPECT_TRUE (c.inForce (*processor));
+    }
+}
+
+// A new user's instance found no library, and the library folder is set on the message thread
+// while a host's worker thread loads a state (which loads the library again) and an offline block
+// waits inside the callback for that load's engine work. Each takes the engine's locks in their
+// order, so the three end: none holds the streaming pass while it waits for the audio that the
+// block holds while it waits for the state load.
+TEST (EngineWork, ALibraryFolderChangeDuringAStateLoadAndAWaitingOfflineBlockEnds)
+{
+    // The library folder setting as the test process had it, the streaming thread running and
+    // failed loads reported.
+    struct Restore
+    {
+        ~Restore()
+        {
+            VKDSHelper::startThread();
+            instFile.replaceWithText (settings);
+            GrwAudioProcessor::reportsLoadFailure = true;
+        }
+        juce::File instFile = VKProperty::getSettingsFile ("inst", "GRW");
+        juce::String settings = instFile.loadFileAsString();
+    } restore;
+    const juce::String libraryDir = VKProperty::readKey ("inst", "GRW", "InstDir").toString();
+    const juce::TemporaryFile emptyFolder;
+    ASSERT_TRUE (emptyFolder.getFile().createDirectory());
+    VKProperty::setKey ("inst", "GRW", "InstDir", emptyFolder.getFile().getFullPathName());
+    GrwAudioProcessor::reportsLoadFailure = false;
+
+    // The state names a circuit head not built yet: its load builds it, holding the engine work.
+    auto processor = liveInstanceWithDeferredWork ({ { ampTypeParameter, 5.0f } });
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setNonRealtime (true);
+    auto& work = processor->getParameters().getEngineWorkLock();
+
+    // The streaming thread stays out of its pass lock meanwhile: whoever holds it is one of these.
+    VKDSHelper::stopThread();
+    const auto streamingPassIsHeld = [] {
+        if (! VKDSHelper::dsThreadLock_.tryEnter())
+            return true;
+        VKDSHelper::dsThreadLock_.exit();
+        return false;
+    };
+
+    const auto messageThread = std::this_thread::get_id();
+    std::atomic<std::thread::id> blockThread {}, loadThread {};
+    std::atomic<bool> loadPaused { false }, blockWaits { false }, folderChangeWaits { false };
+    work.waitsForAnother = [&] {
+        if (std::this_thread::get_id() == messageThread)
+            folderChangeWaits = true;
+        else if (std::this_thread::get_id() == blockThread.load())
+            blockWaits = true;
+    };
+    VKGuitarAmpDouble::rebuildProbe = [&] (Step step) {
+        if (step != Step::builtAside || std::this_thread::get_id() != loadThread.load())
+            return;
+        // The state load holds the engine work here. It goes on once the folder change waits for
+        // that work, or holds the streaming pass (having written the new folder first).
+        loadPaused = true;
+        while (! folderChangeWaits.load()
+               && ! (streamingPassIsHeld() && VKProperty::readKey ("inst", "GRW", "InstDir").toString() == libraryDir))
+            std::this_thread::yield();
+    };
+
+    std::thread stateLoad ([&] {
+        loadThread = std::this_thread::get_id();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+    });
+    while (! loadPaused.load())
+        std::this_thread::yield();
+    std::atomic<bool> rendered { false };
+    std::thread block ([&] {
+        blockThread = std::this_thread::get_id();
+        rendered = renderBlockAsHost (*processor);
+    });
+    while (! blockWaits.load())
+        std::this_thread::yield();
+
+    EXPECT_TRUE (processor->setInstDir (libraryDir));
+    stateLoad.join();
+    block.join();
+    VKGuitarAmpDouble::rebuildProbe = nullptr;
+    work.waitsForAnother = nullptr;
+    VKDSHelper::startThread();
+
+    EXPECT_TRUE (folderChangeWaits.load()) << "the folder change waited for the state load's engine work first";
+    EXPECT_TRUE (rendered.load());
+    ASSERT_TRUE (GrwHeadless::waitUntilLoaded (*processor));
+    EXPECT_EQ (processor->getLoadStatus(), "Success");
+    EXPECT_EQ (processor->getAmpModule().getCurrentModelIndex(), 5);
+    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_TRUE (callbackLockIsFree (*processor));
+    EXPECT_TRUE (renderBlockAsHost (*processor));
+}
+
+// Stops of the audio nest, offline and live: processing stays stopped until the outermost resume
+// (offline the callback lock stays taken until then, so the host's blocks wait for the work), and
+// the callback lock is free afterwards.
+TEST (EngineWork, NestedStopsResumeTheAudioOnlyAtTheOutermostResume)
+{
+    for (const bool offline : { true, false })
+    {
+        SCOPED_TRACE (offline ? "offline" : "live");
+        auto processor = GrwHeadless::createProcessor (48000.0, 512, offline ? GrwHeadless::Playback::offline
+                                                                             : GrwHeadless::Playback::live);
+        processor->suspendAudioIO (true);
+        processor->suspendAudioIO (true);
+        processor->suspendAudioIO (false);
+        EXPECT_TRUE (processor->isSuspended()) << "after the inner resume";
+        EXPECT_EQ (callbackLockIsFree (*processor), ! offline) << "after the inner resume";
+        processor->suspendAudioIO (false);
+        EXPECT_FALSE (processor->isSuspended());
+        EXPECT_TRUE (callbackLockIsFree (*processor));
+        EXPECT_TRUE (renderBlockAsHost (*processor));
     }
 }

@@ -96,7 +96,8 @@ private:
 
     // Held through a whole build or rate change (never by the audio thread): one at a time, so no
     // build installs over channels already published and no rate stored meanwhile is missed. The
-    // rate is written only under it.
+    // rate is written only under it. Its place among the engine's locks: the lock order in
+    // plugin/PluginProcessor.h.
     std::mutex rebuilding;
     std::unique_lock<std::mutex> waitForRebuilds();
 
