@@ -420,11 +420,14 @@ TEST_F (SettingsEditors, LearnWindow)
     const auto& texts = VKAutomationContentV1::controllerTexts_;
     ASSERT_EQ (texts.size(), 132);
     const std::pair<int, const char*> named[] = {
-        { 0, "Note On Velocity" }, { 3, "Bender" }, { 10, "6 - Data Entry(unavailable)" }, { 102, "98(unavailable)" },
-        { 103, "98/99 - NRPN(unavailable)" }, { 131, "127 - Polyphonic" }, { 7, "3" },
+        { 0, "Note On Velocity" }, { 3, "Bender" }, { 10, "6 - Data Entry (unavailable)" }, { 102, "98 (unavailable)" },
+        { 103, "98/99 - NRPN (unavailable)" }, { 131, "127 - Polyphonic" }, { 7, "3" },
     };
     for (const auto& [code, text] : named)
         EXPECT_EQ (texts[code], text) << code;
+    // A bracket stands a space after the word before it.
+    for (const auto& text : texts)
+        EXPECT_FALSE (text.contains ("(") && ! text.contains (" (")) << text;
 
     auto& map = list().midiControllerMap;
     int saved[VKParameterList::numMidiSources];

@@ -110,7 +110,8 @@ EQGLCore::EQGLCore (juce::Rectangle<int> const& area, float fft)
     : xRange { EG::clipX (spectrumArea_.getX(), area.getWidth()), EG::clipX (spectrumArea_.getRight(), area.getWidth()) },
       yRange { EG::clipY (spectrumArea_.getBottom(), area.getHeight()), EG::clipY (spectrumArea_.getY(), area.getHeight()) },
       freqRange { EQParamsRange::minFreqInLog10, EQParamsRange::maxFreqInLog10 },
-      fragYRange { (float) (area.getHeight() - 1 - spectrumArea_.getBottom()), (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
+      fragYRange { (float) (area.getHeight() - 1 - (spectrumArea_.getBottom() - labelRowHeight)),
+                   (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
       frequencies (EG::logFrequencies()),
       indices (FxPage::bandIndices (numPoints)),
       fftLength (fft)

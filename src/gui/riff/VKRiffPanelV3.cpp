@@ -101,7 +101,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     // 4. The riff's name.
     riffNameLabel = std::make_unique<VKLabel> ("", "", nullptr, -1);
     addAndMakeVisible (*riffNameLabel);
-    riffNameLabel->setFont (juce::Font (20.0f));
+    riffNameLabel->setFont (juce::Font (17.0f));
     riffNameLabel->setColour (juce::Label::textColourId, juce::Colour (0xff787878));
     riffNameLabel->setJustificationType (juce::Justification::centred);
 
@@ -350,12 +350,6 @@ VKRiffPanelV3::~VKRiffPanelV3()
     setLookAndFeel (nullptr);
 }
 
-void VKRiffPanelV3::placeTitle()
-{
-    riffNameLabel->setFont (juce::Font (titleOverFields ? 17.0f : 20.0f));
-    riffNameLabel->setBounds (titleOverFields ? juce::Rectangle<int> (0, 1, 1250, 22) : juce::Rectangle<int> (0, 11, 1250, 40));
-}
-
 //==============================================================================
 juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
 {
@@ -391,7 +385,9 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
 void VKRiffPanelV3::resized()
 {
     const int b = getHeight() - 35, m = getHeight() - 70;
-    placeTitle();
+    // The riff's name in the band over the note fields, whatever is selected: it neither moves
+    // nor changes size when a note's fields come and go.
+    riffNameLabel->setBounds (0, 1, 1250, 22);
     viewer->setTopLeftPosition (40, 49);
     pitchIcon->setBounds (122, 23, 26, 26);
     notePitchBox->setBounds (149, 23, 60, 26);
@@ -541,9 +537,6 @@ void VKRiffPanelV3::checkMapStatus()
                covered = c == SelectionClass::coveredStringNote, fx = c == SelectionClass::fxNote, strum = c == SelectionClass::strumNote;
     auto* n = map->firstSelected();
 
-    // The riff's name stays in sight: over the selected note's fields, smaller, while they show.
-    titleOverFields = ! none;
-    placeTitle();
     pitchIcon->setVisible (str || covered || strum);
     notePitchBox->setVisible (str || covered);
     if (notePitchBox->isVisible())

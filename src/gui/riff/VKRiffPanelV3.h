@@ -140,9 +140,6 @@ private:
     void pushPlayMessage (int kind);
     VKBendMap::NoteSource noteSourceFor (const VKRiffNote& n);
     bool askUnsaved();
-    // The title's place: large in the band when nothing is selected, small over the fields.
-    void placeTitle();
-    bool titleOverFields = false;
     void applyQuantize (int q);
     void saveRiffInPlace();
     void showLoadWindow();

@@ -903,6 +903,7 @@ void AboutPage::showUpdateAnswer (bool needsUpdate)
     if (needsUpdate)
     {
         updateAvailable = true;
+        newVersionButton->isLink = true;
         newVersionButton->addListener (this);
     }
     newVersionButton->repaint();
@@ -953,6 +954,8 @@ void AboutPage::buttonClicked (juce::Button* button)
 
 void AboutPage::upgradeButton::mouseEnter (const juce::MouseEvent&)
 {
+    if (! isLink)
+        return;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setState (juce::Button::buttonOver);
 }
@@ -968,6 +971,11 @@ void AboutPage::upgradeButton::paintButton (juce::Graphics& g, bool isMouseOverB
     if (getButtonText().isEmpty())
         return;
     g.setFont (getLookAndFeel().getTextButtonFont (*this, getHeight()));
-    g.setColour (isMouseOverButton ? juce::Colour (0xbf00b0ec) : juce::Colour (0xff00b0ec));
+    // Cyan only where it leads somewhere (a new version to fetch); an answer that is only
+    // information reads as the page's other texts.
+    if (isLink)
+        g.setColour (isMouseOverButton ? juce::Colour (0xbf00b0ec) : juce::Colour (0xff00b0ec));
+    else
+        g.setColour (VKLookAndFeelWhite::textColour_);
     g.drawText (GrwText::translate (getButtonText()), getLocalBounds(), juce::Justification::centredLeft, false);
 }
