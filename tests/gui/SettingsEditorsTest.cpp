@@ -257,12 +257,13 @@ TEST_F (SettingsEditors, SampleEditorTable)
     EXPECT_FLOAT_EQ (editor.rows[1].second->sampleInfo.gain, gain1);
     EXPECT_EQ (editor.tuneFileBar->nameButton->getButtonText(), shownName);
 
-    // Typing 3 into a selected row's gain at 1: the row is clamped to 2, the others move by +2.
+    // Typing 300 (%) into a selected row's gain at 1: the row is clamped to 2, the others move
+    // by +2.
     editor.rows[1].second->sampleInfo.gain = 0.0f;
     editor.rows[2].second->sampleInfo.gain = 1.0f;
     std::unique_ptr<juce::Component> typedOwner (editor.refreshComponentForCell (2, 8, true, nullptr));
     auto* typed = dynamic_cast<RowTextSlider*> (typedOwner.get());
-    typed->getEditorLabel().setText ("3", juce::sendNotificationSync);
+    typed->getEditorLabel().setText ("300", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (editor.rows[2].second->sampleInfo.gain, 2.0f);
     EXPECT_FLOAT_EQ (editor.rows[1].second->sampleInfo.gain, 2.0f);
 

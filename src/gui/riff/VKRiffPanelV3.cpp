@@ -127,10 +127,12 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     velocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (62));
     addHidden (*velocityIcon);
     noteVelocitySlider = slider (0, 127, 0, "Note Velocity");
+    noteVelocitySlider->setValueSuffix ("vel");
     addHidden (*noteVelocitySlider);
     offVelocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (64));
     addHidden (*offVelocityIcon);
     noteOffVelocitySlider = slider (0, 127, 0, "Note Off Velocity");
+    noteOffVelocitySlider->setValueSuffix ("vel");
     addHidden (*noteOffVelocitySlider);
     strumTimeIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (66));
     addHidden (*strumTimeIcon);
@@ -154,7 +156,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     addHidden (*noteLegatoBox);
     expressionIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (99));
     addHidden (*expressionIcon);
+    // Where in the note its slide out starts, in percent of its length.
     expressionPositionSlider = slider (1, 99, 1, "Expression Position");
+    expressionPositionSlider->setValueSuffix ("%");
     addHidden (*expressionPositionSlider);
     chordRootBox = combo (GRW_RIFFPAGE_DATA (41));
     for (int i = 0; i < 12; ++i)
@@ -187,6 +191,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     vibratoIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (65));
     addHidden (*vibratoIcon);
     noteVibratoRangeSlider = slider (0, 100, 0, "Note Vibrato Range");
+    noteVibratoRangeSlider->setValueSuffix ("%");
     addHidden (*noteVibratoRangeSlider);
     bendIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (55));
     addHidden (*bendIcon);
@@ -301,13 +306,14 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     bpmIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (60));
     addAndMakeVisible (*bpmIcon);
 
-    hostBpmLabel = std::make_unique<VKLabel> ("", juce::String ((int) parameterList->bpm), nullptr, -1);
+    hostBpmLabel = std::make_unique<VKLabel> ("", tempoText ((int) parameterList->bpm), nullptr, -1);
     hostBpmLabel->setTooltip ("Host BPM");
     hostBpmLabel->setColour (juce::Label::textColourId, juce::Colours::white);
     hostBpmLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont());
     hostBpmLabel->setJustificationType (juce::Justification::centred);
     addHidden (*hostBpmLabel);
     riffBpmSlider = slider (VKRiff::minTempo, VKRiff::maxTempo, 0, "Riff BPM");
+    riffBpmSlider->setValueSuffix ("BPM");
     addHidden (*riffBpmSlider);
 
     timeSignatureBox = combo (GRW_RIFFPAGE_DATA (41));
@@ -351,6 +357,12 @@ VKRiffPanelV3::~VKRiffPanelV3()
 }
 
 //==============================================================================
+juce::String VKRiffPanelV3::tempoText (int bpm)
+{
+    // The host's tempo, where the riff follows it, reads as the riff's own does.
+    return VKTextSlider::withUnit (juce::String (bpm), "BPM");
+}
+
 juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
 {
     // A riff is named after its file: "Default_Metal" reads "Default Metal".
@@ -692,7 +704,7 @@ void VKRiffPanelV3::onNumMeasuresChanged()
 
 void VKRiffPanelV3::showTempo (int bpm)
 {
-    hostBpmLabel->setText (juce::String (bpm), juce::dontSendNotification);
+    hostBpmLabel->setText (tempoText (bpm), juce::dontSendNotification);
 }
 
 void VKRiffPanelV3::refreshPlayingPosition()

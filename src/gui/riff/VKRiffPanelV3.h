@@ -57,6 +57,8 @@ public:
 
     // The riff's name as the page's title shows it.
     static juce::String titleOf (const juce::String& riffName);
+    // A tempo as the toolbar shows it: "120 BPM".
+    static juce::String tempoText (int bpm);
     // Where the word after the measure count ("Measures") stands: under the count, clear of the
     // jump buttons that take the row to its right.
     juce::Rectangle<int> measuresCaptionArea() const;
