@@ -106,9 +106,14 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
     auto& riffer = *settings.rifferPage;
     VKSampleEditor samples (nullptr, &list, &processor->getInstrument());
     ASSERT_GT (samples.getNumRows(), 0);
-    std::unique_ptr<juce::Component> gainCellOwner (samples.refreshComponentForCell (0, 8, false, nullptr));
+    // The table's Tune and Gain cells, at their columns' widths.
+    std::unique_ptr<juce::Component> tuneCellOwner (samples.refreshComponentForCell (0, 7, false, nullptr)),
+        gainCellOwner (samples.refreshComponentForCell (0, 8, false, nullptr));
+    auto* tuneCell = dynamic_cast<VKTextSlider*> (tuneCellOwner.get());
     auto* gainCell = dynamic_cast<VKTextSlider*> (gainCellOwner.get());
+    ASSERT_NE (tuneCell, nullptr);
     ASSERT_NE (gainCell, nullptr);
+    tuneCell->setSize (samples.table->getHeader().getColumnWidth (7), samples.table->getRowHeight());
     gainCell->setSize (samples.table->getHeader().getColumnWidth (8), samples.table->getRowHeight());
 
     // Control, then the title its tooltip must have, the caption shown with it and its unit
@@ -154,6 +159,7 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
         { "delay tap pan", delay.panField.get(), "", nullptr, "", "%" },
         { "settings riff swing", riffer.swingNumber.get(), "", nullptr, "", "ticks" },
         { "settings riff velocity humanization", riffer.velocityHumNumber.get(), "", nullptr, "", "vel" },
+        { "sample editor tune", tuneCell, "", nullptr, "", "cents" },
         { "sample editor gain", gainCell, "", nullptr, "", "%" },
     };
     for (const auto& row : rows)
