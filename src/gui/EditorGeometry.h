@@ -63,4 +63,6 @@ inline constexpr int headstockY = 153;
 // The two pick-attack knobs (39 x 40) on the guitar body.
 inline constexpr int pickRatioKnob[2] = { 1097, 92 };
 inline constexpr int pickHumanizeKnob[2] = { 1153, 56 };
+// The width of the value right of each knob ("3.0:1", "±2.0").
+inline constexpr int pickValueWidth = 40;
 } // namespace EditorGeometry

@@ -206,6 +206,10 @@ GrwAudioProcessorEditor::GrwAudioProcessorEditor (GrwAudioProcessor& p)
     addChildComponent (*pickHumanizeSlider);
     for (auto* field : { pickRatioSlider.get(), pickHumanizeSlider.get() })
         field->setTextColour (juce::Colours::white);
+    // The accent reads as a ratio of the attack to the ring ("2.0:1"); its variation is a spread
+    // of that ratio either way ("±0.5").
+    pickRatioSlider->setValueSuffix (":1");
+    pickHumanizeSlider->setValuePrefix (juce::String::fromUTF8 ("\xc2\xb1"));
     for (auto* c : { (juce::SettableTooltipClient*) pickRatioKnob.get(), (juce::SettableTooltipClient*) pickRatioSlider.get() })
         c->setTooltip (GrwText::translate ("PickAttackC"));
     for (auto* c : { (juce::SettableTooltipClient*) pickHumanizeKnob.get(), (juce::SettableTooltipClient*) pickHumanizeSlider.get() })
@@ -493,8 +497,9 @@ void GrwAudioProcessorEditor::resized()
     captionImage->setTopLeftPosition (495, 58);
     pickRatioKnob->setBounds (Geo::pickRatioKnob[0], Geo::pickRatioKnob[1], 39, 40);
     pickHumanizeKnob->setBounds (Geo::pickHumanizeKnob[0], Geo::pickHumanizeKnob[1], 39, 40);
-    pickRatioSlider->setBounds (1145, 115, 33, 18);
-    pickHumanizeSlider->setBounds (1201, 80, 33, 18);
+    // Each value right of its knob, on the knob's middle: caption, knob and value read as one row.
+    pickRatioSlider->setBounds (Geo::pickRatioKnob[0] + 41, Geo::pickRatioKnob[1] + 11, Geo::pickValueWidth, 18);
+    pickHumanizeSlider->setBounds (Geo::pickHumanizeKnob[0] + 41, Geo::pickHumanizeKnob[1] + 11, Geo::pickValueWidth, 18);
     // Only the page at rest is placed: one sliding or parked below the window stays where it is.
     if (currentPage != nullptr && currentPage != ampPanel.get() && ! animator.isAnimating (currentPage))
         currentPage->setTopLeftPosition (0, Geo::windowHeight - currentPage->getHeight());

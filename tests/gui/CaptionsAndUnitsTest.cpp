@@ -16,6 +16,7 @@
 #include "gui/fx/VKReverbUIV2.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/settings/SettingsPages.h"
+#include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKSliders.h"
@@ -32,26 +33,35 @@ juce::String titleOf (juce::SettableTooltipClient& c)
     return juce::StringArray::fromLines (c.getTooltip())[0];
 }
 
-// The widest text the field ever shows (its value at either end of its range, with its unit,
-// on one line or the number over its unit) against the room it has.
+// The widest text the field ever shows (its value at either end of its range, with its prefix
+// and unit) on one line, against the room it has.
 void expectFits (VKTextSlider& field, const juce::String& what)
 {
     const auto font = field.getShownFont();
     for (const double value : { field.getMinimum(), field.getMaximum() })
     {
-        const auto lines = field.shownLines (value);
-        ASSERT_FALSE (lines.isEmpty());
-        const auto numberFont = lines.size() > 1 ? font.withHeight (font.getHeight() * VKTextSlider::numberScale) : font;
-        const auto unitFont = font.withHeight (font.getHeight() * VKTextSlider::unitScale);
-        EXPECT_LE (numberFont.getStringWidthFloat (lines[0]), (float) field.getWidth()) << what << ": \"" << lines[0] << "\" is cut";
-        if (lines.size() > 1)
-        {
-            EXPECT_EQ (lines[1], field.getTextValueSuffix()) << what;
-            EXPECT_LE (unitFont.getStringWidthFloat (lines[1]), (float) field.getWidth()) << what;
-            EXPECT_LE (std::ceil (numberFont.getHeight()) + std::ceil (unitFont.getHeight()), (float) field.getHeight())
-                << what << ": the number over its unit is cut";
-        }
+        const auto text = field.shownText (value);
+        EXPECT_LE (font.getStringWidthFloat (text), (float) field.getWidth()) << what << ": \"" << text << "\" is cut";
     }
+    EXPECT_LE (font.getHeight(), (float) field.getHeight()) << what;
+}
+
+// Every value under `root` that carries a unit or a prefix, by its name and place.
+void expectEveryUnitFits (juce::Component& root, const juce::String& where)
+{
+    int checked = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+        if (auto* field = dynamic_cast<VKTextSlider*> (&c))
+            if (field->getTextValueSuffix().isNotEmpty() || field->getValuePrefix().isNotEmpty())
+            {
+                expectFits (*field, where + " " + field->getName() + " at " + field->getBounds().toString());
+                ++checked;
+            }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (root);
+    EXPECT_GT (checked, 0) << where;
 }
 
 // Light pixels (lettering) of `image` inside `area`.
@@ -93,6 +103,18 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
     VKTabPanelV1 tab (juce::Image(), *list.tabPlayer, services.get(), &list, &processor->getController(), nullptr);
     VKSettingsPanelV1 settings (services.get(), &list, &processor->getInstrument(), &processor->getController());
     auto& system = *settings.systemPage;
+    auto& riffer = *settings.rifferPage;
+    VKSampleEditor samples (nullptr, &list, &processor->getInstrument());
+    ASSERT_GT (samples.getNumRows(), 0);
+    // The table's Tune and Gain cells, at their columns' widths.
+    std::unique_ptr<juce::Component> tuneCellOwner (samples.refreshComponentForCell (0, 7, false, nullptr)),
+        gainCellOwner (samples.refreshComponentForCell (0, 8, false, nullptr));
+    auto* tuneCell = dynamic_cast<VKTextSlider*> (tuneCellOwner.get());
+    auto* gainCell = dynamic_cast<VKTextSlider*> (gainCellOwner.get());
+    ASSERT_NE (tuneCell, nullptr);
+    ASSERT_NE (gainCell, nullptr);
+    tuneCell->setSize (samples.table->getHeader().getColumnWidth (7), samples.table->getRowHeight());
+    gainCell->setSize (samples.table->getHeader().getColumnWidth (8), samples.table->getRowHeight());
 
     // Control, then the title its tooltip must have, the caption shown with it and its unit
     // (empty: not checked).
@@ -133,6 +155,12 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
         { "main doubling width", main.doublingWidthBox.get(), "", nullptr, "", "ms" },
         { "tab velocity humanization", tab.velocityHumanizeBox.get(), "", nullptr, "", "vel" },
         { "settings master tune", system.masterTuneNumber.get(), "", nullptr, "", "Hz" },
+        { "header pick attack", editor->pickRatioSlider.get(), "", nullptr, "", ":1" },
+        { "delay tap pan", delay.panField.get(), "", nullptr, "", "%" },
+        { "settings riff swing", riffer.swingNumber.get(), "", nullptr, "", "ticks" },
+        { "settings riff velocity humanization", riffer.velocityHumNumber.get(), "", nullptr, "", "vel" },
+        { "sample editor tune", tuneCell, "", nullptr, "", "cents" },
+        { "sample editor gain", gainCell, "", nullptr, "", "%" },
     };
     for (const auto& row : rows)
     {
@@ -169,13 +197,31 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
     const Shown shown[] = { { compressor.ratioField.get(), 4.0, "4.0:1" },     { main.levelBoxes[0], 0.6, "60 %" },
                             { main.levelBoxes[2], 0.9, "90 %" },               { main.gainBoxes[1], 1.0, "100 %" },
                             { delay.sendReverbField.get(), -6.0, "-6.0 dB" },  { main.doublingWidthBox.get(), 15.0, "15 ms" },
-                            { reverb.sizeField.get(), 100.0, "100 %" } };
+                            { reverb.sizeField.get(), 100.0, "100 %" },        { editor->pickRatioSlider.get(), 2.0, "2.0:1" },
+                            { editor->pickHumanizeSlider.get(), 0.5, "\u00b10.5" }, { delay.panField.get(), -20.0, "-20 %" },
+                            { riffer.swingNumber.get(), 12.0, "12 ticks" },    { riffer.velocityHumNumber.get(), 5.0, "5 vel" },
+                            { gainCell, 1.0, "100 %" },                        { compressor.makeupField.get(), 24.0, "24.0 dB" } };
     for (const auto& s : shown)
-        EXPECT_EQ (s.field->shownText (s.value), s.text);
+        EXPECT_EQ (s.field->shownText (s.value), juce::String (juce::CharPointer_UTF8 (s.text)));
     auto& master = *main.levelBoxes[2];
     master.getEditorLabel().setText ("45", juce::dontSendNotification);
     master.labelTextChanged (&master.getEditorLabel());
     EXPECT_NEAR (master.getValue(), 0.45, 1e-9);
+    // A spread typed with the sign it is shown with, or without.
+    auto& variation = *editor->pickHumanizeSlider;
+    for (const auto* typed : { "\u00b10.7", "0.7" })
+    {
+        variation.getEditorLabel().setText (juce::CharPointer_UTF8 (typed), juce::dontSendNotification);
+        variation.labelTextChanged (&variation.getEditorLabel());
+        EXPECT_NEAR (variation.getValue(), 0.7, 1e-6) << typed;
+    }
+
+    // One style: every value with a unit stands on one line, its unit beside it, in its box.
+    expectEveryUnitFits (*editor, "window");
+    expectEveryUnitFits (main, "main page");
+    expectEveryUnitFits (effects, "effects pages");
+    expectEveryUnitFits (tab, "tab page");
+    expectEveryUnitFits (settings, "settings");
 
     // No column of the mixer says its name twice: the titles above say ROOM and DI.
     for (auto* label : mixer.nameLabels)
@@ -205,6 +251,54 @@ TEST_F (CaptionsAndUnits, EveryValueSaysWhatItIsAndInWhatUnit)
         const auto over = value->getBounds().withHeight (14).translated (0, -16);
         EXPECT_EQ (letteringPixels (guitar, over), 0) << "a caption stands over the value at " << value->getX() << ", " << value->getY();
     }
+    // Caption, knob and value in one row: each value right of its knob, on the knob's middle.
+    for (const auto& [knob, value] : { std::pair { window.pickRatioKnob.get(), window.pickRatioSlider.get() },
+                                       std::pair { window.pickHumanizeKnob.get(), window.pickHumanizeSlider.get() } })
+    {
+        EXPECT_NEAR (value->getBounds().getCentreY(), knob->getBounds().getCentreY(), 1) << value->getName();
+        EXPECT_GE (value->getX(), knob->getRight()) << value->getName();
+        EXPECT_LE (value->getX(), knob->getRight() + 6) << value->getName();
+    }
+}
+
+TEST_F (RiffPage, TheNoteRowAndTheToolbarSayTheirUnits)
+{
+    put (0, 1, 2).velocity = 60;
+    settle();
+    map().select (*map().noteAt (0, 2));
+    page->checkMapStatus();
+
+    struct Row
+    {
+        const char* control;
+        VKTextSlider* field;
+        const char* unit;
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        { "note velocity", page->noteVelocitySlider.get(), "vel", 60.0, "60 vel" },
+        { "note off velocity", page->noteOffVelocitySlider.get(), "vel", 65.0, "65 vel" },
+        { "note vibrato", page->noteVibratoRangeSlider.get(), "%", 0.0, "0 %" },
+        { "note slide-out position", page->expressionPositionSlider.get(), "%", 50.0, "50 %" },
+        { "note duration", page->noteDurationSlider.get(), "%", 100.0, "100 %" },
+        { "riff tempo", page->riffBpmSlider.get(), "BPM", 120.0, "120 BPM" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.control);
+        EXPECT_EQ (row.field->getTextValueSuffix(), row.unit);
+        EXPECT_EQ (row.field->shownText (row.value), row.text);
+        expectFits (*row.field, row.control);
+    }
+    for (auto* shown : { page->noteVelocitySlider.get(), page->noteOffVelocitySlider.get(), page->noteVibratoRangeSlider.get(),
+                         page->riffBpmSlider.get() })
+        EXPECT_TRUE (shown->isVisible()) << shown->getTooltip();
+
+    // Following the host, the toolbar shows the host's tempo the same way.
+    page->showTempo (98);
+    EXPECT_EQ (page->hostBpmLabel->getText(), "98 BPM");
+    expectEveryUnitFits (*page, "riff page");
 }
 
 TEST_F (RiffPage, StrumNoteChordBoxesHaveCaptions)

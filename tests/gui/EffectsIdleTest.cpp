@@ -61,6 +61,21 @@ TEST_F (EffectsIdle, MeteringRestsWhileNothingArrivesAndCatchesUpWithTheFirstNew
     }
 }
 
+// On a busy message thread (a window opening, a GL context coming up) the ticks of a fast
+// metering timer come late and few. Its quiet is taken from the clock: the first tick after the
+// quiet time has passed rests it, rather than the timer ticking on until it has counted as many
+// ticks as the quiet time holds (39 for the compressor's 13 ms, seconds on a loaded machine).
+TEST_F (EffectsIdle, MeteringRestsByTheClockWhenItsTicksComeLate)
+{
+    int looks = 0;
+    RestingTimer compressorRate ([&] { ++looks; return false; }, 13, FxPage::Frame::quietAfterMs);
+    compressorRate.start();
+    juce::Thread::sleep (FxPage::Frame::quietAfterMs + 20); // the message thread is held up
+    GuiTest::pumpUntil ([&] { return looks > 0; });
+    EXPECT_TRUE (compressorRate.isResting());
+    EXPECT_EQ (looks, 1);
+}
+
 TEST_F (EffectsIdle, SteadyLevelsLeaveTheDisplaysAsTheyAre)
 {
     auto frame = makeFrame();

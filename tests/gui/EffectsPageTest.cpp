@@ -736,6 +736,15 @@ TEST_F (EffectsPage, DisplaysOnTheGLContext)
     EXPECT_LT (std::abs (lift (600, 45)), 0.01f);
     EXPECT_GT (lift (130, 150), 0.02f);
     EXPECT_LT (std::abs (lift (126, 150)), 0.01f);
+    // The frequency labels ("2k", "5k" ..) in the area's bottom rows stay as the art draws them:
+    // the spectra fill down to the row above them and no further.
+    const int labelsTop = EQGLCore::spectrumArea_.getBottom() - EQGLCore::labelRowHeight + 1;
+    float inLabels = 0.0f;
+    for (int y = labelsTop; y < EQGLCore::spectrumArea_.getBottom(); ++y)
+        for (int x = EQGLCore::spectrumArea_.getX() + 1; x < EQGLCore::spectrumArea_.getRight(); ++x)
+            inLabels = juce::jmax (inLabels, std::abs (lift (x, y)));
+    EXPECT_LT (inLabels, 0.01f);
+    EXPECT_GT (lift (600, labelsTop - 2), 0.02f);
     host.eqPage->dropToFloor();
 
     // Off and on again: the programs are built anew on the next context.

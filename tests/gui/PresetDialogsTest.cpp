@@ -75,6 +75,36 @@ struct PresetDialogs : ::testing::Test
 };
 } // namespace
 
+// A save dialog is headed by the picture of the browser its preset will show in: the amp's for
+// amp presets, the effects' sliders for the effect kinds.
+TEST_F (PresetDialogs, EachSaveDialogShowsThePictureOfItsBrowser)
+{
+    const auto pictureOf = [] (juce::Component* c) {
+        auto* button = dynamic_cast<FXImageButton*> (c);
+        return button != nullptr ? button->image : juce::Image();
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b) {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    juce::Image effects, amp;
+    for (const auto kind : { presetComp, presetEcho, presetEQ, presetReverb, presetAmp })
+    {
+        SCOPED_TRACE (kind);
+        FXPresetSaveDialog dialog (nullptr, &list, kind);
+        FXPresetContent browser (nullptr, &list, kind, *list.getPresetManager (kind));
+        const auto shown = pictureOf (dialog.titleIcon.get());
+        EXPECT_TRUE (same (shown, pictureOf (browser.iconButton.get())));
+        (kind == presetAmp ? amp : effects) = shown;
+    }
+    EXPECT_FALSE (same (amp, effects));
+}
+
 TEST_F (PresetDialogs, NamesAreCheckedBeforeAnythingIsWritten)
 {
     FXPresetSaveDialog dialog (nullptr, &list, presetComp);

@@ -574,16 +574,20 @@ TEST_F (RiffPage, EditorsFollowTheSelectionClass)
     struct Case
     {
         int step, row;
-        bool name, pitch, velocity, strumTime, fx, chord, bend;
+        bool pitch, velocity, strumTime, fx, chord, bend;
         int articulationX, legatoX;
     };
     const Case cases[] = {
-        { -1, -1, true, false, false, false, false, false, false, -1, -1 },
-        { 0, 2, false, true, true, false, false, false, true, 510, 640 },
-        { 4, 5, false, true, false, false, false, false, false, -1, 219 },
-        { 8, VKRiff::fxRow, false, false, true, false, true, false, false, -1, -1 },
-        { 4, VKRiff::chordRow, false, false, true, true, false, true, false, 413, 543 },
+        { -1, -1, false, false, false, false, false, false, -1, -1 },
+        { 0, 2, true, true, false, false, false, true, 510, 640 },
+        { 4, 5, true, false, false, false, false, false, -1, 219 },
+        { 8, VKRiff::fxRow, false, true, false, true, false, false, -1, -1 },
+        { 4, VKRiff::chordRow, false, true, true, false, true, false, 413, 543 },
     };
+    map().clearSelection();
+    page->checkMapStatus();
+    const auto titleBounds = page->riffNameLabel->getBounds();
+    const float titleHeight = page->riffNameLabel->getFont().getHeight();
     for (const auto& c : cases)
     {
         map().clearSelection();
@@ -593,9 +597,10 @@ TEST_F (RiffPage, EditorsFollowTheSelectionClass)
             page->checkMapStatus();
         }
         SCOPED_TRACE (c.row);
-        // The name always shows: large with nothing selected, small over a note's fields.
+        // The name always shows, in one size and place whatever is selected.
         EXPECT_TRUE (page->riffNameLabel->isVisible());
-        EXPECT_EQ (page->riffNameLabel->getFont().getHeight() > 18.0f, c.name);
+        EXPECT_EQ (page->riffNameLabel->getBounds(), titleBounds);
+        EXPECT_EQ (page->riffNameLabel->getFont().getHeight(), titleHeight);
         EXPECT_EQ (page->notePitchBox->isVisible(), c.pitch);
         EXPECT_EQ (page->noteVelocitySlider->isVisible(), c.velocity);
         EXPECT_EQ (page->strumTimeSlider->isVisible(), c.strumTime);

@@ -257,12 +257,13 @@ TEST_F (SettingsEditors, SampleEditorTable)
     EXPECT_FLOAT_EQ (editor.rows[1].second->sampleInfo.gain, gain1);
     EXPECT_EQ (editor.tuneFileBar->nameButton->getButtonText(), shownName);
 
-    // Typing 3 into a selected row's gain at 1: the row is clamped to 2, the others move by +2.
+    // Typing 300 (%) into a selected row's gain at 1: the row is clamped to 2, the others move
+    // by +2.
     editor.rows[1].second->sampleInfo.gain = 0.0f;
     editor.rows[2].second->sampleInfo.gain = 1.0f;
     std::unique_ptr<juce::Component> typedOwner (editor.refreshComponentForCell (2, 8, true, nullptr));
     auto* typed = dynamic_cast<RowTextSlider*> (typedOwner.get());
-    typed->getEditorLabel().setText ("3", juce::sendNotificationSync);
+    typed->getEditorLabel().setText ("300", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (editor.rows[2].second->sampleInfo.gain, 2.0f);
     EXPECT_FLOAT_EQ (editor.rows[1].second->sampleInfo.gain, 2.0f);
 
@@ -420,11 +421,14 @@ TEST_F (SettingsEditors, LearnWindow)
     const auto& texts = VKAutomationContentV1::controllerTexts_;
     ASSERT_EQ (texts.size(), 132);
     const std::pair<int, const char*> named[] = {
-        { 0, "Note On Velocity" }, { 3, "Bender" }, { 10, "6 - Data Entry(unavailable)" }, { 102, "98(unavailable)" },
-        { 103, "98/99 - NRPN(unavailable)" }, { 131, "127 - Polyphonic" }, { 7, "3" },
+        { 0, "Note On Velocity" }, { 3, "Bender" }, { 10, "6 - Data Entry (unavailable)" }, { 102, "98 (unavailable)" },
+        { 103, "98/99 - NRPN (unavailable)" }, { 131, "127 - Polyphonic" }, { 7, "3" },
     };
     for (const auto& [code, text] : named)
         EXPECT_EQ (texts[code], text) << code;
+    // A bracket stands a space after the word before it.
+    for (const auto& text : texts)
+        EXPECT_FALSE (text.contains ("(") && ! text.contains (" (")) << text;
 
     auto& map = list().midiControllerMap;
     int saved[VKParameterList::numMidiSources];

@@ -75,6 +75,51 @@ TEST_F (SettingsReadability, CaptionsStandTenPixelsTall)
     }
 }
 
+// A button's word stands inside its plate: the descender of "Cycle" a pixel clear of the cyan
+// foot and rim under it, the capitals clear of the rim above.
+TEST_F (SettingsReadability, TextButtonWordsStandClearOfTheirPlatesRims)
+{
+    for (auto* button : { panel->samplePage->cycleResetButton.get(), panel->systemPage->browseButton.get(),
+                          panel->midiPage->invertButton.get() })
+    {
+        SCOPED_TRACE (button->getButtonText());
+        juce::Image image (juce::Image::ARGB, button->getWidth(), button->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::white);
+            button->paintButton (g, false, false);
+        }
+        GuiTest::save (image, "settings-text-button-" + button->getButtonText());
+        // Dark grey ink is the word; the rim and foot are cyan.
+        int wordTop = 1 << 20, wordBottom = -1, rimBelow = image.getHeight(), rimAbove = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            int cyan = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getSaturation() > 0.3f && c.getBrightness() > 0.4f)
+                    ++cyan;
+                else if (c.getBrightness() < 0.6f)
+                {
+                    wordTop = juce::jmin (wordTop, y);
+                    wordBottom = juce::jmax (wordBottom, y);
+                }
+            }
+            if (cyan > image.getWidth() / 2)
+            {
+                if (y < image.getHeight() / 2)
+                    rimAbove = y;
+                else
+                    rimBelow = juce::jmin (rimBelow, y);
+            }
+        }
+        ASSERT_GE (wordBottom, 0);
+        EXPECT_LT (wordBottom, rimBelow - 1) << "the word reaches row " << wordBottom << ", the rim begins at " << rimBelow;
+        EXPECT_GT (wordTop, rimAbove + 1) << "the word begins at row " << wordTop << ", the rim ends at " << rimAbove;
+    }
+}
+
 TEST_F (SettingsReadability, ChannelBoxesFollowTheStringsInReadingOrder)
 {
     auto& midi = *panel->midiPage;

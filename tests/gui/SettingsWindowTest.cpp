@@ -385,6 +385,26 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
         EXPECT_EQ (first.newVersionButton->getButtonText(), c.shown);
         EXPECT_EQ (second.newVersionButton->getButtonText(), c.shown);
         EXPECT_TRUE (first.newVersionButton->getTooltip().isNotEmpty()) << c.shown;
+        // Only the answer that leads somewhere is coloured as a link; the others read as text.
+        {
+            auto& button = *first.newVersionButton;
+            button.setSize (320, 26);
+            juce::Image image (juce::Image::ARGB, 320, 26, true);
+            {
+                juce::Graphics g (image);
+                button.paintButton (g, false, false);
+            }
+            int ink = 0, cyan = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto px = image.getPixelAt (x, y); px.getAlpha() > 100)
+                    {
+                        ++ink;
+                        cyan += px.getBlue() > px.getRed() + 60 ? 1 : 0;
+                    }
+            EXPECT_GT (ink, 20) << c.shown;
+            EXPECT_EQ (cyan > ink / 2, answer) << c.shown << ": " << cyan << " of " << ink << " pixels cyan";
+        }
         opened.clear();
         clickSettingsControl (*first.newVersionButton);
         EXPECT_EQ (opened.size(), answer ? 1 : 0);
@@ -397,7 +417,7 @@ TEST_F (SettingsWindow, AboutPageAsksOnceAndOpensThroughTheSeam)
     // The new-version text: cyan, dimmed to 75 % under the pointer.
     AboutPage page (nullptr, services.get());
     page.newVersionButton->setSize (150, 16);
-    page.newVersionButton->setButtonText ("NeedUpdate");
+    page.showUpdateAnswer (true);
     int strongest[2] = {};
     for (const bool over : { false, true })
     {

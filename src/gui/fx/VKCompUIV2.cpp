@@ -416,7 +416,7 @@ VKCompUIV1::VKCompUIV1 (VKPluginExtAPI* services, KORParameterList* parameterLis
     gainMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_FX_IMAGE (53)), -60.0f, 0.0f, 0.0f);
     gainMeter->fillFromBottom = false;
     makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_FX_IMAGE (51), list, compMakeupGainParameter);
-    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (40), list, compMakeupGainParameter, "Gain Makeup", false);
+    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_FX_IMAGE (38), list, compMakeupGainParameter, "Gain Makeup", false);
 
     const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
         { attackKnob.get(), "Attack" }, { releaseKnob.get(), "Release" }, { autoGainButton.get(), "AutoGain" },
@@ -482,7 +482,8 @@ void VKCompUIV1::resized()
     gainMeter->setBounds (gainMeterBound_);
     outMeter->setBounds (outMeterBound_);
     makeupSlider->setBounds (1222, 43, 13, 201);
-    makeupField->setBounds (1208, 258, 35, 28);
+    // Under its fader, as wide as the page's other values: "24.0 dB" on one line.
+    makeupField->setBounds (1186, 258, 60, 26);
 }
 
 void VKCompUIV1::visibilityChanged()

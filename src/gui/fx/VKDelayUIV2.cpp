@@ -455,6 +455,8 @@ VKDelayUIV1::VKDelayUIV1 (VKPluginExtAPI* services, KORParameterList* parameterL
     volumeField->setValueSuffix ("dB");
     sendField->setValueSuffix ("dB");
     sendReverbField->setValueSuffix ("dB");
+    // A tap's pan in percent of the way to either side: -100 full left, 100 full right.
+    panField->setValueSuffix ("%");
     feedbackField->setValueSuffix ("%");
     lowCutField->setValueSuffix ("Hz");
     highCutField->setValueSuffix ("Hz");
@@ -508,9 +510,11 @@ void VKDelayUIV1::resized()
     sendMeter->setBounds (sendMeterBound_);
     sendReverbMeter->setBounds (sendReverbMeterBound_);
     sendFader->setBounds (1130, 43, 13, 201);
-    sendField->setBounds (1119, 258, 35, 26);
+    // The two sends under their faders, wide enough for "-60.0 dB" on one line each; the first
+    // leans left, into the free row before the meters, so the two never read as one.
+    sendField->setBounds (1094, 258, 54, 26);
     sendReverbFader->setBounds (1176, 43, 13, 201);
-    sendReverbField->setBounds (1165, 258, 35, 26);
+    sendReverbField->setBounds (1160, 258, 54, 26);
     sendLock->setBounds (1220, 263, 18, 18);
     pointsPanel->setBounds (400, 24, 420, 219);
     gridBox->setBounds (920, 213, 60, 26);

@@ -110,7 +110,8 @@ EQGLCore::EQGLCore (juce::Rectangle<int> const& area, float fft)
     : xRange { EG::clipX (spectrumArea_.getX(), area.getWidth()), EG::clipX (spectrumArea_.getRight(), area.getWidth()) },
       yRange { EG::clipY (spectrumArea_.getBottom(), area.getHeight()), EG::clipY (spectrumArea_.getY(), area.getHeight()) },
       freqRange { EQParamsRange::minFreqInLog10, EQParamsRange::maxFreqInLog10 },
-      fragYRange { (float) (area.getHeight() - 1 - spectrumArea_.getBottom()), (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
+      fragYRange { (float) (area.getHeight() - 1 - (spectrumArea_.getBottom() - labelRowHeight)),
+                   (float) (area.getHeight() - 1 - spectrumArea_.getY()) },
       frequencies (EG::logFrequencies()),
       indices (FxPage::bandIndices (numPoints)),
       fftLength (fft)
@@ -280,7 +281,7 @@ VKEQUIV1::VKEQUIV1 (VKPluginExtAPI* services, KORParameterList* parameterList, j
     for (const auto& t : tips)
         t.first->setTooltip (juce::translate (t.second));
 
-    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_EQ_IMAGE (40), list, eqMakeupGainParameter, "EQGainMakeupVSlider", false);
+    makeupField = std::make_unique<VKTextSlider> (this, 0.1, GRW_EQ_IMAGE (38), list, eqMakeupGainParameter, "EQGainMakeupVSlider", false);
     makeupSlider = std::make_unique<FXSlider> (this, 0.1, GRW_EQ_IMAGE (51), list, eqMakeupGainParameter);
     makeupSlider->setAlwaysOnTop (true);
     outMeter = std::make_unique<FXMeter> (juce::ImageCache::getFromMemory (GRW_EQ_IMAGE (52)), -60.0f, 0.0f, -60.0f);
@@ -342,7 +343,8 @@ void VKEQUIV1::resized()
     qField->setBounds (710, 250, 60, 26);
     removeButton->setBounds (775, 250, 26, 26);
     typeSelector->setTopLeftPosition (429, 244 - typeSelector->getHeight());
-    makeupField->setBounds (1211, 258, 35, 26);
+    // As wide as the page's other values ("-18.0 dB" on one line), its right edge on the meter's.
+    makeupField->setBounds (1186, 258, 60, 26);
     makeupSlider->setBounds (1222, 43, 13, 201);
     outMeter->setBounds (outMeterBound_);
     updateControls();

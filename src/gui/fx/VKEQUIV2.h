@@ -31,6 +31,9 @@ class EQGLCore
 public:
     static const juce::String vertexShader_, fragmentShader_;
     static const juce::Rectangle<int> spectrumArea_;
+    // The frequency labels ("20" .. "20k") stand in the bottom rows of the area: the spectra end
+    // above them (their scale still runs to the area's bottom, -90 dB).
+    static constexpr int labelRowHeight = 12;
     static constexpr int numPoints = 501;
 
     EQGLCore (juce::Rectangle<int> const& area, float fftLength);

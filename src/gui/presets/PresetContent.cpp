@@ -637,15 +637,18 @@ void PresetContent::actionListenerCallback (const juce::String& message)
 FXPresetContent::FXPresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& m)
     : PresetContent (owner, list, type, m)
 {
-    auto icon = type == presetAmp
-                    ? std::make_unique<FXImageButton> (nullptr, BinaryDataAMP::temp_binary_data_110, BinaryDataAMP::temp_binary_data_110Size)
-                    : std::make_unique<FXImageButton> (nullptr, GRW_PRESET_ART (473));
-    buildKindParts (std::move (icon), { { "Name", 130, 130, 0.25f },
+    buildKindParts (kindIcon (type), { { "Name", 130, 130, 0.25f },
                                         { "LMTime", 120, 120, 0.2f },
                                         { "Author", 120, 40, 0.18f },
                                         { "Rat", 85, 85, 0.15f },
                                         { "Cat", 100, 40, 0.13f } });
     setSize (820, 420);
+}
+
+std::unique_ptr<FXImageButton> FXPresetContent::kindIcon (PresetType type)
+{
+    return type == presetAmp ? std::make_unique<FXImageButton> (nullptr, BinaryDataAMP::temp_binary_data_110, BinaryDataAMP::temp_binary_data_110Size)
+                             : std::make_unique<FXImageButton> (nullptr, GRW_PRESET_ART (473));
 }
 
 bool FXPresetContent::passesFilters (const PresetInfo& p) const

@@ -12,6 +12,7 @@ class KORParameterList;
 class VKSimpleComboBox;
 class FXClickButton;
 class FXClickTextButton;
+class FXImageButton;
 class FXLabelWhite;
 
 // The body of a preset browser: the library's folder tree on the left, the presets of the chosen
@@ -147,6 +148,10 @@ class FXPresetContent : public PresetContent
 {
 public:
     FXPresetContent (juce::Component* owner, KORParameterList* list, PresetType type, VKPresetManager& manager);
+
+    // The picture that heads the browser and the save dialog of a kind: the amp for amp presets,
+    // the effects' sliders for the others.
+    static std::unique_ptr<FXImageButton> kindIcon (PresetType type);
 
     int getRatingColumnID() const override { return 4; }
     bool passesFilters (const PresetInfo& p) const override;

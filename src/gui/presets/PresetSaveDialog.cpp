@@ -217,7 +217,8 @@ void PresetSaveDialog::layoutCommon()
 FXPresetSaveDialog::FXPresetSaveDialog (juce::ChangeListener* listener, KORParameterList* list, PresetType kind)
     : PresetSaveDialog (listener, list, kind)
 {
-    titleIcon = std::make_unique<FXImageButton> (nullptr, GRW_SAVE_ART (473));
+    // The picture of the browser the preset will show in.
+    titleIcon = FXPresetContent::kindIcon (kind);
     addAndMakeVisible (*titleIcon);
     setSize (520, 316);
 }

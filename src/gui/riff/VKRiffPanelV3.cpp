@@ -101,7 +101,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     // 4. The riff's name.
     riffNameLabel = std::make_unique<VKLabel> ("", "", nullptr, -1);
     addAndMakeVisible (*riffNameLabel);
-    riffNameLabel->setFont (juce::Font (20.0f));
+    riffNameLabel->setFont (juce::Font (17.0f));
     riffNameLabel->setColour (juce::Label::textColourId, juce::Colour (0xff787878));
     riffNameLabel->setJustificationType (juce::Justification::centred);
 
@@ -127,10 +127,12 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     velocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (62));
     addHidden (*velocityIcon);
     noteVelocitySlider = slider (0, 127, 0, "Note Velocity");
+    noteVelocitySlider->setValueSuffix ("vel");
     addHidden (*noteVelocitySlider);
     offVelocityIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (64));
     addHidden (*offVelocityIcon);
     noteOffVelocitySlider = slider (0, 127, 0, "Note Off Velocity");
+    noteOffVelocitySlider->setValueSuffix ("vel");
     addHidden (*noteOffVelocitySlider);
     strumTimeIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (66));
     addHidden (*strumTimeIcon);
@@ -154,7 +156,9 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     addHidden (*noteLegatoBox);
     expressionIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (99));
     addHidden (*expressionIcon);
+    // Where in the note its slide out starts, in percent of its length.
     expressionPositionSlider = slider (1, 99, 1, "Expression Position");
+    expressionPositionSlider->setValueSuffix ("%");
     addHidden (*expressionPositionSlider);
     chordRootBox = combo (GRW_RIFFPAGE_DATA (41));
     for (int i = 0; i < 12; ++i)
@@ -187,6 +191,7 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     vibratoIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (65));
     addHidden (*vibratoIcon);
     noteVibratoRangeSlider = slider (0, 100, 0, "Note Vibrato Range");
+    noteVibratoRangeSlider->setValueSuffix ("%");
     addHidden (*noteVibratoRangeSlider);
     bendIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (55));
     addHidden (*bendIcon);
@@ -301,13 +306,14 @@ VKRiffPanelV3::VKRiffPanelV3 (VKRiffer& r, VKPluginExtAPI* api, KORParameterList
     bpmIcon = VKRiffPanelV3Detail::makeIcon (GRW_RIFFPAGE_IMAGE (60));
     addAndMakeVisible (*bpmIcon);
 
-    hostBpmLabel = std::make_unique<VKLabel> ("", juce::String ((int) parameterList->bpm), nullptr, -1);
+    hostBpmLabel = std::make_unique<VKLabel> ("", tempoText ((int) parameterList->bpm), nullptr, -1);
     hostBpmLabel->setTooltip ("Host BPM");
     hostBpmLabel->setColour (juce::Label::textColourId, juce::Colours::white);
     hostBpmLabel->setFont (VKLookAndFeelV1::widgetFontInfo_.getFont());
     hostBpmLabel->setJustificationType (juce::Justification::centred);
     addHidden (*hostBpmLabel);
     riffBpmSlider = slider (VKRiff::minTempo, VKRiff::maxTempo, 0, "Riff BPM");
+    riffBpmSlider->setValueSuffix ("BPM");
     addHidden (*riffBpmSlider);
 
     timeSignatureBox = combo (GRW_RIFFPAGE_DATA (41));
@@ -350,13 +356,13 @@ VKRiffPanelV3::~VKRiffPanelV3()
     setLookAndFeel (nullptr);
 }
 
-void VKRiffPanelV3::placeTitle()
+//==============================================================================
+juce::String VKRiffPanelV3::tempoText (int bpm)
 {
-    riffNameLabel->setFont (juce::Font (titleOverFields ? 17.0f : 20.0f));
-    riffNameLabel->setBounds (titleOverFields ? juce::Rectangle<int> (0, 1, 1250, 22) : juce::Rectangle<int> (0, 11, 1250, 40));
+    // The host's tempo, where the riff follows it, reads as the riff's own does.
+    return VKTextSlider::withUnit (juce::String (bpm), "BPM");
 }
 
-//==============================================================================
 juce::String VKRiffPanelV3::titleOf (const juce::String& riffName)
 {
     // A riff is named after its file: "Default_Metal" reads "Default Metal".
@@ -391,7 +397,9 @@ void VKRiffPanelV3::paint (juce::Graphics& g)
 void VKRiffPanelV3::resized()
 {
     const int b = getHeight() - 35, m = getHeight() - 70;
-    placeTitle();
+    // The riff's name in the band over the note fields, whatever is selected: it neither moves
+    // nor changes size when a note's fields come and go.
+    riffNameLabel->setBounds (0, 1, 1250, 22);
     viewer->setTopLeftPosition (40, 49);
     pitchIcon->setBounds (122, 23, 26, 26);
     notePitchBox->setBounds (149, 23, 60, 26);
@@ -541,9 +549,6 @@ void VKRiffPanelV3::checkMapStatus()
                covered = c == SelectionClass::coveredStringNote, fx = c == SelectionClass::fxNote, strum = c == SelectionClass::strumNote;
     auto* n = map->firstSelected();
 
-    // The riff's name stays in sight: over the selected note's fields, smaller, while they show.
-    titleOverFields = ! none;
-    placeTitle();
     pitchIcon->setVisible (str || covered || strum);
     notePitchBox->setVisible (str || covered);
     if (notePitchBox->isVisible())
@@ -699,7 +704,7 @@ void VKRiffPanelV3::onNumMeasuresChanged()
 
 void VKRiffPanelV3::showTempo (int bpm)
 {
-    hostBpmLabel->setText (juce::String (bpm), juce::dontSendNotification);
+    hostBpmLabel->setText (tempoText (bpm), juce::dontSendNotification);
 }
 
 void VKRiffPanelV3::refreshPlayingPosition()

@@ -57,6 +57,8 @@ public:
 
     // The riff's name as the page's title shows it.
     static juce::String titleOf (const juce::String& riffName);
+    // A tempo as the toolbar shows it: "120 BPM".
+    static juce::String tempoText (int bpm);
     // Where the word after the measure count ("Measures") stands: under the count, clear of the
     // jump buttons that take the row to its right.
     juce::Rectangle<int> measuresCaptionArea() const;
@@ -140,9 +142,6 @@ private:
     void pushPlayMessage (int kind);
     VKBendMap::NoteSource noteSourceFor (const VKRiffNote& n);
     bool askUnsaved();
-    // The title's place: large in the band when nothing is selected, small over the fields.
-    void placeTitle();
-    bool titleOverFields = false;
     void applyQuantize (int q);
     void saveRiffInPlace();
     void showLoadWindow();

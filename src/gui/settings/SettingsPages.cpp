@@ -230,7 +230,7 @@ void SystemPage::resized()
     pedalNoiseToggle->setBounds (200, 238, 15, 15);
     envelope->setBounds (27, 328, 515, 157);
     modTimeNumber->setBounds (99, 477, 60, 26);
-    modPitchNumber->setBounds (442, 477, 60, 26);
+    modPitchNumber->setBounds (442, 477, 64, 26); // "300 cents"
     modGainNumber->setBounds (271, 477, 60, 26);
     autoModToggle->setBounds (458, 305, 15, 15);
 }
@@ -632,6 +632,10 @@ RifferPage::RifferPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     addAndMakeVisible (*velocityHumBar);
     velocityHumNumber = Draw::number (this, list, riffVelocityHumanizeParameter, "Riff Vel Hum");
     addAndMakeVisible (*velocityHumNumber);
+    // As on the tab page: the swing moves a note by up to this many ticks, the humanization its
+    // velocity by up to this many steps, either way.
+    swingNumber->setValueSuffix ("ticks");
+    velocityHumNumber->setValueSuffix ("vel");
 }
 
 RifferPage::~RifferPage()
@@ -648,11 +652,12 @@ void RifferPage::resized()
     noteDisplaySelector->setBounds (200, 160, 200, 26);
     metronomeSoundSelector->setBounds (200, 194, 200, 26);
     metronomeVelocityBar->setBounds (200, 228, 250, 26);
-    metronomeVelocityNumber->setBounds (460, 228, 30, 26);
+    // The three numbers in one column, wide enough for "100 ticks".
+    metronomeVelocityNumber->setBounds (460, 228, 70, 26);
     swingBar->setBounds (200, 262, 250, 26);
-    swingNumber->setBounds (460, 262, 30, 26);
+    swingNumber->setBounds (460, 262, 70, 26);
     velocityHumBar->setBounds (200, 296, 250, 26);
-    velocityHumNumber->setBounds (460, 296, 30, 26);
+    velocityHumNumber->setBounds (460, 296, 70, 26);
 }
 
 void RifferPage::paint (juce::Graphics& g)
@@ -903,6 +908,7 @@ void AboutPage::showUpdateAnswer (bool needsUpdate)
     if (needsUpdate)
     {
         updateAvailable = true;
+        newVersionButton->isLink = true;
         newVersionButton->addListener (this);
     }
     newVersionButton->repaint();
@@ -953,6 +959,8 @@ void AboutPage::buttonClicked (juce::Button* button)
 
 void AboutPage::upgradeButton::mouseEnter (const juce::MouseEvent&)
 {
+    if (! isLink)
+        return;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setState (juce::Button::buttonOver);
 }
@@ -968,6 +976,11 @@ void AboutPage::upgradeButton::paintButton (juce::Graphics& g, bool isMouseOverB
     if (getButtonText().isEmpty())
         return;
     g.setFont (getLookAndFeel().getTextButtonFont (*this, getHeight()));
-    g.setColour (isMouseOverButton ? juce::Colour (0xbf00b0ec) : juce::Colour (0xff00b0ec));
+    // Cyan only where it leads somewhere (a new version to fetch); an answer that is only
+    // information reads as the page's other texts.
+    if (isLink)
+        g.setColour (isMouseOverButton ? juce::Colour (0xbf00b0ec) : juce::Colour (0xff00b0ec));
+    else
+        g.setColour (VKLookAndFeelWhite::textColour_);
     g.drawText (GrwText::translate (getButtonText()), getLocalBounds(), juce::Justification::centredLeft, false);
 }

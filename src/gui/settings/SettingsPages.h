@@ -233,6 +233,8 @@ public:
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void paintButton (juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
+        // The answer leads to the maker's page (a new version): drawn and pointed at as a link.
+        bool isLink = false;
     };
 
     // The pages the buttons open: the five links in order, the logo, the new version.

@@ -21,7 +21,7 @@ juce::StringArray build()
     juce::StringArray texts { "Note On Velocity", "Note Off Velocity", "Aftertouch", "Bender" };
     const std::pair<int, const char*> named[] = {
         { 0, "0 - Bank Select" }, { 1, "1 - Mod Wheel" }, { 2, "2 - Breath" }, { 4, "4 - Foot Pedal" },
-        { 5, "5 - Portamento Time" }, { 6, "6 - Data Entry(unavailable)" }, { 7, "7 - Volume" }, { 8, "8 - Balance" },
+        { 5, "5 - Portamento Time" }, { 6, "6 - Data Entry (unavailable)" }, { 7, "7 - Volume" }, { 8, "8 - Balance" },
         { 10, "10 - Pan" }, { 11, "11 - Expression" }, { 12, "12 - Effect 1 Control" }, { 13, "13 - Effect 2 Control" },
         { 16, "16 - General Purpose Slider" }, { 17, "17 - General Purpose Slider" }, { 18, "18 - General Purpose Slider" },
         { 19, "19 - General Purpose Slider" }, { 33, "33 - Mod Wheel LSB" }, { 34, "34 - Breath LSB" }, { 35, "35 - LSB" },
@@ -36,8 +36,8 @@ juce::StringArray build()
         { 80, "80 - General Purpose Button" }, { 81, "81 - General Purpose Button" }, { 82, "82 - General Purpose Button" },
         { 83, "83 - General Purpose Button" }, { 91, "91 - Effect Level" }, { 92, "92 - Tremelo Level" },
         { 93, "93 - Chorus Level" }, { 94, "94 - Celeste Level" }, { 95, "95 - Phaser Level" },
-        { 96, "96 - Data Button Increment" }, { 97, "97 - Data Button Decrement" }, { 98, "98(unavailable)" },
-        { 99, "98/99 - NRPN(unavailable)" }, { 100, "100(unavailable)" }, { 101, "100/101 - RPN(unavailable)" },
+        { 96, "96 - Data Button Increment" }, { 97, "97 - Data Button Decrement" }, { 98, "98 (unavailable)" },
+        { 99, "98/99 - NRPN (unavailable)" }, { 100, "100 (unavailable)" }, { 101, "100/101 - RPN (unavailable)" },
         { 120, "120 - All Sounds Off" }, { 121, "121 - All Controllers Off" }, { 122, "122 - Local Keyboard On/Off" },
         { 123, "123 - All Notes Off" }, { 124, "124 - Omni Off" }, { 125, "125 - Omni On" }, { 126, "126 - Monophonic" },
         { 127, "127 - Polyphonic" },

@@ -278,7 +278,12 @@ juce::Component* VKSampleEditor::refreshComponentForCell (int row, int columnId,
             slider->setValueSuffix ("cents");
         }
         else
+        {
+            // A gain factor, shown as on the main page: 1.0 reads 100 % of the sample's own level.
             slider->setValueRange (gainMin, gainMax, (double) 0.1f);
+            slider->setDisplayScale (100.0);
+            slider->setValueSuffix ("%");
+        }
     }
     slider->row = row;
     slider->columnId = columnId;

@@ -30,7 +30,7 @@ void RestingTimer::start()
         timers.erase (std::remove (timers.begin(), timers.end(), this), timers.end());
         resting = false;
     }
-    quietMs = 0;
+    lastNews = juce::Time::getMillisecondCounter();
     if (! isTimerRunning() || getTimerInterval() != interval)
         startTimer (interval);
 }
@@ -65,9 +65,10 @@ void RestingTimer::rest()
 
 void RestingTimer::timerCallback()
 {
+    const auto now = juce::Time::getMillisecondCounter();
     if (look())
-        quietMs = 0;
-    else if ((quietMs += interval) >= restAfter)
+        lastNews = now;
+    else if (now - lastNews >= (juce::uint32) restAfter)
         rest();
 }
 

@@ -6,9 +6,11 @@
 
 // The timer of something on screen that moves only now and then: a meter, the keyboard's keys,
 // an effect page's displays. While its look finds something to show it ticks at its own rate;
-// after restAfterMs of nothing it rests. A resting timer has no timer of its own: the
-// controller's GUI pass, which runs ten times a second anyway, looks for it (lookAtResting), and
-// the first look that finds something sets it ticking again. A window at rest then wakes the
+// after restAfterMs of nothing it rests. The quiet is read from the clock, not counted in ticks:
+// on a busy message thread the ticks come late and few, and counting them would keep a fast
+// timer (the compressor's 13 ms) ticking for seconds after its page opened. A resting timer has
+// no timer of its own: the controller's GUI pass, which runs ten times a second anyway, looks for
+// it (lookAtResting), and the first look that finds something sets it ticking again. A window at rest then wakes the
 // process no more often than that pass does. Message thread only.
 class RestingTimer : private juce::Timer
 {
@@ -40,6 +42,7 @@ private:
     std::function<bool()> look;
     int interval;
     const int restAfter;
-    int quietMs = 0;
+    // When the look last found something (or the timer started), in milliseconds.
+    juce::uint32 lastNews = 0;
     bool resting = false;
 };

@@ -75,7 +75,8 @@ void FXClickTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     if (text.isEmpty())
         return;
 
-    g.setFont (getLookAndFeel().getTextButtonFont (*this, h));
+    const auto font = getLookAndFeel().getTextButtonFont (*this, h);
+    g.setFont (font);
     juce::Colour colour;
     if (isOnWhiteSkin (*this) && down)
         colour = juce::Colours::white;
@@ -88,10 +89,13 @@ void FXClickTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     const auto shown = translatesText ? GrwText::translate (text, text) : text;
     // Centred on the plate the image draws, which may be narrower than the button.
     const int plateWidth = image.isValid() ? juce::jmin (image.getWidth(), getWidth()) : getWidth();
-    if (getName().equalsIgnoreCase ("url"))
-        g.drawText (shown, juce::Rectangle<int> (6, 0, getWidth(), h), juce::Justification::left, false);
-    else
-        g.drawText (shown, juce::Rectangle<int> (0, 0, plateWidth, h), juce::Justification::centred, false);
+    const bool url = getName().equalsIgnoreCase ("url");
+    // Centred as the font's line is, unless its descenders would then reach the plate's rim (its
+    // bottom line and the foot above it): the line rises until they stand a pixel clear of it.
+    const float clearance = (float) h - plateRim - 1.0f - (((float) h + font.getHeight()) * 0.5f);
+    const juce::Rectangle<float> area ((float) (url ? 6 : 0), juce::jmin (0.0f, clearance), (float) (url ? getWidth() : plateWidth),
+                                       (float) h);
+    g.drawText (shown, area, url ? juce::Justification::left : juce::Justification::centred, false);
 }
 
 //==============================================================================

@@ -31,6 +31,8 @@ public:
     juce::Colour customTextColour;
     // Off for buttons that show data (a preset's name, a folder path) rather than a text key.
     bool translatesText = true;
+    // The rows the plate's rim takes at its bottom: its line and the foot above it.
+    static constexpr float plateRim = 2.0f;
 };
 
 // A toggle with an off and an on image, each a two-frame strip; it sizes itself to one frame.

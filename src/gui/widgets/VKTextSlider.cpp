@@ -33,7 +33,7 @@ VLabel::VLabel (VKTextSliderBase* ownerSlider) : juce::Label ({}, {}), owner (ow
 
 void VLabel::editorShown (juce::TextEditor* editor)
 {
-    editor->setText (VKTextSlider::withUnit (getText(), suffix), false);
+    editor->setText (prefix + VKTextSlider::withUnit (getText(), suffix), false);
     editor->setInputRestrictions (0, VKGestures::numberCharacters);
     editor->setWantsKeyboardFocus (true);
     editor->setJustification (juce::Justification::centred);
@@ -124,16 +124,7 @@ juce::String VKTextSlider::withUnit (const juce::String& number, const juce::Str
 
 juce::String VKTextSlider::shownText (double value) const
 {
-    return withUnit (valueText (value * displayScale, decimalsFor (textInterval * displayScale)), getTextValueSuffix());
-}
-
-juce::StringArray VKTextSlider::shownLines (double value)
-{
-    const auto text = shownText (value);
-    const auto unit = getTextValueSuffix();
-    if (unit.isEmpty() || unit.startsWithChar (':') || getShownFont().getStringWidthFloat (text) <= (float) getWidth())
-        return { text };
-    return { valueText (value * displayScale, decimalsFor (textInterval * displayScale)), unit };
+    return valuePrefix + withUnit (valueText (value * displayScale, decimalsFor (textInterval * displayScale)), getTextValueSuffix());
 }
 
 void VKTextSlider::setDisplayScale (double scale)
@@ -182,6 +173,13 @@ void VKTextSlider::setValueSuffix (const juce::String& suffix)
 {
     setTextValueSuffix (suffix);
     editorLabel->suffix = suffix;
+}
+
+void VKTextSlider::setValuePrefix (const juce::String& prefix)
+{
+    valuePrefix = prefix;
+    editorLabel->prefix = prefix;
+    repaint();
 }
 
 void VKTextSlider::update()
@@ -296,7 +294,11 @@ void VKTextSlider::labelTextChanged (juce::Label* label)
     valueAtMouseDown = getValue();
     if (listener != nullptr)
         listener->sliderDragStarted (this);
-    const double typed = label->getText().getDoubleValue() / displayScale;
+    // The editor opens on the shown text: a prefix left standing before the number is not part of it.
+    auto text = label->getText().trim();
+    if (valuePrefix.isNotEmpty() && text.startsWith (valuePrefix))
+        text = text.substring (valuePrefix.length());
+    const double typed = text.getDoubleValue() / displayScale;
     lastChange = typed - valueAtMouseDown;
     setValue (typed, juce::sendNotificationSync);
     if (listener != nullptr)
@@ -326,8 +328,9 @@ void VKTextSlider::paint (juce::Graphics& g)
         const int frames = backgroundImage.getHeight() / h;
         if (editing || isMouseOver (false))
         {
+            // A one-frame well fills the field, whatever width its page gave it.
             if (frames <= 1)
-                g.drawImageAt (backgroundImage, 0, 0);
+                g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
             else
                 g.drawImage (backgroundImage, 0, 0, backgroundImage.getWidth(), h, 0, h, backgroundImage.getWidth(), h);
         }
@@ -348,18 +351,5 @@ void VKTextSlider::paint (juce::Graphics& g)
         g.drawText ("--", area, juce::Justification::centred, true);
         return;
     }
-    const auto lines = shownLines (getValue());
-    if (lines.size() == 1)
-    {
-        g.drawText (lines[0], area, juce::Justification::centred, true);
-        return;
-    }
-    const auto font = getShownFont().withHeight (getShownFont().getHeight() * numberScale);
-    const auto unitFont = getShownFont().withHeight (getShownFont().getHeight() * unitScale);
-    const int numberHeight = (int) std::ceil (font.getHeight()), unitHeight = (int) std::ceil (unitFont.getHeight());
-    const int top = (getHeight() - numberHeight - unitHeight) / 2 + textY;
-    g.setFont (font);
-    g.drawText (lines[0], textX, top, getWidth(), numberHeight, juce::Justification::centred, true);
-    g.setFont (unitFont);
-    g.drawText (lines[1], textX, top + numberHeight, getWidth(), unitHeight, juce::Justification::centred, true);
+    g.drawText (shownText (getValue()), area, juce::Justification::centred, true);
 }

@@ -43,7 +43,7 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     VKTextSliderBase* owner = nullptr;
-    juce::String suffix;
+    juce::String prefix, suffix;
 };
 
 // A numeric value drawn as centred text over an optional two-frame background: dragged
@@ -60,6 +60,9 @@ public:
     void setValueRange (double minimum, double maximum, double interval);
     void setActive (bool shouldBeActive);
     void setValueSuffix (const juce::String& suffix);
+    // Written before the number, as "±" before a spread either way ("±0.5").
+    void setValuePrefix (const juce::String& prefix);
+    const juce::String& getValuePrefix() const { return valuePrefix; }
 
     void labelTextChanged (juce::Label*) override;
     void editorHidden (juce::Label*, juce::TextEditor&) override;
@@ -78,16 +81,11 @@ public:
     static juce::String valueText (double value, int decimals);
     // A number with its unit: "4.0:1" for a ratio, "12.0 dB" for the others.
     static juce::String withUnit (const juce::String& number, const juce::String& unit);
-    // The text the field shows for a value: scaled, with the decimals of its scaled step, and
-    // its unit.
+    // The text the field shows for a value, on one line: scaled, with the decimals of its
+    // scaled step, its prefix and its unit. The page gives the field the width it needs.
     juce::String shownText (double value) const;
     // Shows (and takes typed) values times `scale`: 100 shows a gain of 0.6 as "60 %".
     void setDisplayScale (double scale);
-    // The lines the field shows for a value: the number with its unit, or, where that is wider
-    // than the field, the number over its unit, both set smaller (numberScale and unitScale of
-    // the font's height) to stand in the field's height.
-    juce::StringArray shownLines (double value);
-    static constexpr float numberScale = 0.85f, unitScale = 0.7f;
     // Decimals shown for an interval: the digits after the point of its shortest text.
     static int decimalsFor (double interval);
 
@@ -113,6 +111,7 @@ private:
     // The step the text's decimals follow, and the factor the shown value is multiplied by.
     double textInterval = 1.0;
     double displayScale = 1.0;
+    juce::String valuePrefix;
     bool editing = false;
     bool active = true;
     bool pressConsumed = false;
