@@ -192,16 +192,17 @@ public:
                 processor.getKeyboardState().noteOn (1, note, 0.8f);
         }
         // Start-up is not idle: the editor switches the effects page's GL layer on 300 ms after
-        // showing the page, and the context comes up (and draws its first frames) after that, a
-        // second or more later on a loaded machine.
+        // showing the page, and the context comes up and draws its first frame (compiling its
+        // shaders and loading its textures) after that, a second or more later on a loaded machine.
+        // The settling time starts once that first frame is drawn.
         if (auto* window = dynamic_cast<GrwAudioProcessorEditor*> (editor.get()))
             if (window->fxPanel != nullptr && window->isGLEnabled() && window->fxPanel->isVisible())
             {
                 const double since = juce::Time::getMillisecondCounterHiRes();
-                while (! (window->fxPanel->isGLOn() && window->fxPanel->panel->isContextUp())
+                while (! (window->fxPanel->isGLOn() && window->fxPanel->panel->isContextUp() && effectsFrames() > 0)
                        && juce::Time::getMillisecondCounterHiRes() - since < 10000.0)
                     GrwShots::pump (5);
-                std::printf ("GL layer up after %.1f ms\n", juce::Time::getMillisecondCounterHiRes() - opened);
+                std::printf ("GL layer's first frame after %.1f ms\n", juce::Time::getMillisecondCounterHiRes() - opened);
             }
         startTimer (500); // let start-up work settle first
     }
