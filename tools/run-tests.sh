@@ -33,10 +33,10 @@ run_tests() {
     return $status
 }
 
-# Our large targets compile as unity sources with the framework's headers precompiled
-# (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and batches parse our own
-# headers once instead of once per file, the framework's once per target. GRW_UNITY_BUILD=OFF
-# builds one object per file, without precompiled headers.
+# Our large targets compile as unity sources with the framework's headers precompiled, the
+# build's defaults (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and
+# batches parse our own headers once instead of once per file, the framework's once per target.
+# GRW_UNITY_BUILD=OFF builds one object per file, without precompiled headers.
 export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
 unity="$GRW_UNITY_BUILD"
 # The real Guitar Pro files some tests read lie beside the project (../shared/fixtures) or where
