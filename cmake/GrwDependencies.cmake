@@ -514,7 +514,21 @@ function(grw_fix_standalone_window target)
     set(app "juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
     grw_read_juce_source("${app}" text)
     string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
-    grw_replace_or_fail(text "#include \"juce_StandaloneFilterWindow.h\"" "#include \"${fixed_window}\"")
+    grw_replace_or_fail(text "#include \"juce_StandaloneFilterWindow.h\""
+        "#include \"${fixed_window}\"\n#include \"${PROJECT_SOURCE_DIR}/src/plugin/StandaloneQuitSignals.h\"")
+    # SIGTERM and SIGINT quit as closing the window does (src/plugin/StandaloneQuitSignals.h): the
+    # framework leaves SIGTERM's default, which ends the process with no settings written and the
+    # audio device open, and its own SIGINT handler quits without saving the instrument's state.
+    # The handlers stay until the settings are written at the very end.
+    grw_replace_or_fail(text
+        "    void initialise (const String&) override\n    {\n"
+        "    void initialise (const String&) override\n    {\n        quitOnSignals = std::make_unique<GrwStandalone::QuitOnSignals> ([this] { systemRequestedQuit(); });\n")
+    grw_replace_or_fail(text
+        "        mainWindow = nullptr;\n        appProperties.saveIfNeeded();\n"
+        "        mainWindow = nullptr;\n        appProperties.saveIfNeeded();\n        quitOnSignals = nullptr;\n")
+    grw_replace_or_fail(text
+        "    std::unique_ptr<StandaloneFilterWindow> mainWindow;\n"
+        "    std::unique_ptr<StandaloneFilterWindow> mainWindow;\n    std::unique_ptr<GrwStandalone::QuitOnSignals> quitOnSignals;\n")
     grw_write_fixed_source("${app}" "${text}" fixed_app)
 
     set(unit "juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp")
