@@ -301,7 +301,7 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
         const auto file = folder.getChildFile (name);
         juce::MemoryBlock noteBytes;
         noteBytes.loadFromHexString (juce::String ("4d5468640000000600000001") + division
-                                     + "4d54726b0000000c009028646080280000ff2f00");
+                                     + "4d54726b0000000c009028640080280000ff2f00");
         EXPECT_TRUE (file.replaceWithData (noteBytes.getData(), noteBytes.getSize()));
         return file;
     };
