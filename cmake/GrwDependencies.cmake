@@ -104,10 +104,11 @@ endif()
 add_library(grw_resources INTERFACE)
 include(GrwBinaryData)
 
-# The large targets of ours can compile as unity sources of a few files each: most of a file's
-# compile time goes to the framework's and the test framework's headers, parsed once per batch
-# instead of once per file. tools/run-tests.sh (what CI runs) builds this way; a working build
-# keeps one object per file, so that an edit recompiles only its own file.
+# The large targets of ours compile as unity sources of a few files each: most of a file's compile
+# time goes to the framework's and the test framework's headers, parsed once per batch instead of
+# once per file. This is the default and what CI (tools/run-tests.sh) builds, so that a build made
+# without options is the one the tests prove. GRW_UNITY_BUILD=OFF builds one object per file (an
+# edit then recompiles only its own file); every file includes what it uses, so either way builds.
 #
 # Files are batched in name order, so a new file shifts every later batch: a name local to a file
 # (anonymous namespace, file static, file-scope constant or type) must not repeat anywhere in its
@@ -116,7 +117,7 @@ include(GrwBinaryData)
 # prefix of the file's subject, or keep them inside a namespace named after the file.
 # A file that cannot share a unit at all (one that defines macros the framework reads, say) goes
 # into GRW_UNITY_SKIP, by its path from the top of the project, and compiles on its own.
-option(GRW_UNITY_BUILD "Compile the engine, GUI and test programs in batches of files" OFF)
+option(GRW_UNITY_BUILD "Compile the engine, GUI and test programs in batches of files" ON)
 set(GRW_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(GRW_UNITY_SKIP
 )
@@ -141,11 +142,11 @@ function(grw_unity target)
     endforeach()
 endfunction()
 
-# CI builds everything once, from an empty compiler cache: there the large targets precompile the
-# framework's headers (and a test program the test framework's) once, instead of parsing them in
-# every batch. A working build keeps this off: ccache does not keep objects made with a
-# precompiled header, and ccache is what makes its rebuilds short.
-option(GRW_PRECOMPILED_HEADERS "Precompile the framework's headers for the large targets" OFF)
+# The large targets precompile the framework's headers (and a test program the test framework's)
+# once, instead of parsing them in every batch: the default, and what CI builds from an empty
+# compiler cache. ccache does not keep objects made with a precompiled header, so a working build
+# whose rebuilds lean on ccache may switch it off (GRW_PRECOMPILED_HEADERS=OFF).
+option(GRW_PRECOMPILED_HEADERS "Precompile the framework's headers for the large targets" ON)
 function(grw_precompiled_headers target)
     if(GRW_PRECOMPILED_HEADERS)
         target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h>
@@ -521,7 +522,21 @@ function(grw_fix_standalone_window target)
     set(app "juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
     grw_read_juce_source("${app}" text)
     string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
-    grw_replace_or_fail(text "#include \"juce_StandaloneFilterWindow.h\"" "#include \"${fixed_window}\"")
+    grw_replace_or_fail(text "#include \"juce_StandaloneFilterWindow.h\""
+        "#include \"${fixed_window}\"\n#include \"${PROJECT_SOURCE_DIR}/src/plugin/StandaloneQuitSignals.h\"")
+    # SIGTERM and SIGINT quit as closing the window does (src/plugin/StandaloneQuitSignals.h): the
+    # framework leaves SIGTERM's default, which ends the process with no settings written and the
+    # audio device open, and its own SIGINT handler quits without saving the instrument's state.
+    # The handlers stay until the settings are written at the very end.
+    grw_replace_or_fail(text
+        "    void initialise (const String&) override\n    {\n"
+        "    void initialise (const String&) override\n    {\n        quitOnSignals = std::make_unique<GrwStandalone::QuitOnSignals> ([this] { systemRequestedQuit(); });\n")
+    grw_replace_or_fail(text
+        "        mainWindow = nullptr;\n        appProperties.saveIfNeeded();\n"
+        "        mainWindow = nullptr;\n        appProperties.saveIfNeeded();\n        quitOnSignals = nullptr;\n")
+    grw_replace_or_fail(text
+        "    std::unique_ptr<StandaloneFilterWindow> mainWindow;\n"
+        "    std::unique_ptr<StandaloneFilterWindow> mainWindow;\n    std::unique_ptr<GrwStandalone::QuitOnSignals> quitOnSignals;\n")
     grw_write_fixed_source("${app}" "${text}" fixed_app)
 
     set(unit "juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp")

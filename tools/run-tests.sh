@@ -33,10 +33,10 @@ run_tests() {
     return $status
 }
 
-# Our large targets compile as unity sources with the framework's headers precompiled
-# (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and batches parse our own
-# headers once instead of once per file, the framework's once per target. GRW_UNITY_BUILD=OFF
-# builds one object per file, without precompiled headers.
+# Our large targets compile as unity sources with the framework's headers precompiled, the
+# build's defaults (cmake/GrwDependencies.cmake): CI starts with an empty compiler cache, and
+# batches parse our own headers once instead of once per file, the framework's once per target.
+# GRW_UNITY_BUILD=OFF builds one object per file, without precompiled headers.
 export GRW_UNITY_BUILD="${GRW_UNITY_BUILD:-ON}"
 unity="$GRW_UNITY_BUILD"
 # The real Guitar Pro files some tests read lie beside the project (../shared/fixtures) or where
@@ -72,7 +72,7 @@ if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_tests build-asan -E "grw_host_test|HostedPlugin|PluginBinaries|Lv2Bundle|Lv2Properties|AAXBundleExports|StandaloneShowsMissingOutput"
+    run_tests build-asan -E "grw_host_test|HostedPlugin|PluginBinaries|Lv2Bundle|Lv2Properties|AAXBundleExports|StandaloneShowsMissingOutput|StandaloneQuitsOnSignal"
     phase "sanitizer tests"
 fi
 

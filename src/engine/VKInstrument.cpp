@@ -36,6 +36,7 @@ VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSam
 
     buses.assign (numBuses, std::vector<std::vector<float>> (2, std::vector<float> (maxChunk, 0.0f)));
     events.resize (maxEventsPerBlock);
+    carried.resize (maxCarriedEvents);
     eventOrder.resize (maxEventsPerBlock);
     eventFrameStart.resize (maxChunk + 2);
     eventCursor.resize (maxChunk + 1);
@@ -80,8 +81,24 @@ void VKInstrument::setSampleRate (double rate)
 
 void VKInstrument::addMidiEvent (const VKMidiEvent& event)
 {
-    if (numEvents < maxEventsPerBlock)
+    // Once events wait, later ones wait behind them: a note's end never overtakes its start.
+    if (numCarried == 0 && numEvents < maxEventsPerBlock)
         events[(size_t) numEvents++] = event;
+    else if (numCarried < maxCarriedEvents)
+        carried[(size_t) ((carriedStart + numCarried++) % maxCarriedEvents)] = event;
+}
+
+void VKInstrument::clearMidiEvents()
+{
+    numEvents = 0;
+    for (; numCarried > 0 && numEvents < maxEventsPerBlock; --numCarried)
+    {
+        auto& event = events[(size_t) numEvents++];
+        event = carried[(size_t) carriedStart];
+        // Late already: as early as this block allows. A GUI event (frame -1) stays one.
+        event.frame = std::min (event.frame, 0);
+        carriedStart = (carriedStart + 1) % maxCarriedEvents;
+    }
 }
 
 //==============================================================================

@@ -25,7 +25,9 @@ class VKFxModuleV1;
 class VKInstrument
 {
 public:
+    // Events one block plays; those a host block brings beyond it wait, up to maxCarriedEvents.
     static constexpr int maxEventsPerBlock = 4096;
+    static constexpr int maxCarriedEvents = 4 * maxEventsPerBlock;
     static constexpr int maxChunk = 512;
     static constexpr int numBuses = 6;
     static constexpr int maxClocks = 1024;
@@ -41,9 +43,13 @@ public:
     // One chunk of at most maxChunk frames.
     void processBlock (float** channels, int numChannels, int numFrames);
 
-    // Audio thread. Events beyond the preallocated capacity are dropped rather than allocating.
+    // Audio thread. A block's events beyond maxEventsPerBlock wait, in order, for the next blocks,
+    // which play them at their first frame before their own events; beyond maxCarriedEvents
+    // waiting, an event is dropped rather than allocating.
     void addMidiEvent (const VKMidiEvent& event);
-    void clearMidiEvents() { numEvents = 0; }
+    // Starts a block's queue: with the events earlier blocks left waiting, as many as it takes.
+    void clearMidiEvents();
+    int getNumWaitingMidiEvents() const { return numCarried; }
     int getNumMidiEvents() const { return numEvents; }
     const VKMidiEvent& getMidiEvent (int i) const { return events[(size_t) i]; }
     // The converter moves host-rate time stamps to the engine rate: frame := trunc(frame * scale).
@@ -153,6 +159,9 @@ private:
 
     std::vector<VKMidiEvent> events;
     int numEvents = 0;
+    // A ring of the events waiting for a later block, oldest at carriedStart.
+    std::vector<VKMidiEvent> carried;
+    int carriedStart = 0, numCarried = 0;
     std::vector<int> eventOrder, eventFrameStart, eventCursor;
     int chunkStart = 0;
 

@@ -193,3 +193,52 @@ TEST (AAXTestHostTool, RenderWithoutALibraryFailsAndNamesTheFix)
     EXPECT_NE (run.err.find ("with " + named + " --out FOLDER", hostLine), std::string::npos) << run.err;
     fs::remove_all (root);
 }
+
+// A render reports success only once its file is written, and a file it cannot write fails with the
+// system's reason (exit 1), nothing on stdout and nothing left: neither the file nor a temporary one
+// beside it. The file-size limit stands in for a full disk.
+TEST (AAXTestHostTool, RenderSaysRenderedOnlyOnceTheFileIsWritten)
+{
+    const auto root = fs::temp_directory_path() / ("grw-aax-host-render-" + std::to_string (::getpid()));
+    const auto out = root / "out";
+    fs::create_directories (out);
+    const std::vector<std::string> host { "env", std::string ("GRW_TEST_TABLE_DIR=") + GRW_TEST_TABLE_DIR, "bash",
+                                          std::string (GRW_AAX_TESTS_DIR) + "/with-home.sh", GRW_TEST_LIBRARY_DIR, GRW_AAX_TEST_HOST };
+    const auto limited = [&host] (const std::string& limit) {
+        std::vector<std::string> program { "bash", "-c", limit + "; exec \"$@\"", "limited" };
+        program.insert (program.end(), host.begin(), host.end());
+        return program;
+    };
+    const auto wav = (out / "x.wav").string();
+    struct Case
+    {
+        std::vector<std::string> program;
+        std::string wav;
+        int exitCode;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        { host, (root / "missing" / "x.wav").string(), 1, "cannot write " + (root / "missing" / "x.wav").string() + ": No such file or directory" },
+        { limited ("ulimit -f 40; trap '' XFSZ"), wav, 1, "cannot write " + wav + ": File too large" },
+        { host, wav, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runProgram (c.program, { "render", bundleFolder(), c.wav });
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.wav << ": " << run.err;
+        size_t filesLeft = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator (out))
+            ++filesLeft;
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ (run.out.rfind ("rendered 48000 frames, 2 channels", 0), 0u) << run.out;
+            EXPECT_EQ (fs::file_size (c.wav), 44u + 48000u * 2u * 4u);
+            EXPECT_EQ (filesLeft, 1u);
+            continue;
+        }
+        EXPECT_TRUE (run.out.empty()) << c.wav << ": stdout before the failure: " << run.out;
+        EXPECT_NE (run.err.find ("grw-aax-test-host: " + c.errPart + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ (filesLeft, 0u) << c.wav;
+    }
+    fs::remove_all (root);
+}

@@ -208,7 +208,7 @@ TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 {
     ASSERT_EQ (BandFilterBank::isAvailable(), kernelforms::allowedHere (KernelSets::Set::avx));
     if (! BandFilterBank::isAvailable())
-        return;
+        GTEST_SKIP() << "AVX may not run here, so the bank has no form to check; its callers filter each lane alone";
 
     // Short groups, full groups, and single stages, whose two groups run in one loop; a group of
     // two lanes with an even stage count folds its stages into one register's four lanes.

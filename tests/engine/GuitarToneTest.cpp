@@ -18,7 +18,8 @@
 
 // The demo library as a guitarist hears it: notes played through the instrument as a host plays
 // them, measured for pitch, brightness, ring and variety. Spectrograms of a low note, a high note
-// and the render tool's phrase go to "guitar-tone" in the working folder for a person to look at.
+// and the render tool's phrase go to "guitar-tone" in the build folder for a person to look at,
+// wherever the tests run from.
 using namespace signaltest;
 
 namespace
@@ -30,7 +31,7 @@ double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12
 
 juce::File outputFolder()
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("guitar-tone");
+    auto folder = juce::File (GRW_TEST_OUTPUT_DIR).getChildFile ("guitar-tone");
     folder.createDirectory();
     return folder;
 }

@@ -52,6 +52,66 @@ TEST (InstrumentChunks, EventQueuedWhileAChunkRendersWaitsForTheNextChunk)
     EXPECT_EQ (second.control.seen[1].sampleCounter, 512);
 }
 
+// A host block may bring more events than a block plays (a song's chords pasted at one tick): the
+// rest wait, in order, and the next blocks play them at their first frame, before their own
+// events, which may have to wait in turn. None is lost or reordered, and nothing is allocated.
+TEST (InstrumentChunks, EventsBeyondABlocksCapacityPlayInTheNextBlocks)
+{
+    constexpr int capacity = VKInstrument::maxEventsPerBlock;
+    Rig rig;
+    rig.control.seen.reserve (16384);
+    rig.render (512); // warm-up
+
+    // Event n is a controller change numbered by its two data bytes; a block's events are spread
+    // over its frames in their order.
+    int numbered = 0;
+    const auto hostBlock = [&] (int count, int firstFrame, int lastFrame) {
+        rig.instrument.clearMidiEvents();
+        for (int i = 0; i < count; ++i, ++numbered)
+            rig.queue (firstFrame + (int) ((juce::int64) i * (lastFrame - firstFrame) / std::max (1, count - 1)), 0xB0,
+                       numbered % 128, numbered / 128);
+        rig.render (512);
+    };
+    const auto frameInBlock = [] (int i, int count) { return (int) ((juce::int64) i * 511 / (count - 1)); };
+
+    AllocationCounter::Scope allocations;
+    hostBlock (capacity + 1904, 0, 511);    // events 0 .. 5999
+    hostBlock (3000, 0, 511);               // 6000 .. 8999
+    hostBlock (10, 100, 100);               // 9000 .. 9009
+    hostBlock (0, 0, 0);
+    const auto counts = allocations.stop();
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (rig.instrument.getNumWaitingMidiEvents(), 0);
+
+    // Every event once, in the order it came.
+    std::vector<TestControlModule::Handed> played;
+    for (const auto& h : rig.control.handed)
+        if (h.kind == 'm')
+            played.push_back (h);
+    ASSERT_EQ ((int) played.size(), numbered);
+    for (int n = 0; n < numbered; ++n)
+        ASSERT_EQ (played[(size_t) n].key + 128 * played[(size_t) n].velocity, n) << "the " << n << "th event played";
+
+    // When each plays, in frames from the first block's start (the warm-up block before it).
+    struct Case
+    {
+        int event, frame;
+    };
+    const Case cases[] = {
+        { 0, 512 },
+        { capacity - 1, 512 + frameInBlock (capacity - 1, capacity + 1904) },  // the first block's last
+        { capacity, 1024 },                                                     // waited: the second block's first frame
+        { 5999, 1024 },
+        { 6000, 1024 },                                                         // the second block's own, after them
+        { 6000 + 2191, 1024 + frameInBlock (2191, 3000) },
+        { 6000 + 2192, 1536 },                                                  // its own that did not fit
+        { 8999, 1536 },
+        { 9000, 1536 + 100 },                                                   // the third block's own, on time
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (played[(size_t) c.event].frame, c.frame) << "event " << c.event;
+}
+
 TEST (InstrumentChunks, SampleCounterRebasesBeforeItOverflows)
 {
     struct Case

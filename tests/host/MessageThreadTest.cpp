@@ -48,7 +48,8 @@ long voluntaryContextSwitches (pid_t thread)
     return -1;
 }
 
-// A window with a timer: says when the timer fired and when it was painted.
+// A window with a timer: says when the timer fired, when it was painted, and when a paint was of
+// exactly the area it was told to wait for (set and read on the message thread).
 struct Probe : juce::Component, juce::Timer
 {
     void timerCallback() override
@@ -57,9 +58,15 @@ struct Probe : juce::Component, juce::Timer
         timerFired.signal();
     }
 
-    void paint (juce::Graphics&) override { painted.signal(); }
+    void paint (juce::Graphics& g) override
+    {
+        painted.signal();
+        if (! awaitedArea.isEmpty() && g.getClipBounds() == awaitedArea)
+            awaitedAreaPainted.signal();
+    }
 
-    juce::WaitableEvent timerFired, painted;
+    juce::WaitableEvent timerFired, painted, awaitedAreaPainted;
+    juce::Rectangle<int> awaitedArea;
 };
 
 TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptorsAndSleepsBetween)
@@ -96,19 +103,29 @@ TEST (PluginMessageThread, DeliversMessagesTimersXEventsAndRegisteredDescriptors
     });
     ASSERT_NE (window, 0u) << "needs an X display: the test runs under xvfb-run";
     // The window's first paint, then nothing the framework has pending: what it posted to itself
-    // while making and painting the window has run, and the server has acted on all it sent.
+    // while making and painting the window has run, the server has acted on all it sent, and the
+    // events it sent back (the exposures of mapping the window) are served and painted.
     probe->painted.wait (-1);
     onMessageThread ([&] {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        x11->xSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            x11->xSync (display, False);
+        }
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11->xConnectionNumber (display));
+        if (auto* peer = probe->getPeer())
+            peer->performAnyPendingRepaintsNow();
     });
     onMessageThread ([] {});
-    probe->painted.reset();
+    // The cleared area's own paint: any other would not show that the exposure reached the window.
+    const juce::Rectangle<int> cleared (10, 10, 30, 20);
+    onMessageThread ([&] { probe->awaitedArea = cleared; });
     ::Display* otherClient = x11->xOpenDisplay (nullptr);
     ASSERT_NE (otherClient, nullptr);
-    x11->xClearArea (otherClient, window, 10, 10, 30, 20, True);
+    x11->xClearArea (otherClient, window, cleared.getX(), cleared.getY(), (unsigned) cleared.getWidth(),
+                     (unsigned) cleared.getHeight(), True);
     x11->xFlush (otherClient);
-    probe->painted.wait (-1);
+    probe->awaitedAreaPainted.wait (-1);
     x11->xCloseDisplay (otherClient);
     onMessageThread ([&] { probe.reset(); });
 

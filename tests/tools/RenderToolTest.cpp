@@ -2,8 +2,10 @@
 #include "RenderToolSupport.h"
 #include "ToolProcess.h"
 #include "engine/PackedFixture.h"
+#include "engine/VKInstrument.h"
 #include "plugin/Headless.h"
 #include "base/XmlFiles.h"
+#include "performance/KORParameterIndices.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -200,12 +202,23 @@ TEST (RenderTool, CommandLineAndFileErrors)
         { { "--out" }, 2, "--out needs a value (FILE)" },
         { { "--out", "--rate", "48000" }, 2, "--out needs a value (FILE)" },
         { { "--allow-silence=yes" }, 2, "--allow-silence takes no value" },
+        // The tab's options without a tab, and a tab with a MIDI file.
+        { { "--track", "2" }, 2, "grw-render: --track needs --tab" },
+        { { "--tab-follow" }, 2, "grw-render: --tab-follow needs --tab" },
+        { { "--tab", "song.gp5", "--midi", "song.mid" }, 2, "grw-render: --tab and --midi cannot be used together" },
         { { "--out", "/dev/full", "--verbose" }, 1, "cannot write /dev/full: not a regular file" },
         { { "--out", out, "--verbose" }, 1, "not a regular file" },
         { { "--out", out + "/missing/x.wav", "--verbose" }, 1, "No such file or directory" },
         { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1, "cannot read the MIDI file" },
         { { "--out", wav, "--midi", "/nonexistent.mid", "--verbose" }, 1, "/nonexistent.mid: no such file" },
         { { "--out", wav, "--state", "/nonexistent/state.grwstate", "--verbose" }, 1, "cannot load the state file" },
+        // A tab that is not there to read says what is wrong with it.
+        { { "--out", wav, "--tab", out, "--verbose" }, 1, "cannot load the tab file " + out + ": it is a folder" },
+        { { "--out", wav, "--tab", "/nonexistent.gp5", "--verbose" }, 1, "cannot load the tab file /nonexistent.gp5: no such file" },
+        // The voice log is checked with the WAV, and says why it cannot be written.
+        { { "--out", wav, "--voice-log", out + "/missing/voices.tsv", "--verbose" }, 1,
+          "cannot write " + out + "/missing/voices.tsv: No such file or directory" },
+        { { "--out", wav, "--voice-log", "/dev/full", "--verbose" }, 1, "cannot write /dev/full: not a regular file" },
         { { "--out", wav, "--state", hugeState.getFullPathName() }, 1,
           "cannot load the state file " + hugeState.getFullPathName() + ": it is too large: 33554433 bytes, where a document may have at most 33554432" },
         // A write that fails half-way (the file-size limit stands in for a full disk).
@@ -282,6 +295,26 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
     const auto wrapped = folder.getChildFile ("wrapped.rmi");
     ASSERT_TRUE (wrapped.replaceWithData (riffBytes.getData(), riffBytes.getDataSize()));
 
+    // One note under a division of no ticks: SMPTE time at 25 frames a second with 0 ticks a
+    // frame (0xE700), and 0 ticks a quarter note. Neither can time the song.
+    const auto oneNoteWithDivision = [&] (const char* name, const char* division) {
+        const auto file = folder.getChildFile (name);
+        juce::MemoryBlock noteBytes;
+        noteBytes.loadFromHexString (juce::String ("4d5468640000000600000001") + division
+                                     + "4d54726b0000000c009028640080280000ff2f00");
+        EXPECT_TRUE (file.replaceWithData (noteBytes.getData(), noteBytes.getSize()));
+        return file;
+    };
+    const auto smpte = oneNoteWithDivision ("smpte.mid", "e700");
+    const auto noTicks = oneNoteWithDivision ("no-ticks.mid", "0000");
+    // A RIFF MIDI file with only an INFO list.
+    const auto listOnly = folder.getChildFile ("list-only.rmi");
+    {
+        juce::MemoryBlock listBytes;
+        listBytes.loadFromHexString ("5249464610000000524d49444c49535404000000494e464f");
+        ASSERT_TRUE (listOnly.replaceWithData (listBytes.getData(), listBytes.getSize()));
+    }
+
     // A tab of two bars without a beat in them.
     const auto empty = folder.getChildFile ("empty.gp5");
     {
@@ -305,6 +338,10 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
         { { "--midi", wrapped.getFullPathName() }, "cannot read the MIDI file " + wrapped.getFullPathName()
                                                        + ": it holds more than 100000 events, more than a render may play" },
         { { "--tab", empty.getFullPathName() }, "the tab never started" },
+        { { "--midi", smpte.getFullPathName() }, "cannot read the MIDI file " + smpte.getFullPathName()
+                                                     + ": its division of 0 ticks per frame (SMPTE time, 25 frames a second) cannot time the song" },
+        { { "--midi", noTicks.getFullPathName() }, "its division of 0 ticks per quarter note cannot time the song" },
+        { { "--midi", listOnly.getFullPathName() }, "it is a RIFF MIDI file without a data chunk" },
     };
     for (const auto& c : cases)
     {
@@ -372,6 +409,117 @@ TEST (RenderTool, RendersDenseSongsJustUnderTheLimit)
         double rate = 0.0;
         ASSERT_TRUE (readWav (wav, audio, rate));
         EXPECT_GE (audio.getNumSamples(), 4800);
+    }
+}
+
+// A RIFF "RMID" file plays its data chunk, whatever chunks follow it (an INFO list, as such files
+// usually carry): the same samples as the Standard MIDI File it wraps.
+TEST (RenderTool, PlaysARiffMidiFileWithAnInfoListAfterItsData)
+{
+    const auto folder = packedtest::tempFolder ("render-rmid");
+    const auto song = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (writeSingleNote (song, 52, 100, 1.0, 120.0));
+    juce::MemoryBlock songBytes;
+    ASSERT_TRUE (song.loadFileAsData (songBytes));
+
+    // An odd-sized data chunk takes a pad byte before the list.
+    const bool padded = (songBytes.getSize() & 1) != 0;
+    juce::MemoryOutputStream info;
+    info.write ("INFOINAM", 8);
+    info.writeInt (6);
+    info.write ("Chugs\0", 6);
+    juce::MemoryOutputStream riff;
+    riff.write ("RIFF", 4);
+    riff.writeInt ((int) (4 + 8 + songBytes.getSize() + (padded ? 1 : 0) + 8 + info.getDataSize()));
+    riff.write ("RMIDdata", 8);
+    riff.writeInt ((int) songBytes.getSize());
+    riff << songBytes;
+    if (padded)
+        riff.writeByte (0);
+    riff.write ("LIST", 4);
+    riff.writeInt ((int) info.getDataSize());
+    riff << info.getMemoryBlock();
+    const auto wrapped = folder.getChildFile ("song.rmi");
+    ASSERT_TRUE (wrapped.replaceWithData (riff.getData(), riff.getDataSize()));
+
+    juce::MemoryBlock rendered[2];
+    for (const auto* file : { &song, &wrapped })
+    {
+        const auto wav = folder.getChildFile (file->getFileName() + ".wav");
+        int exitCode = 0;
+        const auto output = runRenderTool ({ "--midi", file->getFullPathName(), "--out", wav.getFullPathName(), "--tail", "0.5" }, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        ASSERT_TRUE (wav.loadFileAsData (rendered[file == &song ? 0 : 1]));
+    }
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    ASSERT_TRUE (readWav (folder.getChildFile ("song.rmi.wav"), audio, rate));
+    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.01f) << "the note did not sound";
+    EXPECT_TRUE (rendered[0] == rendered[1]) << "the wrapped song renders differently";
+}
+
+// More events at one tick than the instrument plays in a block are played in the blocks after it,
+// not dropped: 3,000 notes and their ends on the first tick start 3,000 voices.
+TEST (RenderTool, PlaysEveryNoteOfAChordLargerThanABlockTakes)
+{
+    const auto folder = packedtest::tempFolder ("render-chord");
+    const auto chord = folder.getChildFile ("chord.mid");
+    constexpr int notes = 3000;
+    static_assert (2 * notes > VKInstrument::maxEventsPerBlock);
+    ASSERT_TRUE (writeBurst (chord, notes));
+    const auto log = folder.getChildFile ("voices.tsv");
+    int exitCode = 0;
+    const auto output = runRenderTool ({ "--midi", chord.getFullPathName(), "--out", folder.getChildFile ("x.wav").getFullPathName(),
+                                         "--tail", "0.2", "--voice-log", log.getFullPathName() }, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // frame, kind, group, string, fret, note, pitch offset, velocity, started
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    int started = 0;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto f = juce::StringArray::fromTokens (lines[i], "\t", "");
+        started += f.size() == 9 && f[1].getIntValue() == 0 && f[8].getIntValue() == 1 ? 1 : 0;
+    }
+    EXPECT_EQ (started, notes);
+}
+
+// A render whose samples pass full scale (the file holds full scale there) says so on stderr, and
+// still succeeds; one that stays below says nothing of it. The equaliser's make-up gain sets the
+// level of a chord of every note on the first tick.
+TEST (RenderTool, SaysWhenTheRenderClipped)
+{
+    const auto folder = packedtest::tempFolder ("render-clip");
+    const auto chord = folder.getChildFile ("chord.mid");
+    ASSERT_TRUE (writeBurst (chord, 24));
+    struct Case
+    {
+        float makeupGainDb;
+        bool clips;
+    };
+    for (const auto c : { Case { -12.0f, false }, Case { 18.0f, true } })
+    {
+        SCOPED_TRACE (c.makeupGainDb);
+        const auto state = folder.getChildFile ("state.grwstate"), wav = folder.getChildFile ("x.wav");
+        {
+            auto processor = GrwHeadless::createProcessor (48000.0, 512);
+            GrwHeadless::waitUntilLoaded (*processor);
+            processor->setParameterFromGUI (eqOnOffParameter, 1.0f, nullptr);
+            processor->setParameterFromGUI (eqMakeupGainParameter, c.makeupGainDb, nullptr);
+            processor->saveStateToFile (state.getFullPathName());
+        }
+        const auto run = runThroughShell ({}, { "--midi", chord.getFullPathName(), "--state", state.getFullPathName(),
+                                               "--out", wav.getFullPathName(), "--tail", "0.5" });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.out.startsWith ("grw-render: wrote " + wav.getFullPathName())) << run.out;
+        EXPECT_TRUE (wav.existsAsFile());
+        EXPECT_EQ (run.err.contains ("grw-render: the render clipped: "), c.clips) << run.out << run.err;
+        if (c.clips)
+        {
+            EXPECT_TRUE (run.err.contains (" samples passed full scale (peak +")) << run.err;
+            EXPECT_TRUE (run.err.contains (" dBFS) and were cut to it in " + wav.getFullPathName())) << run.err;
+        }
     }
 }
 

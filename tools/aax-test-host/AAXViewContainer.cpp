@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace aaxhost
@@ -50,23 +49,25 @@ int ViewContainer::childCount() const
 
 namespace
 {
-void pngChunk (std::FILE* file, const char* type, const std::vector<unsigned char>& data)
+void pngChunk (std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
 {
+    const auto put = [&png] (const void* bytes, size_t size) {
+        png.insert (png.end(), static_cast<const unsigned char*> (bytes), static_cast<const unsigned char*> (bytes) + size);
+    };
     const unsigned char length[4] = { (unsigned char) (data.size() >> 24), (unsigned char) (data.size() >> 16),
                                       (unsigned char) (data.size() >> 8), (unsigned char) data.size() };
-    std::fwrite (length, 1, 4, file);
-    std::fwrite (type, 1, 4, file);
-    if (! data.empty())
-        std::fwrite (data.data(), 1, data.size(), file);
+    put (length, 4);
+    put (type, 4);
+    put (data.data(), data.size());
     uLong crc = crc32 (0, (const Bytef*) type, 4);
     if (! data.empty())
         crc = crc32 (crc, data.data(), (uInt) data.size());
     const unsigned char c[4] = { (unsigned char) (crc >> 24), (unsigned char) (crc >> 16), (unsigned char) (crc >> 8), (unsigned char) crc };
-    std::fwrite (c, 1, 4, file);
+    put (c, 4);
 }
 } // namespace
 
-bool ViewContainer::screenshot (const std::string& path) const
+bool ViewContainer::screenshot (std::vector<unsigned char>& png) const
 {
     XSync (display, False);
     XImage* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
@@ -93,11 +94,7 @@ bool ViewContainer::screenshot (const std::string& path) const
         return false;
     packed.resize (packedSize);
 
-    std::FILE* file = std::fopen (path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const unsigned char signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    std::fwrite (signature, 1, 8, file);
+    png.assign ({ 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' });
     std::vector<unsigned char> header (13, 0);
     for (int i = 0; i < 4; ++i)
     {
@@ -106,9 +103,9 @@ bool ViewContainer::screenshot (const std::string& path) const
     }
     header[8] = 8; // bit depth
     header[9] = 2; // RGB
-    pngChunk (file, "IHDR", header);
-    pngChunk (file, "IDAT", packed);
-    pngChunk (file, "IEND", {});
-    return std::fclose (file) == 0;
+    pngChunk (png, "IHDR", header);
+    pngChunk (png, "IDAT", packed);
+    pngChunk (png, "IEND", {});
+    return true;
 }
 } // namespace aaxhost

@@ -3,6 +3,7 @@
 #include "AAXTestHost.h"
 
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -19,8 +20,8 @@ public:
     void* GetPtr() override;
     AAX_Result SetViewSize (AAX_Point& size) override;
 
-    // Writes what the window shows as an RGB PNG; false when it cannot be read or written.
-    bool screenshot (const std::string& path) const;
+    // What the window shows, as the bytes of an RGB PNG file; false when it cannot be read.
+    bool screenshot (std::vector<unsigned char>& png) const;
     // How many direct children the window has (the editor's, when attached).
     int childCount() const;
 

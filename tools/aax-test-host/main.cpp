@@ -15,10 +15,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,19 +103,54 @@ std::string formatName (int32_t format)
     return text;
 }
 
-bool writeWav (const std::string& path, const std::vector<std::vector<float>>& channels, int sampleRate)
+// Writes a file whole or not at all: the bytes go to a temporary file beside it, renamed over it
+// once they are all on disk. Empty when written, otherwise "cannot write PATH: reason"; nothing
+// is left behind then.
+std::string writeWholeFile (const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream file (path, std::ios::binary);
-    if (! file)
-        return false;
+    const auto target = std::filesystem::path (path);
+    auto temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp (temporary.data());
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::fchmod (fd, 0644); // as a new file gets
+    for (size_t done = 0; error == 0 && done < bytes.size();)
+    {
+        const auto written = ::write (fd, bytes.data() + done, bytes.size() - done);
+        if (written >= 0)
+            done += (size_t) written;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+    if (fd >= 0 && ::close (fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename (temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    if (fd >= 0)
+        ::unlink (temporary.c_str());
+    return "cannot write " + path + ": " + std::strerror (error);
+}
+
+// A 32-bit float WAV file's bytes.
+std::vector<unsigned char> wavBytes (const std::vector<std::vector<float>>& channels, int sampleRate)
+{
     const uint32_t numChannels = (uint32_t) channels.size();
     const uint32_t frames = channels.empty() ? 0 : (uint32_t) channels[0].size();
     const uint32_t dataBytes = frames * numChannels * 4;
-    auto put32 = [&file] (uint32_t v) { file.write ((const char*) &v, 4); };
-    auto put16 = [&file] (uint16_t v) { file.write ((const char*) &v, 2); };
-    file.write ("RIFF", 4);
+    std::vector<unsigned char> bytes;
+    bytes.reserve (44 + dataBytes);
+    auto put = [&bytes] (const void* data, size_t size) {
+        bytes.insert (bytes.end(), static_cast<const unsigned char*> (data), static_cast<const unsigned char*> (data) + size);
+    };
+    auto put32 = [&put] (uint32_t v) { put (&v, 4); };
+    auto put16 = [&put] (uint16_t v) { put (&v, 2); };
+    put ("RIFF", 4);
     put32 (36 + dataBytes);
-    file.write ("WAVEfmt ", 8);
+    put ("WAVEfmt ", 8);
     put32 (16);
     put16 (3);
     put16 ((uint16_t) numChannels);
@@ -123,12 +158,12 @@ bool writeWav (const std::string& path, const std::vector<std::vector<float>>& c
     put32 ((uint32_t) sampleRate * numChannels * 4);
     put16 ((uint16_t) (numChannels * 4));
     put16 (32);
-    file.write ("data", 4);
+    put ("data", 4);
     put32 (dataBytes);
     for (uint32_t i = 0; i < frames; ++i)
         for (const auto& channel : channels)
-            file.write ((const char*) &channel[i], 4);
-    return (bool) file;
+            put (&channel[i], 4);
+    return bytes;
 }
 
 int runRegister (aaxhost::Library& library, aaxhost::Versions versions)
@@ -280,11 +315,13 @@ int runRender (aaxhost::Library& library, const std::string& outPath, int block,
             // missing (or incomplete), which the instrument's own line above names.
             status = fail ("the chord rendered silent, so nothing was written: the instrument plays nothing without its sample "
                            "library (its line above names the folder it read). " + howToMakeTheLibrary());
+        else if (const auto error = writeWholeFile (outPath, wavBytes (all, (int) instance.context().sampleRate)); ! error.empty())
+            status = fail (error);
         else
         {
             std::printf ("rendered %d frames, %zu channels, peak %.4f, in %.3f s of the rendering thread's processor time (%.1f times real time)\n",
                          total, all.size(), peak, renderSeconds, renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
-            status = writeWav (outPath, all, (int) instance.context().sampleRate) ? 0 : fail ("cannot write " + outPath);
+            status = 0;
         }
         instance->TimerWakeup();
     }
@@ -363,8 +400,11 @@ int runGUI (aaxhost::Library& library, const std::string& outPath)
         gui->SetViewContainer (viewUnknown);
         pumpEditor (gui, instance.get(), 1500);
         std::printf ("attached again: %d child window(s)\n", view->childCount());
-        if (! view->screenshot (outPath))
-            status = fail ("cannot write " + outPath);
+        std::vector<unsigned char> png;
+        if (! view->screenshot (png))
+            status = fail ("cannot read the window's picture for " + outPath);
+        else if (const auto error = writeWholeFile (outPath, png); ! error.empty())
+            status = fail (error);
         gui->SetViewContainer (nullptr);
         gui->Uninitialize();
         gui->Release();

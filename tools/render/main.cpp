@@ -9,6 +9,7 @@
 #include "base/Installation.h"
 #include "base/XmlFiles.h"
 #include "engine/VKAudioModule.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKVoiceLog.h"
 #include "performance/KORParameterIndices.h"
 
@@ -76,7 +77,18 @@ GrwTool::CommandLine::Outcome parseArguments (int argc, char* argv[], Options& o
     commandLine.addFlag ("--allow-silence", o.allowSilence,
                          "render even when the sample library is missing or incomplete");
     commandLine.addFlag ("--verbose", o.verbose, "print the instrument's diagnostic lines on stderr");
-    return commandLine.parse (argc, argv);
+    const auto outcome = commandLine.parse (argc, argv);
+    if (outcome != GrwTool::CommandLine::Outcome::run)
+        return outcome;
+    // The tab's options mean nothing without a tab: taken and ignored, they would pass for played.
+    const bool tab = o.tabFile != juce::File();
+    if (! tab && o.tabTrack >= 0)
+        return commandLine.usageError ("--track needs --tab");
+    if (! tab && o.tabFollow)
+        return commandLine.usageError ("--tab-follow needs --tab");
+    if (tab && o.midiFile != juce::File())
+        return commandLine.usageError ("--tab and --midi cannot be used together");
+    return outcome;
 }
 
 void fail (const juce::String& message)
@@ -230,8 +242,6 @@ double mergeTracksInSeconds (const juce::MidiFile& midi, juce::MidiMessageSequen
     }
     const auto seconds = [&] (double tick)
     {
-        if (timeFormat == 0)
-            return tick;
         if (timeFormat < 0)
             return tick / (-(timeFormat >> 8) * (timeFormat & 0xff));
         const auto after = std::lower_bound (marks.begin(), marks.end(), tick, [] (const Mark& m, double t) { return m.tick < t; });
@@ -256,18 +266,60 @@ double mergeTracksInSeconds (const juce::MidiFile& midi, juce::MidiMessageSequen
     return end;
 }
 
-// Empty when the file was read, otherwise why not.
-juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
+// Empty when a file to read is there and opens, otherwise why not.
+juce::String whyUnreadable (const juce::File& file)
 {
+    if (file.isDirectory())
+        return "it is a folder";
     if (! file.existsAsFile())
-        return file.isDirectory() ? "it is a folder" : "no such file";
+        return "no such file";
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return in.getStatus().getErrorMessage();
+    return {};
+}
+
+// A RIFF "RMID" file carries its Standard MIDI File as the "data" chunk, and usually an INFO list
+// after it, which the MIDI reader would take for bytes after the song's last track. Such a file's
+// data chunk replaces its bytes (cut to what is there); other bytes stay as they are. False when
+// the RIFF file has no data chunk.
+bool unwrapRiffMidi (juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    const auto tag = [] (const char* name) { return juce::ByteOrder::bigEndianInt (name); };
+    if (size < 12 || juce::ByteOrder::bigEndianInt (data) != tag ("RIFF") || juce::ByteOrder::bigEndianInt (data + 8) != tag ("RMID"))
+        return true;
+    for (size_t at = 12; size - at >= 8;)
+    {
+        const auto id = juce::ByteOrder::bigEndianInt (data + at);
+        const size_t length = std::min<size_t> (juce::ByteOrder::littleEndianInt (data + at + 4), size - at - 8);
+        if (id == tag ("data"))
+        {
+            juce::MemoryBlock song (data + at + 8, length);
+            bytes.swapWith (song);
+            return true;
+        }
+        // Chunks start on even offsets.
+        at += 8 + length + (length & 1);
+        if (at > size)
+            break;
+    }
+    return false;
+}
+
+// Empty when the file was read, otherwise why not.
+juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
+{
+    if (const auto why = whyUnreadable (file); why.isNotEmpty())
+        return why;
+    juce::FileInputStream in (file);
     juce::MemoryBlock bytes;
     // The reader's own limit on a file's size.
     if (in.readIntoMemoryBlock (bytes, 200 * 1024 * 1024) != (size_t) file.getSize())
         return "it is larger than the 200 MB a Standard MIDI File may have";
+    if (! unwrapRiffMidi (bytes))
+        return "it is a RIFF MIDI file without a data chunk";
     if (countMidiEvents (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), maxMidiEvents) > maxMidiEvents)
         return "it holds more than " + juce::String (maxMidiEvents) + " events, more than a render may play";
 
@@ -275,6 +327,12 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     juce::MidiFile midi;
     if (! midi.readFrom (source))
         return "it is not a Standard MIDI File";
+    // A division of no ticks cannot time a song: every event would lie at the same or no time.
+    const int division = midi.getTimeFormat();
+    if (division == 0)
+        return "its division of 0 ticks per quarter note cannot time the song";
+    if (division < 0 && (division & 0xff) == 0)
+        return "its division of 0 ticks per frame (SMPTE time, " + juce::String (-(division >> 8)) + " frames a second) cannot time the song";
     juce::MidiMessageSequence song;
     const double seconds = mergeTracksInSeconds (midi, song);
     if (! (seconds <= maxSongSeconds))
@@ -284,12 +342,14 @@ juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& ou
     return {};
 }
 
-// A render stopped by SIGINT or SIGTERM removes its temporary output, then ends as the signal
-// would have ended it. The handler only unlinks the path stored before the file existed.
+// A render stopped by SIGINT or SIGTERM removes its temporary outputs (the WAV and the voice
+// log), then ends as the signal would have ended it. The handler only unlinks the paths stored
+// before the files existed.
 namespace PendingOutput
 {
-char path[PATH_MAX + 1] = {};
-volatile std::sig_atomic_t armed = 0;
+constexpr int maxFiles = 2;
+char paths[maxFiles][PATH_MAX + 1] = {};
+volatile std::sig_atomic_t armed = 0; // how many of the paths are there to remove
 const int endingSignals[] = { SIGINT, SIGTERM };
 
 // Both signals wait while the handler runs, and its own signal keeps this handler until the file
@@ -298,8 +358,8 @@ const int endingSignals[] = { SIGINT, SIGTERM };
 // signal raised again ends the process as soon as the handler returns.
 void onEndingSignal (int signalNumber)
 {
-    if (armed != 0)
-        ::unlink (path);
+    for (int i = 0; i < armed; ++i)
+        ::unlink (paths[i]);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset (&byDefault.sa_mask);
@@ -335,10 +395,10 @@ void installHandlers()
 void arm (const juce::String& temporaryPath)
 {
     const auto* utf8 = temporaryPath.toRawUTF8();
-    if (std::strlen (utf8) < sizeof (path))
+    if (armed < maxFiles && std::strlen (utf8) < sizeof (paths[0]))
     {
-        std::strcpy (path, utf8);
-        armed = 1;
+        std::strcpy (paths[armed], utf8);
+        armed = armed + 1;
     }
 }
 } // namespace PendingOutput
@@ -390,8 +450,9 @@ private:
     int lastOffset = 0;
 };
 
-// Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one.
-bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
+// Frames are engine frames (44.1 or 48 kHz) counted from the first rendered one. A failure is the
+// writer's error.
+void writeVoiceLog (const VKVoiceLog& log, GrwFiles::AtomicFileWriter& file)
 {
     juce::String text ("frame\tkind\tgroup\tstring\tfret\tnote\tpitchOffset\tvelocity\tstarted\n");
     text.preallocateBytes ((size_t) log.size() * 48 + 128);
@@ -404,8 +465,8 @@ bool writeVoiceLog (const VKVoiceLog& log, const juce::File& file)
     if (log.getDropped() > 0)
         fail ("the voice log kept the first " + juce::String (log.size()) + " messages, "
               + juce::String (log.getDropped()) + " more were left out");
-    file.getParentDirectory().createDirectory();
-    return file.replaceWithText (text);
+    if (auto stream = file.createStream())
+        stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 // The transport of a host that plays from the start at a fixed tempo.
@@ -439,14 +500,21 @@ int main (int argc, char* argv[])
     // A library that does not load is reported below, with the generator beside this tool.
     GrwAudioProcessor::reportsLoadFailure = false;
 
-    // Everything that can be checked before the slow work is checked first. The WAV goes to a
-    // temporary file beside the target, renamed over it only when every byte is on disk. A signal
-    // that comes while the file is made waits until the handler knows its path.
+    // Everything that can be checked before the slow work is checked first. The WAV and the
+    // voice log go to temporary files beside their targets, renamed over them only when every
+    // byte is on disk. A signal that comes while the files are made waits until the handler knows
+    // their paths.
     const auto endingSignals = PendingOutput::blocked();
     ::sigprocmask (SIG_BLOCK, &endingSignals, nullptr);
     PendingOutput::installHandlers();
     GrwFiles::AtomicFileWriter output (options.outFile);
     PendingOutput::arm (output.getTemporaryPath());
+    std::unique_ptr<GrwFiles::AtomicFileWriter> voiceLogOutput;
+    if (options.voiceLogFile != juce::File())
+    {
+        voiceLogOutput = std::make_unique<GrwFiles::AtomicFileWriter> (options.voiceLogFile);
+        PendingOutput::arm (voiceLogOutput->getTemporaryPath());
+    }
     ::sigprocmask (SIG_UNBLOCK, &endingSignals, nullptr);
     auto outputStream = output.createStream();
     if (output.failed() || outputStream == nullptr)
@@ -454,12 +522,17 @@ int main (int argc, char* argv[])
         fail (output.getError());
         return GrwTool::exitFailure;
     }
+    if (voiceLogOutput != nullptr && voiceLogOutput->failed())
+    {
+        fail (voiceLogOutput->getError());
+        return GrwTool::exitFailure;
+    }
 
     const bool tabMode = options.tabFile != juce::File();
-    if (tabMode && options.midiFile != juce::File())
+    if (const auto why = tabMode ? whyUnreadable (options.tabFile) : juce::String(); why.isNotEmpty())
     {
-        fail ("--tab and --midi cannot be used together");
-        return GrwTool::exitUsage;
+        fail ("cannot load the tab file " + options.tabFile.getFullPathName() + ": " + why);
+        return GrwTool::exitFailure;
     }
 
     juce::MidiMessageSequence sequence;
@@ -600,6 +673,7 @@ int main (int argc, char* argv[])
     constexpr double tabStartGraceSeconds = 3.0;
     const double endSeconds = (tabMode ? maxSongSeconds : sequence.getEndTime()) + options.tailSeconds;
     auto totalFrames = (juce::int64) std::ceil (endSeconds * options.sampleRate);
+    const auto tailFrames = (juce::int64) std::ceil (options.tailSeconds * options.sampleRate);
     bool tabStarted = false, tabEnded = false;
 
     juce::AudioBuffer<float> block (2, options.blockSize);
@@ -608,21 +682,33 @@ int main (int argc, char* argv[])
     int nextEvent = 0;
     double cpuSeconds = 0.0, sumSquares = 0.0;
     float peak = 0.0f;
+    juce::int64 clippedSamples = 0;
     bool finite = true, written = true;
     for (juce::int64 start = 0; start < totalFrames && written; start += options.blockSize)
     {
         const int frames = (int) std::min<juce::int64> (options.blockSize, totalFrames - start);
         const double blockEnd = (double) (start + frames) / options.sampleRate;
 
+        // A block takes as many events as the instrument plays in one; those due beyond that
+        // start at the next block (the song, and its tail, last that much longer).
         midi.clear();
+        int taken = 0;
         while (nextEvent < sequence.getNumEvents())
         {
             const auto& m = sequence.getEventPointer (nextEvent)->message;
             if (m.getTimeStamp() >= blockEnd)
                 break;
-            const int offset = juce::jlimit (0, frames - 1, (int) (m.getTimeStamp() * options.sampleRate - (double) start));
             if (! m.isMetaEvent())
+            {
+                if (taken == VKInstrument::maxEventsPerBlock)
+                {
+                    totalFrames = std::max (totalFrames, start + frames + options.blockSize + tailFrames);
+                    break;
+                }
+                const int offset = juce::jlimit (0, frames - 1, (int) (m.getTimeStamp() * options.sampleRate - (double) start));
                 midi.add (m, offset);
+                ++taken;
+            }
             ++nextEvent;
         }
 
@@ -644,6 +730,7 @@ int main (int argc, char* argv[])
                 const float v = block.getSample (c, i);
                 finite = finite && std::isfinite (v);
                 peak = std::max (peak, std::abs (v));
+                clippedSamples += std::abs (v) > 1.0f ? 1 : 0;
                 sumSquares += (double) v * v;
             }
         written = writer->writeFromAudioSampleBuffer (block, 0, frames);
@@ -658,7 +745,7 @@ int main (int argc, char* argv[])
             if (tabStarted && ! tabPlayer.isPlaying())
             {
                 tabEnded = true;
-                totalFrames = start + frames + (juce::int64) std::ceil (options.tailSeconds * options.sampleRate);
+                totalFrames = start + frames + tailFrames;
             }
         }
     }
@@ -670,22 +757,37 @@ int main (int argc, char* argv[])
         return GrwTool::exitFailure;
     }
 
-    if (options.voiceLogFile != juce::File() && ! writeVoiceLog (voiceLog, options.voiceLogFile))
-    {
-        fail ("cannot write " + options.voiceLogFile.getFullPathName());
-        return GrwTool::exitFailure;
-    }
-
     // The header is written when the WAV writer goes; commit() then flushes, closes and renames,
-    // and reports the first error of any of these.
+    // and reports the first error of any of these. The voice log's bytes are written before and
+    // it is renamed after: a failure of either leaves neither file.
     writer.reset();
-    const auto writeError = output.commit();
-    PendingOutput::armed = 0;
-    if (writeError.isNotEmpty() || ! written)
+    if (! written)
     {
-        fail (writeError.isNotEmpty() ? writeError : "cannot write " + options.outFile.getFullPathName());
+        fail (output.getError().isNotEmpty() ? output.getError() : "cannot write " + options.outFile.getFullPathName());
         return GrwTool::exitFailure;
     }
+    if (voiceLogOutput != nullptr)
+        writeVoiceLog (voiceLog, *voiceLogOutput);
+    if (voiceLogOutput != nullptr && voiceLogOutput->failed())
+    {
+        fail (voiceLogOutput->getError());
+        return GrwTool::exitFailure;
+    }
+    if (const auto writeError = output.commit(); writeError.isNotEmpty())
+    {
+        fail (writeError);
+        return GrwTool::exitFailure;
+    }
+    if (voiceLogOutput != nullptr)
+    {
+        if (const auto logError = voiceLogOutput->commit(); logError.isNotEmpty())
+        {
+            options.outFile.deleteFile();
+            fail (logError);
+            return GrwTool::exitFailure;
+        }
+    }
+    PendingOutput::armed = 0;
 
     const double rms = std::sqrt (sumSquares / std::max<double> (1.0, 2.0 * (double) totalFrames));
     const double audioSeconds = (double) totalFrames / options.sampleRate;
@@ -693,6 +795,12 @@ int main (int argc, char* argv[])
                  options.outFile.getFullPathName().toRawUTF8(), (long long) totalFrames, options.sampleRate,
                  juce::Decibels::gainToDecibels (peak, -100.0f), juce::Decibels::gainToDecibels ((float) rms, -100.0f),
                  cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0);
+    std::fflush (stdout);
+    // The file holds full scale where the instrument went past it.
+    if (clippedSamples > 0)
+        fail ("the render clipped: " + juce::String (clippedSamples) + " samples passed full scale (peak "
+              + juce::String::formatted ("%+.2f", (double) juce::Decibels::gainToDecibels (peak)) + " dBFS) and were cut to it in "
+              + options.outFile.getFullPathName());
     processor.reset();
     GrwLog::drain();
     if (! finite)

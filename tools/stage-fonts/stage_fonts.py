@@ -20,6 +20,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "gen-tabfont"))
+# The tablature font's module is imported from the source tree, which a build leaves untouched:
+# no compiled copy of it goes into a __pycache__ folder there.
+sys.dont_write_bytecode = True
 
 
 def fail(message):
