@@ -206,7 +206,7 @@ TEST (RenderTool, CommandLineAndFileErrors)
         { { "--track", "2" }, 2, "grw-render: --track needs --tab" },
         { { "--tab-follow" }, 2, "grw-render: --tab-follow needs --tab" },
         { { "--tab", "song.gp5", "--midi", "song.mid" }, 2, "grw-render: --tab and --midi cannot be used together" },
-        { { "--out", "/dev/full", "--verbose" }, 1, "cannot write /dev/full: not a regular file" },
+        { { "--out", "/dev/null", "--verbose" }, 1, "cannot write /dev/null: not a regular file" },
         { { "--out", out, "--verbose" }, 1, "not a regular file" },
         { { "--out", out + "/missing/x.wav", "--verbose" }, 1, "No such file or directory" },
         { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1, "cannot read the MIDI file" },
@@ -218,7 +218,7 @@ TEST (RenderTool, CommandLineAndFileErrors)
         // The voice log is checked with the WAV, and says why it cannot be written.
         { { "--out", wav, "--voice-log", out + "/missing/voices.tsv", "--verbose" }, 1,
           "cannot write " + out + "/missing/voices.tsv: No such file or directory" },
-        { { "--out", wav, "--voice-log", "/dev/full", "--verbose" }, 1, "cannot write /dev/full: not a regular file" },
+        { { "--out", wav, "--voice-log", "/dev/null", "--verbose" }, 1, "cannot write /dev/null: not a regular file" },
         { { "--out", wav, "--state", hugeState.getFullPathName() }, 1,
           "cannot load the state file " + hugeState.getFullPathName() + ": it is too large: 33554433 bytes, where a document may have at most 33554432" },
         // A write that fails half-way (the file-size limit stands in for a full disk).

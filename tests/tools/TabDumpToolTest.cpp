@@ -61,7 +61,7 @@ TEST (TabDumpTool, CommandLine)
         { "two files", gp4.quoted() + " " + gp5.quoted(), {}, 2, "one FILE only" },
         { "missing file", "/nonexistent/song.gp5", {}, 1, "cannot open the file" },
         { "not a tab", garbage.getFullPathName().quoted ('\''), {}, 1, "not a Guitar Pro 3, 4 or 5 file" },
-        { "output that cannot be written", gp4.quoted(), "> /dev/full", 1, "cannot write" },
+        { "output that cannot be written", gp4.quoted(), "1</dev/null", 1, "cannot write" }, // standard output open for reading only
     };
     for (const auto& c : cases)
     {
