@@ -107,6 +107,16 @@ void AtomicFileWriter::discard()
 
 juce::String AtomicFileWriter::commit()
 {
+    return finish (true);
+}
+
+juce::String AtomicFileWriter::commitUnlessTaken()
+{
+    return finish (false);
+}
+
+juce::String AtomicFileWriter::finish (bool replaceExisting)
+{
     if (committed)
         return error;
     if (fd >= 0 && ! failed() && ::fsync (fd) != 0)
@@ -118,8 +128,20 @@ juce::String AtomicFileWriter::commit()
         if (result != 0)
             recordError ("cannot write", errno);
     }
-    if (! failed() && ::rename (tempPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        recordError ("cannot write", errno);
+    if (! failed())
+    {
+        const auto* from = tempPath.toRawUTF8();
+        const auto* to = target.getFullPathName().toRawUTF8();
+        if (replaceExisting ? ::rename (from, to) != 0 : ::link (from, to) != 0)
+        {
+            taken = ! replaceExisting && errno == EEXIST;
+            recordError ("cannot write", errno);
+        }
+        else if (! replaceExisting)
+        {
+            ::unlink (from);
+        }
+    }
 
     if (failed())
     {

@@ -31,6 +31,13 @@ public:
     // write /x/y: No space left on device"); the target is then unchanged.
     juce::String commit();
 
+    // Finishes the file only where nothing is at the target yet: the file is linked to its name
+    // instead of renamed over it, so a file another thread or process put there first stays as it
+    // is. Returns an empty string when this writer's file is now the target, otherwise the reason;
+    // targetWasTaken() then says whether something else was already there.
+    juce::String commitUnlessTaken();
+    bool targetWasTaken() const noexcept { return taken; }
+
     const juce::File& getTarget() const noexcept { return target; }
     // The temporary file's path while it is there to remove (empty once committed or removed), for
     // a program that removes it when a signal ends it.
@@ -40,12 +47,14 @@ private:
     friend class FdOutputStream;
     void recordError (const juce::String& what, int errorNumber);
     void discard();
+    juce::String finish (bool replaceExisting);
 
     juce::File target;
     juce::String tempPath;
     juce::String error;
     int fd = -1;
     bool committed = false;
+    bool taken = false;
 
     JUCE_DECLARE_NON_COPYABLE (AtomicFileWriter)
 };

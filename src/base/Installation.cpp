@@ -50,15 +50,16 @@ bool ensureFolder (const juce::File& folder, juce::String& errorText)
 }
 
 // Writes a property list of string values, unless something already exists at the path. The text
-// is written whole under a name of its own first and then linked to the settings file's name,
-// which fails when the name is taken: a reader never meets half a file, and a file another
-// process put there first is left as it is.
+// is written whole under a temporary name of its own first and then linked to the settings file's
+// name, which fails when the name is taken: a reader never meets half a file, and a file another
+// thread or process put there first is left as it is.
 bool ensureSettingsFile (const juce::File& file, KeyValues values, juce::String& errorText)
 {
     if (file.existsAsFile())
         return true;
 
-    if (file.exists())
+    // (A file another thread or process creates between these two looks is no folder.)
+    if (file.isDirectory())
     {
         errorText = "Cannot create the settings file " + quotedPath (file) + ": a folder is in the way";
         return false;
@@ -76,23 +77,16 @@ bool ensureSettingsFile (const juce::File& file, KeyValues values, juce::String&
 
     // Same format as the settings store writes: default header and "\r\n" line ends.
     const auto text = plist.toString (juce::XmlElement::TextFormat());
-    const auto staged = file.getSiblingFile ("." + file.getFileName() + "." + juce::String ((int) ::getpid()) + "."
-                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
-    if (const auto failure = GrwFiles::writeAtomically (staged, text); failure.isNotEmpty())
-    {
-        errorText = "Cannot create the settings file " + quotedPath (file) + ": " + failure;
-        return false;
-    }
-
-    const bool linked = ::link (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
-    const int linkError = errno;
-    staged.deleteFile();
-
-    if (linked || (linkError == EEXIST && file.existsAsFile()))
+    GrwFiles::AtomicFileWriter writer (file);
+    if (auto stream = writer.createStream())
+        stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto failure = writer.commitUnlessTaken();
+    if (failure.isEmpty() || (writer.targetWasTaken() && file.existsAsFile()))
         return true;
 
+    // The writer's reason names its temporary file or the target; the message names the target.
     errorText = "Cannot create the settings file " + quotedPath (file) + ": "
-              + (linkError == EEXIST ? juce::String ("a folder is in the way") : juce::String (std::strerror (linkError)));
+              + (writer.targetWasTaken() ? juce::String ("a folder is in the way") : failure.fromLastOccurrenceOf (": ", false, false));
     return false;
 }
 } // namespace

@@ -73,6 +73,33 @@ TEST (AtomicFile, WritesWholeFilesOrLeavesTheTargetAlone)
     EXPECT_EQ (tmp.numEntries(), 1);
 }
 
+// Writers racing to create one file: the first one's whole file wins, every other writer learns
+// the name was taken, and no temporary file is left.
+TEST (AtomicFile, ACommitUnlessTakenNeverReplacesWhatIsThere)
+{
+    TempFolder tmp;
+    const auto target = tmp.dir.getChildFile ("first.plist");
+    const auto write = [&] (const char* text) {
+        GrwFiles::AtomicFileWriter writer (target);
+        writer.createStream()->writeText (text, false, false, nullptr);
+        const auto result = writer.commitUnlessTaken();
+        return std::make_pair (result, writer.targetWasTaken());
+    };
+
+    EXPECT_EQ (write ("first"), std::make_pair (juce::String(), false));
+    const auto second = write ("second");
+    EXPECT_TRUE (second.first.startsWith ("cannot write " + target.getFullPathName())) << second.first;
+    EXPECT_TRUE (second.second);
+    EXPECT_EQ (target.loadFileAsString(), "first");
+    EXPECT_EQ (tmp.numEntries(), 1);
+
+    // A missing folder is not a name taken.
+    GrwFiles::AtomicFileWriter lost (tmp.dir.getChildFile ("no/such/file"));
+    EXPECT_TRUE (lost.commitUnlessTaken().startsWith ("cannot write"));
+    EXPECT_FALSE (lost.targetWasTaken());
+    EXPECT_EQ (tmp.numEntries(), 1);
+}
+
 TEST (AtomicFile, StreamsCanBeOwnedByAFormatWriter)
 {
     TempFolder tmp;

@@ -117,19 +117,19 @@ TEST_F (InstallationTest, SettingUpTheSameFoldersAtOnceSucceedsEverywhere)
     {
         home.folder.deleteRecursively();
         std::atomic<int> waiting { threadsPerRound }, failures { 0 };
+        std::vector<juce::String> errors (threadsPerRound);
         std::vector<std::thread> threads;
         for (int t = 0; t < threadsPerRound; ++t)
-            threads.emplace_back ([&] {
-                juce::String error;
+            threads.emplace_back ([&, t] {
                 for (--waiting; waiting.load() > 0;)
                     std::this_thread::yield();
-                if (! GrwInstall::ensureUserFolders (error))
+                if (! GrwInstall::ensureUserFolders (errors[(size_t) t]))
                     ++failures;
             });
         for (auto& thread : threads)
             thread.join();
 
-        ASSERT_EQ (failures.load(), 0) << "round " << round;
+        ASSERT_EQ (failures.load(), 0) << "round " << round << ": " << juce::StringArray (errors.data(), (int) errors.size()).joinIntoString ("; ");
         EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), home.folder.getChildFile ("Samples").getFullPathName());
         EXPECT_EQ (VKProperty::readKey ("info", "GRW", "TooltipEnabled").toString(), "true");
         EXPECT_EQ (home.folder.getChildFile ("GRW/Configs").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2)
