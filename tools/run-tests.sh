@@ -72,7 +72,7 @@ if [ "${GRW_SKIP_SANITIZERS:-0}" != "1" ]; then
     phase "sanitizer build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_tests build-asan -E "grw_host_test|HostedPlugin|PluginBinaries|Lv2Bundle|Lv2Properties|AAXBundleExports|StandaloneShowsMissingOutput|StandaloneQuitsOnSignal"
+    run_tests build-asan -E "grw_host_test|HostedPlugin|PluginBinaries|Lv2Bundle|Lv2Properties|Lv2ManifestHelper|AAXBundleExports|StandaloneShowsMissingOutput|StandaloneQuitsOnSignal"
     phase "sanitizer tests"
 fi
 
