@@ -448,7 +448,9 @@ TEST (Lv2Properties, ParametersMarkedInEveryRunAreReportedInTurn)
         {
             lastReported[uri] = run;
             if (host.declaration.parameters.count (uri) != 0)
+            {
                 EXPECT_NEAR (value, minimumOf (uri), 1.0e-5f) << host.declaration.parameters.at (uri).label;
+            }
         }
         if (run + 1 < runsForAll)
             continue;
