@@ -12,6 +12,22 @@
 
 namespace BandFilterBank
 {
+namespace
+{
+// Where the one-pass forms may not run: each lane through its cascade alone, the later lanes
+// first, so a lane's input is read whole before an earlier lane may write over it.
+void processEachLaneAlone (const Lane* lanes, int numLanes, int numSamples) noexcept
+{
+    for (int k = numLanes - 1; k >= 0; --k)
+    {
+        const auto& lane = lanes[k];
+        if (lane.output != lane.input)
+            std::copy (lane.input, lane.input + numSamples, lane.output);
+        lane.design->process (numSamples, lane.output, *lane.offset, lane.state);
+    }
+}
+} // namespace
+
 #if GRW_BAND_BANK_AVX
 namespace
 {
@@ -51,6 +67,11 @@ bool isAvailable() noexcept
 
 void process (const Lane* lanes, int numLanes, int numStages, int numSamples) noexcept
 {
+    if (! isAvailable())
+    {
+        processEachLaneAlone (lanes, numLanes, numSamples);
+        return;
+    }
     const bool wide = KernelSets::use (KernelSets::Set::avx512);
     // A short group is filled up with a lane that writes into a scratch of its own.
     Dsp::DirectFormII spareState[6];
@@ -135,6 +156,9 @@ bool isAvailable() noexcept
     return false;
 }
 
-void process (const Lane*, int, int, int) noexcept {}
+void process (const Lane* lanes, int numLanes, int, int numSamples) noexcept
+{
+    processEachLaneAlone (lanes, numLanes, numSamples);
+}
 #endif
 } // namespace BandFilterBank

@@ -17,7 +17,8 @@ struct Lane
     float* output = nullptr;
 };
 
-// Whether process() can run here (the processor has AVX); otherwise filter each lane alone.
+// Whether process() runs its one-pass forms here (the processor has AVX). Where it does not,
+// process() filters each lane alone, as a caller would, and gains the caller nothing.
 bool isAvailable() noexcept;
 
 // At most 8 lanes, every design with numStages stages. A lane may write its output over another

@@ -201,14 +201,12 @@ void expectBankMatchesEachLaneAlone (int order, int numStages, std::initializer_
 }
 } // namespace
 
-// The bank has forms from AVX up. Where those may not run (a processor without AVX, or AVX
-// switched off) it must say so, and its callers filter each lane alone (MultiBandDist's tests
-// check them in every form); where they may, each of its forms must match the lanes alone.
+// The bank's one-pass forms need AVX. Where they may not run (a processor without AVX, or AVX
+// switched off) it must say so, and it filters each lane alone; in every form it runs here, each
+// lane must come out as the lane alone.
 TEST (BlockKernels, BandSplitInOnePassMatchesEachBandAlone)
 {
     ASSERT_EQ (BandFilterBank::isAvailable(), kernelforms::allowedHere (KernelSets::Set::avx));
-    if (! BandFilterBank::isAvailable())
-        GTEST_SKIP() << "AVX may not run here, so the bank has no form to check; its callers filter each lane alone";
 
     // Short groups, full groups, and single stages, whose two groups run in one loop; a group of
     // two lanes with an even stage count folds its stages into one register's four lanes.
