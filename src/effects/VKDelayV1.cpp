@@ -440,8 +440,6 @@ void VKDelayV1::updateInstanceNumber_()
         n += t->activated && t->enabled && t->hasLines() ? 1 : 0;
     }
     activatedCount = activatedTaps;
-    if (n > 0)
-        tapNorm = (float) (1.0 / (double) n);
     if (n >= 2 && inUseCount.load() <= 1)
         spreadLine.reset();
     inUseCount.store (n, std::memory_order_release);
@@ -473,9 +471,8 @@ void VKDelayV1::render (const float* const* in, int numChannels, int n, float* c
         if (spreadLine.needsResize())
             spreadLine.resize();
         // The sum is scaled by the taps it really adds up, whatever the set-up side counted last.
-        const float norm = count > 0 ? (float) (1.0 / (double) count) : 0.0f;
-        g = linear (sendDb.load()) * norm;
-        const float gR = linear (reverbSendDb.load()) * norm;
+        g = sendGainOver (count);
+        const float gR = reverbSendGainOver (count);
 
         if (numChannels == 2)
         {

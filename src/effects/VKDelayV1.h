@@ -154,11 +154,14 @@ public:
     // mutex for the rendering only.
     void render (const float* const* in, int numChannels, int n, float* const* wet, float* const* send) noexcept;
 
-    // The gains the render puts on the taps' sum for the output and for the reverb, from the
-    // latest levels and taps in use: both change on their own threads, so nothing derived from
-    // them is stored.
-    float getSendGain() const noexcept { return linear (sendDb.load()) * tapNorm.load(); }
-    float getReverbSendGain() const noexcept { return linear (reverbSendDb.load()) * tapNorm.load(); }
+    // The gains the render puts on the sum of that many taps for the output and for the reverb,
+    // from the latest levels: levels and taps change on their own threads, so nothing derived
+    // from them is stored.
+    float sendGainOver (int numTaps) const noexcept { return linear (sendDb.load()) * tapNorm (numTaps); }
+    float reverbSendGainOver (int numTaps) const noexcept { return linear (reverbSendDb.load()) * tapNorm (numTaps); }
+    // The same for the taps in use now.
+    float getSendGain() const noexcept { return sendGainOver (getInUseCount()); }
+    float getReverbSendGain() const noexcept { return reverbSendGainOver (getInUseCount()); }
 
     int getInUseCount() const noexcept { return inUseCount.load (std::memory_order_acquire); }
     // Audio side: the longest line of the taps the last render ran, in frames.
@@ -170,8 +173,6 @@ public:
     mutable FxMutex mutex;
     std::array<std::unique_ptr<VKDelayCore>, numTaps> taps;
     std::array<VKDelayCore*, numTaps> activeTaps {};
-    // One over the taps in use; written by the set-up side under the mutex.
-    std::atomic<float> tapNorm { 0.0f };
     std::atomic<int> activatedCount { 0 };
     std::atomic<int> inUseCount { 0 };
     std::atomic<bool> sendLocked { false };
@@ -188,4 +189,6 @@ public:
     bool switchedOn = true;
 
     static float linear (float db) noexcept;
+    // One over that many taps; no taps add up to nothing.
+    static float tapNorm (int numTaps) noexcept { return numTaps > 0 ? (float) (1.0 / (double) numTaps) : 0.0f; }
 };
