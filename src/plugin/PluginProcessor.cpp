@@ -137,8 +137,7 @@ GrwAudioProcessor::~GrwAudioProcessor()
 
     // The loading thread never looks at the exit flag: a running load always ends first.
     signalThreadShouldExit();
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForThreadToExit (-1);
 
     // From here on the streaming thread no longer refills our voices.
     VKDSHelper::removeInst (&instrument);
@@ -376,8 +375,7 @@ void GrwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || ! state->hasTagName ("KRT_STATE"))
         return;
 
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForThreadToExit (-1);
     parameters.loadState (state.get());
 }
 
@@ -440,8 +438,7 @@ bool GrwAudioProcessor::setInstDir (juce::String folder)
     // and no load starts meanwhile), then the audio, then the streaming pass.
     const auto serialised = parameters.holdEngineWork();
     // A load under way adds the databases about to go.
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForThreadToExit (-1);
     holdAudioForLoad();
     {
         // The voices still play the databases about to go.
@@ -614,8 +611,7 @@ void GrwAudioProcessor::changeDB (const juce::String& dbName, bool, bool removeP
 {
     // Engine work first, then the audio and the streaming pass (the lock order).
     const auto serialised = parameters.holdEngineWork();
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForThreadToExit (-1);
 
     // A stored tune file only fits the database named by its extension.
     const juce::File tune (parameters.tunePath);
