@@ -304,6 +304,8 @@ bool attributeIsTrue (const juce::XmlElement& element, const char* name)
 struct BendShape
 {
     VKTabBendPoint origin { 0, 0, false }, middle1 { 600, 0, false }, middle2 { 600, 0, false }, destination { 1200, 0, false };
+    // The points' values as the document gives them, in hundredths of a tone (100 = a full tone).
+    int32_t originHundredths = 0, middleHundredths = 0, destinationHundredths = 0;
 
     // Document offsets run 0..100; the model's positions 0..1200.
     static int32_t position (int32_t offset) { return (int32_t) std::clamp<int64_t> ((int64_t) offset * 12, 0, 1200); }
@@ -323,12 +325,12 @@ struct BendShape
             return true;
 
         const int32_t number = gpxLeadingInt (textOf (valueElement));
-        if (rest == "OriginValue")            origin.value = number / 25;
+        if (rest == "OriginValue")            origin.value = (originHundredths = number) / 25;
         else if (rest == "OriginOffset")      origin.position = position (number);
-        else if (rest == "MiddleValue")       middle1.value = middle2.value = number / 25;
+        else if (rest == "MiddleValue")       middle1.value = middle2.value = (middleHundredths = number) / 25;
         else if (rest == "MiddleOffset1")     middle1.position = position (number);
         else if (rest == "MiddleOffset2")     middle2.position = position (number);
-        else if (rest == "DestinationValue")  destination.value = number / 25;
+        else if (rest == "DestinationValue")  destination.value = (destinationHundredths = number) / 25;
         else                                  destination.position = position (number);
         return true;
     }
@@ -341,6 +343,15 @@ struct BendShape
         if (middle2.position != middle1.position)
             points.push_back (middle2);
         points.push_back (destination);
+    }
+
+    // The bend's amount as the other formats state it: the highest of the points appendTo keeps.
+    int32_t highestHundredths() const
+    {
+        int32_t highest = std::max (originHundredths, destinationHundredths);
+        if ((middle1.position != origin.position && middle1.value != origin.value) || middle2.position != middle1.position)
+            highest = std::max (highest, middleHundredths);
+        return highest;
     }
 };
 
@@ -907,7 +918,10 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                     }
                 }
                 if (bended)
+                {
                     bend.appendTo (effect.bendPoints);
+                    effect.bendValue = bend.highestHundredths();
+                }
             }
             else if (tag == "AntiAccent")
             {

@@ -325,17 +325,30 @@ TEST (GpifReader, NoteProperties)
     const Case cases[] = {
         slide (2, true, 0), slide (1, true, 1), slide (6, true, 2), slide (48, true, 5), slide (64, true, 6),
         { "bend to a whole tone", on (prop ("Bended") + prop ("BendDestinationValue", "Float", "100")), {},
-          [] (const VKTabNote& n) { EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1200, 4 } })); } },
+          [] (const VKTabNote& n)
+          {
+              EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1200, 4 } }));
+              EXPECT_EQ (n.effect.bendValue, 100); // labelled "Full" as the other formats' bends are
+          } },
         { "bend with its middle",
           on (prop ("Bended") + prop ("BendMiddleOffset1", "Float", "31.9") + prop ("BendMiddleOffset2", "Float", "31.9")
               + prop ("BendMiddleValue", "Float", "50") + prop ("BendOriginOffset", "Float", "0") + prop ("BendOriginValue", "Float", "0")
               + prop ("BendDestinationOffset", "Float", "63.8") + prop ("BendDestinationValue", "Float", "100")), {},
-          [] (const VKTabNote& n) { EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 372, 2 }, { 756, 4 } })); } },
+          [] (const VKTabNote& n)
+          {
+              EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 372, 2 }, { 756, 4 } }));
+              EXPECT_EQ (n.effect.bendValue, 100);
+          } },
+        { "bend and release: the amount is the highest point's, in the document's hundredths of a tone",
+          on (prop ("Bended") + prop ("BendMiddleValue", "Float", "150") + prop ("BendDestinationValue", "Float", "0")), {},
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 150); } },
+        { "pre-bend of a quarter tone held", on (prop ("Bended") + prop ("BendOriginValue", "Float", "25") + prop ("BendDestinationValue", "Float", "25")), {},
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 25); } },
         { "bend offsets beyond the note are held to it",
           on (prop ("Bended") + prop ("BendOriginOffset", "Float", "-40") + prop ("BendDestinationOffset", "Float", "2000000000")), {},
           [] (const VKTabNote& n) { EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1200, 0 } })); } },
         { "bend values without Bended make no points", on (prop ("BendDestinationValue", "Float", "100")), {},
-          [] (const VKTabNote& n) { EXPECT_TRUE (n.effect.bendPoints.empty()); EXPECT_FALSE (n.effect.bend); } },
+          [] (const VKTabNote& n) { EXPECT_TRUE (n.effect.bendPoints.empty()); EXPECT_FALSE (n.effect.bend); EXPECT_EQ (n.effect.bendValue, 0); } },
         { "harmonics", on (prop ("HarmonicType", "HType", "Natural") + prop ("HarmonicFret", "HFret", "12.5")), {},
           [] (const VKTabNote& n) { EXPECT_TRUE (n.effect.harmonic); EXPECT_EQ (n.effect.harmonicType, 0); EXPECT_EQ (n.effect.harmonicData, 12); } },
         { "harmonic without its type", on (prop ("HarmonicType")), {},
