@@ -380,8 +380,11 @@ TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
     EXPECT_NE (tab.getCurrentBeat(), nullptr);
     page->songLoaded();
     EXPECT_EQ (tab.getSong(), player->getSong());
-    EXPECT_EQ (tab.getTrack(), &player->getSong()->tracks[0]);
-    EXPECT_EQ (tab.getWidth(), player->getSong()->tracks[0].layoutWidth);
+    // The strip's own spacing of the new song's track: its measures, at least the readers' width.
+    ASSERT_NE (tab.getTrack(), nullptr);
+    EXPECT_EQ (tab.getTrack()->measures.size(), player->getSong()->tracks[0].measures.size());
+    EXPECT_EQ (tab.getWidth(), tab.getTrack()->layoutWidth);
+    EXPECT_GE (tab.getWidth(), player->getSong()->tracks[0].layoutWidth);
     // The current beat near the start: the view stays at 0.
     EXPECT_EQ (page->viewer->viewport->getViewPositionX(), 0);
     tab.setCurrentBeat (5, 0);
@@ -408,7 +411,8 @@ TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)
             player->checkAndUpdate();
             page->songLoaded();
             auto& tab = *page->viewer->tab;
-            ASSERT_EQ (tab.getTrack(), &song->tracks[(size_t) t]);
+            ASSERT_NE (tab.getTrack(), nullptr);
+            ASSERT_EQ (tab.getTrack()->measures.size(), song->tracks[(size_t) t].measures.size());
             // The first screenful, as the viewport shows it.
             juce::Image image (juce::Image::ARGB, juce::jmin (1050, juce::jmax (1, tab.getWidth())), juce::jmax (1, tab.getHeight()), true);
             juce::Graphics g (image);

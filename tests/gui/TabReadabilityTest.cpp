@@ -4,9 +4,11 @@
 #include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/tab/VKTabStripLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -174,6 +176,8 @@ TEST (TabReadability, NumbersOfNeighbouringStringsAndBeatsNeverTouch)
         x = next;
     }
     track.layoutWidth = x + 40;
+    // Spaced as the tab page spaces it; each picture below draws these places as they are.
+    track = VKTabStripLayout::widened (track, false);
     const auto image = drawTrack (track);
     GuiTest::save (image, "tab-numbers-apart");
 
@@ -301,6 +305,15 @@ struct MarkedSong
 
     VKTabTrack track;
     std::vector<Mark> marks;
+
+    // The song spaced as the tab page spaces it (room made where marks need it); its variants
+    // below keep those places.
+    static MarkedSong spaced()
+    {
+        MarkedSong song;
+        song.track = VKTabStripLayout::widened (song.track, false);
+        return song;
+    }
 
     MarkedSong()
     {
@@ -513,7 +526,7 @@ bool rowsMeet (const Pixels& a, const Pixels& b)
 
 TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
 {
-    const MarkedSong song;
+    const auto song = MarkedSong::spaced();
     const auto image = drawTrack (song.track);
     GuiTest::save (image, "tab-marks-clear");
 
@@ -610,7 +623,7 @@ TEST (TabReadability, DigitsOfANumberStandCloserThanTheNextNumber)
 {
     // Each number against the one of the next beat on the same string: the paper between them
     // is more than twice as wide as any gap inside either, so "14 15" never reads "1415".
-    const MarkedSong song;
+    const auto song = MarkedSong::spaced();
     const auto plain = song.plain();
     const auto image = drawTrack (plain);
     const auto notes = song.notes();
@@ -631,5 +644,87 @@ TEST (TabReadability, DigitsOfANumberStandCloserThanTheNextNumber)
             const int inside = juce::jmax (gapInside (numbers[k]), gapInside (numbers[l]));
             EXPECT_GT (gapBetween (numbers[k], numbers[l]), 2 * inside) << "inside " << inside;
         }
+}
+
+// The pixels a text inks when drawn alone at 1x on the paper, placed at its ink's top left.
+std::vector<juce::Point<int>> glyphPixels (const juce::Font& font, const juce::String& text)
+{
+    GrwLookRegistry::get();
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (paperArgb));
+    g.setColour (juce::Colours::black);
+    g.setFont (font);
+    g.drawText (text, 0, 0, 60, 60, juce::Justification::centred, false);
+    std::vector<juce::Point<int>> pixels;
+    int left = 1 << 20, top = 1 << 20;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (isAnyInk (image.getPixelAt (x, y)))
+            {
+                pixels.push_back ({ x, y });
+                left = juce::jmin (left, x);
+                top = juce::jmin (top, y);
+            }
+    for (auto& p : pixels)
+        p -= { left, top };
+    return pixels;
+}
+
+int heightOf (const std::vector<juce::Point<int>>& pixels)
+{
+    int top = 1 << 20, bottom = -1;
+    for (const auto& p : pixels)
+        top = juce::jmin (top, p.y), bottom = juce::jmax (bottom, p.y);
+    return bottom - top + 1;
+}
+
+// The share of two inks' pixels (placed at their top left) that only one of them has.
+double unlike (const std::vector<juce::Point<int>>& a, const std::vector<juce::Point<int>>& b)
+{
+    const auto has = [] (const std::vector<juce::Point<int>>& ink, juce::Point<int> p) { return std::find (ink.begin(), ink.end(), p) != ink.end(); };
+    int shared = 0;
+    for (const auto& p : a)
+        shared += has (b, p);
+    const int all = (int) (a.size() + b.size()) - shared;
+    return all == 0 ? 0.0 : 1.0 - (double) shared / (double) all;
+}
+
+TEST (TabReadability, FractionsReadApartAndRestsLookLikeNoDigit)
+{
+    // The amounts' fractions as the strip draws them (the glyph font at 12): 9 pixels tall or
+    // more; 1/4 and 3/4 unlike in their upper left quarters (the numerators), 1/4 and 1/2 in their
+    // lower right ones (the denominators), past the slash they share.
+    const auto glyphs = VKTabStaffDrawing::glyphFont (12.0f);
+    const auto quarter = glyphPixels (glyphs, ":"), half = glyphPixels (glyphs, ";"), threeQuarters = glyphPixels (glyphs, "<");
+    for (const auto* f : { &quarter, &half, &threeQuarters })
+        EXPECT_GE (heightOf (*f), 9);
+    const auto part = [] (const std::vector<juce::Point<int>>& ink, bool upper) {
+        int width = 0;
+        for (const auto& p : ink)
+            width = juce::jmax (width, p.x + 1);
+        const int middle = heightOf (ink) / 2;
+        std::vector<juce::Point<int>> kept;
+        for (const auto& p : ink)
+            if ((p.y < middle) == upper && (p.x < width / 2) == upper)
+                kept.push_back (p);
+        return kept;
+    };
+    EXPECT_GT (unlike (part (quarter, true), part (threeQuarters, true)), 0.4);
+    EXPECT_GT (unlike (part (quarter, false), part (half, false)), 0.4);
+    EXPECT_GT (unlike (part (half, false), part (threeQuarters, false)), 0.4);
+
+    // Rests (the glyph font at 26) against the strip's digits: taller than any, and unlike each.
+    const auto digits = VKTabStaffDrawing::digitFont();
+    for (const char* rest : { "G", "H", "I", "J" })
+    {
+        const auto r = glyphPixels (VKTabStaffDrawing::glyphFont (26.0f), rest);
+        for (int d = 0; d <= 9; ++d)
+        {
+            const auto digit = glyphPixels (digits, juce::String (d));
+            EXPECT_GE (heightOf (r), heightOf (digit) + 4) << rest << " beside " << d;
+            EXPECT_GT (unlike (r, digit), 0.5) << rest << " beside " << d;
+        }
+    }
 }
 } // namespace TabReadabilityTests

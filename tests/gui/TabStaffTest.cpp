@@ -144,7 +144,8 @@ TEST (TabStaff, RepeatCloseCountsAndTheLastMeasure)
     const auto three = labelsOf (ops, "3x");
     ASSERT_EQ (three.size(), 1u);
     EXPECT_EQ ((int) three[0].x, 200 - 20);
-    EXPECT_EQ (baselineOf (three[0]), 29);
+    // Two rows of paper above the next measure's number.
+    EXPECT_EQ (baselineOf (three[0]), 27);
     EXPECT_TRUE (hasBar (ops, 99) && hasBar (ops, 97));
 
     // On the last measure the dots stand at W - 20 and no thin-thick pair is added; the final bar
@@ -418,12 +419,12 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
         { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 46, {}, {} },
         { "staccato", [] (auto& b, auto&) { b.hasStaccato = true; }, nullptr, 0, 0, { { 99, 36, 2, 2 } }, {} },
         { "let ring", [] (auto&, auto& n) { n.effect.letRing = true; }, nullptr, 0, 0, { { 104, 55, 2, 2 }, { 107, 55, 2, 2 } }, {} },
-        // Strokes from x + 4 to x + 12 (out) and x - 12 to x - 4 (in), their ends moved off the
-        // number's ink by a column of paper and the column a smoothed end darkens.
-        { "slide out downwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 2; }, nullptr, 0, 0, {}, { { 105, 50, 112, 57 } } },
-        { "slide out upwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 3; }, nullptr, 0, 0, {}, { { 105, 57, 112, 50 } } },
-        { "slide in from below", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 4; }, nullptr, 0, 0, {}, { { 88, 57, 94, 50 } } },
-        { "slide in from above", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 5; }, nullptr, 0, 0, {}, { { 88, 50, 94, 57 } } },
+        // Strokes 8 pixels long beside the number, 2 columns of paper from its ink (and the
+        // column a smoothed end darkens), within the rows 3 above and 3 below the string line.
+        { "slide out downwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 2; }, nullptr, 0, 0, {}, { { 106, 50, 114, 56 } } },
+        { "slide out upwards", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 3; }, nullptr, 0, 0, {}, { { 106, 56, 114, 50 } } },
+        { "slide in from below", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 4; }, nullptr, 0, 0, {}, { { 85, 56, 93, 50 } } },
+        { "slide in from above", [] (auto&, auto& n) { n.effect.slide = true; n.effect.slideType = 5; }, nullptr, 0, 0, {}, { { 85, 50, 93, 56 } } },
     };
     for (const auto& c : marks)
     {
@@ -448,17 +449,21 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
         for (const auto& l : c.strokes)
         {
             bool drawn = false;
+            juce::String segments;
             for (const auto& op : painter.ofKind (VKRecordingPainter::segment))
+            {
                 drawn = drawn || ((int) op.x == l[0] && (int) op.y == l[1] && (int) op.w == l[2] && (int) op.h == l[3]);
-            EXPECT_TRUE (drawn) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
+                segments << " (" << op.x << "," << op.y << ")-(" << op.w << "," << op.h << ")";
+            }
+            EXPECT_TRUE (drawn) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3] << "; drawn:" << segments;
         }
     }
 }
 
 TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
 {
-    // A note tied from the beat before: the arc under its line from that beat's x, no number. A
-    // tie source outside the track draws nothing.
+    // A note tied from the beat before: the arc just under its line from a column after that
+    // beat's number to this beat, no number. A tie source outside the track draws nothing.
     auto from = makeBeat (60, 4, { makeNote (4, 9) });
     auto tied = makeNote (4, 9);
     tied.tiedDestination = true;
@@ -469,8 +474,8 @@ TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
     EXPECT_TRUE (painter.labels ("9").empty());
     const auto arcs = painter.ofKind (VKRecordingPainter::arc);
     ASSERT_EQ (arcs.size(), 1u);
-    EXPECT_FLOAT_EQ (arcs[0].x, 80.0f);
-    EXPECT_FLOAT_EQ (arcs[0].y, 78.0f);
+    EXPECT_FLOAT_EQ (arcs[0].x, 82.0f);
+    EXPECT_FLOAT_EQ (arcs[0].y, 74.0f);
     EXPECT_EQ (arcs[0].text, "lower");
     tied.tiedBeat = 5;
     EXPECT_TRUE (drawOne (makeBeat (100, 4, { tied }), nullptr, false, &track).ofKind (VKRecordingPainter::arc).empty());

@@ -161,10 +161,29 @@ def ring_shape(cx, cy, rx, ry, width):
     return stroke(points, width)
 
 
+# The fractions of bend and whammy amounts are drawn 12 pixels high (174 units a pixel): a small
+# numerator up left and denominator down right, each 5 pixels tall in strokes a pixel wide with
+# square corners, a slash between them; about 11 pixels in all, so 1/4, 1/2 and 3/4 read apart.
+SMALL_DIGITS = {
+    # Polylines in a box 520 wide and 900 high, origin at the lower left.
+    "1": [[(100, 700), (320, 900), (320, 0)]],
+    "2": [[(40, 720), (160, 880), (380, 880), (480, 720), (480, 580), (40, 20), (520, 20)]],
+    "3": [[(40, 880), (480, 880), (240, 520), (400, 500), (490, 380), (490, 150), (380, 20), (40, 20)]],
+    "4": [[(380, 0), (380, 900), (30, 260), (520, 260)]],
+}
+
+
+def small_digit(ch, dx, dy):
+    shapes = []
+    for line in SMALL_DIGITS[ch]:
+        shapes += stroke([(x + dx, y + dy) for x, y in line], 170)
+    return shapes
+
+
 def fraction(top, bottom):
-    shapes = translate(digit(top), 40, 760, 0.45)
-    shapes += translate(digit(bottom), 460, 200, 0.45)
-    shapes += stroke([(180, -260), (760, 760)], 70)
+    shapes = small_digit(top, 40, 800)
+    shapes += small_digit(bottom, 700, -380)
+    shapes += stroke([(230, -380), (1010, 1700)], 130)
     return shapes
 
 
@@ -190,10 +209,10 @@ def glyph_shapes():
     g = {}
     for ch in "0123456789":
         g[ch] = (digit(ch), 760)
-    g[":"] = (fraction("1", "4"), 900)
-    g[";"] = (fraction("1", "2"), 900)
+    g[":"] = (fraction("1", "4"), 1300)
+    g[";"] = (fraction("1", "2"), 1300)
     g["\u037e"] = g[";"]
-    g["<"] = (fraction("3", "4"), 900)
+    g["<"] = (fraction("3", "4"), 1300)
     g["("] = (stroke(curve((60, 200), (500, 600), (940, 200)), 70), 1000)
     g[")"] = (stroke(curve((60, 500), (500, 100), (940, 500)), 70), 1000)
     g["="] = (rect(80, 0, 130, 1200) + rect(230, 0, 280, 1200), 360)
@@ -203,14 +222,16 @@ def glyph_shapes():
         g[ch] = (flags(i + 1), 560)
     g["E"] = (disc(160, 300, 110), 320)
     g["s"] = g["E"]
-    # Rests: quarter (zigzag), then eighth to sixty-fourth (a hook per value).
+    # Rests: quarter (zigzag), then eighth to sixty-fourth: a hair-thin stem slanting down to the
+    # left and, for each value, a big round blob with a thin hook to the stem. Nothing like the
+    # strip's bold digits: no bar, no stroke as heavy as theirs, and taller than them.
     g["F"] = (stroke([(260, 1000), (120, 750), (320, 500), (160, 250), (300, 0)], 90), 460)
     for i, ch in enumerate("GHIJ"):
-        shapes = stroke([(420, 900), (220, -150 - 200 * i)], 70)
+        shapes = stroke([(470, 960), (200, -300 - 200 * i)], 45)
         for k in range(i + 1):
-            y = 860 - k * 260
-            shapes += disc(180, y - 60, 80) + stroke([(180, y - 60), (300, y - 90), (420 - 40 * k, y)], 60)
-        g[ch] = (shapes, 560)
+            y = 900 - k * 270
+            shapes += disc(150, y - 90, 125) + stroke(curve((150, y - 200), (330, y - 230), (470 - 40 * k, y + 50)), 45)
+        g[ch] = (shapes, 600)
     g["a"] = (stroke([(100, 100), (700, 700)], 160) + stroke([(100, 700), (700, 100)], 160), 800)
     g["b"] = (rect(80, 200, 380, 500) + rect(480, 200, 780, 500), 860)
     g["c"] = (stroke([(400, 700), (700, 400), (400, 100), (100, 400), (400, 700)], 80), 800)

@@ -2,6 +2,7 @@
 
 #include "base/VKPluginController.h"
 #include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/tab/VKTabStripLayout.h"
 #include "tab/VKTabPlayer.h"
 
 #include <BinaryDataTab.h>
@@ -23,13 +24,15 @@ void VKTab::setTrack (std::shared_ptr<const VKTabSong> newSong, int index)
     song = std::move (newSong);
     trackIndex = index;
     beatMeasure = beatIndex = -1;
+    laidOut.reset();
+    if (song != nullptr && trackIndex >= 0 && trackIndex < (int) song->tracks.size())
+        laidOut = std::make_unique<VKTabTrack> (
+            VKTabStripLayout::widened (song->tracks[(size_t) trackIndex], player != nullptr && player->fourStrings));
 }
 
 const VKTabTrack* VKTab::getTrack() const
 {
-    if (song == nullptr || trackIndex < 0 || trackIndex >= (int) song->tracks.size())
-        return nullptr;
-    return &song->tracks[(size_t) trackIndex];
+    return laidOut.get();
 }
 
 void VKTab::setCurrentBeat (int measure, int beat)

@@ -28,12 +28,14 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    // The track to draw (of the song given) and the beat to highlight (-1: none).
+    // The track to draw (of the song given) and the beat to highlight (-1: none). The beat is
+    // counted in the song's track: the strip's own copy keeps its measures and beats.
     void setTrack (std::shared_ptr<const VKTabSong> song, int trackIndex);
     void setCurrentBeat (int measure, int beat);
     // The player's position beat while a jump or start is pending, else the beat it sounded last.
     void takePlayerBeat();
 
+    // The track as the strip lays it out: the song's, with room made where marks need it.
     const VKTabTrack* getTrack() const;
     const VKTabBeat* getCurrentBeat() const;
     int getCurrentBeatX() const;
@@ -58,6 +60,7 @@ private:
     VKPluginController* controller;
     std::shared_ptr<const VKTabSong> song;
     int trackIndex = -1;
+    std::unique_ptr<VKTabTrack> laidOut;
     int beatMeasure = -1, beatIndex = -1;
     // The x of the column last highlighted by playback, kept across a change of song.
     int highlightX = -1;

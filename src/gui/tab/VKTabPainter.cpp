@@ -1,5 +1,42 @@
 #include "gui/tab/VKTabPainter.h"
 
+const char* VKTabMark::nameOf (Kind kind)
+{
+    switch (kind)
+    {
+        case none: return "nothing";
+        case number: return "number";
+        case grace: return "grace";
+        case trillFret: return "trill fret";
+        case bendArrow: return "bend arrow";
+        case bendLabel: return "bend label";
+        case slide: return "slide";
+        case tie: return "tie";
+        case hammer: return "hammer arc";
+        case tremolo: return "tremolo";
+        case letRing: return "let ring";
+        case trill: return "trill";
+        case accent: return "accent";
+        case whammy: return "whammy";
+        case label: return "label";
+        case vibrato: return "vibrato";
+        case chordName: return "chord name";
+        case beatText: return "text";
+        case rest: return "rest";
+        case barline: return "barline";
+        case ending: return "ending";
+        case measureNumber: return "measure number";
+        case marker: return "marker";
+    }
+    return "item";
+}
+
+bool VKTabMark::isWord() const
+{
+    return kind == bendLabel || kind == label || kind == chordName || kind == beatText || kind == marker || kind == measureNumber
+           || kind == whammy;
+}
+
 void VKTabPainter::dashedLine (float x1, float x2, float y, float dash, float gap, float width)
 {
     if (x2 - x1 < 0.1f)

@@ -4,6 +4,48 @@
 
 #include <vector>
 
+// One item the tablature strip draws, as the layout check names it: what it is, the measure, beat
+// (0-based) and string (1 = the top line; 0: none) it belongs to, and its text where it has one.
+struct VKTabMark
+{
+    enum Kind
+    {
+        none,
+        number,        // a fret number
+        grace,         // a grace note's fret
+        trillFret,     // a trill's fret beside its note
+        bendArrow,
+        bendLabel,     // a bend's amount: "Full", whole tones, a fraction
+        slide,         // a slide's stroke, out of or into a number or between two
+        tie,
+        hammer,        // a hammer-on or pull-off arc
+        tremolo,       // tremolo-picking slashes
+        letRing,
+        trill,         // the "tr" sign
+        accent,        // accent, fade-in or staccato
+        whammy,        // a whammy bar's sign and amount
+        label,         // a technique or span label ("PM", "LS", "H", "SI" ...)
+        vibrato,
+        chordName,
+        beatText,
+        rest,
+        barline,       // a measure's bar lines, repeat signs and time signature
+        ending,        // an alternative ending's bracket and numbers
+        measureNumber,
+        marker
+    };
+    Kind kind = none;
+    int measure = -1, beat = -1, string = 0;
+    juce::String what;
+    // Drawn between this beat and an earlier one (a tie, a hammer arc, a legato slide and its
+    // label): it does not move with the beat alone.
+    bool between = false;
+
+    static const char* nameOf (Kind);
+    // Texts that read as words (labels, names, amounts): they keep more room from each other.
+    bool isWord() const;
+};
+
 // The handful of drawing operations the tablature strip and the fretboard indicators use, so the
 // same drawing code paints into a juce::Graphics or into a list of operations that tests read
 // back with exact coordinates.
@@ -11,6 +53,10 @@ class VKTabPainter
 {
 public:
     virtual ~VKTabPainter() = default;
+
+    // What the operations from here on draw, until the next mark (VKTabMark::none: nothing the
+    // layout check looks at). Painting ignores it.
+    virtual void mark (const VKTabMark&) {}
 
     virtual void setColour (juce::Colour) = 0;
     virtual void setFont (const juce::Font&) = 0;

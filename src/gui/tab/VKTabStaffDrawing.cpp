@@ -1,6 +1,7 @@
 #include "gui/tab/VKTabStaffDrawing.h"
 
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
+#include "gui/tab/VKTabInk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,26 +18,10 @@ int stringY (int s) { return 33 + 10 * s; }
 
 bool isWideVibrato (const VKTabBeat& b) { return b.effect.vibrato; }
 
-// Marks are placed by the pixels their ink darkens. An outline edge darkens the pixel it
-// reaches into by more than a sliver.
-int firstPixel (float edge) { return (int) std::floor (edge + 0.15f); }
-int endPixel (float edge) { return (int) std::ceil (edge - 0.15f); }
-
-juce::Rectangle<int> pixelsOf (juce::Rectangle<float> ink)
-{
-    if (ink.isEmpty())
-        return {};
-    return juce::Rectangle<int>::leftTopRightBottom (firstPixel (ink.getX()), firstPixel (ink.getY()), endPixel (ink.getRight()),
-                                                     endPixel (ink.getBottom()));
-}
-
-// The rows or columns of paper between two inks, whichever is more.
-int paperBetween (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
-{
-    const int across = juce::jmax (b.getX() - a.getRight(), a.getX() - b.getRight());
-    const int down = juce::jmax (b.getY() - a.getBottom(), a.getY() - b.getBottom());
-    return juce::jmax (across, down);
-}
+using VKTabInk::paperBetween;
+using VKTabInk::pixelsOf;
+using VKTabInk::runInk;
+using VKTabInk::textInk;
 
 // A mark's ink keeps a pixel of paper from every other ink, and what it shades (a box behind
 // it) covers none of them.
@@ -46,66 +31,6 @@ bool clearOf (const juce::Rectangle<int>& ink, const juce::Rectangle<int>& shade
         if (paperBetween (ink, other) < 1 || shade.intersects (other))
             return false;
     return true;
-}
-
-// One character's outline in a font at horizontal scale 1: its extent from the origin on the
-// baseline (y downwards), asked of the face once per face, size and character.
-struct GlyphInk
-{
-    float left = 0, right = 0, top = 0, bottom = 0;
-};
-
-GlyphInk glyphInk (const juce::Font& font, juce::juce_wchar c)
-{
-    using Key = std::tuple<juce::String, juce::String, float, juce::juce_wchar>;
-    static thread_local std::map<Key, GlyphInk> known;
-    const auto plain = font.withHorizontalScale (1.0f);
-    const Key key { plain.getTypefaceName(), plain.getTypefaceStyle(), plain.getHeight(), c };
-    if (const auto found = known.find (key); found != known.end())
-        return found->second;
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (plain, juce::String::charToString (c), 0.0f, 0.0f);
-    juce::Path outline;
-    glyphs.createPath (outline);
-    const auto bounds = outline.getBounds();
-    const GlyphInk ink { bounds.getX(), bounds.getRight(), bounds.getY(), bounds.getBottom() };
-    known.emplace (key, ink);
-    return ink;
-}
-
-// The outline of a line of text whose first character starts at `left`, on `baseline`.
-juce::Rectangle<float> runInk (const juce::Font& font, const juce::String& text, float left, float baseline)
-{
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    font.getGlyphPositions (text, glyphs, offsets);
-    const float scale = font.getHorizontalScale();
-    juce::Rectangle<float> ink;
-    int i = 0;
-    for (auto c = text.getCharPointer(); ! c.isEmpty() && i < glyphs.size(); ++i)
-    {
-        const auto g = glyphInk (font, c.getAndAdvance());
-        if (g.right <= g.left)
-            continue;
-        const juce::Rectangle<float> one (left + offsets[i] + g.left * scale, baseline + g.top, (g.right - g.left) * scale,
-                                          g.bottom - g.top);
-        ink = ink.isEmpty() ? one : ink.getUnion (one);
-    }
-    return ink;
-}
-
-// The pixels a text darkens drawn into a box as the painter draws it: the line's advance placed
-// by the horizontal justification, the font's height centred in the box (or at its top).
-juce::Rectangle<int> textInk (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, juce::Justification j)
-{
-    const float width = font.getStringWidthFloat (text);
-    const float left = j.testFlags (juce::Justification::left)    ? (float) box.getX()
-                       : j.testFlags (juce::Justification::right) ? (float) box.getRight() - width
-                                                                  : (float) box.getX() + ((float) box.getWidth() - width) * 0.5f;
-    const float baseline = j.testFlags (juce::Justification::top)
-                               ? (float) box.getY() + font.getAscent()
-                               : (float) box.getY() + ((float) box.getHeight() - font.getHeight()) * 0.5f + font.getAscent();
-    return pixelsOf (runInk (font, text, left, baseline));
 }
 } // namespace VKTabStaffDrawingDetail
 
@@ -181,14 +106,24 @@ void VKTabStaffDrawing::drawStrip()
                 previous = &b;
     }
 
-    p.setColour (grey);
-    for (int x : { W - 12, W - 10, W - 9 })
-        p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+    drawFinalBar();
 
     drawFeelSigns();
 }
 
 void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
+{
+    drawMeasureHead (i);
+    for (const auto& b : track.measures[(size_t) i].beats)
+    {
+        drawBeat (b, previous);
+        previous = &b;
+    }
+    drawMeasureClose (i);
+    drawMeasureTail (i);
+}
+
+void VKTabStaffDrawing::drawMeasureHead (int i)
 {
     const auto& m = track.measures[(size_t) i];
     const auto& h = m.header;
@@ -197,19 +132,24 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     const int W = track.layoutWidth;
     const auto grey = juce::Colour (greyArgb);
 
+    markMeasure = i;
+    markBeat = -1;
     // 1. Marker.
     if (h.markerName.isNotEmpty())
     {
+        mark (VKTabMark::marker, 0, shownAscii (h.markerName));
         p.setColour (juce::Colours::red);
         p.fillTriangle ((float) x, 4.0f, (float) x + 4.0f, 7.0f, (float) x, 10.0f);
         const auto name = shownAscii (h.markerName);
         if (name.isNotEmpty())
         {
             setFont (helvetica());
-            textOnBaseline (name, x + 6, 200, 11, juce::Justification::left);
+            // A row of paper above an ending's bracket.
+            textOnBaseline (name, x + 6, 200, markerBaseline, juce::Justification::left);
         }
         if (i != 0)
         {
+            mark (VKTabMark::barline);
             p.setColour (grey);
             p.vline (x - 2, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
         }
@@ -219,6 +159,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     setFont (arial (readableHeight));
     if (h.repeatAlternative != 0)
     {
+        mark (VKTabMark::ending);
         p.setColour (juce::Colours::black);
         p.vline (x, 11, 20);
         const int end = last ? W - 13 : nextMeasureX (i) - 3;
@@ -234,6 +175,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     }
 
     // 4. Measure number.
+    mark (VKTabMark::measureNumber, 0, juce::String (h.number));
     p.setColour (juce::Colours::red);
     setFont (digitFont());
     const int numberRows = juce::roundToInt (digitInk (font));
@@ -242,6 +184,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
     setFont (arial (readableHeight));
 
     // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
+    mark (VKTabMark::barline);
     p.setColour (grey);
     p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
     int o = 0;
@@ -262,24 +205,7 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         o += 5;
     }
 
-    // 8. Repeat close.
-    if (h.repeatClose > 0)
-    {
-        const int E = last ? W - 9 : nextMeasureX (i);
-        if (! last)
-        {
-            p.setColour (grey);
-            p.vline (E - 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
-            p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
-            p.setColour (juce::Colours::black);
-        }
-        setFont (glyphFont (50.0f));
-        p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
-        p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
-        setFont (arial (readableHeight));
-        if (h.repeatClose > 1)
-            textOnBaseline (juce::String (h.repeatClose) + "x", E - 20, 40, 29, juce::Justification::centred);
-    }
+    // 8. Repeat close: drawMeasureClose, after the measure's beats.
 
     // 9. Time signature.
     const auto& ts = h.timeSignature;
@@ -297,14 +223,58 @@ void VKTabStaffDrawing::drawMeasure (int i, const VKTabBeat*& previous)
         p.text (juce::String (ts.denominator.value), x + o, 85, 30, 15, juce::Justification::centredBottom);
     }
 
-    // 10. Beats.
-    for (const auto& b : m.beats)
+    mark (VKTabMark::none);
+}
+
+void VKTabStaffDrawing::drawMeasureClose (int i)
+{
+    const bool last = i + 1 == (int) track.measures.size();
+    const int W = track.layoutWidth;
+    const auto grey = juce::Colour (greyArgb);
+    const auto& h = track.measures[(size_t) i].header;
+    markMeasure = i;
+    markBeat = -1;
+    mark (VKTabMark::barline);
+    if (h.repeatClose > 0)
     {
-        drawBeat (b, previous);
-        previous = &b;
+        const int E = last ? W - 9 : nextMeasureX (i);
+        if (! last)
+        {
+            p.setColour (grey);
+            p.vline (E - 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+            p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+            p.setColour (juce::Colours::black);
+        }
+        setFont (glyphFont (50.0f));
+        p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
+        p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
+        setFont (arial (readableHeight));
+        if (h.repeatClose > 1)
+            // Two rows of paper above the next measure's number.
+            textOnBaseline (juce::String (h.repeatClose) + "x", E - 20, 40, 27, juce::Justification::centred);
     }
 
+    mark (VKTabMark::none);
+}
+
+void VKTabStaffDrawing::drawFinalBar()
+{
+    const int W = track.layoutWidth;
+    markMeasure = (int) track.measures.size() - 1;
+    markBeat = -1;
+    mark (VKTabMark::barline);
+    p.setColour (juce::Colour (greyArgb));
+    for (int x : { W - 12, W - 10, W - 9 })
+        p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
+    mark (VKTabMark::none);
+}
+
+void VKTabStaffDrawing::drawMeasureTail (int i)
+{
     // 11-12. Spans, beams, tuplets.
+    const auto& m = track.measures[(size_t) i];
+    markMeasure = i;
+    markBeat = -1;
     drawSpans (m);
     drawBeams (m);
     drawTuplets (m);
@@ -322,7 +292,8 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
         { "PM", nullptr, [] (const VKTabBeat& b) { return b.hasPalmMute; } },
         { "NH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType == 0; } },
         { "AH", nullptr, [] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType != 0; } },
-        { nullptr, "m", [] (const VKTabBeat& b) { return b.hasVibrato; } },
+        // Where a beat has both, the wide vibrato's chain alone: the two would be drawn on one place.
+        { nullptr, "m", [] (const VKTabBeat& b) { return b.hasVibrato && ! VKTabStaffDrawingDetail::isWideVibrato (b); } },
         { nullptr, "n", [] (const VKTabBeat& b) { return VKTabStaffDrawingDetail::isWideVibrato (b); } },
     };
 
@@ -348,9 +319,11 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
             while (b + 1 < n && (e.carries (m.beats[(size_t) b + 1]) || m.beats[(size_t) b + 1].hasTie != 0))
                 ++b;
             const int xs = m.beats[(size_t) a].layoutX, xe = m.beats[(size_t) b].layoutX;
+            markBeat = a;
+            mark (e.label != nullptr ? VKTabMark::label : VKTabMark::vibrato, 0, e.label != nullptr ? e.label : "");
             if (e.label != nullptr)
             {
-                textOnBaseline (e.label, xs - 24, 48, 30, juce::Justification::centred);
+                // The label itself is drawn with its first beat's labels (beatLabels).
                 if (b > a)
                 {
                     p.dashedLine ((float) xs + 13.0f, (float) xe, 28.0f, 5.0f, 3.0f, 0.25f);
@@ -372,6 +345,7 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
             a = b + 1;
         }
     }
+    mark (VKTabMark::none);
 }
 
 void VKTabStaffDrawing::drawBeams (const VKTabMeasure& m)
@@ -456,6 +430,9 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     const int x = beat.layoutX;
     const auto& voice = beat.voices[0];
     beatMarks.clear();
+    std::tie (markMeasure, markBeat) = placeOf (beat);
+    mark (VKTabMark::none);
+    previousBeat = previous;
 
     // 1. Highlight.
     if (&beat == currentBeat)
@@ -486,7 +463,9 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
 
     if (voice.notes.empty())
     {
+        mark (VKTabMark::rest);
         drawRest (beat, voice);
+        mark (VKTabMark::none);
     }
     else
     {
@@ -497,6 +476,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             sMax = juce::jmax (sMax, juce::jlimit (1, 9, note.string));
 
         // 5-7. Stem, flags, dot.
+        mark (VKTabMark::none);
         if (value >= 4)
             p.vline (x, VKTabStaffDrawingDetail::stringY (sMax), 150);
         else if (value == 2)
@@ -523,6 +503,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             const char* glyph = tv == 8 ? "p" : tv == 16 ? "q" : tv == 32 ? "r" : nullptr;
             if (glyph != nullptr)
             {
+                mark (VKTabMark::tremolo, sMax);
                 setFont (glyphFont (30.0f));
                 const juce::Rectangle<int> box (x - 15, 10 * sMax + 23, 30, 30);
                 const int firstFree = VKTabStaffDrawingDetail::stringY (sMax) + 6;
@@ -533,16 +514,18 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
 
         // 10. Staccato, accent, fade-in.
         setFont (arial (readableHeight));
+        mark (VKTabMark::accent);
         if (beat.hasStaccato)
             p.fillRect (x - 1, 36, 2, 2);
         else if (beat.hasAccent)
-            textOnBaseline (">", x - 12, 24, 40, juce::Justification::centred);
+            textOnBaseline (">", x - 12, 24, accentBaseline, juce::Justification::centred);
         else if (beat.effect.fadeIn)
-            textOnBaseline ("<", x - 12, 24, 40, juce::Justification::centred);
+            textOnBaseline ("<", x - 12, 24, accentBaseline, juce::Justification::centred);
 
         // 11. Whammy bar.
         if (beat.effect.tremoloBar)
         {
+            mark (VKTabMark::whammy);
             const int type = beat.effect.tremoloBarType;
             static const char* const glyphs[] = { "t", "u", "v", "w", "x", "y" };
             if (type >= 6 && type <= 11)
@@ -557,28 +540,28 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         setFont (helvetica());
         const auto chord = chordName (beat);
         if (chord.isNotEmpty())
+        {
+            mark (VKTabMark::chordName, 0, chord);
             drawChordName (beat, chord);
+        }
         const auto words = shownAscii (beat.text);
         if (words.isNotEmpty())
+        {
+            mark (VKTabMark::beatText, 0, words);
             textOnBaseline (words, beatTextX (beat), 200, 11, juce::Justification::left);
-
-        // 13. Technique label.
-        const auto label = [&] (const juce::String& s) { textOnBaseline (s, x - 24, 48, 30, juce::Justification::centred); };
-        if (beat.hasSlide)
-        {
-            if (beat.slideType == 4 || beat.slideType == 5)
-                label ("SI");
-            else if (beat.slideType == 2 || beat.slideType == 3)
-                label ("SO");
         }
-        else if (beat.effect.slapping)
-            label (fourStrings && ! beat.hasDeadNote ? "S" : "FX");
-        else if (beat.effect.popping)
-            label (fourStrings && beat.hasDeadNote ? "FXS" : "Pop");
-        else if (beat.effect.tapping)
-            label ("T");
-        else if (beat.hasTrill)
+
+        // 13. Technique label, with the labels of the palm-mute and harmonic spans starting here
+        // on one line.
+        if (const auto label = beatLabels (beat); label.isNotEmpty())
         {
+            mark (VKTabMark::label, 0, label);
+            setFont (helvetica());
+            textOnBaseline (label, x - 24, 48, labelBaseline, juce::Justification::centred);
+        }
+        else if (! beat.hasSlide && ! beat.effect.slapping && ! beat.effect.popping && ! beat.effect.tapping && beat.hasTrill)
+        {
+            mark (VKTabMark::trill);
             setFont (glyphFont (20.0f));
             p.text ("o", x - 24, 19, 48, 12, juce::Justification::centred);
         }
@@ -587,6 +570,63 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     // 14. Connections from the previous beat.
     if (previous != nullptr)
         drawConnections (beat, *previous);
+    mark (VKTabMark::none);
+    previousBeat = nullptr;
+}
+
+void VKTabStaffDrawing::mark (VKTabMark::Kind kind, int string, const juce::String& what, bool between)
+{
+    VKTabMark m;
+    m.kind = kind;
+    m.measure = markMeasure;
+    m.beat = markBeat;
+    m.string = string;
+    m.what = what;
+    m.between = between;
+    p.mark (m);
+}
+
+juce::String VKTabStaffDrawing::beatLabels (const VKTabBeat& beat) const
+{
+    // A palm-mute or harmonic span starts at a beat that carries it after one that does not (or
+    // at the measure's first beat); a tied beat inside the span continues it.
+    juce::StringArray words;
+    const auto [mi, bi] = placeOf (beat);
+    const auto starts = [&] (bool (*carries) (const VKTabBeat&)) {
+        if (! carries (beat))
+            return false;
+        for (int b = bi - 1; b >= 0 && mi >= 0; --b)
+        {
+            const auto& earlier = track.measures[(size_t) mi].beats[(size_t) b];
+            if (carries (earlier))
+                return false;
+            if (earlier.hasTie == 0)
+                return true;
+        }
+        return true;
+    };
+    if (starts ([] (const VKTabBeat& b) { return b.hasPalmMute; }))
+        words.add ("PM");
+    if (starts ([] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType == 0; }))
+        words.add ("NH");
+    if (starts ([] (const VKTabBeat& b) { return b.hasHarmonic && b.harmonicType != 0; }))
+        words.add ("AH");
+    words.add (techniqueLabel (beat));
+    words.removeEmptyStrings();
+    return words.joinIntoString (" ");
+}
+
+juce::String VKTabStaffDrawing::techniqueLabel (const VKTabBeat& beat) const
+{
+    if (beat.hasSlide)
+        return beat.slideType == 4 || beat.slideType == 5 ? "SI" : beat.slideType == 2 || beat.slideType == 3 ? "SO" : "";
+    if (beat.effect.slapping)
+        return fourStrings && ! beat.hasDeadNote ? "S" : "FX";
+    if (beat.effect.popping)
+        return fourStrings && beat.hasDeadNote ? "FXS" : "Pop";
+    if (beat.effect.tapping)
+        return "T";
+    return {};
 }
 
 int VKTabStaffDrawing::beatTextX (const VKTabBeat& beat) const
@@ -651,12 +691,11 @@ float VKTabStaffDrawing::fretRoom (const VKTabBeat& beat) const
     float nearest = std::numeric_limits<float>::max();
     if (mi < 0)
         return nearest;
-    for (const int step : { -1, 1 })
-    {
-        int m = mi, b = bi;
-        if (stepBeat (m, b, step))
-            nearest = juce::jmin (nearest, (float) std::abs (track.measures[(size_t) m].beats[(size_t) b].layoutX - beat.layoutX));
-    }
+    // Only the beat before counts: what a beat draws depends on the beats before it alone, so
+    // the strip's layout can make room beat by beat (the next beat moves right when it touches).
+    int m = mi, b = bi;
+    if (stepBeat (m, b, -1))
+        nearest = (float) std::abs (track.measures[(size_t) m].beats[(size_t) b].layoutX - beat.layoutX);
     return nearest - (float) fretGap;
 }
 
@@ -775,6 +814,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 
     if (! note.tiedDestination)
     {
+        mark (VKTabMark::number, s, fretTextOf (note));
         setFont (digitFont());
         const int w = fretText (fretTextOf (note), x, VKTabStaffDrawingDetail::stringY (s), boxShade(), shade, fretRoom (beat));
 
@@ -782,13 +822,17 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         // wide number's box.
         if (fx.trill)
         {
+            mark (VKTabMark::trillFret, s, juce::String (fx.trillFret));
             setFont (arial (readableHeight));
             const auto trill = "(" + juce::String (fx.trillFret) + ")";
             const int tw = (int) std::ceil (font.getStringWidthFloat (trill)) + 2;
             fretText (trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), VKTabStaffDrawingDetail::stringY (s), boxShade(), shade);
         }
         if (fx.grace)
+        {
+            mark (VKTabMark::grace, s, fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret));
             drawGrace (beat, note, shade);
+        }
     }
 
     p.setColour (juce::Colours::black);
@@ -799,106 +843,127 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 
     if (fx.letRing)
     {
+        // Under the line right of the beat, a column of paper after a wide number.
+        const int left = note.tiedDestination ? x + 4 : juce::jmax (x + 4, numberInk (beat, note).getRight() + 1);
+        mark (VKTabMark::letRing, s);
         p.setColour (juce::Colour (greyArgb));
-        p.fillRect (x + 4, 10 * s + 35, 2, 2);
-        p.fillRect (x + 7, 10 * s + 35, 2, 2);
+        p.fillRect (left, 10 * s + 35, 2, 2);
+        p.fillRect (left + 3, 10 * s + 35, 2, 2);
         p.setColour (juce::Colours::black);
     }
+    mark (VKTabMark::none);
 
     if (note.tiedDestination && note.tiedMeasure >= 0 && note.tiedMeasure < (int) track.measures.size())
     {
         const auto& beats = track.measures[(size_t) note.tiedMeasure].beats;
         if (note.tiedBeat >= 0 && note.tiedBeat < (int) beats.size())
         {
-            const int xt = beats[(size_t) note.tiedBeat].layoutX;
-            const float rx = (float) ((x - xt) / 2);
+            // From the tied-from number's right edge, a column of paper after it, to this beat, bowed
+            // down within the string's row: clear of the numbers of the string below.
+            const auto& from = beats[(size_t) note.tiedBeat];
+            int left = from.layoutX;
+            for (const auto& source : from.voices[0].notes)
+                if (source.string == note.string)
+                {
+                    if (const auto ink = numberInk (from, source); ! ink.isEmpty())
+                        left = ink.getRight();
+                    // After the let-ring dots under the line.
+                    if (source.effect.letRing)
+                        left = juce::jmax (left + 5, from.layoutX + 9);
+                }
             const int L = VKTabStaffDrawingDetail::stringY (s);
-            p.halfEllipse ((float) xt + rx, (float) L + 5, rx, 4.0f, false);
+            if (x - left >= 4)
+            {
+                mark (VKTabMark::tie, s, {}, true);
+                const float rx = (float) (x - left - 2) * 0.5f;
+                p.halfEllipse ((float) left + 1.5f + rx, (float) L + 1.0f, rx, 3.0f, false);
+            }
         }
     }
 }
 
 void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade)
 {
-    // A grace fret stands left of its note's number, in plain 8-pixel digits a row higher: its
-    // place is centred 9 pixels left of the beat, or just clear of a wide number's box. Where that
-    // covers or touches another number, or stands so near its own that the two read as one number
-    // (3 columns of paper or fewer), it moves along its row, up to 8 pixels, then in smaller sizes;
-    // where the beats are too close for it on the row it goes up (or else down) into the space
-    // between the string lines, small, tucked against the upper (lower) left of its number.
+    // A grace fret stands on its note's row, left of the number, in plain 9-pixel digits centred
+    // on the string line like the number's: centred 9 pixels left of the beat, or just clear of a wide number's box, and further
+    // left where it would stand so near its own number that the two read as one (fewer than 4
+    // columns of paper between). It never leaves the row: where the beat before leaves it no room,
+    // the strip's layout moves this beat right.
     using namespace VKTabStaffDrawingDetail;
     const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
     const auto& fx = note.effect;
     const auto grace = fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret);
     const auto own = layoutFret (digitFont(), fretTextOf (note), x, L, fretRoom (beat));
-    auto others = numbersNear (beat);
-    others.insert (others.end(), beatMarks.begin(), beatMarks.end());
+    const auto f = arial (readableHeight);
+    const int gw = (int) std::ceil (f.getStringWidthFloat (grace)) + 2;
+    auto placed = layoutFret (f, grace, juce::jmin (x - 9, x - own.box.getWidth() / 2 - (gw - gw / 2)), L);
+    const int apart = own.ink.getX() - placed.ink.getRight();
+    if (apart < graceGap)
+    {
+        const int dx = apart - graceGap;
+        placed.x += dx;
+        placed.box.translate (dx, 0);
+        placed.ink.translate (dx, 0);
+    }
+    drawFret (placed, boxShade(), shade);
+    beatMarks.push_back (placed.ink);
+}
 
-    struct Size
-    {
-        float height, scale;
-        int cost;
-    };
-    static const Size sizes[] = { { readableHeight, 1.0f, 0 }, { 13.0f, 1.0f, 3 }, { 12.0f, 1.0f, 5 }, { 12.0f, 0.8f, 7 } };
-    std::optional<FretLayout> best;
-    int bestCost = std::numeric_limits<int>::max();
-    const auto consider = [&] (FretLayout l, int dx, int cost, bool beside) {
-        l.x += dx;
-        l.box.translate (dx, 0);
-        l.ink.translate (dx, 0);
-        if (cost >= bestCost || ! clearOf (l.ink, l.box, others) || l.ink.getRight() > own.ink.getX())
-            return;
-        if (beside && own.ink.getX() - l.ink.getRight() < 4)
-            return;
-        best = l;
-        bestCost = cost;
-    };
-    for (const auto& size : sizes)
-    {
-        const auto f = arial (size.height).withHorizontalScale (size.scale);
-        const int gw = (int) std::ceil (f.getStringWidthFloat (grace)) + 2;
-        const auto placed = layoutFret (f, grace, juce::jmin (x - 9, x - own.box.getWidth() / 2 - (gw - gw / 2)), L - 1);
-        for (int dx = -8; dx <= 8; ++dx)
-            consider (placed, dx, size.cost + std::abs (dx), true);
-    }
-    if (! best)
-    {
-        // Up, then down: a clear row from the number, the grace's right edge a column of paper
-        // from the number's left one, or further left.
-        const auto f = arial (12.0f);
-        const int rows = juce::roundToInt (digitInk (f));
-        for (const int side : { -1, 1 })
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::ownNumbers (const VKTabBeat& beat) const
+{
+    // Each with the box behind it, which hides what is drawn before it.
+    std::vector<juce::Rectangle<int>> inks;
+    for (const auto& note : beat.voices[0].notes)
+        if (! note.tiedDestination)
         {
-            const int top = side < 0 ? own.ink.getY() - 1 - rows : own.ink.getBottom() + 1;
-            auto l = layoutFret (f, grace, x, top + rows / 2);
-            const int tucked = own.ink.getX() - 1 - l.ink.getRight();
-            for (int dx = 0; dx >= -8; --dx)
-                consider (l, tucked + dx, (side < 0 ? 20 : 30) + std::abs (dx), false);
+            const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
+            const auto l = layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat));
+            inks.push_back (l.ink.getUnion (l.box));
         }
-    }
-    // Nowhere clear (a crowded chord between close beats): at its place.
-    if (! best)
+    return inks;
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::labelsOf (const VKTabBeat& beat) const
+{
+    // The labels drawn for the beat after its notes: its technique label, a palm-mute or harmonic
+    // span starting at it, the hammer, pull-off or legato-slide label before it.
+    std::vector<juce::Rectangle<int>> inks;
+    const auto words = helvetica();
+    const auto at = [&] (const juce::String& s, int centre) {
+        const int h = (int) std::ceil (words.getHeight()) + 2;
+        const int y = labelBaseline - juce::roundToInt (((float) h - words.getHeight()) * 0.5f + words.getAscent());
+        inks.push_back (VKTabStaffDrawingDetail::textInk (words, s, { centre - 24, y, 48, h }, juce::Justification::centred));
+    };
+    const int x = beat.layoutX;
+    if (const auto label = beatLabels (beat); label.isNotEmpty())
+        at (label, x);
+    if (previousBeat != nullptr)
+        if (const auto label = connectionLabel (beat, *previousBeat); label.isNotEmpty())
+            at (label, (x + previousBeat->layoutX) / 2);
+    // Its text and chord name (at most as wide as the name's box).
+    if (const auto text = shownAscii (beat.text); text.isNotEmpty())
     {
-        const auto f = arial (readableHeight);
-        const int gw = (int) std::ceil (f.getStringWidthFloat (grace)) + 2;
-        best = layoutFret (f, grace, juce::jmin (x - 9, x - own.box.getWidth() / 2 - (gw - gw / 2)), L - 1);
+        const int h = (int) std::ceil (words.getHeight()) + 2;
+        const int y = 11 - juce::roundToInt (((float) h - words.getHeight()) * 0.5f + words.getAscent());
+        inks.push_back (VKTabStaffDrawingDetail::textInk (words, text, { beatTextX (beat), y, 200, h }, juce::Justification::left));
     }
-    drawFret (*best, boxShade(), shade);
-    beatMarks.push_back (best->ink);
+    if (chordName (beat).isNotEmpty())
+        inks.push_back ({ x - chordBoxWidth / 2, 7, chordBoxWidth, 12 });
+    return inks;
 }
 
 void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
 {
-    // The bend's arrow stands right of the number, rising towards the string above; its amount
-    // over the arrow's tip. A beat's bends of the same amount share it, over the highest arrow.
-    // Where the arrow touches a number it moves right; where the amount touches a number (the
-    // string above's, a close beat's, a measure number) or another mark of the beat, it moves
-    // the least it must: sideways by a pixel counting one, up or down by a pixel counting two,
-    // set smaller counting five.
+    // The bend's arrow stands right of the number, rising towards the string above, moved right
+    // where it would touch a number of its beat; its amount over the arrow's tip. A beat's bends
+    // of the same amount share it, over the highest arrow. Where the amount would touch a number
+    // or mark of its beat, it goes above the staff, on the labels' line, or higher where the
+    // beat's labels or other amounts are there. Numbers of the beats around stay clear of it
+    // through the strip's layout.
     using namespace VKTabStaffDrawingDetail;
     const int x = beat.layoutX, s = juce::jlimit (1, 9, note.string);
     const auto& fx = note.effect;
-    auto others = numbersNear (beat);
+    auto others = ownNumbers (beat);
     others.insert (others.end(), beatMarks.begin(), beatMarks.end());
 
     static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
@@ -914,6 +979,7 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
             break;
         }
     }
+    mark (VKTabMark::bendArrow, s);
     p.text (glyph, arrowBox.getX(), arrowBox.getY(), arrowBox.getWidth(), arrowBox.getHeight(), juce::Justification::centred);
     const auto arrow = textInk (font, glyph, arrowBox, juce::Justification::centred);
     others.push_back (arrow);
@@ -923,87 +989,95 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
         if (other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string)
             return;
 
-    struct Move
-    {
-        int dx, dy;
-        bool smaller;
-        int cost;
-    };
-    static const auto moves = [] {
-        std::vector<Move> all;
-        for (const bool smaller : { false, true })
-            for (int dy = -12; dy <= 3; ++dy)
-                for (int dx = -6; dx <= 12; ++dx)
-                    all.push_back ({ dx, dy, smaller, std::abs (dx) + 2 * std::abs (dy) + (smaller ? 5 : 0) });
-        std::stable_sort (all.begin(), all.end(), [] (const Move& a, const Move& b) { return a.cost < b.cost; });
-        return all;
-    }();
-    // The amount at its place in either size, with its ink: a move shifts both by whole pixels.
-    struct Amount
-    {
-        std::vector<Piece> pieces;
-        std::vector<juce::Rectangle<int>> inks;
-    };
-    Amount amounts[2];
-    for (const bool smaller : { false, true })
-    {
-        auto& a = amounts[smaller ? 1 : 0];
-        a.pieces = amountPieces (fx.bendValue, x - 8, x - 12, 10 * s + 12, true, arial (smaller ? 13.0f : readableHeight));
-        for (const auto& piece : a.pieces)
-            a.inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
-    }
-    Move chosen = moves.front();
-    for (const auto& m : moves)
-    {
-        bool clear = true;
-        for (const auto& ink : amounts[m.smaller ? 1 : 0].inks)
-            clear = clear && clearOf (ink.translated (m.dx, m.dy), {}, others);
-        if (clear)
+    const auto pieces = amountPieces (fx.bendValue, x - 8, x - 12, 10 * s + 12, true, arial (readableHeight));
+    std::vector<juce::Rectangle<int>> inks;
+    for (const auto& piece : pieces)
+        inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
+    const auto words = labelsOf (beat);
+    const auto clearAt = [&] (int dx, int dy) {
+        for (const auto& ink : inks)
         {
-            chosen = m;
-            break;
+            const auto moved = ink.translated (dx, dy);
+            if (! clearOf (moved, {}, others))
+                return false;
+            for (const auto& word : words)
+            {
+                const int across = juce::jmax (word.getX() - moved.getRight(), moved.getX() - word.getRight());
+                const int down = juce::jmax (word.getY() - moved.getBottom(), moved.getY() - word.getBottom());
+                if (across < wordGap && down < 1)
+                    return false;
+            }
         }
-    }
-    const auto& amount = amounts[chosen.smaller ? 1 : 0];
-    for (size_t i = 0; i < amount.pieces.size(); ++i)
+        return true;
+    };
+    // At its place, then on the labels' line above the staff (where the top string's amounts
+    // stand), then a line higher, twice; where all of those are taken, further right on each.
+    int dx = 0, dy = 0;
+    const auto findPlace = [&] {
+        for (const int right : { 0, 8, 16, 24 })
+            for (const int top : { 10 * s + 12, 22, 12, 2 })
+                if (clearAt (right, top - (10 * s + 12)))
+                {
+                    dx = right;
+                    dy = top - (10 * s + 12);
+                    return;
+                }
+    };
+    findPlace();
+    mark (VKTabMark::bendLabel, s, juce::String (fx.bendValue));
+    for (size_t i = 0; i < pieces.size(); ++i)
     {
-        const auto& piece = amount.pieces[i];
-        const auto box = piece.box.translated (chosen.dx, chosen.dy);
+        const auto& piece = pieces[i];
+        const auto box = piece.box.translated (dx, dy);
         setFont (piece.font);
         p.text (piece.text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
-        beatMarks.push_back (amount.inks[i].translated (chosen.dx, chosen.dy));
+        beatMarks.push_back (inks[i].translated (dx, dy));
     }
 }
 
 void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
 {
     // A slide out of a number (up or down to the right) or into it (from the left): a stroke
-    // across the string line, from 4 to 12 pixels beside the beat. Its ends stop short of the
-    // number and of a close beat's number on the same string so that a column of paper stays
-    // between (the stroke's smoothed ends darken a column beyond them): between close beats it
-    // stands steeper, down to a pixel wide; with no room at all it is not drawn. Shifts and
-    // legato slides are drawn from the next beat.
+    // across the string line, from 4 to 12 pixels beside the beat, its ink 2 pixels clear of its
+    // number (a wide number pushes it out, keeping its length) and within the string's row, 2
+    // pixels from the numbers of the strings either side. Numbers of the beats around stay clear
+    // of it through the strip's layout. Shifts and legato slides are drawn from the next beat.
     using namespace VKTabStaffDrawingDetail;
     const int type = note.effect.slideType;
     if (type < 2 || type > 5)
         return;
     const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
     const bool out = type == 2 || type == 3, falling = type == 2 || type == 5;
+    // A slide from the note before arriving here is the one stroke into this number.
+    if (! out && previousBeat != nullptr)
+        for (const auto& before : previousBeat->voices[0].notes)
+            if (before.string == note.string && before.value != note.value && slidesInto (before, note))
+                return;
     int x1 = out ? x + 4 : x - 12, x2 = out ? x + 12 : x - 4;
-    const juce::Rectangle<int> rows (0, L - 4, 1, 9);
-    for (const auto& ink : numbersNear (beat))
+    if (const auto own = numberInk (beat, note); ! own.isEmpty())
     {
-        if (ink.getBottom() <= rows.getY() || ink.getY() >= rows.getBottom())
-            continue;
-        if (ink.getX() <= x && ink.getRight() > x)
-            (out ? x1 = juce::jmax (x1, ink.getRight() + 2) : x2 = juce::jmin (x2, ink.getX() - 2));
-        else if (out && ink.getX() > x)
-            x2 = juce::jmin (x2, ink.getX() - 2);
-        else if (! out && ink.getRight() <= x)
-            x1 = juce::jmax (x1, ink.getRight() + 2);
+        if (out)
+        {
+            x1 = juce::jmax (x1, own.getRight() + slideGap + 1);
+            x2 = juce::jmax (x2, x1 + 8);
+        }
+        else
+        {
+            x2 = juce::jmin (x2, own.getX() - slideGap - 1);
+            x1 = juce::jmin (x1, x2 - 8);
+        }
     }
-    if (x2 > x1)
-        p.line ((float) x1, (float) (falling ? L - 3 : L + 4), (float) x2, (float) (falling ? L + 4 : L - 3), 1.0f);
+    mark (VKTabMark::slide, note.string);
+    slideStroke ((float) x1, (float) x2, L, ! falling);
+    beatMarks.push_back (juce::Rectangle<int>::leftTopRightBottom (x1 - 1, L - 3, x2 + 1, L + 4));
+}
+
+void VKTabStaffDrawing::slideStroke (float x1, float x2, int L, bool rising)
+{
+    // Within the rows 3 above and 3 below the string line: 2 rows of paper from the numbers of
+    // the strings either side.
+    const float low = (float) L + 3.5f, high = (float) L - 2.5f;
+    p.line (x1, rising ? low : high, x2, rising ? high : low, 1.0f);
 }
 
 void VKTabStaffDrawing::setFont (const juce::Font& f)
@@ -1082,13 +1156,13 @@ VKTabStaffDrawing::FretLayout VKTabStaffDrawing::layoutFret (const juce::Font& f
         int first = 0, end = 0;
         for (auto c = text.getCharPointer(); ! c.isEmpty();)
         {
-            const auto g = glyphInk (f, c.getAndAdvance());
-            const float left = g.left * scale, right = g.right * scale;
+            const auto g = VKTabInk::glyphOutline (f, c.getAndAdvance());
+            const float left = g.getX() * scale, right = g.getRight() * scale;
             const int origin = l.glyphX.empty() ? 0 : (int) std::ceil ((float) end + 0.85f - left);
             l.glyphX.push_back (origin);
             if (l.glyphX.size() == 1)
-                first = firstPixel ((float) origin + left);
-            end = juce::jmax (end, endPixel ((float) origin + right));
+                first = VKTabInk::firstPixel ((float) origin + left);
+            end = juce::jmax (end, VKTabInk::endPixel ((float) origin + right));
         }
         // Centred on the beat like a line of text.
         const int shift = x - (first + end) / 2;
@@ -1142,44 +1216,6 @@ juce::Rectangle<int> VKTabStaffDrawing::numberInk (const VKTabBeat& beat, const 
     return layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat)).ink;
 }
 
-std::vector<juce::Rectangle<int>> VKTabStaffDrawing::numbersNear (const VKTabBeat& beat) const
-{
-    constexpr int reach = 40;
-    std::vector<juce::Rectangle<int>> inks;
-    const auto numbersOf = [&] (const VKTabBeat& b) {
-        for (const auto& note : b.voices[0].notes)
-            if (const auto ink = numberInk (b, note); ! ink.isEmpty())
-                inks.push_back (ink);
-    };
-    numbersOf (beat);
-    const auto [mi, bi] = placeOf (beat);
-    if (mi < 0)
-        return inks;
-    const auto& measures = track.measures;
-    for (const int step : { -1, 1 })
-    {
-        int m = mi, b = bi;
-        while (stepBeat (m, b, step) && std::abs (measures[(size_t) m].beats[(size_t) b].layoutX - beat.layoutX) <= reach)
-            numbersOf (measures[(size_t) m].beats[(size_t) b]);
-    }
-
-    // The measure numbers, centred over their bar lines on their own rows (a measure is at
-    // least 33 pixels wide, so three either side reach far enough).
-    const auto digits = digitFont();
-    const int rows = juce::roundToInt (digitInk (digits));
-    for (int m = juce::jmax (0, mi - 3); m < (int) measures.size() && m <= mi + 3; ++m)
-    {
-        const int bar = measures[(size_t) m].layoutX;
-        if (std::abs (bar - beat.layoutX) > reach)
-            continue;
-        const auto text = juce::String (measures[(size_t) m].header.number);
-        const auto ink = VKTabStaffDrawingDetail::pixelsOf (
-            VKTabStaffDrawingDetail::runInk (digits, text, (float) bar - digits.getStringWidthFloat (text) * 0.5f, (float) measureNumberBaseline));
-        inks.push_back ({ ink.getX(), measureNumberBaseline - rows, ink.getWidth(), rows });
-    }
-    return inks;
-}
-
 std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, int fractionX, int wholeX, int y, bool isBend,
                                                                        const juce::Font& words)
 {
@@ -1206,10 +1242,65 @@ void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, boo
     setFont (arial (readableHeight));
 }
 
+std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,
+                                                const VKTabNote& before) const
+{
+    // The paper between the two notes' numbers on their row (a grace before the later number
+    // counts as its start): from the earlier's right edge to the later's left one.
+    const auto from = numberInk (previous, before), to = numberInk (beat, now);
+    const int left = from.isEmpty() ? previous.layoutX : from.getRight();
+    int right = to.isEmpty() ? beat.layoutX : to.getX();
+    if (now.effect.grace && ! now.tiedDestination)
+        right -= graceGap + (int) std::ceil (arial (readableHeight).getStringWidthFloat (juce::String (now.effect.graceFret)));
+    return { left, right };
+}
+
+bool VKTabStaffDrawing::slidesInto (const VKTabNote& before, const VKTabNote& now)
+{
+    if (! before.effect.slide || (before.effect.slideType != 0 && before.effect.slideType != 1))
+        return false;
+    return (now.value > 0 && now.value < before.value) || (before.value > 0 && before.value < now.value);
+}
+
+juce::String VKTabStaffDrawing::connectionLabel (const VKTabBeat& beat, const VKTabBeat& previous)
+{
+    bool hammerOn = false, pullOff = false, legatoSlide = false;
+    for (const auto& before : previous.voices[0].notes)
+        for (const auto& now : beat.voices[0].notes)
+        {
+            if (now.string != before.string || now.value == before.value)
+                continue;
+            if (before.effect.hammer)
+                (before.value < now.value ? hammerOn : pullOff) = true;
+            legatoSlide = legatoSlide || slidesInto (before, now);
+        }
+    return hammerOn ? "H" : pullOff ? "P" : legatoSlide ? "LS" : "";
+}
+
+int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previous) const
+{
+    // A hammer's arc wants 6 columns between the two numbers and a column of paper each side; a
+    // legato slide's stroke 6 columns and 2 of paper each side.
+    int wanted = 0;
+    for (const auto& before : previous.voices[0].notes)
+        for (const auto& now : beat.voices[0].notes)
+        {
+            if (now.string != before.string || now.value == before.value)
+                continue;
+            const auto [left, right] = between (beat, now, previous, before);
+            if (before.effect.hammer)
+                wanted = juce::jmax (wanted, shortestArc + 2 - (right - left));
+            if (slidesInto (before, now))
+                wanted = juce::jmax (wanted, shortestSlide + 2 * slideGap - (right - left));
+        }
+    return wanted;
+}
+
 void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat& previous)
 {
+    // A hammer-on's or pull-off's arc and a legato slide's stroke stand between the two numbers on
+    // their row (bowed up on the top three strings, down below them), clear of both numbers.
     const int x = beat.layoutX, xp = previous.layoutX;
-    bool hammerOn = false, pullOff = false, legatoSlide = false;
     p.setColour (juce::Colours::black);
     for (const auto& before : previous.voices[0].notes)
         for (const auto& now : beat.voices[0].notes)
@@ -1217,39 +1308,27 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
             if (now.string != before.string || now.value == before.value)
                 continue;
             const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
-            if (before.effect.hammer)
+            const auto [left, right] = between (beat, now, previous, before);
+            if (before.effect.hammer && right - left >= 3)
             {
-                const float rx = (float) ((x - xp) / 2);
+                mark (VKTabMark::hammer, now.string, {}, true);
+                // The stroke's ends half a pixel inside the columns of paper.
+                const float rx = (float) (right - left - 3) * 0.5f, cx = (float) left + 1.5f + rx;
                 if (now.string <= 3)
-                    p.halfEllipse ((float) xp + rx, (float) L - 5, rx, 4.0f, true);
+                    p.halfEllipse (cx, (float) L + 1.0f, rx, 4.0f, true);
                 else
-                    p.halfEllipse ((float) xp + rx, (float) L + 5, rx, 4.0f, false);
-                if (before.value < now.value)
-                    hammerOn = true;
-                else
-                    pullOff = true;
+                    p.halfEllipse (cx, (float) L - 1.0f, rx, 4.0f, false);
             }
-            if (before.effect.slide && (before.effect.slideType == 0 || before.effect.slideType == 1))
+            if (slidesInto (before, now) && right - left >= 2 * slideGap + 3)
             {
-                // The stroke runs from 4 pixels right of the previous beat to 4 left of this one,
-                // its ends short of the two numbers by a column of paper and the column its
-                // smoothed end darkens: steeper between close beats, not drawn with no room.
-                const bool falling = now.value > 0 && now.value < before.value;
-                if (falling || (before.value > 0 && before.value < now.value))
-                {
-                    const auto from = numberInk (previous, before), to = numberInk (beat, now);
-                    const int x1 = from.isEmpty() ? xp + 4 : juce::jmax (xp + 4, from.getRight() + 2);
-                    const int x2 = to.isEmpty() ? x - 4 : juce::jmin (x - 4, to.getX() - 2);
-                    if (x2 > x1)
-                        p.line ((float) x1, (float) (falling ? L - 3 : L + 3), (float) x2, (float) (falling ? L + 3 : L - 3), 1.0f);
-                    legatoSlide = true;
-                }
+                mark (VKTabMark::slide, now.string, {}, true);
+                slideStroke ((float) (left + slideGap + 1), (float) (right - slideGap - 1), L, now.value > before.value);
             }
         }
-    const char* label = hammerOn ? "H" : pullOff ? "P" : legatoSlide ? "LS" : nullptr;
-    if (label != nullptr)
+    if (const auto label = connectionLabel (beat, previous); label.isNotEmpty())
     {
+        mark (VKTabMark::label, 0, label, true);
         setFont (helvetica());
-        textOnBaseline (label, (x + xp) / 2 - 24, 48, 30, juce::Justification::centred);
+        textOnBaseline (label, (x + xp) / 2 - 24, 48, labelBaseline, juce::Justification::centred);
     }
 }

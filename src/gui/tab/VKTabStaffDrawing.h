@@ -34,6 +34,16 @@ public:
 
     void drawStrip();
     void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
+    // A measure's bar lines, marker, ending, number, repeat signs and time signature; and, after its
+    // beats, its effect spans, beams and tuplets.
+    void drawMeasureHead (int index);
+    void drawMeasureTail (int index);
+    // A measure's closing repeat (at the next measure's bar line), and the track's final bar.
+    void drawMeasureClose (int index);
+    void drawFinalBar();
+    // The columns a beat wants added before it for what it draws between itself and the beat
+    // before (an arc or a slide's stroke between two numbers): 0 when it has room.
+    int roomWanted (const VKTabBeat& beat, const VKTabBeat& previous) const;
 
     // The fonts of the strip. The glyph font is the embedded tablature face at a height.
     // Fret digits and measure numbers are 9-pixel bold digits in the embedded Helvetica
@@ -44,8 +54,16 @@ public:
     // Measure numbers stand on this baseline: their lowest row is clear of the first string's
     // fret numbers.
     static constexpr int measureNumberBaseline = 38;
+    // Marker names stand a row of paper above an alternative ending's bracket (row 11); accents
+    // two rows above the top string's numbers.
+    static constexpr int markerBaseline = 10, accentBaseline = 37;
+    // Technique and span labels stand two rows above the measure numbers.
+    static constexpr int labelBaseline = 28;
     // The least gap between the boxes of the fret numbers of neighbouring beats.
     static constexpr int fretGap = 3;
+    // Paper a grace keeps from its note's number; a slide's stroke from numbers; between two
+    // words on one line. The shortest slide stroke and hammer arc.
+    static constexpr int graceGap = 4, slideGap = 2, wordGap = 4, shortestSlide = 6, shortestArc = 6;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
@@ -75,6 +93,23 @@ private:
     void drawNote (const VKTabBeat& beat, const VKTabNote& note);
     void drawAmount (int value, int fractionX, int wholeX, int y, bool isBend);
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
+    // The columns between the numbers of a note and the one before it on its string (a grace
+    // before the later number counts as its start): the earlier's right edge, the later's left.
+    std::pair<int, int> between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,
+                                 const VKTabNote& before) const;
+    static bool slidesInto (const VKTabNote& before, const VKTabNote& now);
+    static juce::String connectionLabel (const VKTabBeat& beat, const VKTabBeat& previous);
+    juce::String techniqueLabel (const VKTabBeat& beat) const;
+    // The labels drawn over a beat on one line: the palm-mute and harmonic spans starting at it,
+    // then its technique label.
+    juce::String beatLabels (const VKTabBeat& beat) const;
+    // A slide's stroke between two columns, within its string's row.
+    void slideStroke (float x1, float x2, int lineY, bool rising);
+    // The inks of the beat's own numbers, and of the labels drawn for it above the staff.
+    std::vector<juce::Rectangle<int>> ownNumbers (const VKTabBeat& beat) const;
+    std::vector<juce::Rectangle<int>> labelsOf (const VKTabBeat& beat) const;
+    // The beat before the one being drawn, while it is drawn.
+    const VKTabBeat* previousBeat = nullptr;
     int nextMeasureX (int index) const;
     // Text set on a baseline (whole pixels, so digits keep crisp edges): the box the painter
     // gets is worked out from the font's ascent, justified horizontally in [x, x + w).
@@ -82,6 +117,10 @@ private:
     void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
                          std::pair<int, int> rows = { 0, 0 });
     void setFont (const juce::Font& f);
+    // Tells the painter what the next operations draw, for the layout check: an item of the
+    // measure and beat being drawn.
+    void mark (VKTabMark::Kind kind, int string = 0, const juce::String& what = {}, bool between = false);
+    int markMeasure = -1, markBeat = -1;
     // A fret number (or "x", or a ghost's brackets) laid out in a font, centred on x,
     // its digits' rows centred on string line y: one run of text where it fits maxWidth, else its
     // characters set a clear pixel apart and, where that is still too wide, narrowed down to
@@ -100,17 +139,13 @@ private:
     // Lays out and draws a fret number in the current font; returns its box's width.
     int fretText (const juce::String& text, int x, int lineY, juce::Colour box, juce::Colour ink,
                    float maxWidth = std::numeric_limits<float>::max());
-    // The room a fret number of `beat` may take: its distance to the nearest beat either side
-    // less the gap, so the numbers of neighbouring beats never touch.
+    // The room a fret number of `beat` may take: its distance to the beat before less the gap, so
+    // it never touches that beat's numbers (the strip's layout keeps the next beat's clear).
     float fretRoom (const VKTabBeat& beat) const;
     // The text of a note's fret number.
     static juce::String fretTextOf (const VKTabNote& note);
     // The pixels a note's fret number darkens (none for a tied note, which shows no number).
     juce::Rectangle<int> numberInk (const VKTabBeat& beat, const VKTabNote& note) const;
-    // The pixels the marks drawn beside a beat's numbers must keep clear of: the numbers of the
-    // beat and of the beats up to 40 pixels either side, and the measure numbers over the bar
-    // lines there.
-    std::vector<juce::Rectangle<int>> numbersNear (const VKTabBeat& beat) const;
     // The marks already drawn for the current beat, which the next ones keep clear of too.
     std::vector<juce::Rectangle<int>> beatMarks;
     // A note's marks beside its number, each kept clear of every other number (see the .cpp).

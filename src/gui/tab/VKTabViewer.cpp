@@ -136,7 +136,7 @@ void VKTabViewer::trackSelected()
 
     tab->setTrack (song, index);
     tab->takePlayerBeat();
-    tab->setSize (track.layoutWidth, viewport->getHeight() - viewport->getScrollBarThickness());
+    tab->setSize (tab->getTrack()->layoutWidth, viewport->getHeight() - viewport->getScrollBarThickness());
 
     const int x = tab->getCurrentBeatX();
     const auto pos = viewport->getViewPosition();

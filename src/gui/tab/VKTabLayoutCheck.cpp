@@ -1,0 +1,183 @@
+#include "gui/tab/VKTabLayoutCheck.h"
+
+#include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/tab/VKTabStripLayout.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+namespace VKTabLayoutCheck
+{
+namespace
+{
+using Item = VKTabInkPainter::Item;
+using Kind = VKTabMark::Kind;
+
+constexpr int shortestSlide = 6, graceRowTolerance = 2;
+
+bool isA (const Item& item, Kind kind) { return item.mark.kind == kind; }
+
+// The least paper between the two items' inks, when it is less than they need; otherwise none.
+std::optional<int> tooClose (const Item& a, const Item& b)
+{
+    const auto need = paperNeeded (a, b);
+    std::optional<int> worst;
+    for (const auto& ra : a.ink)
+        for (const auto& rb : b.ink)
+        {
+            const int across = juce::jmax (rb.getX() - ra.getRight(), ra.getX() - rb.getRight());
+            const int down = juce::jmax (rb.getY() - ra.getBottom(), ra.getY() - rb.getBottom());
+            if (across >= need.across || down >= need.down)
+                continue;
+            const int paper = juce::jmax (across, down);
+            worst = worst ? juce::jmin (*worst, paper) : paper;
+        }
+    return worst;
+}
+
+// The ink of `b` that a box of `a` covers: the paper between them (negative), or none.
+std::optional<int> covered (const Item& a, const Item& b)
+{
+    for (const auto& box : a.shade)
+        for (const auto& r : b.ink)
+            if (box.intersects (r))
+                return VKTabInk::paperBetween (box, r);
+    return {};
+}
+
+bool later (const VKTabMark& a, const VKTabMark& b)
+{
+    return std::make_tuple (a.measure, a.beat, a.string) > std::make_tuple (b.measure, b.beat, b.string);
+}
+
+Problem problemOf (const Item& a, const Item& b, int gap, const juce::String& what)
+{
+    return later (a.mark, b.mark) || ! later (b.mark, a.mark) ? Problem { a, b, gap, what } : Problem { b, a, gap, what };
+}
+
+juce::String placeOf (const VKTabMark& m)
+{
+    juce::String s = "bar " + juce::String (m.measure + 1);
+    if (m.beat >= 0)
+        s << ", beat " << (m.beat + 1);
+    if (m.string > 0)
+        s << ", string " << m.string;
+    return s;
+}
+
+juce::String nameOf (const VKTabMark& m)
+{
+    juce::String s = VKTabMark::nameOf (m.kind);
+    if (m.what.isNotEmpty())
+        s << " \"" << m.what << "\"";
+    return s;
+}
+} // namespace
+
+Paper paperNeeded (const Item& a, const Item& b)
+{
+    if (a.mark.isWord() && b.mark.isWord())
+        return { wordGap, 1 };
+    if ((isA (a, Kind::slide) && isA (b, Kind::number)) || (isA (b, Kind::slide) && isA (a, Kind::number)))
+        return { slideGap, slideGap };
+    // Numbers of two beats side by side: wider paper than any gap inside a number (its digits
+    // set apart stand 2 columns apart at most), so "14 15" never reads "1415".
+    if (isA (a, Kind::number) && isA (b, Kind::number))
+        return { numberGap, 1 };
+    const auto* grace = isA (a, Kind::grace) ? &a : isA (b, Kind::grace) ? &b : nullptr;
+    const auto* other = grace == &a ? &b : &a;
+    if (grace != nullptr && (isA (*other, Kind::number) || isA (*other, Kind::grace) || isA (*other, Kind::trillFret)))
+    {
+        const auto& g = grace->mark;
+        const auto& o = other->mark;
+        const bool own = o.measure == g.measure && o.beat == g.beat && o.string == g.string;
+        return { own ? graceGap : graceGap + 2, 1 };
+    }
+    return {};
+}
+
+Result check (const std::vector<Item>& all)
+{
+    Result result;
+    std::vector<const Item*> items;
+    for (const auto& item : all)
+        if (! item.ink.empty())
+            items.push_back (&item);
+    result.marks = (int) items.size();
+
+    std::vector<juce::Rectangle<int>> bounds;
+    std::sort (items.begin(), items.end(), [] (const Item* a, const Item* b) { return a->bounds().getX() < b->bounds().getX(); });
+    for (const auto* item : items)
+    {
+        auto b = item->bounds();
+        for (const auto& box : item->shade)
+            b = b.getUnion (box);
+        bounds.push_back (b);
+    }
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& a = *items[i];
+        for (size_t j = i + 1; j < items.size() && bounds[j].getX() < bounds[i].getRight() + widestGap; ++j)
+        {
+            const auto& b = *items[j];
+            if (isA (a, Kind::barline) && isA (b, Kind::barline))
+                continue;
+            // What runs from one beat to another (a tie, an arc, a slide's stroke) crosses the bar
+            // lines between them.
+            if ((a.mark.between && isA (b, Kind::barline)) || (b.mark.between && isA (a, Kind::barline)))
+                continue;
+            // A box hides only what was drawn before it.
+            const bool aLater = items[i] > items[j];
+            if (const auto gap = tooClose (a, b))
+                result.problems.push_back (problemOf (a, b, *gap, *gap < 0 ? "overlap" : "too close"));
+            else if (const auto hidden = covered (aLater ? a : b, aLater ? b : a))
+                result.problems.push_back (problemOf (aLater ? a : b, aLater ? b : a, *hidden, "its box covers the other"));
+        }
+    }
+
+    // Each grace against its note's number; each slide's length.
+    for (const auto* item : items)
+    {
+        if (isA (*item, Kind::slide) && item->bounds().getWidth() < shortestSlide)
+            result.problems.push_back ({ *item, {}, item->bounds().getWidth(), "stroke shorter than 6 px" });
+        if (! isA (*item, Kind::grace))
+            continue;
+        const auto grace = item->bounds();
+        for (const auto* other : items)
+        {
+            const auto& m = other->mark;
+            if (! isA (*other, Kind::number) || m.measure != item->mark.measure || m.beat != item->mark.beat || m.string != item->mark.string)
+                continue;
+            const auto number = other->bounds();
+            const int off = std::abs ((grace.getY() + grace.getBottom()) - (number.getY() + number.getBottom())) / 2;
+            if (off > graceRowTolerance)
+                result.problems.push_back ({ *item, *other, off, "off its note's row" });
+            else if (grace.getRight() > number.getX())
+                result.problems.push_back ({ *item, *other, number.getX() - grace.getRight(), "not left of its note" });
+        }
+    }
+    return result;
+}
+
+Result checkTrack (const VKTabTrack& track, bool fourStrings)
+{
+    const auto laidOut = VKTabStripLayout::widened (track, fourStrings);
+    VKTabInkPainter painter;
+    VKTabStaffDrawing drawing (painter, laidOut);
+    drawing.fourStrings = fourStrings;
+    drawing.drawStrip();
+    return check (painter.items);
+}
+
+juce::String describe (const Problem& p, int track)
+{
+    juce::String s;
+    s << "track " << track << ", " << placeOf (p.item.mark) << ": " << nameOf (p.item.mark);
+    if (p.other.mark.kind != VKTabMark::none)
+        s << " and " << nameOf (p.other.mark) << " (" << placeOf (p.other.mark) << ")";
+    s << ": " << p.what << ", gap " << p.gap << " px";
+    return s;
+}
+} // namespace VKTabLayoutCheck

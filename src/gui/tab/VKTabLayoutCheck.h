@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/tab/VKTabInk.h"
+#include "gui/tab/VKTabStaffDrawing.h"
+#include "tab/VKTabSong.h"
+
+#include <vector>
+
+// Checks the tablature strip as the tab page draws it: every item drawn for a beat (numbers,
+// graces, bends, slides, arcs, signs, labels, rests) and every bar line, measure number and
+// marker keeps paper between its ink and every other item's:
+// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts);
+//   a slide's stroke at least 2 pixels from the numbers and 6 pixels long; a grace 4 columns from
+//   its note's number and 6 from any other on its row, so it reads with its own; two beats'
+//   numbers on one row 5 columns, more than the paper inside a number;
+// - a box behind an item hides no other item's ink;
+// - a grace stays on its note's row (centred within 2 pixels of the note's number) and left of it.
+namespace VKTabLayoutCheck
+{
+// The paper two items keep: at least `across` columns or `down` rows.
+struct Paper
+{
+    int across = 1, down = 1;
+};
+constexpr int wordGap = VKTabStaffDrawing::wordGap, slideGap = VKTabStaffDrawing::slideGap, graceGap = VKTabStaffDrawing::graceGap,
+              numberGap = 5, widestGap = graceGap + 2;
+Paper paperNeeded (const VKTabInkPainter::Item& a, const VKTabInkPainter::Item& b);
+
+struct Problem
+{
+    VKTabInkPainter::Item item, other;   // other: none for a problem of one item
+    int gap = 0;                        // the paper between them, in pixels (negative: overlap)
+    juce::String what;                  // what is wrong, in words
+};
+
+struct Result
+{
+    int marks = 0;                      // the items checked
+    std::vector<Problem> problems;
+};
+
+// The problems among these items.
+Result check (const std::vector<VKTabInkPainter::Item>& items);
+// A track laid out and drawn as the tab page draws it, checked.
+Result checkTrack (const VKTabTrack& track, bool fourStrings = false);
+// One line for a problem: "track T, bar B, beat N, string S: ..." (bars and beats counted from 1
+// as the strip numbers them; the track as --track takes it).
+juce::String describe (const Problem& problem, int track);
+} // namespace VKTabLayoutCheck

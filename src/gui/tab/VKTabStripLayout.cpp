@@ -1,0 +1,131 @@
+#include "gui/tab/VKTabStripLayout.h"
+
+#include "gui/tab/VKTabInk.h"
+#include "gui/tab/VKTabLayoutCheck.h"
+#include "gui/tab/VKTabStaffDrawing.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace VKTabStripLayout
+{
+namespace
+{
+using Item = VKTabInkPainter::Item;
+
+// What one step may add to a beat, and how often a beat is tried again.
+constexpr int mostAtOnce = 64, tries = 10;
+
+// The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
+// across: how far the fresh item must move right, 0 when it stands clear.
+int moveFor (const Item& fresh, const Item& placed)
+{
+    if (fresh.mark.kind == VKTabMark::barline && placed.mark.kind == VKTabMark::barline)
+        return 0;
+    if ((fresh.mark.between && placed.mark.kind == VKTabMark::barline) || (placed.mark.between && fresh.mark.kind == VKTabMark::barline))
+        return 0;
+    const auto need = VKTabLayoutCheck::paperNeeded (fresh, placed);
+    int move = 0;
+    for (const auto& f : fresh.ink)
+        for (const auto& e : placed.ink)
+            if (juce::jmax (e.getY() - f.getBottom(), f.getY() - e.getBottom()) < need.down)
+                move = juce::jmax (move, need.across - (f.getX() - e.getRight()));
+    for (const auto& box : fresh.shade)
+        for (const auto& e : placed.ink)
+            if (box.intersects (e))
+                move = juce::jmax (move, e.getRight() - box.getX());
+    // The fresh item is drawn after the placed one: only its own boxes hide anything.
+    return move;
+}
+
+// How far the items just drawn must move right to stand clear of those before them. Items drawn
+// between this beat and an earlier one move with it only in part: a label halfway between the
+// two moves half as far; an arc or stroke from the earlier beat is laid out by the drawing.
+int moveFor (const std::vector<Item>& fresh, const std::vector<Item>& placed)
+{
+    int move = 0;
+    for (const auto& f : fresh)
+    {
+        if (f.ink.empty() || (f.mark.between && f.mark.kind != VKTabMark::label))
+            continue;
+        const auto fb = f.bounds();
+        for (const auto& e : placed)
+        {
+            if (e.ink.empty())
+                continue;
+            const auto eb = e.bounds();
+            // What is drawn before stands left of this beat's own place, or reaches into it:
+            // moving right takes the item away from it.
+            if (eb.getRight() + VKTabLayoutCheck::widestGap <= fb.getX())
+                continue;
+            const int m = moveFor (f, e);
+            move = juce::jmax (move, f.mark.between ? 2 * m : m);
+        }
+    }
+    return juce::jmin (move, mostAtOnce);
+}
+
+// Moves measure m's beats from b on (b < 0: the measure itself too) and everything after them.
+void shift (VKTabTrack& t, int m, int b, int dx)
+{
+    for (int i = m; i < (int) t.measures.size(); ++i)
+    {
+        auto& measure = t.measures[(size_t) i];
+        if (i > m || b < 0)
+            measure.layoutX += dx;
+        for (int k = i == m ? juce::jmax (b, 0) : 0; k < (int) measure.beats.size(); ++k)
+            measure.beats[(size_t) k].layoutX += dx;
+    }
+    t.layoutWidth += dx;
+}
+} // namespace
+
+VKTabTrack widened (const VKTabTrack& track, bool fourStrings)
+{
+    VKTabTrack t = track;
+    VKTabInkPainter painter;
+    VKTabStaffDrawing drawing (painter, t);
+    drawing.fourStrings = fourStrings;
+    std::vector<Item> placed;
+
+    // Draws one piece of the strip again until what it draws stands clear of what is placed.
+    const auto place = [&] (int m, int b, const std::function<void()>& draw, const std::function<int()>& wanted) {
+        for (int attempt = 0;; ++attempt)
+        {
+            painter.items.clear();
+            draw();
+            const int move = juce::jmax (moveFor (painter.items, placed), wanted());
+            if (move <= 0 || attempt == tries)
+                break;
+            shift (t, m, b, move);
+        }
+        placed.insert (placed.end(), std::make_move_iterator (painter.items.begin()), std::make_move_iterator (painter.items.end()));
+    };
+
+    const VKTabBeat* previous = nullptr;
+    for (int m = 0; m < (int) t.measures.size(); ++m)
+    {
+        // What lies well left of this measure can no longer be reached.
+        const int reach = t.measures[(size_t) m].layoutX - 240;
+        placed.erase (std::remove_if (placed.begin(), placed.end(), [reach] (const Item& i) { return i.bounds().getRight() < reach; }),
+                      placed.end());
+
+        place (m, -1, [&] { drawing.drawMeasureHead (m); }, [] { return 0; });
+        auto& beats = t.measures[(size_t) m].beats;
+        for (int b = 0; b < (int) beats.size(); ++b)
+        {
+            const auto& beat = beats[(size_t) b];
+            place (m, b, [&] { drawing.drawBeat (beat, previous); },
+                   [&] { return previous != nullptr ? drawing.roomWanted (beat, *previous) : 0; });
+            previous = &beat;
+        }
+        // A closing repeat stands at the next measure's bar line: that moves.
+        place (m + 1, -1, [&] { drawing.drawMeasureClose (m); }, [] { return 0; });
+        painter.items.clear();
+        drawing.drawMeasureTail (m);
+        placed.insert (placed.end(), painter.items.begin(), painter.items.end());
+    }
+    place ((int) t.measures.size(), -1, [&] { drawing.drawFinalBar(); }, [] { return 0; });
+    return t;
+}
+} // namespace VKTabStripLayout
