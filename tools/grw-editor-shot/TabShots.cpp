@@ -4,11 +4,15 @@
 
 #include "gui/PluginEditor.h"
 #include "gui/VKFretBoard.h"
+#include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabViewer.h"
 #include "gui/widgets/VKComboBoxes.h"
+#include "tab/VKTabFileReader.h"
 #include "tab/VKTabPlayer.h"
+#include "CommandLine.h"
 #include "performance/KORParameterIndices.h"
 
 namespace GrwShots
@@ -100,6 +104,38 @@ juce::Image tabPagePlaying (GrwAudioProcessor& processor)
     processor.editorBeingDeleted (editor.get());
     list.currentPage = "main";
     return image;
+}
+
+int checkTabLayout (const juce::String& toolName, const juce::File& file, int track)
+{
+    // The embedded faces stand in for the family names, as in the editor.
+    GrwLookRegistry::get();
+    const auto result = VKTabFileReader::readFile (file.getFullPathName());
+    if (! result)
+    {
+        GrwTool::printError (toolName, "cannot read " + file.getFullPathName() + ": " + result.error);
+        return GrwTool::exitFailure;
+    }
+    const int tracks = (int) result.song->tracks.size();
+    if (track >= tracks)
+    {
+        GrwTool::printError (toolName, "--track " + juce::String (track) + ": the song has " + juce::String (tracks)
+                                           + (tracks == 1 ? " track (0)" : " tracks (0-" + juce::String (tracks - 1) + ")")
+                                           + ". Try '" + toolName + " --help'.");
+        return GrwTool::exitUsage;
+    }
+    int marks = 0, collisions = 0;
+    for (int t = track >= 0 ? track : 0; t < (track >= 0 ? track + 1 : tracks); ++t)
+    {
+        const auto checked = VKTabLayoutCheck::checkTrack (result.song->tracks[(size_t) t]);
+        marks += checked.marks;
+        collisions += (int) checked.problems.size();
+        for (const auto& problem : checked.problems)
+            std::printf ("%s\n", VKTabLayoutCheck::describe (problem, t).toRawUTF8());
+    }
+    std::printf ("checked %d marks, %d collisions\n", marks, collisions);
+    std::fflush (stdout);
+    return collisions > 0 ? GrwTool::exitFailure : GrwTool::exitOk;
 }
 
 juce::Image fretboardMarkers (GrwAudioProcessor& processor)

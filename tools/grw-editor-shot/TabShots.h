@@ -24,6 +24,12 @@ juce::Image tabPage (GrwAudioProcessor&);
 // The editor on its tab page after the options' file has played for a while from its start;
 // without a file, the page as `tabPage` draws it.
 juce::Image tabPagePlaying (GrwAudioProcessor&);
+// --check-layout: lays out every bar of the file's tracks (or of track `track`) as the tab page
+// does, without a window, and prints a line per collision and then "checked N marks, K
+// collisions". Returns the exit code: 0 without collisions, 1 with some or when the file does not
+// read, 2 for a track the song does not have.
+int checkTabLayout (const juce::String& toolName, const juce::File& file, int track);
+
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.
 juce::Image fretboardMarkers (GrwAudioProcessor&);
 } // namespace GrwShots

@@ -14,6 +14,7 @@
 //   grw-editor-shot --popup presets-global|presets-comp|presets-amp|save-global|save-comp|save-delay|
 //                           save-eq|save-reverb|save-amp|overwrite|preset-bars [--out NAME.png]
 //   grw-editor-shot --page kit --view VIEW --measure [--notes] [--spinner] [--seconds 10]
+//   grw-editor-shot --check-layout --tab FILE [--track N]
 //
 // Needs a display (Xvfb will do). The processor uses the product's folders ($GRW_HOME or the
 // user's). Pictures go to the temporary folder's grw-editor-shot folder unless --out names a file,
@@ -24,8 +25,9 @@
 // the state its pictures show (every effect working, or --state) and is measured once its GL layer
 // is up; on the tab page it also reports what painting
 // the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
-// running; the gl view measures with its GL layer on. Unknown names and options fail with exit
-// code 2.
+// running; the gl view measures with its GL layer on. --check-layout lays the song's tablature out
+// as the tab page does, without a window, and prints every pair of marks that touch (exit 1 when
+// there is one). Unknown names and options fail with exit code 2.
 
 #include "CommandLine.h"
 #include "ToolApplication.h"
@@ -290,7 +292,7 @@ int run (const juce::StringArray& args)
 {
     juce::String page, popup, view, glMode;
     juce::File out, state;
-    bool measuring = false, notes = false, spinner = false;
+    bool measuring = false, notes = false, spinner = false, checkLayout = false;
     double seconds = 10.0;
     GrwTool::CommandLine commandLine (toolName, "Pictures of the editor's pages and pop-ups (needs a display; Xvfb will do),\n"
                                                 "or with --measure the time to the first paint and the idle CPU.");
@@ -311,6 +313,10 @@ int run (const juce::StringArray& args)
     commandLine.addFlag ("--spinner", spinner, "with --measure: keep the kit's busy spinner running");
     commandLine.addFlag ("--popups", Measurement::openPopups, "with --measure: open the settings window and the sample editor too");
     commandLine.addNumber ("--seconds", "SECONDS", seconds, 1.0, 3600.0, "how long --measure watches the idle window (default 10)");
+    commandLine.addFlag ("--check-layout", checkLayout,
+                         "with --tab: lay out every bar (or --track's) as the tab page does, without a window; print each "
+                         "pair of marks that touch (track, bar and beat from 1, string, the marks, the gap) and \"checked N "
+                         "marks, K collisions\"; exit 1 when K > 0");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);
     const auto outcome = commandLine.parse (arguments);
@@ -318,6 +324,15 @@ int run (const juce::StringArray& args)
         return GrwTool::CommandLine::exitCodeFor (outcome);
 
     tabOptions.track = (int) tabTrack;
+    if (checkLayout)
+    {
+        if (page.isNotEmpty() || popup.isNotEmpty() || measuring)
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--check-layout takes only --tab and --track"));
+        if (tabOptions.file.isEmpty())
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--check-layout needs --tab FILE"));
+        return GrwShots::checkTabLayout (toolName, juce::File::getCurrentWorkingDirectory().getChildFile (tabOptions.file),
+                                         tabOptions.track);
+    }
     const juce::String kind = popup.isNotEmpty() ? "popup" : page.isNotEmpty() ? "page" : "";
     const auto name = popup.isNotEmpty() ? popup : page;
     if (page.isNotEmpty() && popup.isNotEmpty())

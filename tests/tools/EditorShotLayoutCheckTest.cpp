@@ -1,0 +1,95 @@
+#include "ToolProcess.h"
+
+#include "DenseSongs.h"
+#include "GpifWriter.h"
+#include "GpxWriter.h"
+
+#include <gtest/gtest.h>
+
+// grw-editor-shot --check-layout: the tab page's layout check as a command, without a window.
+namespace
+{
+struct Song
+{
+    juce::File file;
+    Song (const juce::File& folder, const juce::String& name, const std::vector<uint8_t>& bytes) : file (folder.getChildFile (name))
+    {
+        file.replaceWithData (bytes.data(), bytes.size());
+    }
+};
+
+tooltest::ToolRun checkLayout (const juce::StringArray& args)
+{
+    juce::StringArray command { GRW_EDITOR_SHOT_TOOL, "--check-layout" };
+    command.addArray (args);
+    return tooltest::run ("unset DISPLAY", command);
+}
+} // namespace
+
+TEST (EditorShotLayoutCheck, ExitCodesAndLines)
+{
+    const juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    // A crowded song of the project's: nothing touches.
+    const auto dense = GrwTabWriter::denseSongs (7, 8);
+    const Song clear (folder, dense[0].name, dense[0].bytes);
+    // A damaged score: two notes on one string of one beat, whose numbers no layout can part.
+    GrwTabWriter::GpifSong score;
+    GrwTabWriter::GpifTrack track;
+    track.bars = { { GrwTabWriter::gpifBeat ("Whole", { GrwTabWriter::gpifNote (3, 5), GrwTabWriter::gpifNote (3, 17) }) } };
+    score.tracks = { track, track };
+    score.masterBars.resize (1);
+    const Song stacked (folder, "Stacked.gpx", GrwTabWriter::makeGpx (GrwTabWriter::writeGpif (score)));
+    const Song broken (folder, "Broken.gp5", { 'x', 'y' });
+
+    const auto summary = [] (const juce::String& out) { return juce::StringArray::fromLines (out.trimEnd()).strings.getLast(); };
+
+    const auto fine = checkLayout ({ "--tab", clear.file.getFullPathName() });
+    EXPECT_EQ (fine.exitCode, 0) << fine.out << fine.err;
+    EXPECT_TRUE (summary (fine.out).startsWith ("checked ")) << fine.out;
+    EXPECT_TRUE (summary (fine.out).endsWith (" marks, 0 collisions")) << fine.out;
+    EXPECT_GT (summary (fine.out).fromFirstOccurrenceOf ("checked ", false, false).getIntValue(), 200);
+    EXPECT_EQ (fine.err, "");
+
+    // One line per collision, then the count; one track with --track.
+    const auto touching = checkLayout ({ "--tab", stacked.file.getFullPathName() });
+    EXPECT_EQ (touching.exitCode, 1) << touching.out << touching.err;
+    const auto lines = juce::StringArray::fromLines (touching.out.trimEnd());
+    ASSERT_EQ (lines.size(), 3) << touching.out;
+    EXPECT_EQ (lines[0], "track 0, bar 1, beat 1, string 3: number \"17\" and number \"5\" (bar 1, beat 1, string 3): overlap, gap -3 px")
+        << touching.out;
+    EXPECT_TRUE (lines[1].startsWith ("track 1, bar 1, beat 1, string 3: number ")) << touching.out;
+    EXPECT_TRUE (lines[2].startsWith ("checked ") && lines[2].endsWith (" marks, 2 collisions")) << touching.out;
+    const auto one = checkLayout ({ "--tab", stacked.file.getFullPathName(), "--track", "1" });
+    EXPECT_EQ (one.exitCode, 1);
+    EXPECT_TRUE (summary (one.out).endsWith (" marks, 1 collisions")) << one.out;
+
+    // A file that does not read: one line, exit 1. Usage errors: exit 2.
+    const auto unread = checkLayout ({ "--tab", broken.file.getFullPathName() });
+    EXPECT_EQ (unread.exitCode, 1);
+    EXPECT_TRUE (unread.err.startsWith ("grw-editor-shot: cannot read " + broken.file.getFullPathName() + ": ")) << unread.err;
+    EXPECT_EQ (unread.err.trimEnd().indexOfChar ('\n'), -1) << unread.err;
+    EXPECT_EQ (unread.out, "");
+
+    struct Usage
+    {
+        juce::StringArray args;
+        juce::String message;
+    };
+    const Usage usages[] = {
+        { {}, "grw-editor-shot: --check-layout needs --tab FILE" },
+        { { "--tab", clear.file.getFullPathName(), "--track", "2" }, "grw-editor-shot: --track 2: the song has 2 tracks (0-1)." },
+        { { "--tab", clear.file.getFullPathName(), "--page", "tab" }, "grw-editor-shot: --check-layout takes only --tab and --track" },
+    };
+    for (const auto& u : usages)
+    {
+        const auto r = checkLayout (u.args);
+        EXPECT_EQ (r.exitCode, 2) << u.args.joinIntoString (" ");
+        EXPECT_TRUE (r.err.startsWith (u.message)) << r.err;
+        EXPECT_TRUE (r.err.contains ("Try 'grw-editor-shot --help'")) << r.err;
+        EXPECT_EQ (r.out, "");
+    }
+    folder.deleteRecursively();
+}
