@@ -77,7 +77,9 @@ juce::String nameOf (const VKTabMark& m)
 
 Paper paperNeeded (const Item& a, const Item& b)
 {
-    if (a.mark.isWord() && b.mark.isWord())
+    // Words apart from each other, and an amount from a number beside it ("Full 11", not "Full11").
+    if ((a.mark.isWord() && b.mark.isWord()) || (isA (a, Kind::bendLabel) && isA (b, Kind::number))
+        || (isA (b, Kind::bendLabel) && isA (a, Kind::number)))
         return { wordGap, 1 };
     if ((isA (a, Kind::slide) && isA (b, Kind::number)) || (isA (b, Kind::slide) && isA (a, Kind::number)))
         return { slideGap, slideGap };

@@ -9,7 +9,8 @@
 // Checks the tablature strip as the tab page draws it: every item drawn for a beat (numbers,
 // graces, bends, slides, arcs, signs, labels, rests) and every bar line, measure number and
 // marker keeps paper between its ink and every other item's:
-// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts);
+// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts)
+//   and between an amount and a number;
 //   a slide's stroke at least 2 pixels from the numbers and 6 pixels long; a grace 4 columns from
 //   its note's number and 6 from any other on its row, so it reads with its own; two beats'
 //   numbers on one row 5 columns, more than the paper inside a number;

@@ -993,7 +993,10 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     std::vector<juce::Rectangle<int>> inks;
     for (const auto& piece : pieces)
         inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
-    const auto words = labelsOf (beat);
+    // Words and numbers keep 4 columns from the amount on its rows, the arrows a pixel.
+    auto words = labelsOf (beat);
+    const auto numbers = ownNumbers (beat);
+    words.insert (words.end(), numbers.begin(), numbers.end());
     const auto clearAt = [&] (int dx, int dy) {
         for (const auto& ink : inks)
         {
