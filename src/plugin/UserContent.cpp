@@ -45,7 +45,7 @@ bool installUserContent (juce::String& errorText)
         const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
         if (failure.isNotEmpty())
         {
-            errorText = "Cannot install the translation file: " + failure;
+            errorText = failure; // "cannot write PATH: reason"
             return false;
         }
     }

@@ -152,8 +152,8 @@ const CommandLine::Option* CommandLine::find (const juce::String& name) const
 
 CommandLine::Outcome CommandLine::usageError (const juce::String& message) const
 {
-    printError (toolName, message);
-    std::fprintf (stderr, "Try '%s --help' for more information.\n", toolName.toRawUTF8());
+    std::fprintf (stderr, "%s\n", usageErrorLine (toolName, message).toRawUTF8());
+    std::fflush (stderr);
     return Outcome::error;
 }
 

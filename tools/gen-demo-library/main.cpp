@@ -107,8 +107,8 @@ int main (int argc, char** argv)
 
     if (GrwFiles::sanitiseFileName (options.dbName) != options.dbName)
     {
-        GrwTool::printError (toolName, "--name " + options.dbName + ": the files are named after it, so it cannot be empty, \".\", \"..\" or hold '/'");
-        return GrwTool::exitUsage;
+        return GrwTool::CommandLine::exitCodeFor (
+            commandLine.usageError ("--name " + options.dbName + ": the files are named after it, so it cannot be empty, \".\", \"..\" or hold '/'"));
     }
 
     if (options.folder == juce::File())
