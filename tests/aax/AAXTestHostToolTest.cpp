@@ -201,6 +201,9 @@ TEST (AAXTestHostTool, RenderWithoutALibraryFailsAndNamesTheFix)
     const auto generator = fs::canonical (GRW_AAX_TEST_HOST).parent_path().parent_path() / "gen-demo-library" / "grw-gen-library";
     const auto named = fs::is_regular_file (generator) ? "'" + generator.string() + "'" : std::string ("grw-gen-library");
     EXPECT_NE (run.err.find ("with " + named + " --out FOLDER", hostLine), std::string::npos) << run.err;
+    // The project's set-up script by its full path, which means something wherever the host runs.
+    const auto setUp = fs::path (GRW_AAX_TESTS_DIR).parent_path().parent_path() / "tools" / "main-job.sh";
+    EXPECT_NE (run.err.find ("(bash '" + setUp.string() + "' makes it in a new set-up).\n", hostLine), std::string::npos) << run.err;
     fs::remove_all (root);
 }
 

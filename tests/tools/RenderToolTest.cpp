@@ -231,7 +231,7 @@ TEST (RenderTool, CommandLineAndFileErrors)
         // A library that is not there, or not whole, names the command that makes it.
         { { "--out", wav }, 1, "The sample library in " + emptyHome + "/Samples could not be loaded: \"GRWBg_DBConfig.cf\" is missing. "
                                    "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"
-                                   + generator + "' --out '" + emptyHome + "/Samples' (bash tools/main-job.sh makes it in a new set-up).",
+                                   + generator + "' --out '" + emptyHome + "/Samples' (bash '" GRW_MAIN_JOB "' makes it in a new set-up).",
           "GRW_HOME='" + emptyHome + "'; export GRW_HOME" },
         { { "--out", wav }, 1, "The sample library in " + brokenHome.getFullPathName() + "/Samples is incomplete: \"GRWBg_2.pack\" is missing. "
                                    "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"

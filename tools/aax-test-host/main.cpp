@@ -244,7 +244,11 @@ std::string howToMakeTheLibrary()
         if (std::filesystem::is_regular_file (beside, error))
             generator = "'" + beside.string() + "'";
     }
-    return "Make the demo library there with " + generator + " --out FOLDER (bash tools/main-job.sh makes it in a new set-up).";
+    // The project's set-up script by its full path, as the plug-in names it (GRW_MAIN_JOB_PATH).
+    std::error_code error;
+    const std::string setUp = std::filesystem::is_regular_file (GRW_MAIN_JOB_PATH, error) ? "bash '" + std::string (GRW_MAIN_JOB_PATH) + "'"
+                                                                                          : "the project's tools/main-job.sh";
+    return "Make the demo library there with " + generator + " --out FOLDER (" + setUp + " makes it in a new set-up).";
 }
 
 int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
