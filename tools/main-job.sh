@@ -5,6 +5,13 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
+# Everything after the packages goes into the home folder of the account that runs this: run as
+# the user who will use the plug-ins (install-deps.sh takes the packages through sudo).
+if [ "$(id -u)" -eq 0 ]; then
+    echo "main-job.sh: running as root: the plug-ins, the sample library and the settings go to $HOME," \
+         "where a DAW run by another user does not look; run it as that user to install them for it" >&2
+fi
+
 bash tools/install-deps.sh
 # The plug-ins and what this job runs, and the tools the README describes: the tab dump, the
 # editor pictures, the AAX bundle and its test host (a minute more on two cores).

@@ -59,7 +59,7 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& t) : target (t)
     const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0;
     if (exists && ! S_ISREG (existing.st_mode))
     {
-        error = "cannot write " + target.getFullPathName() + ": not a regular file";
+        error = "cannot write " + target.getFullPathName() + (S_ISDIR (existing.st_mode) ? ": it is a folder" : ": not a regular file");
         return;
     }
 

@@ -468,7 +468,8 @@ void GrwAudioProcessorEditor::paintLibraryNotice (juce::Graphics& g)
     auto text = GrwText::translate ("LoadSamplesFailed");
     if (folder.isNotEmpty())
         text << "\n" << GrwText::translate ("LoadSamplesWhere").replace ("%s", folder)
-             << "\n" << GrwText::translate ("LoadSamplesMake").replace ("%s", GrwInstall::demoLibraryCommand (folder));
+             << "\n" << GrwText::translate ("LoadSamplesCommand").replace ("%s", GrwInstall::demoLibraryCommand (folder))
+             << "\n" << GrwText::translate ("LoadSamplesSetUp").replace ("%s", GrwInstall::setUpCommand());
     if (text != notice.text)
     {
         juce::AttributedString attributed;

@@ -833,8 +833,8 @@ juce::String GrwAudioProcessor::describeLibraryFix (const juce::String& folder, 
 {
     if (folder.isEmpty())
         return {};
-    return "Make the demo library there with " + GrwInstall::demoLibraryCommand (folder, generator)
-           + " (bash tools/main-job.sh makes it in a new set-up).";
+    return "Make the demo library there with " + GrwInstall::demoLibraryCommand (folder, generator) + " ("
+           + GrwInstall::setUpCommand() + " makes it in a new set-up).";
 }
 
 void GrwAudioProcessor::stopVoicesAndCloseFiles()

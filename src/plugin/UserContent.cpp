@@ -8,9 +8,13 @@
 
 #include <unistd.h>
 
-// Where the build put the demo-library generator (set for this file by the build).
+// Where the build put the demo-library generator, and the set-up script of the project it was
+// built from (set for this file by the build).
 #ifndef GRW_GEN_LIBRARY_PATH
  #define GRW_GEN_LIBRARY_PATH ""
+#endif
+#ifndef GRW_MAIN_JOB_PATH
+ #define GRW_MAIN_JOB_PATH ""
 #endif
 
 namespace GrwInstall
@@ -45,7 +49,7 @@ bool installUserContent (juce::String& errorText)
         const auto failure = GrwFiles::writeAtomically (translation, VKLocalisedStrings::builtInEnglish());
         if (failure.isNotEmpty())
         {
-            errorText = "Cannot install the translation file: " + failure;
+            errorText = failure; // "cannot write PATH: reason"
             return false;
         }
     }
@@ -57,5 +61,13 @@ bool installUserContent (juce::String& errorText)
 juce::String demoLibraryCommand (const juce::String& folder, const juce::String& generator)
 {
     return (generator.isNotEmpty() ? generator : builtGenerator()) + " --out " + shellQuoted (folder);
+}
+
+juce::String setUpCommand()
+{
+    const juce::File script (juce::String (GRW_MAIN_JOB_PATH));
+    if (script == juce::File() || ! script.existsAsFile())
+        return "the project's tools/main-job.sh";
+    return "bash " + shellQuoted (script.getFullPathName());
 }
 } // namespace GrwInstall

@@ -16,4 +16,9 @@ bool installUserContent (juce::String& errorText);
 // empty `generator` names the grw-gen-library the build made, by its full path, when this account
 // can run it there, else by its bare name.
 juce::String demoLibraryCommand (const juce::String& folder, const juce::String& generator = {});
+
+// The command that runs the whole set-up (build, install, demo library) from the project's folder
+// the plug-in was built in, by its full path: "bash '/path/to/project/tools/main-job.sh'"; where
+// that folder is not there (bundles copied to another machine), "the project's tools/main-job.sh".
+juce::String setUpCommand();
 } // namespace GrwInstall

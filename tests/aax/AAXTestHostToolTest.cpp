@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -99,21 +104,23 @@ TEST (AAXTestHostTool, UsageErrorsAndFailures)
     };
     const Case cases[] = {
         { {}, 2, "COMMAND is missing: one of register, exports, render, gui" },
-        { { "play", bundle }, 2, "unknown command 'play': one of register, exports, render, gui" },
+        { { "play", bundle }, 2, "unknown command \"play\": one of register, exports, render, gui" },
         { { "register" }, 2, "BUNDLE is missing after register" },
         { { "gui", bundle }, 2, "OUT.png is missing after BUNDLE" },
-        { { "render", bundle, wav, "--in", "bogus" }, 2, "--in 'bogus' is not a stem format: mono, stereo, or a number" },
-        { { "render", bundle, wav, "--out", "0x1zz" }, 2, "--out '0x1zz' is not a stem format" },
-        { { "render", bundle, wav, "--block", "0" }, 2, "--block '0' is not a whole number from 1 to 65536" },
-        { { "render", bundle, wav, "--seconds", "-1" }, 2, "--seconds '-1' is not a number of seconds" },
+        { { "render", bundle, wav, "--in", "bogus" }, 2, "--in bogus: expected a stem format: mono, stereo, or a number" },
+        { { "render", bundle, wav, "--out", "0x1zz" }, 2, "--out 0x1zz: expected a stem format" },
+        { { "render", bundle, wav, "--block", "0" }, 2, "--block 0: expected a whole number from 1 to 65536" },
+        { { "render", bundle, wav, "--seconds", "-1" }, 2, "--seconds -1: expected a number of seconds" },
         { { "render", bundle, wav, "--seconds" }, 2, "--seconds needs a value" },
         { { "render", bundle, wav, "--tempo", "120" }, 2, "unknown option --tempo for render: one of --block, --seconds, --in, --out" },
-        { { "register", bundle, "--stem", "stereo" }, 2, "--stem 'stereo' is not FORMAT=LEVEL" },
-        { { "register", bundle, "--stem-level", "x" }, 2, "--stem-level 'x' is not a whole number" },
-        { { "exports", bundle, "extra" }, 2, "unexpected argument 'extra'" },
+        { { "register", bundle, "--stem", "stereo" }, 2, "--stem stereo: expected FORMAT=LEVEL" },
+        { { "register", bundle, "--stem-level", "x" }, 2, "--stem-level x: expected a whole number" },
+        { { "exports", bundle, "extra" }, 2, "unexpected argument \"extra\"" },
         { { "exports", bundle, "--block", "1" }, 2, "unknown option --block: exports takes none" },
-        { { "register", "/no/such/bundle.aaxplugin" }, 1, "cannot load /no/such/bundle.aaxplugin" },
-        { { "register", empty.string() }, 1, "no library at " + (empty / "Contents/x86_64-linux").string() },
+        { { "register", "/no/such/bundle.aaxplugin" }, 1, "cannot load /no/such/bundle.aaxplugin: no such file" },
+        { { "render", bundle, empty.string() }, 1, "cannot write " + empty.string() + ": it is a folder" },
+        { { "register", empty.string() }, 1,
+          "cannot load " + empty.string() + ": it has no library Contents/x86_64-linux/" + empty.stem().string() + ".so (a bundle folder" },
         { { "render", bundle, wav, "--in", "mono", "--out", "mono" }, 1,
           "no component takes mono in and gives mono out; the bundle's components: " },
     };
@@ -128,6 +135,9 @@ TEST (AAXTestHostTool, UsageErrorsAndFailures)
         if (c.exitCode == 2)
         {
             EXPECT_TRUE (run.out.empty()) << what;
+            const std::string hint = ". Try 'grw-aax-test-host --help'.\n";
+            EXPECT_TRUE (run.err.size() > hint.size() && run.err.compare (run.err.size() - hint.size(), hint.size(), hint) == 0)
+                << what << ": " << run.err;
         }
     }
     // The failed render names what the bundle does offer.
@@ -191,6 +201,9 @@ TEST (AAXTestHostTool, RenderWithoutALibraryFailsAndNamesTheFix)
     const auto generator = fs::canonical (GRW_AAX_TEST_HOST).parent_path().parent_path() / "gen-demo-library" / "grw-gen-library";
     const auto named = fs::is_regular_file (generator) ? "'" + generator.string() + "'" : std::string ("grw-gen-library");
     EXPECT_NE (run.err.find ("with " + named + " --out FOLDER", hostLine), std::string::npos) << run.err;
+    // The project's set-up script by its full path, which means something wherever the host runs.
+    const auto setUp = fs::path (GRW_AAX_TESTS_DIR).parent_path().parent_path() / "tools" / "main-job.sh";
+    EXPECT_NE (run.err.find ("(bash '" + setUp.string() + "' makes it in a new set-up).\n", hostLine), std::string::npos) << run.err;
     fs::remove_all (root);
 }
 
@@ -240,5 +253,75 @@ TEST (AAXTestHostTool, RenderSaysRenderedOnlyOnceTheFileIsWritten)
         EXPECT_NE (run.err.find ("grw-aax-test-host: " + c.errPart + "\n"), std::string::npos) << run.err;
         EXPECT_EQ (filesLeft, 0u) << c.wav;
     }
+    fs::remove_all (root);
+}
+
+// A library that is not whole, or not a library at all, is refused before the system's loader
+// maps it (a mapped page past the end of a cut file ends the process with a bus error, no word
+// said): exit 1 and one line naming the file and what is wrong with it. The intact library loads.
+TEST (AAXTestHostTool, RefusesACutOrForeignLibraryInOneLine)
+{
+    const auto root = fs::temp_directory_path() / ("grw-aax-host-cut-" + std::to_string (::getpid()));
+    fs::create_directories (root);
+    std::ifstream in (GRW_AAX_BUNDLE, std::ios::binary);
+    const std::string whole ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    ASSERT_GT (whole.size(), sizeof (Elf64_Ehdr));
+
+    // Where the program headers and the loadable segments end, as the library's ELF header says.
+    Elf64_Ehdr header;
+    std::memcpy (&header, whole.data(), sizeof (header));
+    const size_t headersEnd = header.e_phoff + (size_t) header.e_phnum * header.e_phentsize;
+    size_t firstLoadEnd = 0, lastLoadEnd = 0, loads = 0, lastLoad = 0;
+    for (size_t i = 0; i < header.e_phnum; ++i)
+    {
+        Elf64_Phdr segment;
+        std::memcpy (&segment, whole.data() + header.e_phoff + i * header.e_phentsize, sizeof (segment));
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const size_t end = segment.p_offset + segment.p_filesz;
+        firstLoadEnd = firstLoadEnd == 0 ? end : firstLoadEnd;
+        if (end >= lastLoadEnd)
+            lastLoad = loads + 1;
+        lastLoadEnd = std::max (lastLoadEnd, end);
+        ++loads;
+    }
+    ASSERT_LT (firstLoadEnd, lastLoadEnd);
+    ASSERT_LE (lastLoadEnd, whole.size());
+
+    const auto write = [&root] (const std::string& name, const std::string& bytes) {
+        const auto path = (root / name).string();
+        std::ofstream (path, std::ios::binary) << bytes;
+        return path;
+    };
+    struct Case
+    {
+        std::string name, bytes, reason;
+    };
+    const Case cases[] = {
+        { "empty.so", {}, "it is not an ELF file" },
+        { "text.so", "not a library at all, only text\n", "it is not an ELF file" },
+        { "header.so", whole.substr (0, 40), "it is cut short: its ELF header" },
+        { "headers.so", whole.substr (0, headersEnd - 1), "it is cut short: its program headers end at byte " + std::to_string (headersEnd) },
+        { "first.so", whole.substr (0, firstLoadEnd / 2), "it is cut short: its loadable segment 1 ends at byte " + std::to_string (firstLoadEnd) },
+        { "last.so", whole.substr (0, lastLoadEnd - 1),
+          "it is cut short: its loadable segment " + std::to_string (lastLoad) + " ends at byte " + std::to_string (lastLoadEnd)
+              + ", the file at byte " + std::to_string (lastLoadEnd - 1) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = write (c.name, c.bytes);
+        const auto run = runHost ({ "register", path });
+        EXPECT_EQ (run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_TRUE (run.out.empty()) << c.name << ": " << run.out;
+        EXPECT_EQ (run.err.rfind ("grw-aax-test-host: cannot load " + path + ": " + c.reason, 0), 0u) << c.name << ": " << run.err;
+        EXPECT_EQ (run.err.find ('\n'), run.err.size() - 1) << c.name << ": one line on stderr: " << run.err;
+        EXPECT_EQ (run.err.find (path, run.err.find (path) + 1), std::string::npos) << c.name << ": the path twice: " << run.err;
+    }
+
+    // The same bytes whole, under a name of their own, register as the built library does.
+    const auto copy = write ("whole.so", whole);
+    const auto run = runHost ({ "register", copy });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_NE (run.out.find ("ACFRegisterPlugin 0 definition set"), std::string::npos) << run.out;
     fs::remove_all (root);
 }

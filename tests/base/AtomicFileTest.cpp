@@ -70,6 +70,7 @@ TEST (AtomicFile, WritesWholeFilesOrLeavesTheTargetAlone)
     const auto missing = tmp.dir.getChildFile ("no/such/folder.xml");
     EXPECT_TRUE (GrwFiles::writeAtomically (missing, juce::String ("x")).startsWith ("cannot write"));
     EXPECT_TRUE (GrwFiles::writeAtomically (juce::File ("/dev/null"), juce::String ("x")).contains ("not a regular file"));
+    EXPECT_EQ (GrwFiles::writeAtomically (tmp.dir, juce::String ("x")), "cannot write " + tmp.dir.getFullPathName() + ": it is a folder");
     EXPECT_EQ (tmp.numEntries(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "plugin/Headless.h"
+#include "plugin/UserContent.h"
 #include "gui/PluginEditor.h"
 #include "gui/KORMainPanel.h"
 #include "gui/widgets/VKMeters.h"
@@ -78,8 +79,14 @@ TEST (PluginEditor, SpinnerWhileLoadingAndNoticeOnFailure)
         // The notice also names the folder the load read and the command that makes the demo
         // library there: the band grows under its longer text.
         EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesWhere"));
-        EXPECT_TRUE (recorder.getKeys().contains ("LoadSamplesMake"));
-        EXPECT_TRUE (GrwText::translate ("LoadSamplesMake").contains ("%s"));
+        for (const char* key : { "LoadSamplesCommand", "LoadSamplesSetUp" })
+        {
+            EXPECT_TRUE (recorder.getKeys().contains (key)) << key;
+            EXPECT_TRUE (GrwText::translate (key).contains ("%s")) << key;
+        }
+        // The set-up command by its full path, which means something inside any host.
+        EXPECT_TRUE (GrwInstall::setUpCommand().startsWith ("bash '/")) << GrwInstall::setUpCommand();
+        EXPECT_TRUE (GrwInstall::setUpCommand().endsWith ("/tools/main-job.sh'")) << GrwInstall::setUpCommand();
         const auto below = image.getPixelAt (325, 150);
         EXPECT_GT (below.getRed(), below.getGreen() + 40) << "the band ends where the old one did";
     }

@@ -231,7 +231,7 @@ TEST (DatabaseLoading, MissingOrDamagedPackedFilesAreReported)
     const GrwLogCapture log;
     GrwLog::setVerbose (false);
     const auto fix = "Make the demo library there with '" + juce::String (GRW_GEN_LIBRARY_TOOL) + "' --out '" + folder.getFullPathName()
-                     + "' (bash tools/main-job.sh makes it in a new set-up).";
+                     + "' (bash '" GRW_MAIN_JOB "' makes it in a new set-up).";
     for (const bool reported : { true, false })
     {
         GrwAudioProcessor::reportsLoadFailure = reported;

@@ -762,7 +762,7 @@ TEST (PluginProcessor, TheFirstInstanceUnderAnAccountSetsItUpButADescribedOneLea
         EXPECT_EQ (VKProperty::readKey ("info", product, "BufSize").toString(), juce::String (GrwInstall::kDefaultStreamBufferSize));
         EXPECT_EQ (lines, juce::StringArray ("The sample library in " + samples + " could not be loaded: \"GRWBg_DBConfig.cf\" is missing. "
                                              "Make the demo library there with '" + generator + "' --out '" + samples
-                                             + "' (bash tools/main-job.sh makes it in a new set-up)."));
+                                             + "' (bash '" GRW_MAIN_JOB "' makes it in a new set-up)."));
     }
 }
 

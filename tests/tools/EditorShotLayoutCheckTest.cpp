@@ -69,7 +69,7 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     // A file that does not read: one line, exit 1. Usage errors: exit 2.
     const auto unread = checkLayout ({ "--tab", broken.file.getFullPathName() });
     EXPECT_EQ (unread.exitCode, 1);
-    EXPECT_TRUE (unread.err.startsWith ("grw-editor-shot: cannot read " + broken.file.getFullPathName() + ": ")) << unread.err;
+    EXPECT_TRUE (unread.err.startsWith ("grw-editor-shot: cannot load " + broken.file.getFullPathName() + ": ")) << unread.err;
     EXPECT_EQ (unread.err.trimEnd().indexOfChar ('\n'), -1) << unread.err;
     EXPECT_EQ (unread.out, "");
 
@@ -80,7 +80,7 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     };
     const Usage usages[] = {
         { {}, "grw-editor-shot: --check-layout needs --tab FILE" },
-        { { "--tab", clear.file.getFullPathName(), "--track", "2" }, "grw-editor-shot: --track 2: the song has 2 tracks (0-1)." },
+        { { "--tab", clear.file.getFullPathName(), "--track", "2" }, "grw-editor-shot: --track 2: the song has 2 tracks, 0 to 1." },
         { { "--tab", clear.file.getFullPathName(), "--page", "tab" }, "grw-editor-shot: --check-layout takes only --tab and --track" },
     };
     for (const auto& u : usages)

@@ -106,6 +106,7 @@ TEST (RenderTab, FixturesEndAndBadFilesFail)
     {
         output = runRender ({ "--tab", path, "--out", wav.getFile().getFullPathName() }, exitCode);
         EXPECT_EQ (exitCode, 1) << output;
-        EXPECT_TRUE (output.contains ("cannot load the tab file")) << output;
+        EXPECT_TRUE (output.startsWith ("grw-render: cannot load " + path + ": ")) << output;
+        EXPECT_FALSE (output.containsIgnoreCase ("failed")) << "the reader's and the player's leads repeat the line's: " << output;
     }
 }

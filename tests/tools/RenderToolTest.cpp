@@ -207,27 +207,31 @@ TEST (RenderTool, CommandLineAndFileErrors)
         { { "--tab-follow" }, 2, "grw-render: --tab-follow needs --tab" },
         { { "--tab", "song.gp5", "--midi", "song.mid" }, 2, "grw-render: --tab and --midi cannot be used together" },
         { { "--out", "/dev/null", "--verbose" }, 1, "cannot write /dev/null: not a regular file" },
-        { { "--out", out, "--verbose" }, 1, "not a regular file" },
+        { { "--out", out, "--verbose" }, 1, "grw-render: cannot write " + out + ": it is a folder\n" },
         { { "--out", out + "/missing/x.wav", "--verbose" }, 1, "No such file or directory" },
-        { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1, "cannot read the MIDI file" },
+        { { "--out", wav, "--midi", notMidi.getFullPathName(), "--verbose" }, 1,
+          "grw-render: cannot read " + notMidi.getFullPathName() + ": it is not a Standard MIDI File\n" },
         { { "--out", wav, "--midi", "/nonexistent.mid", "--verbose" }, 1, "/nonexistent.mid: no such file" },
-        { { "--out", wav, "--state", "/nonexistent/state.grwstate", "--verbose" }, 1, "cannot load the state file" },
+        { { "--out", wav, "--state", "/nonexistent/state.grwstate", "--verbose" }, 1, "grw-render: cannot load /nonexistent/state.grwstate: no such file\n" },
+        { { "--out", wav, "--state", out, "--verbose" }, 1, "grw-render: cannot load " + out + ": it is a folder\n" },
+        { { "--out", wav, "--riff", out, "--verbose" }, 1, "grw-render: cannot load " + out + ": it is a folder\n" },
+        { { "--out", wav, "--midi", out, "--verbose" }, 1, "grw-render: cannot read " + out + ": it is a folder\n" },
         // A tab that is not there to read says what is wrong with it.
-        { { "--out", wav, "--tab", out, "--verbose" }, 1, "cannot load the tab file " + out + ": it is a folder" },
-        { { "--out", wav, "--tab", "/nonexistent.gp5", "--verbose" }, 1, "cannot load the tab file /nonexistent.gp5: no such file" },
+        { { "--out", wav, "--tab", out, "--verbose" }, 1, "grw-render: cannot load " + out + ": it is a folder\n" },
+        { { "--out", wav, "--tab", "/nonexistent.gp5", "--verbose" }, 1, "grw-render: cannot load /nonexistent.gp5: no such file\n" },
         // The voice log is checked with the WAV, and says why it cannot be written.
         { { "--out", wav, "--voice-log", out + "/missing/voices.tsv", "--verbose" }, 1,
           "cannot write " + out + "/missing/voices.tsv: No such file or directory" },
         { { "--out", wav, "--voice-log", "/dev/null", "--verbose" }, 1, "cannot write /dev/null: not a regular file" },
         { { "--out", wav, "--state", hugeState.getFullPathName() }, 1,
-          "cannot load the state file " + hugeState.getFullPathName() + ": it is too large: 33554433 bytes, where a document may have at most 33554432" },
+          "cannot load " + hugeState.getFullPathName() + ": it is too large: 33554433 bytes, where a document may have at most 33554432" },
         // A write that fails half-way (the file-size limit stands in for a full disk).
         { { "--out", wav, "--midi", shortNote.getFullPathName() }, 1, "cannot write " + wav + ": File too large",
           "ulimit -f 20; trap '' XFSZ" },
         // A library that is not there, or not whole, names the command that makes it.
         { { "--out", wav }, 1, "The sample library in " + emptyHome + "/Samples could not be loaded: \"GRWBg_DBConfig.cf\" is missing. "
                                    "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"
-                                   + generator + "' --out '" + emptyHome + "/Samples' (bash tools/main-job.sh makes it in a new set-up).",
+                                   + generator + "' --out '" + emptyHome + "/Samples' (bash '" GRW_MAIN_JOB "' makes it in a new set-up).",
           "GRW_HOME='" + emptyHome + "'; export GRW_HOME" },
         { { "--out", wav }, 1, "The sample library in " + brokenHome.getFullPathName() + "/Samples is incomplete: \"GRWBg_2.pack\" is missing. "
                                    "Nothing was written (--allow-silence renders anyway). Make the demo library there with '"
@@ -329,16 +333,16 @@ TEST (RenderTool, RefusesSongsItCannotFinish)
     };
     const auto wav = out.getChildFile ("x.wav").getFullPathName();
     const Case cases[] = {
-        { { "--midi", endless.getFullPathName() }, "cannot read the MIDI file " + endless.getFullPathName()
+        { { "--midi", endless.getFullPathName() }, "cannot read " + endless.getFullPathName()
                                                        + ": its song lasts 1250999.8 hours, longer than the hour a render may play" },
-        { { "--midi", burst.getFullPathName() }, "cannot read the MIDI file " + burst.getFullPathName()
+        { { "--midi", burst.getFullPathName() }, "cannot read " + burst.getFullPathName()
                                                      + ": it holds more than 100000 events, more than a render may play" },
-        { { "--midi", longHeader.getFullPathName() }, "cannot read the MIDI file " + longHeader.getFullPathName()
+        { { "--midi", longHeader.getFullPathName() }, "cannot read " + longHeader.getFullPathName()
                                                           + ": it holds more than 100000 events, more than a render may play" },
-        { { "--midi", wrapped.getFullPathName() }, "cannot read the MIDI file " + wrapped.getFullPathName()
+        { { "--midi", wrapped.getFullPathName() }, "cannot read " + wrapped.getFullPathName()
                                                        + ": it holds more than 100000 events, more than a render may play" },
         { { "--tab", empty.getFullPathName() }, "the tab never started" },
-        { { "--midi", smpte.getFullPathName() }, "cannot read the MIDI file " + smpte.getFullPathName()
+        { { "--midi", smpte.getFullPathName() }, "cannot read " + smpte.getFullPathName()
                                                      + ": its division of 0 ticks per frame (SMPTE time, 25 frames a second) cannot time the song" },
         { { "--midi", noTicks.getFullPathName() }, "its division of 0 ticks per quarter note cannot time the song" },
         { { "--midi", listOnly.getFullPathName() }, "it is a RIFF MIDI file without a data chunk" },
@@ -906,12 +910,12 @@ TEST (RenderTool, PlaysARiffFile)
         juce::String text, message;
     };
     const Refused refused[] = {
-        { "<Riff><String", "cannot load the riff file " + riff.getFile().getFullPathName() + ": an unfinished start tag" },
-        { "<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"0\"/>", "was refused: its tempo of 0 is not from 1 to 300" },
+        { "<Riff><String", "cannot load " + riff.getFile().getFullPathName() + ": an unfinished start tag" },
+        { "<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"0\"/>", "cannot play " + riff.getFile().getFullPathName() + ": its tempo of 0 is not from 1 to 300" },
         { "<Riff Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" Tempo=\"120\"><String ID=\"6\">"
           "<Note Velocity=\"110\" Begin=\"1\" End=\"241\" Fret=\"2\" Bend-Type=\"Bend\"><P Position=\"NaN\" Value=\"4\"/></Note>"
           "</String></Riff>",
-          "was refused: a bend point on string 6 lies outside its note or bends more than two octaves" },
+          "cannot play " + riff.getFile().getFullPathName() + ": a bend point on string 6 lies outside its note or bends more than two octaves" },
     };
     for (const auto& r : refused)
     {

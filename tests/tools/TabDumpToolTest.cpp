@@ -59,7 +59,8 @@ TEST (TabDumpTool, CommandLine)
         { "no file", "", {}, 2, "FILE is missing" },
         { "unknown option", "--bogus", {}, 2, "unknown option --bogus" },
         { "two files", gp4.quoted() + " " + gp5.quoted(), {}, 2, "one FILE only" },
-        { "missing file", "/nonexistent/song.gp5", {}, 1, "cannot open the file" },
+        { "missing file", "/nonexistent/song.gp5", {}, 1, "grw-tabdump: cannot load /nonexistent/song.gp5: no such file\n" },
+        { "a folder", "/tmp", {}, 1, "grw-tabdump: cannot load /tmp: it is a folder\n" },
         { "not a tab", garbage.getFullPathName().quoted ('\''), {}, 1, "not a Guitar Pro 3, 4 or 5 file" },
         { "output that cannot be written", gp4.quoted(), "1</dev/null", 1, "cannot write" }, // standard output open for reading only
     };

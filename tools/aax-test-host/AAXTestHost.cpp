@@ -1,10 +1,15 @@
 #include "AAXTestHost.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace aaxhost
 {
@@ -846,20 +851,85 @@ std::string Library::binaryOf (const std::string& bundle)
     return (folder / "Contents" / "x86_64-linux" / name.replace_extension (".so")).string();
 }
 
+std::string Library::whyNotLoadable (const std::string& binary)
+{
+    struct stat status {};
+    if (::stat (binary.c_str(), &status) != 0)
+        return errno == ENOENT ? "no such file" : std::strerror (errno);
+    if (S_ISDIR (status.st_mode))
+        return "it is a folder";
+    if (! S_ISREG (status.st_mode))
+        return "it is not a regular file";
+    const int fd = ::open (binary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror (errno);
+    const auto size = (uint64_t) status.st_size;
+    const auto readAt = [fd] (void* into, size_t bytes, uint64_t at) {
+        return ::pread (fd, into, bytes, (off_t) at) == (ssize_t) bytes;
+    };
+    const auto cutShort = [size] (const std::string& what, uint64_t end) {
+        return "it is cut short: " + what + " at byte " + std::to_string (end) + ", the file at byte " + std::to_string (size);
+    };
+
+    std::string why;
+    Elf64_Ehdr header {};
+    if (size < SELFMAG || ! readAt (header.e_ident, SELFMAG, 0) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0)
+        why = "it is not an ELF file";
+    else if (size < sizeof (header) || ! readAt (&header, sizeof (header), 0))
+        why = cutShort ("its ELF header ends", sizeof (header));
+    else if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
+        why = "it is not a 64-bit little-endian ELF file";
+    else if (header.e_phentsize != sizeof (Elf64_Phdr))
+        why = "its program headers are " + std::to_string (header.e_phentsize) + " bytes each, not " + std::to_string (sizeof (Elf64_Phdr));
+    else if (const auto headersEnd = (uint64_t) header.e_phoff + (uint64_t) header.e_phnum * sizeof (Elf64_Phdr);
+             header.e_phoff > size || headersEnd > size)
+        why = cutShort ("its program headers end", headersEnd);
+    else
+    {
+        // The loader maps each loadable segment's bytes from the file: a page past the file's end
+        // is a bus error at the first touch, inside the loader.
+        int loadable = 0;
+        for (uint64_t i = 0; i < header.e_phnum && why.empty(); ++i)
+        {
+            Elf64_Phdr segment {};
+            if (! readAt (&segment, sizeof (segment), header.e_phoff + i * sizeof (segment)))
+                why = std::strerror (errno);
+            else if (segment.p_type == PT_LOAD && (++loadable, segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+                why = cutShort ("its loadable segment " + std::to_string (loadable) + " ends", segment.p_offset + segment.p_filesz);
+        }
+    }
+    ::close (fd);
+    return why;
+}
+
 bool Library::load (const std::string& path, std::string& error)
 {
     const auto binary = binaryOf (path);
     std::error_code ec;
     if (binary != path && ! std::filesystem::is_regular_file (binary, ec))
     {
-        error = "no library at " + binary + " (a bundle folder NAME.aaxplugin keeps Contents/x86_64-linux/NAME.so)";
+        // The folder is named by the caller already: the library by its place inside it.
+        const auto inside = std::filesystem::path (binary).lexically_relative (std::filesystem::path (path).lexically_normal()).string();
+        error = "it has no library " + inside + " (a bundle folder NAME.aaxplugin keeps Contents/x86_64-linux/NAME.so)";
         return false;
     }
-    // Never closed: the framework inside keeps threads and statics for the process's lifetime.
-    handle = ::dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto inBundle = binary != path ? "its library " + std::filesystem::path (binary).filename().string() + ": " : std::string();
+    if (const auto why = whyNotLoadable (binary); ! why.empty())
+    {
+        error = inBundle + why;
+        return false;
+    }
+    // Never closed: the framework inside keeps threads and statics for the process's lifetime. A
+    // path without a slash would be looked for along the library path instead.
+    const auto opened = binary.find ('/') == std::string::npos ? "./" + binary : binary;
+    handle = ::dlopen (opened.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
     {
+        // The loader's text starts with the path it was given, which the caller names already.
         error = ::dlerror();
+        if (error.rfind (opened + ": ", 0) == 0)
+            error.erase (0, opened.size() + 2);
+        error = inBundle + error;
         return false;
     }
     registerPlugin = (ACFRegisterPluginFn) ::dlsym (handle, "ACFRegisterPlugin");

@@ -277,6 +277,9 @@ struct Library
     bool load (const std::string& path, std::string& error);
     // The library a bundle folder holds; any other path as it is.
     static std::string binaryOf (const std::string& bundle);
+    // Empty when `binary` is a whole 64-bit ELF file (its header, program headers and loadable
+    // segments all within the file), otherwise why not, in words.
+    static std::string whyNotLoadable (const std::string& binary);
     ACFRegisterPluginFn registerPlugin = nullptr;
     ACFRegisterComponentFn registerComponent = nullptr;
     ACFGetClassFactoryFn getClassFactory = nullptr;

@@ -60,7 +60,7 @@ int fail (const std::string& message)
 
 int usageError (const std::string& message)
 {
-    std::fprintf (stderr, "grw-aax-test-host: %s (see --help)\n", message.c_str());
+    std::fprintf (stderr, "grw-aax-test-host: %s. Try 'grw-aax-test-host --help'.\n", message.c_str());
     return 2;
 }
 
@@ -244,7 +244,11 @@ std::string howToMakeTheLibrary()
         if (std::filesystem::is_regular_file (beside, error))
             generator = "'" + beside.string() + "'";
     }
-    return "Make the demo library there with " + generator + " --out FOLDER (bash tools/main-job.sh makes it in a new set-up).";
+    // The project's set-up script by its full path, as the plug-in names it (GRW_MAIN_JOB_PATH).
+    std::error_code error;
+    const std::string setUp = std::filesystem::is_regular_file (GRW_MAIN_JOB_PATH, error) ? "bash '" + std::string (GRW_MAIN_JOB_PATH) + "'"
+                                                                                          : "the project's tools/main-job.sh";
+    return "Make the demo library there with " + generator + " --out FOLDER (" + setUp + " makes it in a new set-up).";
 }
 
 int runRender (aaxhost::Library& library, const std::string& outPath, int block, double seconds, int32_t inFormat, int32_t outFormat)
@@ -442,7 +446,7 @@ int parseArguments (int argc, char** argv, Arguments& a)
     a.command = args[0];
     const bool known = a.command == "register" || a.command == "exports" || a.command == "render" || a.command == "gui";
     if (! known)
-        return usageError ("unknown command '" + a.command + "': one of " + commandChoices);
+        return usageError ("unknown command \"" + a.command + "\": one of " + commandChoices);
     if (args.size() < 2 || args[1].rfind ("--", 0) == 0)
         return usageError ("BUNDLE is missing after " + a.command);
     a.bundle = args[1];
@@ -463,7 +467,7 @@ int parseArguments (int argc, char** argv, Arguments& a)
     {
         const auto& option = args[i];
         if (option.rfind ("--", 0) != 0)
-            return usageError ("unexpected argument '" + option + "'");
+            return usageError ("unexpected argument \"" + option + "\"");
         if (optionChoices == nullptr)
             return usageError ("unknown option " + option + ": " + a.command + " takes none");
         if (option == "--no-description-host" && a.command == "register")
@@ -482,7 +486,7 @@ int parseArguments (int argc, char** argv, Arguments& a)
         if (option == "--stem-level")
         {
             if (! parseWhole (value, whole) || whole > 0x7FFFFFFF)
-                return usageError ("--stem-level '" + value + "' is not a whole number of 0 or more");
+                return usageError ("--stem-level " + value + ": expected a whole number of 0 or more");
             a.versions.stemSupportLevel = (int32_t) whole;
         }
         else if (option == "--stem")
@@ -491,13 +495,13 @@ int parseArguments (int argc, char** argv, Arguments& a)
             int32_t format = 0;
             if (equals == std::string::npos || ! parseStemFormat (value.substr (0, equals), format)
                 || ! parseWhole (value.substr (equals + 1), whole) || whole > 0x7FFFFFFF)
-                return usageError ("--stem '" + value + "' is not FORMAT=LEVEL (FORMAT mono, stereo or a number, LEVEL a whole number)");
+                return usageError ("--stem " + value + ": expected FORMAT=LEVEL (FORMAT mono, stereo or a number, LEVEL a whole number)");
             a.versions.stemTable[format] = (int32_t) whole;
         }
         else if (option == "--block")
         {
             if (! parseWhole (value, whole) || whole < 1 || whole > 65536)
-                return usageError ("--block '" + value + "' is not a whole number from 1 to 65536");
+                return usageError ("--block " + value + ": expected a whole number from 1 to 65536");
             a.block = (int) whole;
         }
         else if (option == "--seconds")
@@ -506,10 +510,10 @@ int parseArguments (int argc, char** argv, Arguments& a)
             errno = 0;
             a.seconds = std::strtod (value.c_str(), &end);
             if (value.empty() || errno != 0 || *end != 0 || ! std::isfinite (a.seconds) || a.seconds <= 0.0 || a.seconds > 3600.0)
-                return usageError ("--seconds '" + value + "' is not a number of seconds above 0 and up to 3600");
+                return usageError ("--seconds " + value + ": expected a number of seconds above 0 and up to 3600");
         }
         else if (! parseStemFormat (value, option == "--in" ? a.inFormat : a.outFormat))
-            return usageError (option + " '" + value + "' is not a stem format: mono, stereo, or a number such as 0x00020003");
+            return usageError (option + " " + value + ": expected a stem format: mono, stereo, or a number such as 0x00020003");
     }
     return 0;
 }
@@ -520,6 +524,11 @@ int main (int argc, char** argv)
     Arguments a;
     if (const int code = parseArguments (argc, argv, a); code != 0)
         return code < 0 ? 0 : code;
+
+    // A picture or a render has nowhere to go where a folder has its name: told before the load.
+    std::error_code folderError;
+    if (! a.out.empty() && std::filesystem::is_directory (a.out, folderError))
+        return fail ("cannot write " + a.out + ": it is a folder");
 
     aaxhost::Library library;
     std::string error;

@@ -49,6 +49,36 @@ void printError (const juce::String& toolName, const juce::String& message)
     std::fflush (stderr);
 }
 
+void printCannot (const juce::String& toolName, const juce::String& verb, const juce::File& file, const juce::String& reason)
+{
+    printError (toolName, "cannot " + verb + " " + file.getFullPathName() + ": " + reason);
+}
+
+juce::String whyUnreadable (const juce::File& file)
+{
+    if (file.isDirectory())
+        return "it is a folder";
+    if (! file.existsAsFile())
+        return "no such file";
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return in.getStatus().getErrorMessage().toLowerCase();
+    return {};
+}
+
+juce::String createFolder (const juce::File& folder)
+{
+    if (folder.exists() && ! folder.isDirectory())
+        return "it is not a folder";
+    const auto made = folder.createDirectory();
+    return made.wasOk() ? juce::String() : made.getErrorMessage().toLowerCase();
+}
+
+juce::String usageErrorLine (const juce::String& toolName, const juce::String& message)
+{
+    return toolName + ": " + message + (message.endsWithChar ('.') ? "" : ".") + " Try '" + toolName + " --help'.";
+}
+
 CommandLine::CommandLine (juce::String name, juce::String text) : toolName (std::move (name)), synopsis (std::move (text))
 {
 }
@@ -122,8 +152,8 @@ const CommandLine::Option* CommandLine::find (const juce::String& name) const
 
 CommandLine::Outcome CommandLine::usageError (const juce::String& message) const
 {
-    printError (toolName, message);
-    std::fprintf (stderr, "Try '%s --help' for more information.\n", toolName.toRawUTF8());
+    std::fprintf (stderr, "%s\n", usageErrorLine (toolName, message).toRawUTF8());
+    std::fflush (stderr);
     return Outcome::error;
 }
 

@@ -26,6 +26,20 @@ juce::String formatNumber (double value);
 // "tool: message" on stderr.
 void printError (const juce::String& toolName, const juce::String& message);
 
+// Every tool says what it cannot do to which file in one form: "tool: cannot VERB FILE: reason".
+void printCannot (const juce::String& toolName, const juce::String& verb, const juce::File& file, const juce::String& reason);
+
+// Why a file a tool is to read is not there to read: "it is a folder", "no such file" or the
+// system's reason; empty when it opens.
+juce::String whyUnreadable (const juce::File& file);
+
+// Makes the folder a tool writes into (and the folders above it); empty when it is there,
+// otherwise the reason for "cannot create FOLDER: ...": "it is not a folder" where a file is.
+juce::String createFolder (const juce::File& folder);
+
+// A usage error's line: "tool: message. Try 'tool --help'."
+juce::String usageErrorLine (const juce::String& toolName, const juce::String& message);
+
 class CommandLine
 {
 public:

@@ -48,6 +48,12 @@ int main (int argc, char** argv)
         wanted.addUsingDefaultSort ((int) n);
     }
 
+    if (const auto why = GrwTool::createFolder (folder); why.isNotEmpty())
+    {
+        GrwTool::printCannot (toolName, "create", folder, why);
+        return GrwTool::exitFailure;
+    }
+
     std::vector<Job> jobs;
     for (const auto& kind : AmpStates::kinds())
         for (double rate : AmpStates::documentRates)
@@ -79,12 +85,6 @@ int main (int argc, char** argv)
     for (auto& t : threads)
         t.join();
 
-    const auto created = folder.createDirectory();
-    if (created.failed())
-    {
-        GrwTool::printError (toolName, "cannot create " + folder.getFullPathName() + ": " + created.getErrorMessage());
-        return GrwTool::exitFailure;
-    }
     for (const auto& job : jobs)
     {
         const auto file = folder.getChildFile ("temp_binary_data_" + juce::String (job.document.number));

@@ -29,16 +29,20 @@ int main (int argc, char** argv)
 
     std::vector<GrwArt::ManifestEntry> entries;
     juce::String error;
+    if (const auto why = GrwTool::whyUnreadable (manifestFile); why.isNotEmpty())
+    {
+        GrwTool::printCannot (toolName, "read", manifestFile, why);
+        return GrwTool::exitFailure;
+    }
     if (! GrwArt::readManifest (manifestFile, entries, error))
     {
         GrwTool::printError (toolName, error);
         return GrwTool::exitFailure;
     }
 
-    const auto created = out.createDirectory();
-    if (created.failed())
+    if (const auto why = GrwTool::createFolder (out); why.isNotEmpty())
     {
-        GrwTool::printError (toolName, "cannot create " + out.getFullPathName() + ": " + created.getErrorMessage());
+        GrwTool::printCannot (toolName, "create", out, why);
         return GrwTool::exitFailure;
     }
 

@@ -32,9 +32,9 @@ int main (int argc, char** argv)
         return GrwTool::exitOk;
     }
 
-    if (! out.getParentDirectory().createDirectory())
+    if (const auto why = GrwTool::createFolder (out.getParentDirectory()); why.isNotEmpty())
     {
-        GrwTool::printError (toolName, "cannot create the folder " + out.getParentDirectory().getFullPathName());
+        GrwTool::printCannot (toolName, "create", out.getParentDirectory(), why);
         return GrwTool::exitFailure;
     }
     const auto bytes = GrwDemoTab::gpxBytes();

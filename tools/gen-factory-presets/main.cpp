@@ -19,6 +19,12 @@ int main (int argc, char** argv)
     if (outcome != GrwTool::CommandLine::Outcome::run)
         return GrwTool::CommandLine::exitCodeFor (outcome);
 
+    if (const auto why = GrwTool::createFolder (out); why.isNotEmpty())
+    {
+        GrwTool::printCannot (toolName, "create", out, why);
+        return GrwTool::exitFailure;
+    }
+
     const auto folderOf = [&out] (PresetType kind) -> juce::String {
         switch (kind)
         {

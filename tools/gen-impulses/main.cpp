@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 // grw-gen-impulses --out FOLDER [--reverb]
 // Writes the 56 cabinet-and-microphone responses and the room response the amp chain embeds, as
@@ -20,7 +21,7 @@ int main (int argc, char** argv)
                         "  --help        show this text and exit\n";
     const auto usageError = [] (const std::string& message)
     {
-        std::fprintf (stderr, "grw-gen-impulses: %s\nTry 'grw-gen-impulses --help' for more information.\n", message.c_str());
+        std::fprintf (stderr, "grw-gen-impulses: %s. Try 'grw-gen-impulses --help'.\n", message.c_str());
         return 2;
     };
 
@@ -50,6 +51,13 @@ int main (int argc, char** argv)
     }
     if (folder.empty())
         return usageError ("--out FOLDER is required");
+    struct stat info {};
+    const bool exists = ::stat (folder.c_str(), &info) == 0;
+    if (! exists || ! S_ISDIR (info.st_mode))
+    {
+        std::fprintf (stderr, "grw-gen-impulses: cannot write %s: %s\n", folder.c_str(), exists ? "it is not a folder" : "no such folder");
+        return 1;
+    }
 
     const auto write = [&] (int resource, const impulses::Response& response, size_t size)
     {

@@ -106,28 +106,15 @@ juce::Image tabPagePlaying (GrwAudioProcessor& processor)
     return image;
 }
 
-int checkTabLayout (const juce::String& toolName, const juce::File& file, int track)
+int checkTabLayout (const VKTabSong& song, int track)
 {
     // The embedded faces stand in for the family names, as in the editor.
     GrwLookRegistry::get();
-    const auto result = VKTabFileReader::readFile (file.getFullPathName());
-    if (! result)
-    {
-        GrwTool::printError (toolName, "cannot read " + file.getFullPathName() + ": " + result.error);
-        return GrwTool::exitFailure;
-    }
-    const int tracks = (int) result.song->tracks.size();
-    if (track >= tracks)
-    {
-        GrwTool::printError (toolName, "--track " + juce::String (track) + ": the song has " + juce::String (tracks)
-                                           + (tracks == 1 ? " track (0)" : " tracks (0-" + juce::String (tracks - 1) + ")")
-                                           + ". Try '" + toolName + " --help'.");
-        return GrwTool::exitUsage;
-    }
+    const int tracks = (int) song.tracks.size();
     int marks = 0, collisions = 0;
     for (int t = track >= 0 ? track : 0; t < (track >= 0 ? track + 1 : tracks); ++t)
     {
-        const auto checked = VKTabLayoutCheck::checkTrack (result.song->tracks[(size_t) t]);
+        const auto checked = VKTabLayoutCheck::checkTrack (song.tracks[(size_t) t]);
         marks += checked.marks;
         collisions += (int) checked.problems.size();
         for (const auto& problem : checked.problems)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "tab/VKTabSong.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +25,10 @@ juce::Image tabPage (GrwAudioProcessor&);
 // The editor on its tab page after the options' file has played for a while from its start;
 // without a file, the page as `tabPage` draws it.
 juce::Image tabPagePlaying (GrwAudioProcessor&);
-// --check-layout: lays out every bar of the file's tracks (or of track `track`) as the tab page
-// does, without a window, and prints a line per collision and then "checked N marks, K
-// collisions". Returns the exit code: 0 without collisions, 1 with some or when the file does not
-// read, 2 for a track the song does not have.
-int checkTabLayout (const juce::String& toolName, const juce::File& file, int track);
+// --check-layout: lays out every bar of the song's tracks (or of track `track`, one the song has)
+// as the tab page does, without a window, and prints a line per collision and then "checked N
+// marks, K collisions". Returns the exit code: 0 without collisions, 1 with some.
+int checkTabLayout (const VKTabSong& song, int track);
 
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.
 juce::Image fretboardMarkers (GrwAudioProcessor&);

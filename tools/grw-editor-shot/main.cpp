@@ -30,6 +30,7 @@
 // there is one). Unknown names and options fail with exit code 2.
 
 #include "CommandLine.h"
+#include "TabFile.h"
 #include "ToolApplication.h"
 #include "EditorShots.h"
 #include "FxShots.h"
@@ -330,8 +331,24 @@ int run (const juce::StringArray& args)
             return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--check-layout takes only --tab and --track"));
         if (tabOptions.file.isEmpty())
             return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("--check-layout needs --tab FILE"));
-        return GrwShots::checkTabLayout (toolName, juce::File::getCurrentWorkingDirectory().getChildFile (tabOptions.file),
-                                         tabOptions.track);
+    }
+    // The tab is read here first, so that a file that does not read, or a track it lacks, is told
+    // before the editor is made.
+    if (tabOptions.file.isNotEmpty())
+    {
+        const auto tabFile = juce::File::getCurrentWorkingDirectory().getChildFile (tabOptions.file);
+        tabOptions.file = tabFile.getFullPathName();
+        VKTabReadResult tab;
+        if (const auto why = GrwTool::readTab (tabFile, tab); why.isNotEmpty())
+        {
+            GrwTool::printCannot (toolName, "load", tabFile, why);
+            return GrwTool::exitFailure;
+        }
+        if (const auto problem = tabOptions.track >= 0 ? GrwTool::checkTrack (*tab.song, tabOptions.track) : juce::String();
+            problem.isNotEmpty())
+            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError (problem));
+        if (checkLayout)
+            return GrwShots::checkTabLayout (*tab.song, tabOptions.track);
     }
     const juce::String kind = popup.isNotEmpty() ? "popup" : page.isNotEmpty() ? "page" : "";
     const auto name = popup.isNotEmpty() ? popup : page;
@@ -344,8 +361,11 @@ int run (const juce::StringArray& args)
     {
         if (glMode == "off" && view.isNotEmpty())
             view += "-nogl";
-        if (state != juce::File() && ! state.existsAsFile())
-            return GrwTool::CommandLine::exitCodeFor (commandLine.usageError ("no state file " + state.getFullPathName()));
+        if (const auto why = state != juce::File() ? GrwTool::whyUnreadable (state) : juce::String(); why.isNotEmpty())
+        {
+            GrwTool::printCannot (toolName, "load", state, why);
+            return GrwTool::exitFailure;
+        }
         GrwFxShots::stateFile = state;
     }
 
@@ -366,9 +386,9 @@ int run (const juce::StringArray& args)
         if (out == juce::File())
         {
             const auto folder = defaultPictureFolder();
-            if (! measuring && ! folder.createDirectory())
+            if (const auto why = measuring ? juce::String() : GrwTool::createFolder (folder); why.isNotEmpty())
             {
-                GrwTool::printError (toolName, "cannot create " + folder.getFullPathName());
+                GrwTool::printCannot (toolName, "create", folder, why);
                 return GrwTool::exitFailure;
             }
             out = folder.getChildFile ((shot->view.isNotEmpty() ? name + "-" + shot->view : name) + ".png");

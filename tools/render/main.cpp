@@ -2,6 +2,7 @@
 // host would, and writes the result to a WAV file.
 
 #include "CommandLine.h"
+#include "TabFile.h"
 
 #include "base/AtomicFile.h"
 #include "base/GrwLog.h"
@@ -266,19 +267,6 @@ double mergeTracksInSeconds (const juce::MidiFile& midi, juce::MidiMessageSequen
     return end;
 }
 
-// Empty when a file to read is there and opens, otherwise why not.
-juce::String whyUnreadable (const juce::File& file)
-{
-    if (file.isDirectory())
-        return "it is a folder";
-    if (! file.existsAsFile())
-        return "no such file";
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return in.getStatus().getErrorMessage();
-    return {};
-}
-
 // A RIFF "RMID" file carries its Standard MIDI File as the "data" chunk, and usually an INFO list
 // after it, which the MIDI reader would take for bytes after the song's last track. Such a file's
 // data chunk replaces its bytes (cut to what is there); other bytes stay as they are. False when
@@ -311,7 +299,7 @@ bool unwrapRiffMidi (juce::MemoryBlock& bytes)
 // Empty when the file was read, otherwise why not.
 juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& out)
 {
-    if (const auto why = whyUnreadable (file); why.isNotEmpty())
+    if (const auto why = GrwTool::whyUnreadable (file); why.isNotEmpty())
         return why;
     juce::FileInputStream in (file);
     juce::MemoryBlock bytes;
@@ -406,6 +394,8 @@ void arm (const juce::String& temporaryPath)
 // The document of a state or riff file whose root is `tag`; otherwise nothing, with why not.
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const char* tag, juce::String& why)
 {
+    if (why = GrwTool::whyUnreadable (file); why.isNotEmpty())
+        return nullptr;
     auto document = GrwXml::parseComplete (file, {}, &why);
     if (document != nullptr && ! document->hasTagName (tag))
     {
@@ -528,11 +518,26 @@ int main (int argc, char* argv[])
         return GrwTool::exitFailure;
     }
 
+    // The tab is read here too, so that a file that does not read and a track it lacks are told
+    // before the instrument is made; the player reads it again.
     const bool tabMode = options.tabFile != juce::File();
-    if (const auto why = tabMode ? whyUnreadable (options.tabFile) : juce::String(); why.isNotEmpty())
+    if (tabMode)
     {
-        fail ("cannot load the tab file " + options.tabFile.getFullPathName() + ": " + why);
-        return GrwTool::exitFailure;
+        VKTabReadResult tab;
+        auto why = GrwTool::readTab (options.tabFile, tab);
+        if (why.isEmpty() && options.tabTrack < 0 && GrwTool::playableTracks (*tab.song).isEmpty())
+            why = "the song has no guitar track of at most nine strings to play";
+        if (why.isNotEmpty())
+        {
+            GrwTool::printCannot (toolName, "load", options.tabFile, why);
+            return GrwTool::exitFailure;
+        }
+        if (const auto problem = options.tabTrack >= 0 ? GrwTool::checkTrack (*tab.song, options.tabTrack) : juce::String();
+            problem.isNotEmpty())
+        {
+            std::fprintf (stderr, "%s\n", GrwTool::usageErrorLine (toolName, problem).toRawUTF8());
+            return GrwTool::exitUsage;
+        }
     }
 
     juce::MidiMessageSequence sequence;
@@ -541,7 +546,7 @@ int main (int argc, char* argv[])
         const auto problem = readMidiFile (options.midiFile, sequence);
         if (problem.isNotEmpty())
         {
-            fail ("cannot read the MIDI file " + options.midiFile.getFullPathName() + ": " + problem);
+            GrwTool::printCannot (toolName, "read", options.midiFile, problem);
             return GrwTool::exitFailure;
         }
     }
@@ -553,13 +558,13 @@ int main (int argc, char* argv[])
     juce::String why;
     if (options.stateFile != juce::File() && readDocument (options.stateFile, "KRT_STATE", why) == nullptr)
     {
-        fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": " + why);
+        GrwTool::printCannot (toolName, "load", options.stateFile, why);
         return GrwTool::exitFailure;
     }
     std::unique_ptr<juce::XmlElement> riff;
     if (options.riffFile != juce::File() && (riff = readDocument (options.riffFile, "Riff", why)) == nullptr)
     {
-        fail ("cannot load the riff file " + options.riffFile.getFullPathName() + ": " + why);
+        GrwTool::printCannot (toolName, "load", options.riffFile, why);
         return GrwTool::exitFailure;
     }
 
@@ -579,7 +584,7 @@ int main (int argc, char* argv[])
     {
         if (! processor->loadStateFromFile (options.stateFile.getFullPathName()))
         {
-            fail ("cannot load the state file " + options.stateFile.getFullPathName() + ": it changed while the instrument started");
+            GrwTool::printCannot (toolName, "load", options.stateFile, "it changed while the instrument started");
             return GrwTool::exitFailure;
         }
         GrwHeadless::waitUntilLoaded (*processor);
@@ -596,7 +601,7 @@ int main (int argc, char* argv[])
         const auto unplayable = parameters.currentRiff.describeUnplayable();
         if (unplayable.isNotEmpty())
         {
-            fail ("the riff file " + options.riffFile.getFullPathName() + " was refused: " + unplayable);
+            GrwTool::printCannot (toolName, "play", options.riffFile, unplayable);
             return GrwTool::exitFailure;
         }
     }
@@ -627,7 +632,7 @@ int main (int argc, char* argv[])
     {
         if (! tabPlayer.load (options.tabFile.getFullPathName()))
         {
-            fail ("cannot load the tab file " + options.tabFile.getFullPathName() + ": " + tabPlayer.getLoadStatus());
+            GrwTool::printCannot (toolName, "load", options.tabFile, tabPlayer.getLoadStatus().fromFirstOccurrenceOf ("Open Tab Failed: ", false, false));
             return GrwTool::exitFailure;
         }
         auto& parameters = processor->getParameters();
@@ -636,7 +641,7 @@ int main (int argc, char* argv[])
             parameters.setParameter (tabTrackParameter, (float) options.tabTrack);
             if ((int) parameters.getParameter (tabTrackParameter) != options.tabTrack)
             {
-                fail ("the tab has no guitar track " + juce::String (options.tabTrack) + " to play");
+                GrwTool::printCannot (toolName, "load", options.tabFile, "the song has no guitar track " + juce::String (options.tabTrack) + " to play");
                 return GrwTool::exitFailure;
             }
         }

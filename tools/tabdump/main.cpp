@@ -1,17 +1,26 @@
 // grw-tabdump: reads a tablature file as the plug-in does and prints the song as JSON.
 
 #include "TabDump.h"
+#include "TabFile.h"
 
 #include <cstdio>
 
 namespace
 {
+constexpr const char* toolName = "grw-tabdump";
+
 void printUsage()
 {
     std::puts ("usage: grw-tabdump FILE\n"
                "  Reads a Guitar Pro 3, 4 or 5 file or a GPX file and prints the song as JSON\n"
                "  (tracks, master bars, and every beat with its notes, one per line).\n"
                "  --help   this text");
+}
+
+int usageError (const juce::String& message)
+{
+    std::fprintf (stderr, "%s\n", GrwTool::usageErrorLine (toolName, message).toRawUTF8());
+    return GrwTool::exitUsage;
 }
 } // namespace
 
@@ -27,36 +36,27 @@ int main (int argc, char** argv)
             return 0;
         }
         if (arg.startsWith ("-") && arg != "-")
-        {
-            std::fprintf (stderr, "grw-tabdump: unknown option %s (the only option is --help)\n", argv[i]);
-            return 2;
-        }
+            return usageError ("unknown option " + arg);
         if (path.isNotEmpty())
-        {
-            std::fprintf (stderr, "grw-tabdump: one FILE only, got a second: %s\n", argv[i]);
-            return 2;
-        }
+            return usageError ("one FILE only, got a second: " + arg);
         path = arg;
     }
     if (path.isEmpty())
-    {
-        std::fputs ("grw-tabdump: FILE is missing (see --help)\n", stderr);
-        return 2;
-    }
+        return usageError ("FILE is missing");
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    const auto result = VKTabFileReader::readFile (file.getFullPathName());
-    if (! result)
+    VKTabReadResult result;
+    if (const auto why = GrwTool::readTab (file, result); why.isNotEmpty())
     {
-        std::fprintf (stderr, "grw-tabdump: %s: %s\n", path.toRawUTF8(), result.error.toRawUTF8());
-        return 1;
+        GrwTool::printCannot (toolName, "load", file, why);
+        return GrwTool::exitFailure;
     }
 
     const auto json = GrwTabDump::toJson (result);
     const auto* text = json.toRawUTF8();
     if (std::fputs (text, stdout) < 0 || std::fflush (stdout) != 0 || std::ferror (stdout))
     {
-        std::fputs ("grw-tabdump: cannot write the dump to the standard output\n", stderr);
+        GrwTool::printError (toolName, "cannot write the dump to the standard output");
         return 1;
     }
     return 0;
