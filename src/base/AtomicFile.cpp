@@ -1,8 +1,11 @@
 #include "base/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +55,90 @@ private:
     AtomicFileWriter& owner;
     juce::int64 position = 0;
 };
+
+namespace
+{
+bool isOneOf (int errorNumber, std::initializer_list<int> errorNumbers)
+{
+    return std::find (errorNumbers.begin(), errorNumbers.end(), errorNumber) != errorNumbers.end();
+}
+
+int renameWithoutReplacing (const char* from, const char* to)
+{
+    return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Creates `to`, which must not exist yet, with the bytes and permissions of `from`. The file may be
+// met while it grows; one that could not be finished is removed. 0, or -1 with errno set.
+int copyToNewFile (const char* from, const char* to)
+{
+    int why = 0;
+    const int in = ::open (from, O_RDONLY | O_CLOEXEC);
+    struct stat source {};
+    if (in < 0 || ::fstat (in, &source) != 0)
+        why = errno;
+    const int out = why == 0 ? ::open (to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    if (why == 0 && out < 0)
+        why = errno;
+    if (why == 0 && ::fchmod (out, source.st_mode & 07777) != 0)
+        why = errno;
+
+    char buffer[65536];
+    while (why == 0)
+    {
+        const auto got = ::read (in, buffer, sizeof (buffer));
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            why = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        for (ssize_t done = 0; why == 0 && done < got;)
+        {
+            const auto put = ::write (out, buffer + done, (size_t) (got - done));
+            if (put >= 0)
+                done += put;
+            else if (errno != EINTR)
+                why = errno;
+        }
+    }
+    if (why == 0 && ::fsync (out) != 0)
+        why = errno;
+    if (out >= 0 && ::close (out) != 0 && why == 0)
+        why = errno;
+    if (in >= 0)
+        ::close (in);
+    if (why == 0)
+        return 0;
+    if (out >= 0)
+        ::unlink (to);
+    errno = why;
+    return -1;
+}
+
+// Gives the finished file at `from` the name `to` unless something has that name already (errno
+// EEXIST then), so that what is there stays as it is. A hard link does it at once; file systems
+// without hard links (FAT, exFAT, some network and FUSE mounts) get a rename that refuses to
+// replace, and where that is missing too, a copy into a file created exclusively under the name.
+// 0 when done, and `from` is gone; otherwise -1 with errno set, and `from` is still there.
+int publishWithoutReplacing (const char* from, const char* to, const AtomicFileWriter::PublishCalls& calls)
+{
+    const auto link = calls.link != nullptr ? calls.link : ::link;
+    const auto rename = calls.renameNoReplace != nullptr ? calls.renameNoReplace : renameWithoutReplacing;
+    if (link (from, to) != 0)
+    {
+        if (! isOneOf (errno, { EPERM, ENOTSUP, EOPNOTSUPP, ENOSYS }))
+            return -1;
+        if (rename (from, to) == 0)
+            return 0;
+        if (! isOneOf (errno, { EINVAL, ENOTSUP, EOPNOTSUPP, ENOSYS }) || copyToNewFile (from, to) != 0)
+            return -1;
+    }
+    ::unlink (from);
+    return 0;
+}
+} // namespace
 
 AtomicFileWriter::AtomicFileWriter (const juce::File& t) : target (t)
 {
@@ -132,14 +219,10 @@ juce::String AtomicFileWriter::finish (bool replaceExisting)
     {
         const auto* from = tempPath.toRawUTF8();
         const auto* to = target.getFullPathName().toRawUTF8();
-        if (replaceExisting ? ::rename (from, to) != 0 : ::link (from, to) != 0)
+        if (replaceExisting ? ::rename (from, to) != 0 : publishWithoutReplacing (from, to, publishCalls) != 0)
         {
             taken = ! replaceExisting && errno == EEXIST;
             recordError ("cannot write", errno);
-        }
-        else if (! replaceExisting)
-        {
-            ::unlink (from);
         }
     }
 

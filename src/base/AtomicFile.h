@@ -33,10 +33,22 @@ public:
 
     // Finishes the file only where nothing is at the target yet: the file is linked to its name
     // instead of renamed over it, so a file another thread or process put there first stays as it
-    // is. Returns an empty string when this writer's file is now the target, otherwise the reason;
-    // targetWasTaken() then says whether something else was already there.
+    // is. Without hard links it is renamed by a rename that refuses to replace, and without that
+    // either, copied into a file created under the name only if none is there (which a reader
+    // may meet while it grows). Returns an empty string when this writer's file is now the target,
+    // otherwise the reason; targetWasTaken() then says whether something else was already there.
     juce::String commitUnlessTaken();
     bool targetWasTaken() const noexcept { return taken; }
+
+    // The calls commitUnlessTaken() puts the file under its name with, each answering 0, or -1
+    // with errno set, as the system's own do. Tests replace them to play a file system without
+    // hard links or without an exclusive rename; a null one is the system's own.
+    struct PublishCalls
+    {
+        int (*link) (const char* from, const char* to);
+        int (*renameNoReplace) (const char* from, const char* to);
+    };
+    static inline PublishCalls publishCalls {};
 
     const juce::File& getTarget() const noexcept { return target; }
     // The temporary file's path while it is there to remove (empty once committed or removed), for

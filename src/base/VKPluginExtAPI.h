@@ -14,7 +14,11 @@ public:
     virtual void setParameterFromGUI (int index, float value, VKAutomationControl* sender) = 0;
     virtual void setParameterFromAudio (int index, float value) = 0;
     virtual juce::MidiKeyboardState& getKeyboardState() = 0;
+    // Changes the sample-library folder and loads the library from it. False when the change is
+    // refused (the processor shows why) or the folder could not be saved; getInstDirSaveError()
+    // then says why it was not saved, and is empty after a refusal or a saved change.
     virtual bool setInstDir (juce::String folder) = 0;
+    virtual juce::String getInstDirSaveError() { return {}; }
     virtual void saveStateToFile (juce::String path) = 0;
     virtual bool loadStateFromFile (juce::String path) = 0;
     virtual void suspendAudioIO (bool suspend) = 0;

@@ -1,5 +1,6 @@
 #include "base/VKProperty.h"
 
+#include "base/AtomicFile.h"
 #include "base/LocalAppInfo.h"
 #include "base/XmlFiles.h"
 
@@ -147,24 +148,25 @@ juce::var VKProperty::readKey (const juce::String& section, const juce::String& 
     return keyNotFound;
 }
 
-void VKProperty::setKey (const juce::String& section, const juce::String& product,
-                         const juce::String& key, const juce::String& value)
+juce::String VKProperty::setKey (const juce::String& section, const juce::String& product,
+                                 const juce::String& key, const juce::String& value)
 {
     const auto file = getSettingsFile (section, product);
+    const auto cannotWrite = "cannot write " + file.getFullPathName() + ": ";
     auto& cache = FileCache::get();
     const juce::ScopedLock sl (cache.lock);
     SettingsDocument fresh;
     auto& document = cache.documentFor (file, fresh);
 
-    if (! document.exists || document.root == nullptr)
-        return;
+    if (! document.exists)
+        return cannotWrite + "there is no such file";
 
-    auto* dict = findDictionary (*document.root);
-
-    // Malformed lists (no dictionary, or the key is the last child) are left untouched rather
-    // than guessed at.
+    // Malformed lists (not XML, no dictionary, or the key is the last child) are left untouched
+    // rather than guessed at.
+    const auto unusable = cannotWrite + "it is not a settings list";
+    auto* dict = document.root != nullptr ? findDictionary (*document.root) : nullptr;
     if (dict == nullptr)
-        return;
+        return unusable;
 
     bool keyFound = false;
 
@@ -172,13 +174,13 @@ void VKProperty::setKey (const juce::String& section, const juce::String& produc
     {
         // Rewriting the same value would only cost a write and two flushes to disk.
         if (valueElement->getAllSubText() == value)
-            return;
+            return {};
         valueElement->deleteAllChildElements();
         valueElement->addTextElement (value);
     }
     else if (keyFound)
     {
-        return;
+        return unusable;
     }
     else
     {
@@ -186,10 +188,15 @@ void VKProperty::setKey (const juce::String& section, const juce::String& produc
         dict->createNewChildElement ("string")->addTextElement (value);
     }
 
-    // The default format ends lines with "\r\n"; writeTo(File) goes through a TemporaryFile
-    // that replaces the target, so readers never see a half-written file.
-    if (! document.root->writeTo (file, juce::XmlElement::TextFormat()))
+    // The default format ends lines with "\r\n". The file is written whole under a temporary name
+    // and then renamed over the old one: a reader never meets half a file, and a write that fails
+    // leaves the old one as it was.
+    juce::MemoryOutputStream text;
+    document.root->writeTo (text, juce::XmlElement::TextFormat());
+    const auto failure = GrwFiles::writeAtomically (file, text.getData(), text.getDataSize());
+    if (failure.isNotEmpty())
         cache.forget (file); // read again rather than trust a change the file did not take
+    return failure;
 }
 
 int VKProperty::readInt (const juce::String& section, const juce::String& product, const juce::String& key)

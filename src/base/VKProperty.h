@@ -19,10 +19,12 @@ struct VKProperty
     static juce::var readKey (const juce::String& section, const juce::String& product, const juce::String& key);
 
     // Changes the value of an existing key in place or appends the key at the end of the
-    // dictionary, then rewrites the file. Does nothing when the file is missing or not XML, has
-    // no dictionary, or the key is the dictionary's last child.
-    static void setKey (const juce::String& section, const juce::String& product,
-                        const juce::String& key, const juce::String& value);
+    // dictionary, then rewrites the file. Returns an empty string when the file holds the value,
+    // otherwise why not ("cannot write /x/y.plist: No space left on device"): the file is missing
+    // or not XML, has no dictionary, the key is the dictionary's last child, or the file could not
+    // be written. The file is then as it was.
+    static juce::String setKey (const juce::String& section, const juce::String& product,
+                                const juce::String& key, const juce::String& value);
 
     // The leading integer of the value; 0 for a missing file or key or a non-numeric value.
     static int readInt (const juce::String& section, const juce::String& product, const juce::String& key);

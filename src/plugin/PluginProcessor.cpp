@@ -415,6 +415,7 @@ void GrwAudioProcessor::showMessageBox (const juce::String& text)
 
 bool GrwAudioProcessor::setInstDir (juce::String folder)
 {
+    instDirSaveError.clear();
     bool alone = VKUtility::instanceCount == 1;
     {
         const juce::ScopedLock sl (VKDSHelper::dsThreadLock_);
@@ -433,7 +434,11 @@ bool GrwAudioProcessor::setInstDir (juce::String folder)
         return false;
     }
 
-    VKProperty::setKey ("inst", productName(), "InstDir", folder);
+    // A folder that cannot be saved is not taken: every later load would read the old one. The
+    // settings page tells the reason.
+    instDirSaveError = VKProperty::setKey ("inst", productName(), "InstDir", folder);
+    if (instDirSaveError.isNotEmpty())
+        return false;
     // In the lock order: the engine work (a state load or a prepare on a host's thread ends first,
     // and no load starts meanwhile), then the audio, then the streaming pass.
     const auto serialised = parameters.holdEngineWork();

@@ -98,6 +98,7 @@ public:
     void setParameterFromAudio (int index, float value) override;
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir (juce::String folder) override;
+    juce::String getInstDirSaveError() override { return instDirSaveError; }
     void saveStateToFile (juce::String path) override;
     bool loadStateFromFile (juce::String path) override;
     void suspendAudioIO (bool suspend) override;
@@ -187,6 +188,8 @@ private:
     juce::StringArray loadProblems;
     juce::String loadFolder;
     bool loadedPartly = false;
+    // Why the last folder setInstDir was given could not be saved (message thread only).
+    juce::String instDirSaveError;
     std::atomic<bool> audioHeldForLoad { false };
     // An offline block waits inside the callback for another thread's engine work.
     std::atomic<bool> blockWaitsForEngineWork { false };

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,8 +14,15 @@ namespace GrwStandalone
 namespace
 {
 const int quitSignals[] = { SIGTERM, SIGINT };
-// The pipe's ends: the handler writes, the message thread reads. One application, one pair.
+
+// The pipe's ends: the handler writes, the message thread reads. Made by the first instance and
+// never closed, so that a handler still running on another thread when its instance goes writes
+// into this pipe and not into whatever the process opened since under the same number.
 int signalPipe[2] = { -1, -1 };
+std::atomic<int> pipeWriteEnd { -1 };
+
+// The instance the signals reach; the others made while it lives do nothing (message thread).
+QuitOnSignals* inCharge = nullptr;
 struct sigaction earlierActions[std::size (quitSignals)] {};
 
 void onQuitSignal (int)
@@ -22,24 +30,38 @@ void onQuitSignal (int)
     const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already holds a quit request.
-    [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
+    [[maybe_unused]] const auto written = ::write (pipeWriteEnd.load (std::memory_order_relaxed), &byte, 1);
     errno = savedErrno;
+}
+
+void emptyPipe()
+{
+    char bytes[64];
+    while (::read (signalPipe[0], bytes, sizeof (bytes)) > 0)
+    {
+    }
 }
 } // namespace
 
 QuitOnSignals::QuitOnSignals (std::function<void()> onQuit) : quit (std::move (onQuit))
 {
-    if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-    {
-        signalPipe[0] = signalPipe[1] = -1;
+    if (inCharge != nullptr)
         return;
-    }
-
-    juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int fd) {
-        char bytes[64];
-        while (::read (fd, bytes, sizeof (bytes)) > 0)
+    if (signalPipe[0] < 0)
+    {
+        if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         {
+            signalPipe[0] = signalPipe[1] = -1;
+            return;
         }
+        pipeWriteEnd = signalPipe[1];
+    }
+    // A request a late handler left after the previous instance went is not one for this one.
+    emptyPipe();
+    inCharge = this;
+
+    juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int) {
+        emptyPipe();
         quit();
     });
 
@@ -55,13 +77,11 @@ QuitOnSignals::QuitOnSignals (std::function<void()> onQuit) : quit (std::move (o
 
 QuitOnSignals::~QuitOnSignals()
 {
-    if (signalPipe[0] < 0)
+    if (inCharge != this)
         return;
     for (size_t i = 0; i < std::size (quitSignals); ++i)
         ::sigaction (quitSignals[i], &earlierActions[i], nullptr);
     juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
-    ::close (signalPipe[0]);
-    ::close (signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    inCharge = nullptr;
 }
 } // namespace GrwStandalone

@@ -10,8 +10,10 @@ namespace GrwStandalone
 //
 // The handler only writes a byte to a pipe, the one thing a signal handler may safely do here;
 // the framework's event loop wakes on the pipe's other end and calls `quit` on the message thread.
-// Made and destroyed on the message thread; destroying it gives both signals back their earlier
-// actions, so that a second signal during a shutdown that hangs still ends the process.
+// The pipe is made once and lives as long as the process. Made and destroyed on the message
+// thread; destroying it gives both signals back their earlier actions, so that a second signal
+// during a shutdown that hangs still ends the process. One instance at a time is in charge: another
+// made while it lives does nothing, and going, gives nothing back.
 class QuitOnSignals
 {
 public:

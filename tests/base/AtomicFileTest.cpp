@@ -1,8 +1,10 @@
 #include "base/AtomicFile.h"
 
-#include <csignal>
+#include "support/FileSizeLimit.h"
+
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +18,6 @@ struct TempFolder
     ~TempFolder() { dir.deleteRecursively(); }
     // Hidden entries (the temporary files) count too.
     int numEntries() const { return dir.findChildFiles (juce::File::findFilesAndDirectories, false).size(); }
-};
-
-// Lowers the largest file this process may write, so a write fails as on a full disk.
-struct FileSizeLimit
-{
-    rlimit old {};
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &old);
-        rlimit lower = old;
-        lower.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() { setrlimit (RLIMIT_FSIZE, &old); }
 };
 } // namespace
 
@@ -74,31 +61,78 @@ TEST (AtomicFile, WritesWholeFilesOrLeavesTheTargetAlone)
     EXPECT_EQ (tmp.numEntries(), 1);
 }
 
+namespace
+{
+// A file system without hard links (FAT, exFAT, some network and FUSE mounts) answers link() with
+// the error below; one without an exclusive rename answers that one too with its own. 0: the
+// system's own call.
+int linkError = 0, renameError = 0;
+int failingLink (const char*, const char*) { errno = linkError; return -1; }
+int failingRename (const char*, const char*) { errno = renameError; return -1; }
+
+struct PlayedFileSystem
+{
+    PlayedFileSystem (int noLink, int noRename)
+    {
+        linkError = noLink;
+        renameError = noRename;
+        GrwFiles::AtomicFileWriter::publishCalls = { noLink != 0 ? failingLink : nullptr, noRename != 0 ? failingRename : nullptr };
+    }
+    ~PlayedFileSystem() { GrwFiles::AtomicFileWriter::publishCalls = {}; }
+};
+} // namespace
+
 // Writers racing to create one file: the first one's whole file wins, every other writer learns
-// the name was taken, and no temporary file is left.
+// the name was taken, and no temporary file is left. So it goes on file systems without hard links
+// too, where the file is renamed to its name, or copied into it where that fails as well.
 TEST (AtomicFile, ACommitUnlessTakenNeverReplacesWhatIsThere)
 {
-    TempFolder tmp;
-    const auto target = tmp.dir.getChildFile ("first.plist");
-    const auto write = [&] (const char* text) {
-        GrwFiles::AtomicFileWriter writer (target);
-        writer.createStream()->writeText (text, false, false, nullptr);
-        const auto result = writer.commitUnlessTaken();
-        return std::make_pair (result, writer.targetWasTaken());
+    const struct { const char* label; int linkError, renameError; } cases[] = {
+        { "hard links", 0, 0 },
+        { "no hard links (EPERM)", EPERM, 0 },
+        { "no hard links (EOPNOTSUPP)", EOPNOTSUPP, 0 },
+        { "no hard links (ENOSYS)", ENOSYS, 0 },
+        { "no hard links, no exclusive rename (EINVAL)", EPERM, EINVAL },
+        { "no hard links, no exclusive rename (ENOSYS)", EPERM, ENOSYS },
     };
+    for (const auto& c : cases)
+    {
+        TempFolder tmp;
+        const PlayedFileSystem fileSystem (c.linkError, c.renameError);
+        const auto target = tmp.dir.getChildFile ("first.plist");
+        const auto write = [&] (const char* text) {
+            GrwFiles::AtomicFileWriter writer (target);
+            writer.createStream()->writeText (text, false, false, nullptr);
+            const auto result = writer.commitUnlessTaken();
+            return std::make_pair (result, writer.targetWasTaken());
+        };
 
-    EXPECT_EQ (write ("first"), std::make_pair (juce::String(), false));
-    const auto second = write ("second");
-    EXPECT_TRUE (second.first.startsWith ("cannot write " + target.getFullPathName())) << second.first;
-    EXPECT_TRUE (second.second);
-    EXPECT_EQ (target.loadFileAsString(), "first");
-    EXPECT_EQ (tmp.numEntries(), 1);
+        EXPECT_EQ (write ("first"), std::make_pair (juce::String(), false)) << c.label;
+        EXPECT_EQ (target.loadFileAsString(), "first") << c.label;
+        struct stat st {};
+        ::stat (target.getFullPathName().toRawUTF8(), &st);
+        EXPECT_EQ (st.st_mode & 0777, 0644u) << c.label;
 
-    // A missing folder is not a name taken.
+        const auto second = write ("second");
+        EXPECT_TRUE (second.first.startsWith ("cannot write " + target.getFullPathName())) << c.label << ": " << second.first;
+        EXPECT_TRUE (second.second) << c.label;
+        EXPECT_EQ (target.loadFileAsString(), "first") << c.label;
+        EXPECT_EQ (tmp.numEntries(), 1) << c.label << ": no temporary file is left";
+    }
+
+    // A missing folder is not a name taken, and any other failure is told as it is; neither
+    // leaves anything.
+    TempFolder tmp;
     GrwFiles::AtomicFileWriter lost (tmp.dir.getChildFile ("no/such/file"));
     EXPECT_TRUE (lost.commitUnlessTaken().startsWith ("cannot write"));
     EXPECT_FALSE (lost.targetWasTaken());
-    EXPECT_EQ (tmp.numEntries(), 1);
+
+    const PlayedFileSystem fileSystem (EPERM, EACCES);
+    const auto refusedTarget = tmp.dir.getChildFile ("refused.plist");
+    GrwFiles::AtomicFileWriter refused (refusedTarget);
+    EXPECT_EQ (refused.commitUnlessTaken(), "cannot write " + refusedTarget.getFullPathName() + ": " + juce::String (std::strerror (EACCES)));
+    EXPECT_FALSE (refused.targetWasTaken());
+    EXPECT_EQ (tmp.numEntries(), 0);
 }
 
 TEST (AtomicFile, StreamsCanBeOwnedByAFormatWriter)

@@ -1,6 +1,7 @@
 #include "base/Installation.h"
 #include "plugin/UserContent.h"
 
+#include "base/AtomicFile.h"
 #include "base/LocalAppInfo.h"
 #include "base/VKLocalisedStrings.h"
 #include "base/VKProperty.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -38,32 +40,48 @@ TEST_F (InstallationTest, CreatesTheFolderTree)
         EXPECT_TRUE (juce::File (path).isDirectory()) << path;
 }
 
+// On every file system, those without hard links too (FAT, exFAT, some network mounts).
+int noHardLinks (const char*, const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
 TEST_F (InstallationTest, WritesTheInitialSettings)
 {
-    ASSERT_TRUE (GrwInstall::ensureUserFolders (errorText)) << errorText;
-
-    const struct { const char* section; const char* key; juce::String value; } cases[] = {
-        { "inst", "InstDir", home.folder.getChildFile ("Samples").getFullPathName() },
-        { "info", "BufSize", juce::String (GrwInstall::kDefaultStreamBufferSize) },
-        { "info", "HasCmInst", "0" },
-        { "info", "PurgeAtStart", "0" },
-        { "info", "Version", "3.5.0" },
-        { "info", "Language", "English" },
-        { "info", "midiOut", "false" },
-        { "info", "TooltipEnabled", "true" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (VKProperty::readKey (c.section, "GRW", c.key).toString(), c.value) << c.section << "/" << c.key;
-
-    EXPECT_GT (VKProperty::readInt ("info", "GRW", "BufSize"), 0) << "0 would divide by zero when streaming";
-
-    for (const char* section : { "info", "inst" })
+    for (const bool hardLinks : { true, false })
     {
-        const auto text = VKProperty::getSettingsFile (section, "GRW").loadFileAsString();
-        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict>\r\n"))
-            << text;
-        EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << section;
+        home.folder.deleteRecursively();
+        GrwFiles::AtomicFileWriter::publishCalls.link = hardLinks ? nullptr : noHardLinks;
+        const bool setUp = GrwInstall::ensureUserFolders (errorText);
+        GrwFiles::AtomicFileWriter::publishCalls = {};
+        ASSERT_TRUE (setUp) << errorText;
+        const auto label = hardLinks ? "with hard links" : "without hard links";
+
+        const struct { const char* section; const char* key; juce::String value; } cases[] = {
+            { "inst", "InstDir", home.folder.getChildFile ("Samples").getFullPathName() },
+            { "info", "BufSize", juce::String (GrwInstall::kDefaultStreamBufferSize) },
+            { "info", "HasCmInst", "0" },
+            { "info", "PurgeAtStart", "0" },
+            { "info", "Version", "3.5.0" },
+            { "info", "Language", "English" },
+            { "info", "midiOut", "false" },
+            { "info", "TooltipEnabled", "true" },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (VKProperty::readKey (c.section, "GRW", c.key).toString(), c.value) << label << ": " << c.section << "/" << c.key;
+
+        EXPECT_GT (VKProperty::readInt ("info", "GRW", "BufSize"), 0) << "0 would divide by zero when streaming";
+
+        for (const char* section : { "info", "inst" })
+        {
+            const auto text = VKProperty::getSettingsFile (section, "GRW").loadFileAsString();
+            EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict>\r\n"))
+                << label << ": " << text;
+            EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << section;
+        }
+        EXPECT_EQ (home.folder.getChildFile ("GRW/Configs").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << label;
     }
 }
 

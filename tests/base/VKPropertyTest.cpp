@@ -1,6 +1,11 @@
 #include "base/VKProperty.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ScratchHome.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +149,7 @@ TEST_F (VKPropertyTest, SetKeyChangesInPlaceOrAppends)
     for (const auto& c : cases)
     {
         writeSettings (plist (standardDict));
-        VKProperty::setKey ("info", "GRW", c.key, c.value);
+        EXPECT_EQ (VKProperty::setKey ("info", "GRW", c.key, c.value), "") << c.label;
         EXPECT_EQ (dictTexts(), c.expected) << c.label;
     }
 }
@@ -161,7 +166,9 @@ TEST_F (VKPropertyTest, SetKeyLeavesUnusableFilesAlone)
     for (const auto& c : cases)
     {
         writeSettings (c.content);
-        VKProperty::setKey ("info", "GRW", "Dangling", "2");
+        EXPECT_EQ (VKProperty::setKey ("info", "GRW", "Dangling", "2"),
+                   "cannot write " + settingsFile().getFullPathName() + ": it is not a settings list")
+            << c.label;
         EXPECT_EQ (settingsFile().loadFileAsString(), c.content) << c.label;
     }
 }
@@ -169,12 +176,13 @@ TEST_F (VKPropertyTest, SetKeyLeavesUnusableFilesAlone)
 TEST_F (VKPropertyTest, SetKeyNeverCreatesAFile)
 {
     const auto configs = settingsFile().getParentDirectory();
+    const auto missing = "cannot write " + settingsFile().getFullPathName() + ": there is no such file";
 
-    VKProperty::setKey ("info", "GRW", "Language", "English");
+    EXPECT_EQ (VKProperty::setKey ("info", "GRW", "Language", "English"), missing);
     EXPECT_FALSE (configs.exists());
 
     ASSERT_TRUE (configs.createDirectory().wasOk());
-    VKProperty::setKey ("info", "GRW", "Language", "English");
+    EXPECT_EQ (VKProperty::setKey ("info", "GRW", "Language", "English"), missing);
     EXPECT_EQ (configs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "FileNotFound");
 }
@@ -210,6 +218,30 @@ TEST_F (VKPropertyTest, WritingTheValueAKeyHoldsLeavesTheFileAlone)
     VKProperty::setKey ("info", "GRW", "Language", "Deutsch");
     EXPECT_FALSE (settingsFile().loadFileAsString().contains ("DOCTYPE"));
     EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "Deutsch");
+}
+
+// A write the disk refuses is told with its reason, the file keeps what it held, and the store,
+// whether it reads each time or from the cache, answers what the file holds.
+TEST_F (VKPropertyTest, SetKeyTellsWhyTheFileWasNotWritten)
+{
+    for (const bool cached : { false, true })
+    {
+        writeSettings (plist (standardDict));
+        const auto before = settingsFile().loadFileAsString();
+        std::optional<VKProperty::ScopedFileCache> cache;
+        if (cached)
+            cache.emplace();
+        juce::String result;
+        {
+            const FileSizeLimit fullDisk (16);
+            result = VKProperty::setKey ("info", "GRW", "Language", "Deutsch");
+        }
+        EXPECT_EQ (result, "cannot write " + settingsFile().getFullPathName() + ": " + juce::String (std::strerror (EFBIG))) << cached;
+        EXPECT_EQ (settingsFile().loadFileAsString(), before) << cached;
+        EXPECT_EQ (VKProperty::readKey ("info", "GRW", "Language").toString(), "English") << cached;
+        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1)
+            << "no temporary file left behind";
+    }
 }
 
 TEST_F (VKPropertyTest, AFileCacheReadsEachFileOnceWhileItLives)

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 // Clicks and lets the click arrive (the framework posts it).
@@ -181,6 +184,85 @@ TEST_F (SettingsWindow, SystemPage)
     page.folderLabel->setText ("KeyNotFound", juce::dontSendNotification);
     clickSettingsControl (*page.browseButton);
     EXPECT_EQ (started, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+// A folder that cannot be saved is told on the page, and the page keeps showing the folder still
+// stored; the next choice clears the words. The services answer as the processor does: false, and
+// why the folder was not saved (here what the settings store says when the settings file is gone,
+// as where the first start could not write it), or no reason for a refusal with a notice of its own.
+TEST_F (SettingsWindow, AFolderThatCannotBeSavedIsToldOnThePage)
+{
+    struct FolderServices : GuiTest::RecordingServices
+    {
+        using RecordingServices::RecordingServices;
+        bool setInstDir (juce::String folder) override
+        {
+            asked.add (folder);
+            return false;
+        }
+        juce::String getInstDirSaveError() override { return saveError; }
+        juce::StringArray asked;
+        juce::String saveError;
+    };
+    panel.reset();
+    auto folderServices = std::make_unique<FolderServices> (*processor);
+    auto& folders = *folderServices;
+    services = std::move (folderServices);
+    panel = std::make_unique<VKSettingsPanelV1> (services.get(), &list(), &processor->getInstrument(), &processor->getController());
+    auto& page = *panel->systemPage;
+    const auto stored = page.folderLabel->getText();
+    ASSERT_NE (page.folderStatus, nullptr);
+    EXPECT_EQ (page.folderStatus->getText(), "");
+
+    const juce::File another ("/tmp/another-library");
+    SettingsSeams::folderChooser = [&] (const juce::String&, const juce::File&, std::function<void (juce::File)> done) { done (another); };
+    const auto app = juce::String (LocalAppInfo::getInstance().getAppName());
+    const auto settings = VKProperty::getSettingsFile ("inst", app);
+    const auto aside = settings.getSiblingFile ("aside.plist");
+    ASSERT_TRUE (settings.moveFileTo (aside));
+    folders.saveError = VKProperty::setKey ("inst", app, "InstDir", another.getFullPathName());
+    ASSERT_TRUE (aside.moveFileTo (settings));
+    ASSERT_EQ (folders.saveError, "cannot write " + settings.getFullPathName() + ": there is no such file");
+
+    clickSettingsControl (*page.browseButton);
+    EXPECT_EQ (folders.asked, juce::StringArray (another.getFullPathName()));
+    EXPECT_EQ (page.folderLabel->getText(), stored);
+    EXPECT_EQ (page.folderStatus->getText(), "Not saved: there is no such file");
+    EXPECT_EQ (page.folderStatus->getTooltip(), folders.saveError);
+
+    // The words stand whole in the first frame, clear of the memory figure, in their own colour.
+    page.timerCallback();
+    const auto area = page.folderStatus->getBounds();
+    EXPECT_FALSE (area.intersects (page.memoryLabel->getBounds()));
+    EXPECT_TRUE (juce::Rectangle<int> (18, 17, 542, 145).contains (area));
+    // So do those of the other failures a disk or the store may give.
+    const auto font = page.folderStatus->getFont();
+    const auto room = (float) page.folderStatus->getBorderSize().subtractedFrom (area).getWidth();
+    const juce::String reasons[] = { std::strerror (ENOSPC), std::strerror (EROFS), std::strerror (EIO), "there is no such file",
+                                     "it is not a settings list" };
+    for (const auto& reason : reasons)
+    {
+        const auto words = GrwText::translate ("PathNotSaved").replace ("%s", reason);
+        EXPECT_LE (font.getStringWidthFloat (words) * page.folderStatus->getMinimumHorizontalScale(), room) << words;
+    }
+    panel->setVisible (true);
+    const auto image = GuiTest::snapshot (*panel, "settings-folder-not-saved");
+    const auto inPanel = area + page.getPosition();
+    int ink = 0;
+    for (int y = inPanel.getY(); y < inPanel.getBottom(); ++y)
+        for (int x = inPanel.getX(); x < inPanel.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            ink += c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60 ? 1 : 0;
+        }
+    EXPECT_GT (ink, 50) << "the words are not on the page";
+
+    // A refusal (the processor shows its own notice) takes the words away.
+    folders.saveError.clear();
+    clickSettingsControl (*page.browseButton);
+    EXPECT_EQ (folders.asked.size(), 2);
+    EXPECT_EQ (page.folderStatus->getText(), "");
+    EXPECT_EQ (page.folderLabel->getText(), stored);
 }
 
 TEST_F (SettingsWindow, MidiPageChannelTable)

@@ -5,11 +5,14 @@
 #include "base/LocalAppInfo.h"
 #include "base/VKProperty.h"
 #include "engine/VKSamplePool.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -177,8 +180,24 @@ TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
                                "setting requires only 1 instance running.");
         EXPECT_EQ (notices[1], "Vornak Sound: This is the same path as existed.");
         EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), libraryDir) << "refusals change nothing";
+        EXPECT_EQ (processor->getInstDirSaveError(), "");
+
+        // A folder that cannot be saved (here the disk is full) is not taken: the settings page
+        // is told why, and the library stays loaded from the folder that is still stored.
+        {
+            const FileSizeLimit fullDisk (16);
+            EXPECT_FALSE (processor->setInstDir (newDir));
+        }
+        EXPECT_EQ (processor->getInstDirSaveError(),
+                   "cannot write " + VKProperty::getSettingsFile ("inst", "GRW").getFullPathName() + ": " + juce::String (std::strerror (EFBIG)));
+        EXPECT_EQ (notices.size(), 2u) << "the page tells it, not a box";
+        EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), libraryDir);
+        EXPECT_FALSE (processor->isThreadRunning());
+        EXPECT_EQ (processor->getLoadStatus(), "Success");
+        EXPECT_EQ (VKSamplePool::getInstance()->getRefCount (db), usesBefore + 1) << "the library was let go";
 
         EXPECT_TRUE (processor->setInstDir (newDir));
+        EXPECT_EQ (processor->getInstDirSaveError(), "");
         EXPECT_EQ (VKProperty::readKey ("inst", "GRW", "InstDir").toString(), newDir);
         ASSERT_TRUE (GrwHeadless::waitUntilLoaded (*processor));
         EXPECT_EQ (processor->getLoadStatus(), "Success");

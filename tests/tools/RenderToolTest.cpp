@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <map>
@@ -638,6 +640,39 @@ TEST (RenderTool, ASignalLeavesNoTemporaryFile)
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
         EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "a file was left behind";
+    }
+}
+
+// A file system that fails the last step of a write (the rename of one of the two files) never
+// costs the user both takes: the WAV at the target is the new one or the one it was to replace,
+// the failure is told with the file it hit, and the render ends with status 1.
+TEST (RenderTool, AFailingCommitLeavesAWavAtTheTarget)
+{
+    const auto folder = packedtest::tempFolder ("render-commit");
+    const auto note = folder.getChildFile ("note.mid");
+    ASSERT_TRUE (writeSingleNote (note, 52, 100, 0.5, 120.0));
+    const auto wav = folder.getChildFile ("take.wav");
+    const auto log = folder.getChildFile ("voices.tsv");
+    const juce::String previousTake ("the previous take");
+
+    for (const auto& failing : { log, wav })
+    {
+        SCOPED_TRACE ("the rename to " + failing.getFileName() + " fails");
+        ASSERT_TRUE (wav.replaceWithText (previousTake));
+        log.deleteFile();
+        const auto run = runThroughShell ("LD_PRELOAD='" GRW_FAILING_RENAME "' GRW_FAIL_RENAME_TO='" + failing.getFullPathName()
+                                              + "'; export LD_PRELOAD GRW_FAIL_RENAME_TO",
+                                          { "--midi", note.getFullPathName(), "--tail", "0.1", "--out", wav.getFullPathName(),
+                                            "--voice-log", log.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.err;
+        EXPECT_TRUE (run.err.contains ("grw-render: cannot write " + failing.getFullPathName() + ": " + juce::String (std::strerror (EIO)))) << run.err;
+
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+        ASSERT_TRUE (wav.existsAsFile()) << "neither take is left";
+        EXPECT_TRUE (wav.loadFileAsString() == previousTake || (readWav (wav, audio, rate) && audio.getNumSamples() > 0))
+            << "the file at the target is neither take";
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "a temporary file was left";
     }
 }
 

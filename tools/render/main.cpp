@@ -764,7 +764,8 @@ int main (int argc, char* argv[])
 
     // The header is written when the WAV writer goes; commit() then flushes, closes and renames,
     // and reports the first error of any of these. The voice log's bytes are written before and
-    // it is renamed after: a failure of either leaves neither file.
+    // it is committed first: a log that fails leaves the WAV that was there, and the WAV's own
+    // commit, the last step, leaves either the new WAV or the old one.
     writer.reset();
     if (! written)
     {
@@ -778,19 +779,18 @@ int main (int argc, char* argv[])
         fail (voiceLogOutput->getError());
         return GrwTool::exitFailure;
     }
-    if (const auto writeError = output.commit(); writeError.isNotEmpty())
-    {
-        fail (writeError);
-        return GrwTool::exitFailure;
-    }
     if (voiceLogOutput != nullptr)
     {
         if (const auto logError = voiceLogOutput->commit(); logError.isNotEmpty())
         {
-            options.outFile.deleteFile();
             fail (logError);
             return GrwTool::exitFailure;
         }
+    }
+    if (const auto writeError = output.commit(); writeError.isNotEmpty())
+    {
+        fail (writeError);
+        return GrwTool::exitFailure;
     }
     PendingOutput::armed = 0;
 

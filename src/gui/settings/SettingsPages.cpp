@@ -164,6 +164,14 @@ SystemPage::SystemPage (juce::Component* parent, VKPluginExtAPI* a, KORParameter
     maxVoicesNumber = Draw::number (this, list, maxVoicesParameter, "Max Voices");
     addAndMakeVisible (*maxVoicesNumber);
 
+    // Under the folder, in the row of the status figures, where a folder that could not be saved
+    // is told; the reason with the file in full is its tooltip.
+    folderStatus = std::make_unique<juce::Label>();
+    Draw::captionLabel (*folderStatus).setJustificationType (juce::Justification::centredRight);
+    folderStatus->setColour (juce::Label::textColourId, juce::Colour (0xff980000));
+    folderStatus->setMinimumHorizontalScale (0.8f);
+    addAndMakeVisible (*folderStatus);
+
     for (auto* label : { &voicesLabel, &memoryLabel })
     {
         *label = std::make_unique<juce::Label>();
@@ -223,7 +231,8 @@ void SystemPage::resized()
     maxVoicesBar->setBounds (150, 94, 250, 26);
     maxVoicesNumber->setBounds (410, 94, 30, 26);
     voicesLabel->setBounds (97, 126, 50, 30);
-    memoryLabel->setBounds (237, 126, 150, 30);
+    memoryLabel->setBounds (237, 126, 95, 30);
+    folderStatus->setBounds (332, 126, 220, 30);
     bendRangeBar->setBounds (150, 196, 250, 26);
     bendRangeNumber->setBounds (410, 196, 30, 26);
     polyBenderToggle->setBounds (32, 238, 15, 15);
@@ -291,8 +300,16 @@ void SystemPage::buttonClicked (juce::Button* button)
         SettingsSeams::chooseFolder ("Select New Path", chooserStart(), [self] (juce::File folder) {
             if (self == nullptr || folder == juce::File() || self->api == nullptr)
                 return;
-            if (self->api->setInstDir (folder.getFullPathName()))
+            const bool taken = self->api->setInstDir (folder.getFullPathName());
+            if (taken)
                 self->folderLabel->setText (folder.getFullPathName(), juce::dontSendNotification);
+            // A refused folder has a notice of its own; one that could not be saved is told here,
+            // and the label keeps the folder still stored.
+            const auto saveError = taken ? juce::String() : self->api->getInstDirSaveError();
+            const auto reason = saveError.fromLastOccurrenceOf (": ", false, false);
+            self->folderStatus->setText (saveError.isEmpty() ? juce::String() : GrwText::translate ("PathNotSaved").replace ("%s", reason),
+                                         juce::dontSendNotification);
+            self->folderStatus->setTooltip (saveError);
         });
         return;
     }

@@ -78,6 +78,8 @@ public:
     KORParameterList* list;
     std::unique_ptr<FXClickTextButton> browseButton;
     std::unique_ptr<juce::Label> folderLabel;
+    // Says when a folder chosen could not be saved; empty otherwise.
+    std::unique_ptr<juce::Label> folderStatus;
     std::unique_ptr<VKSliderH> masterTuneBar;
     std::unique_ptr<VKTextSlider> masterTuneNumber;
     std::unique_ptr<VKSliderH> maxVoicesBar;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Lowers the largest file this process may write while it lives, so that a write fails as on a
+// full disk ("File too large") instead of ending the process.
+struct FileSizeLimit
+{
+    rlimit old {};
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() { setrlimit (RLIMIT_FSIZE, &old); }
+};
