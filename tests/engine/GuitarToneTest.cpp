@@ -320,6 +320,56 @@ TEST_F (GuitarTone, RepeatedStrokesAllDiffer)
     }
 }
 
+// A key struck again and again at one velocity keeps its level: its round robins differ in tone
+// as a hand's strokes do, not by several dB, heard straight (the DI) or through the amp a new
+// instance starts with, whose mid-range gain widens any gap between their bodies. Five strokes
+// of each key, as a player strikes them: a second long, two seconds apart.
+TEST_F (GuitarTone, RepeatedStrokesKeepTheirLevel)
+{
+    constexpr int keys[] = { 26, 33, 40, 41, 47, 52, 53, 59, 64, 65, 71, 76 };
+    constexpr int strokes = 5;
+    for (const bool throughAmp : { false, true })
+    {
+        SCOPED_TRACE (throughAmp ? "default amp" : "DI");
+        if (throughAmp)
+        {
+            processor->getInstrument().getAudioModule().voiceLog = nullptr;
+            processor = GrwHeadless::createProcessor (rate, toneBlockSize);
+            ASSERT_NE (processor, nullptr);
+            processor->getInstrument().getAudioModule().voiceLog = &log;
+        }
+        std::printf ("%s: key, spread of the strokes' 200 ms RMS and of their peaks, dB\n", throughAmp ? "default amp" : "DI");
+        for (int key : keys)
+        {
+            SCOPED_TRACE ("key " + std::to_string (key));
+            std::vector<Hit> hits;
+            for (int i = 0; i < strokes; ++i)
+            {
+                hits.push_back ({ 0.05 + 2.0 * i, key, 100 });
+                hits.push_back ({ 1.05 + 2.0 * i, key, 0 });
+            }
+            const auto x = play (hits, 2.0 * strokes);
+            play ({}, 1.0);
+            const auto voices = startedVoices();
+            ASSERT_EQ (voices.size(), (size_t) strokes);
+            for (const auto& [group, string] : voices)
+                EXPECT_EQ (group, sustainCode - string);
+
+            std::vector<double> levels, peaks;
+            for (int i = 0; i < strokes; ++i)
+            {
+                const auto from = frames (0.05 + 2.0 * i);
+                levels.push_back (20.0 * std::log10 (rmsOf (x, from, from + frames (0.2))));
+                peaks.push_back (20.0 * std::log10 (peakOf (x, from, from + frames (1.0))));
+            }
+            const auto spread = [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()) - *std::min_element (v.begin(), v.end()); };
+            std::printf ("%4d %6.1f %6.1f\n", key, spread (levels), spread (peaks));
+            EXPECT_LE (spread (levels), 3.0);
+            EXPECT_LE (spread (peaks), 3.0);
+        }
+    }
+}
+
 // Harder strokes are louder and brighter. Through the guitar control a key below the upper
 // layer's velocity plays the palm-muted stroke, so the soft note is that one.
 TEST_F (GuitarTone, VelocityMakesItLouderAndBrighter)

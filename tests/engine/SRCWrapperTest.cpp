@@ -44,9 +44,11 @@ struct Rendered
 Rendered renderNote (double hostRate, int note, int blockSize, double seconds, double noteOffSeconds = 1.0e9)
 {
     auto processor = GrwHeadless::createProcessor (hostRate, blockSize);
-    // The converter's own timing: the amp chain (its cabinet responses and start-up fades) is
-    // switched off, and preparing again ends its switch-off fade at once.
+    // The converter's own timing: the amp chain (its cabinet responses and start-up fades) and the
+    // reverb (a tail whose level at one moment varies with the rate like any noise's) are switched
+    // off, and preparing again ends the amp's switch-off fade at once.
     processor->getParameters().setParameter (188, 0.0f);
+    processor->getParameters().setParameter (178, 0.0f);
     processor->prepareToPlay (hostRate, blockSize);
     Rendered r;
     const int total = (int) (hostRate * seconds);

@@ -29,6 +29,8 @@ constexpr int frets = 24;
 
 double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
+double decibels (double db) { return std::pow (10.0, db / 20.0); }
+
 // Deterministic noise: the same library on every machine.
 struct Noise
 {
@@ -93,6 +95,9 @@ struct Tone
     Approach approach = Approach::none;
     double approachLevel = 0.0;  // peak of the approach noise, relative to the string's peak
     double approachCentre = 2500.0;
+    // The string rolling off the pick: the partials about this frequency set off a moment after
+    // the others, as a second-order all-pass with this corner passes them (0: leaves at once).
+    double rollOff = 0.0;
 };
 
 // Phase delay in samples of a first-order all-pass (a + z^-1) / (1 + a z^-1) at w.
@@ -243,6 +248,12 @@ struct Biquad
         const double a0 = 1.0 + alpha;
         return { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha) / a0 };
     }
+    static Biquad allPass (double frequency, double q)
+    {
+        const double w = 2.0 * pi * frequency / rate, alpha = std::sin (w) / (2.0 * q), c = std::cos (w);
+        const double a0 = 1.0 + alpha;
+        return { (1.0 - alpha) / a0, -2.0 * c / a0, 1.0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+    }
     double process (double x)
     {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -357,7 +368,8 @@ std::vector<double> excitation (const Tone& t, int length, double pickPosition)
 
 // A string recording before levelling: two planes of a waveguide string set going `leadIn`
 // seconds in (after the approach noise), the pitch glide of a hard pick, the bridge humbucker's
-// two coils and their resonance, and a fret scrape for slides.
+// two coils and their resonance, and a fret scrape for slides. The string is linear, so the way
+// it rolls off the pick is applied to what the coils hear.
 std::vector<float> pluck (const Tone& t)
 {
     const int lead = (int) std::lround (t.leadIn * rate);
@@ -407,6 +419,7 @@ std::vector<float> pluck (const Tone& t)
 
     std::vector<double> pickup ((size_t) frames, 0.0);
     auto coil = Biquad::lowPass (t.coilResonance, t.coilQ);
+    auto rollOff = Biquad::allPass (t.rollOff > 0.0 ? std::min (t.rollOff, 0.4 * rate) : 1000.0, 0.7);
     Noise scrapeNoise (t.seed + 977);
     auto scrapeBand = Biquad::bandPass (2600.0, 1.5);
     double dc = 0.0, remaining = 1.0;
@@ -423,6 +436,8 @@ std::vector<float> pluck (const Tone& t)
         else
             v = coils[(size_t) (n + (int) ahead)];
         v = coil.process (v);
+        if (t.rollOff > 0.0)
+            v = rollOff.process (v);
         dc += dcPole * (v - dc);
         v -= dc;
         if (t.scrape > 0.0)
@@ -454,13 +469,19 @@ std::vector<float> noiseBurst (double seconds, double centre, double q, double d
     return v;
 }
 
-// Peak to `level`, with a 1 ms fade-in and a 30 ms fade-out so nothing clicks.
-void shape (std::vector<float>& v, double level)
+double peakOf (const std::vector<float>& v)
 {
     float peak = 0.0f;
     for (auto x : v)
         peak = std::max (peak, std::abs (x));
-    const double gain = peak > 0.0f ? level / peak : 0.0;
+    return peak;
+}
+
+// Peak to `level`, with a 1 ms fade-in and a 30 ms fade-out so nothing clicks.
+void shape (std::vector<float>& v, double level)
+{
+    const double peak = peakOf (v);
+    const double gain = peak > 0.0 ? level / peak : 0.0;
     const size_t in = (size_t) (0.001 * rate), out = std::min (v.size(), (size_t) (0.03 * rate));
     for (size_t i = 0; i < v.size(); ++i)
     {
@@ -473,16 +494,11 @@ void shape (std::vector<float>& v, double level)
     }
 }
 
-// A string recording: peak to `level`, the room's faint hiss under all of it (it also keeps the
+// A string recording: scaled by `gain`, the room's faint hiss under all of it (it also keeps the
 // quiet end of a long decay from turning into 16-bit steps), a 1 ms fade-in and a raised-cosine
 // fade-out over the last tenth, at most 250 ms, so a long ring ends without a click.
-void finishString (std::vector<float>& v, double level, uint64_t seed)
+void finishString (std::vector<float>& v, double gain, uint64_t seed)
 {
-    float peak = 0.0f;
-    for (auto x : v)
-        peak = std::max (peak, std::abs (x));
-    const double gain = peak > 0.0f ? level / peak : 0.0;
-
     constexpr double roomLevel = 1.0e-4; // rms, -80 dBFS
     Noise room (seed * 131 + 5);
     OnePole hiss; // a soft, darkened hiss
@@ -602,20 +618,39 @@ double leadInSeconds (Kind kind)
     }
 }
 
-// The recording of one string, note, layer and stroke style (0..4) of a kind. Strokes differ the
-// way two strokes of a hand do: where the pick meets the string, how hard it bites, how loud,
-// how far the pitch is pulled at first, and the noise of the pick. Records for the test library
-// (`brief`) stop after 0.6 s: tests play short notes, and only the demo library's own tests
-// listen to the whole ring.
-std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int style, bool brief)
+// Kinds whose notes are struck again and again, in round robins of five strokes.
+bool repeated (Kind kind) { return kind == Kind::sustain || kind == Kind::palmMute; }
+
+uint64_t recordSeed (Kind kind, int stringIndex, int note, int layer, int style)
+{
+    return (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 16 + (uint64_t) (layer * 8 + style);
+}
+
+// A string recording as played, before levelling.
+struct Take
+{
+    Tone tone;
+    double level = 0.5;    // peak of the finished recording
+    double loudness = 0.0; // where set, its loudness (`loudnessOf`) instead, the peak nearing `level`
+};
+
+// The take of one string, note, layer and stroke style (0..4) of a kind. Strokes differ the way
+// two strokes of a hand do: where the pick meets the string, how hard it bites, how loud, how far
+// the pitch is pulled at first, how the string leaves the pick, and the noise of the pick.
+Take take (Kind kind, int stringIndex, int note, int layer, int style)
 {
     const double f = noteFrequency (note);
     const double low = 1.0 - stringIndex / 8.0; // 1 on the lowest string
     const double fret = note - openStrings[stringIndex];
     const double shortening = std::pow (2.0, fret / 12.0); // open length over vibrating length
-    const uint64_t seed = (uint64_t) (((int) kind * 16 + stringIndex) * 128 + note) * 16 + (uint64_t) (layer * 8 + style);
+    const uint64_t seed = recordSeed (kind, stringIndex, note, layer, style);
+    // A note struck again and again is struck by one hand that varies each stroke by half as much
+    // as the single strokes of the other kinds vary.
+    const bool hand = repeated (kind);
+    const double steadiness = hand ? 0.5 : 1.0;
     Noise variation (seed * 3 + 11);
-    auto vary = [&] (double amount) { return 1.0 + amount * variation.next(); };
+    auto jitter = [&] { return steadiness * variation.next(); };
+    auto vary = [&] (double amount) { return 1.0 + amount * jitter(); };
 
     Tone t;
     t.frequency = f;
@@ -629,31 +664,47 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
     t.inharmonicity = stringIndex == 0 ? 1.0e-4 + 2.0e-4 * fret / frets
                     : stringIndex == 1 ? 0.8e-4 + 1.6e-4 * fret / frets
                                        : 1.5e-5 * (1.0 + fret / 12.0);
-    // The pick stays where the hand is, some 60 to 70 mm from the bridge: a larger part of a
-    // shorter string. The coils stay where they are too.
-    // Round robins come round in style order, so strokes in turn are set far apart.
-    const int spread = (style * 2) % 5;
-    t.pickPosition = std::min (0.45, (0.07 + 0.0325 * spread) * vary (0.05) * std::pow (shortening, 0.6));
+    // The pick stays where the hand is: a larger part of a shorter string. The coils stay where
+    // they are too. The single strokes of the other kinds meet the string near the bridge; the
+    // strokes of a round robin meet it within a few millimetres of one place, an eighth of the
+    // open string from the bridge, push it about as round, and share it alike between the two
+    // planes. Round robins come round in style order, so strokes in turn are set far apart.
+    const int place = (style * 2) % 5 - 2, release = (style * 4) % 5;
+    t.pickPosition = std::min (0.45, (hand ? 0.125 + 0.002 * place : 0.07) * vary (0.05) * std::pow (shortening, 0.6));
     t.coilPositions[0] = std::min (0.45, 0.052 * shortening);
     t.coilPositions[1] = std::min (0.45, 0.075 * shortening);
     t.coilResonance = 2900.0;
     t.coilQ = 1.7;
     t.plane2Ratio = std::pow (2.0, (0.4 + 0.25 * style) * vary (0.2) / 1200.0);
-    t.plane2Level = (0.2 + 0.15 * style) * vary (0.2); // the stroke's angle
-    t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + 0.3 * variation.next()));
-    // The farther from the bridge, the rounder the push; its effect on the tone levels off, so
-    // the steps grow.
-    constexpr double roundnessSteps[5] = { 0.0, 0.03, 0.07, 0.13, 0.22 };
-    t.roundness = roundnessSteps[spread] * vary (0.2);
-    t.plane2Delay = (0.2 + 0.6 * ((style * 4) % 5)) * 0.001 * vary (0.2);
+    t.plane2Level = (hand ? 0.45 : 0.2 + 0.15 * style) * vary (0.2); // the stroke's angle
+    t.plane2PickPosition = std::min (0.45, t.pickPosition * (1.2 + (hand ? 0.15 : 0.3) * jitter()));
+    t.roundness = (hand ? 0.08 + 0.01 * place : 0.0) * vary (0.2);
+    // What sets a round robin's strokes apart is how the string leaves the pick: it leaves it in
+    // the second plane one to 1.4 periods after the first (the stroke's ellipse), so that the two
+    // planes' fundamentals set off together and ring as long as ever while their upper partials
+    // meet in another phase at each stroke; and it rolls off the pick's edge, so that the partials
+    // about 1.5 to 6 times the note set off a moment after the others. Both shape the wave without
+    // moving its partials' levels much: each stroke sounds as loud and as bright as the next,
+    // through an amp too, and still differs.
+    if (hand)
+    {
+        t.plane2Delay = (1.0 + 0.1 * release) / f * vary (0.2);
+        t.rollOff = 3.0 * f * std::pow (2.0, 0.5 * (release - 2));
+    }
+    else
+        t.plane2Delay = (0.2 + 0.6 * release) * 0.001 * vary (0.2);
     t.leadIn = leadInSeconds (kind);
     // A pick drags across the windings of the low strings with a brighter, louder rasp.
     t.approach = Approach::pick;
     t.approachCentre = 2200.0 + 1600.0 * low;
     const double rasp = 0.7 + 0.5 * low;
 
-    double level = 0.5; // peak of the finished recording
+    double level = 0.5, loudness = 0.0;
     double dynamic = 0.9;
+    // Where the strokes of a round robin each peaked at `level`, their loudness stood so many dB
+    // below it on average, less on the lower strings and higher up the neck: levelled by their
+    // loudness instead, they keep that balance.
+    auto levelBelow = [&] (double db, double perNeck, double perLow) { return level * decibels (db + perNeck * fret / frets + perLow * low); };
     switch (kind)
     {
         case Kind::sustain:
@@ -664,7 +715,8 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.seconds = (layer == 0 ? 0.45 : 0.3) * t.t60 + 0.5;
             dynamic = (layer == 0 ? 0.9 : 0.4) * vary (0.06);
             t.approachLevel = (0.03 + 0.07 * dynamic) * rasp;
-            level = (layer == 0 ? 0.8 : 0.45) * vary (0.06);
+            level = layer == 0 ? 0.8 : 0.45;
+            loudness = (layer == 0 ? levelBelow (-12.9, 3.7, 1.4) : levelBelow (-9.8, 2.3, 0.9)) * vary (0.06);
             break;
         case Kind::palmMute:
             // The palm on the strings by the bridge: the note dies in a third of a second and its
@@ -677,7 +729,8 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.plane2T60Ratio = 1.2;
             dynamic = 0.75 * vary (0.08);
             t.approachLevel = 0.07 * rasp;
-            level = 0.7 * vary (0.06);
+            level = 0.7;
+            loudness = levelBelow (-24.4, 5.0, 3.9) * vary (0.06);
             break;
         case Kind::naturalHarmonic:
             // A finger resting on a node: only the partials with a node there ring, long and
@@ -763,12 +816,7 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
             t.approach = Approach::none;
             level = 0.6;
             break;
-        case Kind::releaseNoise:
-        {
-            auto v = noiseBurst (0.12, 300.0 + 250.0 * stringIndex, 2.0, 0.025, seed);
-            shape (v, 0.15);
-            return v;
-        }
+        case Kind::releaseNoise: break; // not a string: see `render`
     }
     // A harder stroke bites brighter and pulls the low strings sharp for a moment.
     t.contactCutoff = (300.0 + 5000.0 * dynamic * dynamic) * vary (0.15);
@@ -782,10 +830,52 @@ std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int 
         t.glideTime = 0.04 * vary (0.2);
     }
 
+    return { t, level, loudness };
+}
+
+// The loudness of a string recording: its RMS over the attack and the body, the quarter second
+// from the excitation on.
+double loudnessOf (const std::vector<float>& v, double leadIn)
+{
+    const auto from = std::min (v.size(), (size_t) std::lround (leadIn * rate));
+    const auto to = std::min (v.size(), from + (size_t) std::lround (0.25 * rate));
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) v[i] * v[i];
+    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+}
+
+// No levelled stroke peaks above this, clear of the 16-bit full scale.
+constexpr double maxPeak = 0.9;
+
+// The recording of one string, note, layer and stroke style (0..4) of a kind, levelled. Records
+// for the test library (`brief`) stop after 0.6 s: tests play short notes, and only the demo
+// library's own tests listen to the whole ring.
+std::vector<float> render (Kind kind, int stringIndex, int note, int layer, int style, bool brief)
+{
+    const uint64_t seed = recordSeed (kind, stringIndex, note, layer, style);
+    if (kind == Kind::releaseNoise)
+    {
+        auto v = noiseBurst (0.12, 300.0 + 250.0 * stringIndex, 2.0, 0.025, seed);
+        shape (v, 0.15);
+        return v;
+    }
+
+    auto stroke = take (kind, stringIndex, note, layer, style);
     if (brief)
-        t.seconds = std::min (t.seconds, 0.6);
-    auto v = pluck (t);
-    finishString (v, level, seed);
+        stroke.tone.seconds = std::min (stroke.tone.seconds, 0.6);
+    auto v = pluck (stroke.tone);
+    const double peak = peakOf (v), loudness = loudnessOf (v, stroke.tone.leadIn);
+    double gain = peak > 0.0 ? stroke.level / peak : 0.0;
+    if (stroke.loudness > 0.0 && loudness > 0.0 && peak > 0.0)
+    {
+        // A stroke whose energy lies in partials that die at once sounds quieter than the next
+        // at the same peak: the strokes of a round robin are levelled by their loudness, and a
+        // little (three tenths, in decibels) towards their peak, so that no attack stands out.
+        gain = std::pow (stroke.loudness / loudness, 0.7) * std::pow (stroke.level / peak, 0.3);
+        gain = std::min (gain, maxPeak / peak);
+    }
+    finishString (v, gain, seed);
     return v;
 }
 
