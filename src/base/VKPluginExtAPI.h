@@ -19,6 +19,9 @@ public:
     virtual bool loadStateFromFile (juce::String path) = 0;
     virtual void suspendAudioIO (bool suspend) = 0;
     virtual bool isHostNonRealtime() = 0;
+    // An instance made only to be described (a host's or the build's reading of the plug-in's
+    // name, buses and parameters) writes no setting. Its parts may ask while they are built.
+    virtual bool isMadeOnlyToBeDescribed() const { return false; }
     virtual void updateBpm (double bpm, int timeSigDenominator) = 0;
     // Loads the named sample database in the background (at once when `synchronous`); the
     // previous one is let go when `removePrevious` is set.

@@ -48,7 +48,8 @@ VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSam
     const juce::ScopedLock sl (instrumentCreateFinishCS_);
     for (int v = 0; v < 128; ++v)
         velocityTable[v] = (float) v / 127.0f;
-    VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), "Version", "3.5.0");
+    if (services == nullptr || ! services->isMadeOnlyToBeDescribed())
+        VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), "Version", "3.5.0");
 }
 
 VKInstrument::~VKInstrument()

@@ -32,6 +32,8 @@ public:
     static constexpr int numBuses = 6;
     static constexpr int maxClocks = 1024;
 
+    // Records the product's version in the settings, unless its services say the instance is made
+    // only to be described.
     VKInstrument (int numChannels, bool streaming, int streamBufferFrames, VKSamplePool* pool,
                   VKPluginExtAPI* services, const int32_t* midiChannels, int numExtraBuses);
     ~VKInstrument();

@@ -49,8 +49,10 @@ juce::String loadingThreadName()
 
 int GrwAudioProcessor::readStreamBufferSize()
 {
-    // The language comes first in the start-up sequence; it only does work in the first instance.
-    VKLocalisedStrings::setLanguage (0);
+    // The language comes first in the start-up sequence; it only does work in the first instance
+    // made to play (it stores the choice in the settings).
+    if (! constructForDescriptionOnly)
+        VKLocalisedStrings::setLanguage (0);
 
     const auto text = VKProperty::readKey ("info", productName(), "BufSize").toString();
     if (text == VKProperty::fileNotFound || text == VKProperty::keyNotFound)
@@ -77,7 +79,8 @@ GrwAudioProcessor::GrwAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
-      userFoldersSetUp (constructForDescriptionOnly || GrwInstall::setUpOnFirstUse()),
+      madeOnlyToBeDescribed (constructForDescriptionOnly),
+      userFoldersSetUp (madeOnlyToBeDescribed || GrwInstall::setUpOnFirstUse()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
       instrument (LocalAppInfo::getInstance().getInstNumChnls(), true, streamBufferSize, samplePool, this,

@@ -102,6 +102,7 @@ public:
     bool loadStateFromFile (juce::String path) override;
     void suspendAudioIO (bool suspend) override;
     bool isHostNonRealtime() override;
+    bool isMadeOnlyToBeDescribed() const override { return madeOnlyToBeDescribed; }
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     // Set around a construction that only reads the instance's name, buses and parameters (a
@@ -176,6 +177,8 @@ private:
     // the work is over, so waiting for it would never end.
     bool lockCallbackForEngineWork();
 
+    // Set around the construction (constructForDescriptionOnly); first, for every part built below.
+    const bool madeOnlyToBeDescribed;
     // Before anything reads a setting: the first instance under an account creates the product's
     // folders and initial settings (GrwInstall::setUpOnFirstUse); one made only to be described
     // leaves the user's disk alone.

@@ -707,6 +707,64 @@ TEST (PluginProcessor, DescriptionOnlyInstanceLoadsNothing)
     EXPECT_GT (processor.juce::AudioProcessor::getParameters().size(), 100);
 }
 
+// An instance made only to be described writes no setting. Here the settings are an earlier
+// version's: its number, a language other than the one an instance sets, no preset folders; and
+// the instance is the first of its process (a host's scan). Both files keep their bytes and
+// times; an instance made to play then records what it does.
+TEST (PluginProcessor, AnInstanceMadeOnlyToBeDescribedWritesNoSettings)
+{
+    const ScratchHome home ("described-");
+    ASSERT_TRUE (GrwInstall::setUpOnFirstUse());
+    const juce::File files[] = { VKProperty::getSettingsFile ("info", product), VKProperty::getSettingsFile ("inst", product) };
+    ASSERT_TRUE (files[0].replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\"><dict>"
+                                           "<key>BufSize</key><string>" + juce::String (GrwInstall::kDefaultStreamBufferSize) + "</string>"
+                                           "<key>HasCmInst</key><string>0</string><key>Version</key><string>3.4.0</string>"
+                                           "<key>Language</key><string>Chinese</string><key>midiOut</key><string>false</string>"
+                                           "</dict></plist>\r\n"));
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    for (const auto& file : files)
+    {
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        ASSERT_TRUE (file.setLastModificationTime (longAgo));
+    }
+    const auto contents = [&] {
+        std::vector<std::pair<juce::MemoryBlock, juce::Time>> all;
+        for (const auto& file : files)
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            all.emplace_back (bytes, file.getLastModificationTime());
+        }
+        return all;
+    };
+    const auto before = contents();
+
+    const int language = VKLocalisedStrings::langType_;
+    VKLocalisedStrings::langType_ = -1;
+    {
+        const GrwPlugin::ScopedDescriptionOnly describing;
+        GrwAudioProcessor processor;
+    }
+    const auto after = contents();
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        SCOPED_TRACE (files[i].getFileName());
+        EXPECT_TRUE (after[i].first == before[i].first) << "the file's bytes changed:\n" << files[i].loadFileAsString();
+        EXPECT_EQ (after[i].second, before[i].second) << "the file was written";
+    }
+
+    GrwAudioProcessor::reportsLoadFailure = false;
+    {
+        GrwAudioProcessor processor;
+        GrwHeadless::waitUntilLoaded (processor);
+    }
+    GrwAudioProcessor::reportsLoadFailure = true;
+    VKLocalisedStrings::langType_ = language;
+    EXPECT_EQ (VKProperty::readKey ("info", product, "Version").toString(), "3.5.0");
+    EXPECT_EQ (VKProperty::readKey ("info", product, "Language").toString(), "English");
+    EXPECT_EQ (VKProperty::readKey ("info", product, "GlobalPath").toString(), LocalAppInfo::getInstance().getRootPath() + "/Presets");
+}
+
 // The first instance made under an account sets it up: the product's folders and initial settings
 // appear, the library folder they name is read, and the one line that says the library is missing
 // names that folder and the generator the build made, by a path that runs. An instance made only
