@@ -131,6 +131,8 @@ public:
     int framesSinceNote = 0;
     float timeStampScale = 1.0f;
 
+    // Held by a constructor while it records the version, alone: no other lock is taken inside it
+    // and no parameter change takes it.
     static juce::CriticalSection instrumentCreateFinishCS_;
 
 private:

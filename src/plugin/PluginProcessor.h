@@ -36,10 +36,11 @@
 //   the work is over.
 // - The thread rendering a block holds the callback lock already; a stop it makes enters it again
 //   and takes no engine-work lock.
-// - A host thread never waits for the engine-work lock for one change: when another thread holds
-//   it, the change leaves its heavy work deferred (KORParameterList::serialiseEngineWork).
+// - A host thread never waits for the engine-work lock for one change on a prepared instance: the
+//   change leaves its heavy work deferred (KORParameterList::serialiseEngineWork).
 // The loading thread takes neither of the first two: the thread that started it may wait for it
-// while holding the engine-work lock.
+// while holding the engine-work lock. The process-wide lock of an instrument's construction
+// (VKInstrument::instrumentCreateFinishCS_) is taken alone: no parameter change takes it.
 
 // The plug-in instance: owns every engine object of one instrument and wires them together.
 // It is also the sample-library loading thread, the services interface for engine and editor
