@@ -92,6 +92,8 @@ void VKInstrument::addMidiEvent (const VKMidiEvent& event)
 void VKInstrument::clearMidiEvents()
 {
     numEvents = 0;
+    if (dropWaiting.exchange (false, std::memory_order_acq_rel))
+        carriedStart = numCarried = 0;
     for (; numCarried > 0 && numEvents < maxEventsPerBlock; --numCarried)
     {
         auto& event = events[(size_t) numEvents++];
@@ -456,6 +458,7 @@ bool VKInstrument::retireClock (VKClock* clock)
 //==============================================================================
 void VKInstrument::reset()
 {
+    dropWaitingMidiEvents();
     {
         const juce::ScopedLock sl (clockLock);
         while (! clocks.empty())

@@ -194,7 +194,9 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
     controlModule.msPerFrame = 1000.0f / (float) engineRate;
 
     keyboardState.reset();
-    // A host prepares before it plays or bounces: nothing that sounded before is heard in it.
+    // A host prepares before it plays or bounces: nothing that sounded or waited to sound before
+    // is heard in it.
+    instrument.dropWaitingMidiEvents();
     {
         const VKDSHelper::ScopedPassBlock block;
         stopVoicesAndCloseFiles();
@@ -223,14 +225,17 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     if (isSuspended() || sampleRateConverter == nullptr)
+    {
+        // The block's notes are lost: those that waited for it would sound late after the resume.
+        instrument.dropWaitingMidiEvents();
         return;
+    }
 
     // While a database loads the engine is not ours to touch: live, the host hears silence at
     // once; offline, the block waits for the load so that a bounce never starts silent.
     if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
     {
-        buffer.clear();
-        midiMessages.clear();
+        silenceBlock (buffer, midiMessages);
         return;
     }
 
@@ -242,8 +247,7 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         // That work may have begun a database load meanwhile.
         if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
         {
-            buffer.clear();
-            midiMessages.clear();
+            silenceBlock (buffer, midiMessages);
             return;
         }
     }
@@ -328,6 +332,13 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             midiMessages.addEvents (midiOut, 0, -1, 0);
         midiOut.clear();
     }
+}
+
+void GrwAudioProcessor::silenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    midiMessages.clear();
+    instrument.dropWaitingMidiEvents();
 }
 
 void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -536,6 +547,9 @@ void GrwAudioProcessor::suspendAudioIO (bool suspend)
         audioStop = AudioStop::callbackKept;
         return;
     }
+    // Live the host's blocks go by in silence until the resume, the notes they bring lost with
+    // them: the events the instrument keeps waiting would sound late and without their ends.
+    instrument.dropWaitingMidiEvents();
     getCallbackLock().exit();
     audioStop = AudioStop::suspended;
 }
@@ -787,6 +801,10 @@ void GrwAudioProcessor::holdAudioForLoad()
     loadEnded.reset();
     offlineWaitGaveUp.store (false, std::memory_order_relaxed);
     audioHeldForLoad.store (true, std::memory_order_release);
+    // Live the blocks go by in silence until the load ends: the events the instrument keeps
+    // waiting would sound late. Offline the blocks wait for the load, and the render plays them.
+    if (! isNonRealtime())
+        instrument.dropWaitingMidiEvents();
     if (locked)
         getCallbackLock().exit();
 }

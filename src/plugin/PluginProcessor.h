@@ -177,6 +177,9 @@ private:
     // block that holds it waits for this thread's engine work: that block touches nothing until
     // the work is over, so waiting for it would never end.
     bool lockCallbackForEngineWork();
+    // A block that goes by in silence: its buffers cleared, and the events the instrument keeps
+    // waiting go with its own.
+    void silenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
     // Set around the construction (constructForDescriptionOnly); first, for every part built below.
     const bool madeOnlyToBeDescribed;

@@ -5,6 +5,7 @@
 #include "base/Installation.h"
 #include "engine/VKClock.h"
 #include "engine/VKDSHelper.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
 #include "performance/KORParameterIndices.h"
 #include "plugin/DescriptionOnly.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -611,6 +613,62 @@ TEST_F (ProcessorFixture, ParameterServicesIgnoreIndicesOutOfRange)
     processor->setParameterFromAudio (372, 40.0f);
     EXPECT_EQ (params.getParameter (3), -20.0f);
     EXPECT_EQ (params.getParameter (372), 40.0f);
+}
+
+// A host block may bring more events than a block plays; the rest wait for the next blocks. A stop
+// of the transport, a prepare and a library load end what played before them: events still waiting
+// would start notes after them (seconds late after a load), so they go too. Inside an offline
+// render they keep playing in the next blocks.
+TEST_F (ProcessorFixture, EventsWaitingForTheNextBlockGoWithAStopAPrepareOrALoad)
+{
+    const struct
+    {
+        const char* what;
+        bool live;
+        std::function<void (GrwAudioProcessor&, TestPlayHead&)> end; // nullptr: the render goes on
+    } cases[] = {
+        { "the transport stops", true, [] (GrwAudioProcessor&, TestPlayHead& head) { head.playing = false; } },
+        { "the transport stops offline", false, [] (GrwAudioProcessor&, TestPlayHead& head) { head.playing = false; } },
+        { "the host prepares again", false, [] (GrwAudioProcessor& p, TestPlayHead&) { p.prepareToPlay (48000.0, 256); } },
+        { "the library loads again", true,
+          [] (GrwAudioProcessor& p, TestPlayHead&) {
+              p.unloadInst();
+              p.changeDB (p.getInstrument().currentDBName, false, false, false);
+              GrwHeadless::waitUntilLoaded (p);
+          } },
+        { "an offline render goes on", false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor = GrwHeadless::createProcessor (48000.0, 256);
+        auto& instrument = processor->getInstrument();
+        processor->setNonRealtime (! c.live);
+        TestPlayHead head;
+        head.playing = true;
+        processor->setPlayHead (&head);
+        render();
+
+        // Controller changes that fill a block, then a note.
+        juce::MidiBuffer midi;
+        for (int i = 0; i < VKInstrument::maxEventsPerBlock; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, i % 128), i * 256 / VKInstrument::maxEventsPerBlock);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 110), 255);
+        render (midi);
+        ASSERT_EQ (instrument.getNumWaitingMidiEvents(), 1);
+        ASSERT_TRUE (instrument.getAudioModule().getActiveVoices().empty());
+
+        if (c.end)
+            c.end (*processor, head);
+        head.ppq += 1.0;
+        render();
+        render();
+        EXPECT_EQ (instrument.getAudioModule().getActiveVoices().empty(), c.end != nullptr)
+            << (c.end != nullptr ? "the note that waited sounds after it" : "the note that waited is lost");
+        EXPECT_EQ (instrument.getNumWaitingMidiEvents(), 0);
+        processor->setPlayHead (nullptr);
+    }
 }
 
 TEST_F (ProcessorFixture, SuspendedProcessorLeavesBuffersAlone)
