@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -231,9 +232,10 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
     }
 
-    // While a database loads the engine is not ours to touch: live, the host hears silence at
-    // once; offline, the block waits for the load so that a bounce never starts silent.
-    if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
+    // While the audio is stopped or a database loads the engine is not ours to touch: live, the
+    // host hears silence at once; offline, the block waits for the resume or the load so that a
+    // bounce never goes by in silence.
+    if (! waitForResumeWhenStopped() || (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline()))
     {
         silenceBlock (buffer, midiMessages);
         return;
@@ -244,8 +246,8 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (isNonRealtime())
     {
         finishEngineWorkForOfflineBlock();
-        // That work may have begun a database load meanwhile.
-        if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
+        // That work may have stopped the audio or begun a database load meanwhile.
+        if (! waitForResumeWhenStopped() || (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline()))
         {
             silenceBlock (buffer, midiMessages);
             return;
@@ -343,7 +345,7 @@ void GrwAudioProcessor::silenceBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (audioHeldForLoad.load (std::memory_order_acquire))
+    if (! waitForResumeWhenStopped() || audioHeldForLoad.load (std::memory_order_acquire))
         return;
     const KORParameterList::RenderingBlock rendering (parameters);
     if (sampleRateConverter != nullptr)
@@ -488,70 +490,100 @@ bool GrwAudioProcessor::loadStateFromFile (juce::String path)
 
 void GrwAudioProcessor::suspendAudioIO (bool suspend)
 {
-    // Stopping the audio is engine work (the lock order); the thread rendering a block holds the
-    // callback lock already and waits for no engine work.
-    std::unique_lock<EngineWorkLock> serialised;
-    if (! parameters.isRenderingBlockNow())
-        serialised = parameters.holdEngineWork();
-
-    // Stops nest on the thread that stopped: the audio stays as its outermost stop left it until
-    // the resume that matches that stop. Another thread's stop is not this thread's to end.
-    const auto thisThread = std::this_thread::get_id();
-    const auto stopper = audioStopper.load();
-    if (suspend && stopper == thisThread)
-    {
-        ++audioStopDepth;
+    // The thread rendering a block is the audio: no other block runs meanwhile, and its own stop
+    // and resume have nothing to stop or resume.
+    if (parameters.isRenderingBlockNow())
         return;
-    }
-    if (! suspend && stopper != std::thread::id())
+    if (suspend)
+        stopAudio();
+    else
+        resumeAudio();
+}
+
+void GrwAudioProcessor::stopAudio()
+{
+    // Engine work first (the lock order): it also keeps another stop out until this one is done.
+    const auto serialised = parameters.holdEngineWork();
     {
-        if (stopper != thisThread || --audioStopDepth > 0)
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        if (audioStopDepth++ > 0)
             return;
-        audioStopper = std::thread::id();
     }
-
-    if (! suspend)
-    {
-        switch (audioStop.exchange (AudioStop::none))
-        {
-            case AudioStop::blockWaits: break;
-            case AudioStop::callbackKept: suspendProcessing (false); getCallbackLock().exit(); break;
-            case AudioStop::suspended: case AudioStop::none:
-                // The lock is taken as the stop takes it. When a block holds it waiting for this
-                // thread's work, processing was never stopped (that block checked) and nothing
-                // is left to resume; waiting for the lock there would wait for ever.
-                if (lockCallbackForEngineWork())
-                {
-                    suspendProcessing (false);
-                    getCallbackLock().exit();
-                }
-                break;
-        }
-        return;
-    }
-
-    // Another thread's offline stop keeps the callback lock: this one begins after its resume.
+    // The outermost stop waits for a block under way, holding no lock a block or a resume needs.
     const bool locked = lockCallbackForEngineWork();
-    audioStopDepth = 1;
-    audioStopper = thisThread;
-    if (! locked)
     {
-        audioStop = AudioStop::blockWaits;
-        return;
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        // A resume from another thread may have ended this stop meanwhile.
+        if (audioStopDepth > 0 && locked && ! isNonRealtime())
+        {
+            // Live the host's blocks go by in silence until the resume, the notes they bring lost
+            // with them: the events the instrument keeps waiting would sound late and without
+            // their ends.
+            suspendProcessing (true);
+            instrument.dropWaitingMidiEvents();
+            audioStop = AudioStop::suspended;
+        }
+        else if (audioStopDepth > 0)
+        {
+            // Offline the host's next block waits for the resume instead of going by in silence;
+            // so does a block that waits for this thread's engine work (not locked), once it has it.
+            audioResumed.reset();
+            blocksStopped.store (true, std::memory_order_release);
+            audioStop = AudioStop::blocksWait;
+        }
     }
-    suspendProcessing (true);
-    // Offline the lock is kept until the resume: the host's next block waits for the work
-    // instead of going by in silence.
-    if (isNonRealtime())
+    if (locked)
+        getCallbackLock().exit();
+}
+
+void GrwAudioProcessor::resumeAudio()
+{
     {
-        audioStop = AudioStop::callbackKept;
-        return;
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        // Each resume ends one stop, whichever thread made it; with none in force there is nothing
+        // to resume.
+        if (audioStopDepth == 0 || --audioStopDepth > 0)
+            return;
+        const auto stop = std::exchange (audioStop, AudioStop::none);
+        if (stop == AudioStop::blocksWait)
+        {
+            blocksStopped.store (false, std::memory_order_release);
+            audioResumed.signal();
+        }
+        if (stop != AudioStop::suspended)
+            return;
     }
-    // Live the host's blocks go by in silence until the resume, the notes they bring lost with
-    // them: the events the instrument keeps waiting would sound late and without their ends.
-    instrument.dropWaitingMidiEvents();
+    // Taken as the stop takes it; while processing is suspended no block waits inside it. A stop
+    // made meanwhile keeps processing suspended.
+    if (! lockCallbackForEngineWork())
+        return;
+    {
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        if (audioStopDepth == 0)
+            suspendProcessing (false);
+    }
     getCallbackLock().exit();
-    audioStop = AudioStop::suspended;
+}
+
+bool GrwAudioProcessor::isAudioStopped()
+{
+    const std::lock_guard<std::mutex> stops (audioStopLock);
+    return audioStopDepth > 0;
+}
+
+bool GrwAudioProcessor::waitForResumeWhenStopped()
+{
+    if (! blocksStopped.load (std::memory_order_acquire))
+        return true;
+    if (! isNonRealtime())
+        return false;
+    if (blockWaitsForResume)
+        blockWaitsForResume();
+    // The flag is read again after every wake: a stop made before this block saw the resume makes
+    // it wait for that stop's resume too.
+    while (blocksStopped.load (std::memory_order_acquire))
+        audioResumed.wait();
+    return true;
 }
 
 bool GrwAudioProcessor::lockCallbackForEngineWork()

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -122,6 +124,53 @@ struct ChangingPlayHead : juce::AudioPlayHead
     }
 
     mutable std::function<void()> duringNextBlock;
+};
+
+// Runs each job on the one thread it keeps for as long as it lives; run() returns once the job
+// has.
+class Worker
+{
+public:
+    Worker() : thread ([this] { serve(); }) {}
+    ~Worker()
+    {
+        run (nullptr);
+        thread.join();
+    }
+
+    void run (std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (job);
+        busy = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return ! busy; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [this] { return busy; });
+            auto job = std::move (pending);
+            lock.unlock();
+            if (job)
+                job();
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+            if (! job)
+                return;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> pending;
+    bool busy = false;
+    std::thread thread;
 };
 } // namespace
 
@@ -574,24 +623,54 @@ TEST (EngineWork, ALibraryFolderChangeDuringAStateLoadAndAWaitingOfflineBlockEnd
     EXPECT_TRUE (renderBlockAsHost (*processor));
 }
 
-// Stops of the audio nest, offline and live: processing stays stopped until the outermost resume
-// (offline the callback lock stays taken until then, so the host's blocks wait for the work), and
-// the callback lock is free afterwards.
-TEST (EngineWork, NestedStopsResumeTheAudioOnlyAtTheOutermostResume)
+// Stops of the audio nest whichever threads make them, live and offline: the audio stays stopped
+// until the resume that ends the last stop, whichever thread makes it (no thread's resume is lost
+// to another's stop); meanwhile a host's block goes by in silence (live) or waits (offline: it
+// renders after that resume). Afterwards processing runs and the callback lock is free.
+TEST (EngineWork, StopsOfTheAudioNestAcrossThreads)
 {
-    for (const bool offline : { true, false })
+    const struct
     {
-        SCOPED_TRACE (offline ? "offline" : "live");
-        auto processor = GrwHeadless::createProcessor (48000.0, 512, offline ? GrwHeadless::Playback::offline
-                                                                             : GrwHeadless::Playback::live);
-        processor->suspendAudioIO (true);
-        processor->suspendAudioIO (true);
-        processor->suspendAudioIO (false);
-        EXPECT_TRUE (processor->isSuspended()) << "after the inner resume";
-        EXPECT_EQ (callbackLockIsFree (*processor), ! offline) << "after the inner resume";
-        processor->suspendAudioIO (false);
-        EXPECT_FALSE (processor->isSuspended());
-        EXPECT_TRUE (callbackLockIsFree (*processor));
-        EXPECT_TRUE (renderBlockAsHost (*processor));
-    }
+        const char* what;
+        std::vector<std::pair<char, bool>> calls; // the thread, and true: stop, false: resume
+    } cases[] = {
+        { "one thread", { { 'A', true }, { 'A', true }, { 'A', false }, { 'A', false } } },
+        { "two threads, the first resuming first", { { 'A', true }, { 'B', true }, { 'A', false }, { 'B', false } } },
+        { "two threads, the second resuming first", { { 'A', true }, { 'B', true }, { 'B', false }, { 'A', false } } },
+        { "a stop that another thread resumes", { { 'A', true }, { 'B', false } } },
+    };
+
+    for (const bool offline : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (offline ? "offline, " : "live, ") + c.what);
+            auto processor = GrwHeadless::createProcessor (48000.0, 512, offline ? GrwHeadless::Playback::offline
+                                                                                 : GrwHeadless::Playback::live);
+            std::atomic<bool> blockWaits { false }, rendered { false };
+            processor->blockWaitsForResume = [&] { blockWaits = true; };
+            Worker a, b;
+            std::thread block;
+            for (size_t i = 0; i < c.calls.size(); ++i)
+            {
+                const auto [thread, stop] = c.calls[i];
+                (thread == 'A' ? a : b).run ([&, stop = stop] { processor->suspendAudioIO (stop); });
+                EXPECT_EQ (processor->isAudioStopped(), i + 1 < c.calls.size()) << "after call " << i + 1;
+                if (i > 0)
+                    continue;
+                block = std::thread ([&] { rendered = renderBlockAsHost (*processor); });
+                if (offline)
+                    while (! blockWaits.load())
+                        std::this_thread::yield();
+                else
+                    block.join();
+                EXPECT_FALSE (rendered.load()) << "a block rendered while the audio was stopped";
+            }
+            if (block.joinable())
+                block.join();
+            processor->blockWaitsForResume = nullptr;
+            EXPECT_EQ (rendered.load(), offline) << "the block that waited renders after the last resume";
+            EXPECT_FALSE (processor->isSuspended());
+            EXPECT_TRUE (callbackLockIsFree (*processor));
+            EXPECT_TRUE (renderBlockAsHost (*processor));
+        }
 }

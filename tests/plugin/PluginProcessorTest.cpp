@@ -671,8 +671,10 @@ TEST_F (ProcessorFixture, EventsWaitingForTheNextBlockGoWithAStopAPrepareOrALoad
     }
 }
 
+// Live (offline a stopped instance's blocks wait for the resume instead).
 TEST_F (ProcessorFixture, SuspendedProcessorLeavesBuffersAlone)
 {
+    processor->setNonRealtime (false);
     processor->suspendAudioIO (true);
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
