@@ -503,11 +503,12 @@ TEST (EngineWork, UnderAnAAXHostAChangeThatWaitsForEngineWorkHoldsNothingTheAudi
         loadHolds = true;
         while (! editorWaits.load())
             std::this_thread::yield();
-        // What a waiting thread holds, neither the audio thread nor this one may need.
+        // What a waiting thread holds, neither the audio thread nor this one may need: the
+        // process-wide lock is free, and with another thread (here this one) holding it the audio
+        // thread's change and the load still go through.
         processWideLockFree = VKInstrument::instrumentCreateFinishCS_.tryEnter();
         if (! processWideLockFree)
             return;
-        VKInstrument::instrumentCreateFinishCS_.exit();
         std::thread ([&] {
             renderBlockAsHost (*processor);
             processor->setParameterFromAudio (vibratoParameter, 0.0f);
@@ -515,6 +516,7 @@ TEST (EngineWork, UnderAnAAXHostAChangeThatWaitsForEngineWorkHoldsNothingTheAudi
         }).join();
         processor->setStateInformation (state.getData(), (int) state.getSize());
         loaded = true;
+        VKInstrument::instrumentCreateFinishCS_.exit();
     });
     while (! loadHolds.load())
         std::this_thread::yield();

@@ -810,7 +810,7 @@ TEST (PluginProcessor, AnInstanceMadeOnlyToBeDescribedWritesNoSettings)
     {
         SCOPED_TRACE (files[i].getFileName());
         EXPECT_TRUE (after[i].first == before[i].first) << "the file's bytes changed:\n" << files[i].loadFileAsString();
-        EXPECT_EQ (after[i].second, before[i].second) << "the file was written";
+        EXPECT_EQ (after[i].second.toMilliseconds(), before[i].second.toMilliseconds()) << "the file was written";
     }
 
     GrwAudioProcessor::reportsLoadFailure = false;
