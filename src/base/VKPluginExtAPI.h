@@ -21,8 +21,15 @@ public:
     virtual juce::String getInstDirSaveError() { return {}; }
     virtual void saveStateToFile (juce::String path) = 0;
     virtual bool loadStateFromFile (juce::String path) = 0;
+    // Stops (true) and resumes (false) the audio around engine work the blocks must not meet. Stops
+    // nest across threads: each resume ends one stop, whichever thread made it, and the audio runs
+    // again at the resume that ends the last. On the thread rendering a block both do nothing.
+    // Between its stop and its resume a thread does not wait for a block.
     virtual void suspendAudioIO (bool suspend) = 0;
     virtual bool isHostNonRealtime() = 0;
+    // An instance made only to be described (a host's or the build's reading of the plug-in's
+    // name, buses and parameters) writes no setting. Its parts may ask while they are built.
+    virtual bool isMadeOnlyToBeDescribed() const { return false; }
     virtual void updateBpm (double bpm, int timeSigDenominator) = 0;
     // Loads the named sample database in the background (at once when `synchronous`); the
     // previous one is let go when `removePrevious` is set.

@@ -48,7 +48,8 @@ VKInstrument::VKInstrument (int channels, bool streamed, int bufferFrames, VKSam
     const juce::ScopedLock sl (instrumentCreateFinishCS_);
     for (int v = 0; v < 128; ++v)
         velocityTable[v] = (float) v / 127.0f;
-    VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), "Version", "3.5.0");
+    if (services == nullptr || ! services->isMadeOnlyToBeDescribed())
+        VKProperty::setKey ("info", juce::String (LocalAppInfo::getInstance().getAppName()), "Version", "3.5.0");
 }
 
 VKInstrument::~VKInstrument()
@@ -91,6 +92,8 @@ void VKInstrument::addMidiEvent (const VKMidiEvent& event)
 void VKInstrument::clearMidiEvents()
 {
     numEvents = 0;
+    if (dropWaiting.exchange (false, std::memory_order_acq_rel))
+        carriedStart = numCarried = 0;
     for (; numCarried > 0 && numEvents < maxEventsPerBlock; --numCarried)
     {
         auto& event = events[(size_t) numEvents++];
@@ -455,6 +458,7 @@ bool VKInstrument::retireClock (VKClock* clock)
 //==============================================================================
 void VKInstrument::reset()
 {
+    dropWaitingMidiEvents();
     {
         const juce::ScopedLock sl (clockLock);
         while (! clocks.empty())

@@ -32,6 +32,8 @@ public:
     static constexpr int numBuses = 6;
     static constexpr int maxClocks = 1024;
 
+    // Records the product's version in the settings, unless its services say the instance is made
+    // only to be described.
     VKInstrument (int numChannels, bool streaming, int streamBufferFrames, VKSamplePool* pool,
                   VKPluginExtAPI* services, const int32_t* midiChannels, int numExtraBuses);
     ~VKInstrument();
@@ -49,6 +51,10 @@ public:
     void addMidiEvent (const VKMidiEvent& event);
     // Starts a block's queue: with the events earlier blocks left waiting, as many as it takes.
     void clearMidiEvents();
+    // Any thread: the events waiting for a later block go before the next block starts. What
+    // ended the playing (a transport stop, a prepare, blocks that went by in silence) would have
+    // them sound stale or late.
+    void dropWaitingMidiEvents() noexcept { dropWaiting.store (true, std::memory_order_release); }
     int getNumWaitingMidiEvents() const { return numCarried; }
     int getNumMidiEvents() const { return numEvents; }
     const VKMidiEvent& getMidiEvent (int i) const { return events[(size_t) i]; }
@@ -66,7 +72,7 @@ public:
     void removeClock (VKClock* clock);
     int getNumClocks() const;
 
-    // Host transport stopped: every clock off, every note released.
+    // Host transport stopped: every clock off, every note released, no event waiting.
     void reset();
 
     // Engine rate; voices read it when they start a note.
@@ -129,6 +135,8 @@ public:
     int framesSinceNote = 0;
     float timeStampScale = 1.0f;
 
+    // Held by a constructor while it records the version, alone: no other lock is taken inside it
+    // and no parameter change takes it.
     static juce::CriticalSection instrumentCreateFinishCS_;
 
 private:
@@ -162,6 +170,7 @@ private:
     // A ring of the events waiting for a later block, oldest at carriedStart.
     std::vector<VKMidiEvent> carried;
     int carriedStart = 0, numCarried = 0;
+    std::atomic<bool> dropWaiting { false };
     std::vector<int> eventOrder, eventFrameStart, eventCursor;
     int chunkStart = 0;
 

@@ -122,14 +122,17 @@ std::unique_lock<EngineWorkLock> KORParameterList::serialiseEngineWork (bool one
     // may run beside the pass as the rendering does.
     if (isRenderingBlockNow() || (oneChange && isOnRealtimeAudioThread()))
         return lock;
-    // Nor does one change on any other host thread wait for another thread's engine work: hosts
-    // apply the first live block's changes before they say the render is no longer offline, on the
-    // audio thread. Found taken, the lock is left and the change's heavy work deferred (see
-    // leavesHeavyWork); an offline block does that work before it renders. Whatever else a thread
-    // does waits.
+    // Nor does one change on any other host thread of a prepared instance: hosts apply the first
+    // live block's changes before they say the render is no longer offline, on the audio thread.
+    // Whether or not another thread holds the lock, the change goes on without it and leaves its
+    // heavy work deferred (see leavesHeavyWork); an offline block does that work before it
+    // renders, the message thread's pass otherwise. Inside this thread's own engine work (a state
+    // load) the change is part of that work. Before the first prepare no block can run: the change
+    // takes the lock when it is free. Whatever else a thread does waits.
     if (oneChange && ! juce::MessageManager::existsAndIsCurrentThread())
     {
-        lock.try_lock();
+        if (relaxedLoad (preparedState) == 0)
+            lock.try_lock();
         return lock;
     }
     lock.lock();
@@ -155,15 +158,11 @@ float KORParameterList::limitToRange (int index, float value) const
     return juce::jlimit (low, high, value);
 }
 
+// Under every host alike: the engine-work lock orders the changes that must not overlap. A lock of
+// the whole process held around a change would make the audio threads of every instance wait for
+// a change that waits for an instance's engine work.
 void KORParameterList::setParameter (int index, float value)
 {
-    auto* processor = dynamic_cast<juce::AudioProcessor*> (pluginAPI);
-    if (processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_AAX)
-    {
-        const juce::ScopedLock lock (VKInstrument::instrumentCreateFinishCS_);
-        doSetParameter (index, value);
-        return;
-    }
     doSetParameter (index, value);
 }
 

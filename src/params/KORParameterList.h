@@ -302,8 +302,9 @@ private:
     EngineWorkLock engineWorkLock;
     bool deferredStopped = false;
     // Holds engineWorkLock unless this thread is rendering a block right now, or it is one change
-    // on a live host thread (which leaves its heavy work to the message thread), or one change on a
-    // host thread that found the lock taken.
+    // on a host thread of a prepared instance (which leaves its heavy work to the next offline
+    // block or the message thread), or one change on a host thread that found the lock taken
+    // before the first prepare.
     std::unique_lock<EngineWorkLock> serialiseEngineWork (bool oneChange);
     // Whether a change leaves its heavy work (what allocates or reads files) deferred: on a live
     // host thread, and on a thread that does not render and went on without the engine-work lock.

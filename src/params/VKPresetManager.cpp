@@ -2,6 +2,7 @@
 #include "params/KORParameterList.h"
 
 #include "base/LocalAppInfo.h"
+#include "base/VKPluginExtAPI.h"
 #include "base/XmlFiles.h"
 #include "base/VKProperty.h"
 
@@ -136,7 +137,9 @@ VKPresetManager::VKPresetManager (VKParameterList* list, const juce::String& aut
             || stored.equalsIgnoreCase (VKProperty::keyNotFound))
         {
             folder = getDefaultFolder (presetType, extensions[0]);
-            VKProperty::setKey ("info", productCode(), key, folder);
+            auto* services = parameterList != nullptr ? parameterList->pluginAPI : nullptr;
+            if (services == nullptr || ! services->isMadeOnlyToBeDescribed())
+                VKProperty::setKey ("info", productCode(), key, folder);
         }
         else
         {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -49,8 +50,10 @@ juce::String loadingThreadName()
 
 int GrwAudioProcessor::readStreamBufferSize()
 {
-    // The language comes first in the start-up sequence; it only does work in the first instance.
-    VKLocalisedStrings::setLanguage (0);
+    // The language comes first in the start-up sequence; it only does work in the first instance
+    // made to play (it stores the choice in the settings).
+    if (! constructForDescriptionOnly)
+        VKLocalisedStrings::setLanguage (0);
 
     const auto text = VKProperty::readKey ("info", productName(), "BufSize").toString();
     if (text == VKProperty::fileNotFound || text == VKProperty::keyNotFound)
@@ -77,7 +80,8 @@ GrwAudioProcessor::GrwAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
-      userFoldersSetUp (constructForDescriptionOnly || GrwInstall::setUpOnFirstUse()),
+      madeOnlyToBeDescribed (constructForDescriptionOnly),
+      userFoldersSetUp (madeOnlyToBeDescribed || GrwInstall::setUpOnFirstUse()),
       streamBufferSize (readStreamBufferSize()),
       samplePool (VKSamplePool::getInstance()),
       instrument (LocalAppInfo::getInstance().getInstNumChnls(), true, streamBufferSize, samplePool, this,
@@ -191,7 +195,9 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
     controlModule.msPerFrame = 1000.0f / (float) engineRate;
 
     keyboardState.reset();
-    // A host prepares before it plays or bounces: nothing that sounded before is heard in it.
+    // A host prepares before it plays or bounces: nothing that sounded or waited to sound before
+    // is heard in it.
+    instrument.dropWaitingMidiEvents();
     {
         const VKDSHelper::ScopedPassBlock block;
         stopVoicesAndCloseFiles();
@@ -220,14 +226,18 @@ void GrwAudioProcessor::prepareToPlay (double sampleRate, int)
 void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     if (isSuspended() || sampleRateConverter == nullptr)
-        return;
-
-    // While a database loads the engine is not ours to touch: live, the host hears silence at
-    // once; offline, the block waits for the load so that a bounce never starts silent.
-    if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
     {
-        buffer.clear();
-        midiMessages.clear();
+        // The block's notes are lost: those that waited for it would sound late after the resume.
+        instrument.dropWaitingMidiEvents();
+        return;
+    }
+
+    // While the audio is stopped or a database loads the engine is not ours to touch: live, the
+    // host hears silence at once; offline, the block waits for the resume or the load so that a
+    // bounce never goes by in silence.
+    if (! waitForResumeWhenStopped() || (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline()))
+    {
+        silenceBlock (buffer, midiMessages);
         return;
     }
 
@@ -236,11 +246,10 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (isNonRealtime())
     {
         finishEngineWorkForOfflineBlock();
-        // That work may have begun a database load meanwhile.
-        if (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline())
+        // That work may have stopped the audio or begun a database load meanwhile.
+        if (! waitForResumeWhenStopped() || (audioHeldForLoad.load (std::memory_order_acquire) && ! waitForLoadWhenOffline()))
         {
-            buffer.clear();
-            midiMessages.clear();
+            silenceBlock (buffer, midiMessages);
             return;
         }
     }
@@ -327,9 +336,16 @@ void GrwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 }
 
+void GrwAudioProcessor::silenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    midiMessages.clear();
+    instrument.dropWaitingMidiEvents();
+}
+
 void GrwAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (audioHeldForLoad.load (std::memory_order_acquire))
+    if (! waitForResumeWhenStopped() || audioHeldForLoad.load (std::memory_order_acquire))
         return;
     const KORParameterList::RenderingBlock rendering (parameters);
     if (sampleRateConverter != nullptr)
@@ -479,67 +495,100 @@ bool GrwAudioProcessor::loadStateFromFile (juce::String path)
 
 void GrwAudioProcessor::suspendAudioIO (bool suspend)
 {
-    // Stopping the audio is engine work (the lock order); the thread rendering a block holds the
-    // callback lock already and waits for no engine work.
-    std::unique_lock<EngineWorkLock> serialised;
-    if (! parameters.isRenderingBlockNow())
-        serialised = parameters.holdEngineWork();
-
-    // Stops nest on the thread that stopped: the audio stays as its outermost stop left it until
-    // the resume that matches that stop. Another thread's stop is not this thread's to end.
-    const auto thisThread = std::this_thread::get_id();
-    const auto stopper = audioStopper.load();
-    if (suspend && stopper == thisThread)
-    {
-        ++audioStopDepth;
+    // The thread rendering a block is the audio: no other block runs meanwhile, and its own stop
+    // and resume have nothing to stop or resume.
+    if (parameters.isRenderingBlockNow())
         return;
-    }
-    if (! suspend && stopper != std::thread::id())
+    if (suspend)
+        stopAudio();
+    else
+        resumeAudio();
+}
+
+void GrwAudioProcessor::stopAudio()
+{
+    // Engine work first (the lock order): it also keeps another stop out until this one is done.
+    const auto serialised = parameters.holdEngineWork();
     {
-        if (stopper != thisThread || --audioStopDepth > 0)
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        if (audioStopDepth++ > 0)
             return;
-        audioStopper = std::thread::id();
     }
-
-    if (! suspend)
-    {
-        switch (audioStop.exchange (AudioStop::none))
-        {
-            case AudioStop::blockWaits: break;
-            case AudioStop::callbackKept: suspendProcessing (false); getCallbackLock().exit(); break;
-            case AudioStop::suspended: case AudioStop::none:
-                // The lock is taken as the stop takes it. When a block holds it waiting for this
-                // thread's work, processing was never stopped (that block checked) and nothing
-                // is left to resume; waiting for the lock there would wait for ever.
-                if (lockCallbackForEngineWork())
-                {
-                    suspendProcessing (false);
-                    getCallbackLock().exit();
-                }
-                break;
-        }
-        return;
-    }
-
-    // Another thread's offline stop keeps the callback lock: this one begins after its resume.
+    // The outermost stop waits for a block under way, holding no lock a block or a resume needs.
     const bool locked = lockCallbackForEngineWork();
-    audioStopDepth = 1;
-    audioStopper = thisThread;
-    if (! locked)
     {
-        audioStop = AudioStop::blockWaits;
-        return;
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        // A resume from another thread may have ended this stop meanwhile.
+        if (audioStopDepth > 0 && locked && ! isNonRealtime())
+        {
+            // Live the host's blocks go by in silence until the resume, the notes they bring lost
+            // with them: the events the instrument keeps waiting would sound late and without
+            // their ends.
+            suspendProcessing (true);
+            instrument.dropWaitingMidiEvents();
+            audioStop = AudioStop::suspended;
+        }
+        else if (audioStopDepth > 0)
+        {
+            // Offline the host's next block waits for the resume instead of going by in silence;
+            // so does a block that waits for this thread's engine work (not locked), once it has it.
+            audioResumed.reset();
+            blocksStopped.store (true, std::memory_order_release);
+            audioStop = AudioStop::blocksWait;
+        }
     }
-    suspendProcessing (true);
-    // Offline the lock is kept until the resume: the host's next block waits for the work
-    // instead of going by in silence.
-    if (isNonRealtime())
+    if (locked)
+        getCallbackLock().exit();
+}
+
+void GrwAudioProcessor::resumeAudio()
+{
     {
-        audioStop = AudioStop::callbackKept;
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        // Each resume ends one stop, whichever thread made it; with none in force there is nothing
+        // to resume.
+        if (audioStopDepth == 0 || --audioStopDepth > 0)
+            return;
+        const auto stop = std::exchange (audioStop, AudioStop::none);
+        if (stop == AudioStop::blocksWait)
+        {
+            blocksStopped.store (false, std::memory_order_release);
+            audioResumed.signal();
+        }
+        if (stop != AudioStop::suspended)
+            return;
+    }
+    // Taken as the stop takes it; while processing is suspended no block waits inside it. A stop
+    // made meanwhile keeps processing suspended.
+    if (! lockCallbackForEngineWork())
         return;
+    {
+        const std::lock_guard<std::mutex> stops (audioStopLock);
+        if (audioStopDepth == 0)
+            suspendProcessing (false);
     }
     getCallbackLock().exit();
-    audioStop = AudioStop::suspended;
+}
+
+bool GrwAudioProcessor::isAudioStopped()
+{
+    const std::lock_guard<std::mutex> stops (audioStopLock);
+    return audioStopDepth > 0;
+}
+
+bool GrwAudioProcessor::waitForResumeWhenStopped()
+{
+    if (! blocksStopped.load (std::memory_order_acquire))
+        return true;
+    if (! isNonRealtime())
+        return false;
+    if (blockWaitsForResume)
+        blockWaitsForResume();
+    // The flag is read again after every wake: a stop made before this block saw the resume makes
+    // it wait for that stop's resume too.
+    while (blocksStopped.load (std::memory_order_acquire))
+        audioResumed.wait();
+    return true;
 }
 
 bool GrwAudioProcessor::lockCallbackForEngineWork()
@@ -789,6 +838,10 @@ void GrwAudioProcessor::holdAudioForLoad()
     loadEnded.reset();
     offlineWaitGaveUp.store (false, std::memory_order_relaxed);
     audioHeldForLoad.store (true, std::memory_order_release);
+    // Live the blocks go by in silence until the load ends: the events the instrument keeps
+    // waiting would sound late. Offline the blocks wait for the load, and the render plays them.
+    if (! isNonRealtime())
+        instrument.dropWaitingMidiEvents();
     if (locked)
         getCallbackLock().exit();
 }

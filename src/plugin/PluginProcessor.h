@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // The engine's lock order. A thread that holds more than one of these locks took them in this
@@ -25,21 +26,26 @@
 //      deferred pass, a database change or a library-folder change, and the work that stops the
 //      audio, hold it throughout;
 //   2. the callback lock (the framework's): the host holds it around every block; our own paths
-//      take it only through lockCallbackForEngineWork, with the engine-work lock held;
+//      take it only through lockCallbackForEngineWork, with the engine-work lock held (a resume of
+//      the audio may hold none);
 //   3. the streaming pass lock (VKDSHelper::ScopedPassBlock);
 //   4. the circuit head's rebuild lock (VKGuitarAmpDouble::rebuilding);
 //   5. the equaliser's reader lock (VKEQHistory::readerLock).
+// The stops' own lock (suspendAudioIO's audioStopLock) comes after all of them: its holder takes
+// no other lock meanwhile, the callback lock it already has excepted.
 // Three exceptions keep to it in effect:
 // - An offline block waits inside the callback lock for the engine-work lock
 //   (finishEngineWorkForOfflineBlock). It says so first (blockWaitsForEngineWork), and a holder of
 //   the engine-work lock then goes on without the callback lock: the block touches nothing until
-//   the work is over.
-// - The thread rendering a block holds the callback lock already; a stop it makes enters it again
-//   and takes no engine-work lock.
-// - A host thread never waits for the engine-work lock for one change: when another thread holds
-//   it, the change leaves its heavy work deferred (KORParameterList::serialiseEngineWork).
+//   the work is over. An offline block also waits inside the callback lock for the resume of a
+//   stop; a stop made meanwhile only counts, and a resume needs no callback lock then.
+// - The thread rendering a block holds the callback lock already; it takes no engine-work lock
+//   for its own changes, and its stops of the audio do nothing (it is the audio).
+// - A host thread never waits for the engine-work lock for one change on a prepared instance: the
+//   change leaves its heavy work deferred (KORParameterList::serialiseEngineWork).
 // The loading thread takes neither of the first two: the thread that started it may wait for it
-// while holding the engine-work lock.
+// while holding the engine-work lock. The process-wide lock of an instrument's construction
+// (VKInstrument::instrumentCreateFinishCS_) is taken alone: no parameter change takes it.
 
 // The plug-in instance: owns every engine object of one instrument and wires them together.
 // It is also the sample-library loading thread, the services interface for engine and editor
@@ -103,6 +109,12 @@ public:
     bool loadStateFromFile (juce::String path) override;
     void suspendAudioIO (bool suspend) override;
     bool isHostNonRealtime() override;
+    bool isMadeOnlyToBeDescribed() const override { return madeOnlyToBeDescribed; }
+    // Whether a stop of the audio is in force: live the host's blocks go by in silence, offline
+    // they wait for the resume.
+    bool isAudioStopped();
+    // Tests: called on a block's thread as it begins to wait for the resume of the audio.
+    std::function<void()> blockWaitsForResume;
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     // Set around a construction that only reads the instance's name, buses and parameters (a
@@ -177,6 +189,18 @@ private:
     // the work is over, so waiting for it would never end.
     bool lockCallbackForEngineWork();
 
+    // suspendAudioIO's two halves, on any thread but the one rendering a block.
+    void stopAudio();
+    void resumeAudio();
+    // At a block's start: false when a stop of the audio is in force live (the block goes by in
+    // silence); offline the block waits for the resume.
+    bool waitForResumeWhenStopped();
+    // A block that goes by in silence: its buffers cleared, and the events the instrument keeps
+    // waiting go with its own.
+    void silenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+
+    // Set around the construction (constructForDescriptionOnly); first, for every part built below.
+    const bool madeOnlyToBeDescribed;
     // Before anything reads a setting: the first instance under an account creates the product's
     // folders and initial settings (GrwInstall::setUpOnFirstUse); one made only to be described
     // leaves the user's disk alone.
@@ -194,15 +218,17 @@ private:
     // An offline block waits inside the callback for another thread's engine work.
     std::atomic<bool> blockWaitsForEngineWork { false };
     juce::WaitableEvent blockBeganWaiting;
-    // How suspendAudioIO stopped the audio, for the resume: suspended (live), suspended with the
-    // callback lock kept (offline: blocks wait rather than go by in silence), or a block waiting
-    // for the work.
-    enum class AudioStop { none, suspended, callbackKept, blockWaits };
-    std::atomic<AudioStop> audioStop { AudioStop::none };
-    // Stops nest on the thread that stopped (audioStopper): its outermost stop stops the audio as
-    // above, and only the resume that matches that stop resumes it.
-    std::atomic<std::thread::id> audioStopper {};
-    std::atomic<int> audioStopDepth { 0 };
+    // Stops of the audio nest across threads: the outermost stop stops the audio, and the resume
+    // that ends the last stop, whichever thread makes it, resumes it. How the audio was stopped:
+    // processing suspended (live), or blocks made to wait for the resume (offline, so that a bounce
+    // never goes by in silence, and whenever a block already waits inside the callback for this
+    // engine work). Under audioStopLock.
+    enum class AudioStop { none, suspended, blocksWait };
+    std::mutex audioStopLock;
+    int audioStopDepth = 0;
+    AudioStop audioStop = AudioStop::none;
+    std::atomic<bool> blocksStopped { false };
+    juce::WaitableEvent audioResumed { true };
     std::atomic<bool> offlineWaitGaveUp { false };
     juce::WaitableEvent loadEnded { true };
     // The databases this processor holds a use of, one entry per use.

@@ -315,9 +315,10 @@ TEST_F (DispatchFixture, ChangesOnTheLiveAudioThreadLeaveHeavyWorkToTheMessageTh
     juce::MidiBuffer midi;
     processor->setNonRealtime (false);
 
-    // The compressor's threshold rebuilds its curve table: heavy work. Live hosts render on threads
-    // of a pool and hand a block's parameter changes over before the block starts, so only the
-    // message thread does it at once, unless the host renders offline.
+    // The compressor's threshold rebuilds its curve table: heavy work. Hosts render on threads of a
+    // pool and hand a block's parameter changes over before the block starts (after an offline
+    // render, a live block's changes before they say the render is over), so only the message
+    // thread does it at once; an offline block does it before it renders.
     enum class Where { threadThatRendered, poolThreadBeforeItsFirstBlock, messageThread };
     const struct
     {
@@ -329,8 +330,8 @@ TEST_F (DispatchFixture, ChangesOnTheLiveAudioThreadLeaveHeavyWorkToTheMessageTh
         { "the thread that rendered the last block", Where::threadThatRendered, false, true },
         { "another thread of the host's pool, before its block", Where::poolThreadBeforeItsFirstBlock, false, true },
         { "the message thread", Where::messageThread, false, false },
-        { "a pool thread while the host renders offline", Where::poolThreadBeforeItsFirstBlock, true, false },
-        { "the rendering thread while the host renders offline", Where::threadThatRendered, true, false },
+        { "a pool thread while the host renders offline", Where::poolThreadBeforeItsFirstBlock, true, true },
+        { "the thread that rendered the last block while the host renders offline", Where::threadThatRendered, true, true },
     };
     float threshold = -40.0f;
     for (const auto& c : cases)

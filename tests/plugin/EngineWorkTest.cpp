@@ -4,14 +4,19 @@
 #include "plugin/Headless.h"
 #include "base/VKProperty.h"
 #include "engine/VKDSHelper.h"
+#include "engine/VKInstrument.h"
 #include "performance/KORParameterIndices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -87,6 +92,86 @@ bool callbackLockIsFree (GrwAudioProcessor& processor)
     }).join();
     return free;
 }
+
+float peakOf (const std::vector<float>& samples)
+{
+    float peak = 0.0f;
+    for (float x : samples)
+        peak = std::max (peak, std::abs (x));
+    return peak;
+}
+
+// A change as a host's thread makes it: through the host parameter when the parameter is
+// published (automation), else through the list (the voice count, which the doubling switch sets).
+void changeAsHost (GrwAudioProcessor& processor, int index, float value)
+{
+    auto& list = processor.getParameters();
+    if (auto* host = list.params[(size_t) index]->hostParameter)
+        host->setValue (host->convertTo0to1 (value));
+    else
+        list.setParameter (index, value);
+}
+
+// A block asks its play head for the transport as it starts, on its own thread: a change made
+// there is a change inside the block.
+struct ChangingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (auto change = std::exchange (duringNextBlock, nullptr))
+            change();
+        return {};
+    }
+
+    mutable std::function<void()> duringNextBlock;
+};
+
+// Runs each job on the one thread it keeps for as long as it lives; run() returns once the job
+// has.
+class Worker
+{
+public:
+    Worker() : thread ([this] { serve(); }) {}
+    ~Worker()
+    {
+        run (nullptr);
+        thread.join();
+    }
+
+    void run (std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (job);
+        busy = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return ! busy; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [this] { return busy; });
+            auto job = std::move (pending);
+            lock.unlock();
+            if (job)
+                job();
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+            if (! job)
+                return;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> pending;
+    bool busy = false;
+    std::thread thread;
+};
 } // namespace
 
 // While the message thread's pass builds the circuit head, a host's worker thread loads a state
@@ -173,10 +258,7 @@ TEST (EngineWork, AnOfflineBlockDuringTheDeferredPassWaitsForItAndRendersTheSame
     };
 
     const auto reference = bounce (false);
-    float peak = 0.0f;
-    for (float x : reference)
-        peak = std::max (peak, std::abs (x));
-    ASSERT_GT (peak, 0.01f) << "the note sounds";
+    ASSERT_GT (peakOf (reference), 0.01f) << "the note sounds";
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ (bounce (true), reference) << "run " << run;
 }
@@ -296,6 +378,160 @@ TEST (EngineWork, AChangeRightAfterAnOfflineRenderNeverWaitsForAnotherThreadsEng
     }
 }
 
+// The same right after an offline render with nothing else at work, so that the change would find
+// the engine-work lock free: its heavy work is still left undone on that thread. The next offline
+// block does it before it renders, so that a render with the change between two blocks gives the
+// samples of one with the change made inside the second; once the host plays live, the message
+// thread's next pass does it.
+TEST (EngineWork, AHeavyChangeRightAfterAnOfflineRenderIsLeftForTheNextOfflineBlockOrTheMessageThreadWhenNothingHoldsTheWork)
+{
+    const struct
+    {
+        const char* what;
+        int index;
+        float value;
+        std::function<void (GrwAudioProcessor&)> setUp;
+        std::function<bool (GrwAudioProcessor&)> inForce;
+    } cases[] = {
+        { "a circuit head chosen for the first time", ampTypeParameter, 5.0f, nullptr,
+          [] (GrwAudioProcessor& p) { return p.getAmpModule().getCurrentModelIndex() == 5 && p.getAmpModule().mesaDouble.isBuilt(); } },
+        { "another reverb response", reverbTypeParameter, 0.0f,
+          [] (GrwAudioProcessor& p) { p.getParameters().setParameter (reverbOnOffParameter, 1.0f); },
+          [] (GrwAudioProcessor& p) { return p.getFxModule().reverb.irType == 0; } },
+        { "a new voice count", maxVoicesParameter, 37.0f, nullptr,
+          [] (GrwAudioProcessor& p) { return p.getInstrument().polyphony == 37; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto makeInstance = [&] {
+            auto processor = GrwHeadless::createProcessor (48000.0, 512, GrwHeadless::Playback::offline);
+            if (c.setUp)
+                c.setUp (*processor);
+            return processor;
+        };
+
+        // Offline: a note, and the change before block 4 or inside it.
+        constexpr int blocks = 10, changedBlock = 4;
+        const auto bounce = [&] (bool insideTheBlock) {
+            auto processor = makeInstance();
+            auto& list = processor->getParameters();
+            ChangingPlayHead head;
+            processor->setPlayHead (&head);
+            std::vector<float> samples;
+            bool leftUndone = true;
+            std::thread host ([&] {
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                for (int block = 0; block < blocks; ++block)
+                {
+                    if (block == changedBlock && insideTheBlock)
+                        head.duringNextBlock = [&] { changeAsHost (*processor, c.index, c.value); };
+                    else if (block == changedBlock)
+                    {
+                        // Right after a block, with no other thread at work.
+                        changeAsHost (*processor, c.index, c.value);
+                        leftUndone = ! c.inForce (*processor) && list.hasDeferredWork();
+                    }
+                    midi.clear();
+                    if (block == 0)
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 110), 0);
+                    buffer.clear();
+                    {
+                        const juce::ScopedLock lock (processor->getCallbackLock());
+                        processor->processBlock (buffer, midi);
+                    }
+                    for (int channel = 0; channel < 2; ++channel)
+                        samples.insert (samples.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + 512);
+                }
+            });
+            host.join();
+            processor->setPlayHead (nullptr);
+            EXPECT_TRUE (leftUndone) << "the heavy work ran on the host's thread";
+            EXPECT_TRUE (c.inForce (*processor));
+            EXPECT_FALSE (list.hasDeferredWork());
+            return samples;
+        };
+        const auto reference = bounce (true);
+        ASSERT_GT (peakOf (reference), 0.01f) << "the note sounds";
+        EXPECT_EQ (bounce (false), reference) << "the render with the change between two blocks";
+
+        // The host goes on live after the render.
+        auto processor = makeInstance();
+        auto& list = processor->getParameters();
+        std::thread ([&] {
+            renderBlockAsHost (*processor);
+            changeAsHost (*processor, c.index, c.value);
+        }).join();
+        EXPECT_FALSE (c.inForce (*processor)) << "the heavy work ran on the host's thread";
+        EXPECT_NEAR (list.getParameter (c.index), c.value, 1e-4f);
+        processor->setNonRealtime (false);
+        std::thread ([&] { renderBlockAsHost (*processor); }).join();
+        EXPECT_FALSE (c.inForce (*processor)) << "a live block did the heavy work";
+        list.applyDeferredWork();
+        EXPECT_TRUE (c.inForce (*processor)) << "after the message thread's pass";
+    }
+}
+
+// An AAX host's instance (the wrapper type changes no lock): a change from the editor waits for a
+// state load's engine work on a host's thread. Meanwhile the audio thread's own change (the
+// automatic vibrato's end) and the state load's changes go on: the waiting change holds no lock of
+// the whole process that they would wait for (the instances' audio threads would all wait).
+TEST (EngineWork, UnderAnAAXHostAChangeThatWaitsForEngineWorkHoldsNothingTheAudioThreadOrAStateLoadWaitsFor)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    auto processor = GrwHeadless::createProcessor (48000.0, 512, GrwHeadless::Playback::live);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_AAX);
+    auto& list = processor->getParameters();
+    auto& work = list.getEngineWorkLock();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    const auto messageThread = std::this_thread::get_id();
+    std::atomic<bool> loadHolds { false }, editorWaits { false }, processWideLockFree { false }, audioChanged { false },
+        loaded { false };
+    work.waitsForAnother = [&] {
+        if (std::this_thread::get_id() == messageThread)
+            editorWaits = true;
+    };
+    std::thread load ([&] {
+        // The state load's engine work, from before the editor's change until the audio thread's
+        // change and the load itself are through.
+        const auto serialised = list.holdEngineWork();
+        loadHolds = true;
+        while (! editorWaits.load())
+            std::this_thread::yield();
+        // What a waiting thread holds, neither the audio thread nor this one may need: the
+        // process-wide lock is free, and with another thread (here this one) holding it the audio
+        // thread's change and the load still go through.
+        processWideLockFree = VKInstrument::instrumentCreateFinishCS_.tryEnter();
+        if (! processWideLockFree)
+            return;
+        std::thread ([&] {
+            renderBlockAsHost (*processor);
+            processor->setParameterFromAudio (vibratoParameter, 0.0f);
+            audioChanged = true;
+        }).join();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        loaded = true;
+        VKInstrument::instrumentCreateFinishCS_.exit();
+    });
+    while (! loadHolds.load())
+        std::this_thread::yield();
+    processor->setParameterFromGUI (panParameter, 30.0f, nullptr);
+    load.join();
+    work.waitsForAnother = nullptr;
+    GrwHeadless::waitUntilLoaded (*processor);
+
+    EXPECT_TRUE (editorWaits.load());
+    EXPECT_TRUE (processWideLockFree.load()) << "the editor's change held the process-wide lock while it waited";
+    EXPECT_TRUE (audioChanged.load());
+    EXPECT_TRUE (loaded.load());
+    EXPECT_NEAR (list.getParameter (panParameter), 30.0f, 1e-4f);
+}
+
 // A new user's instance found no library, and the library folder is set on the message thread
 // while a host's worker thread loads a state (which loads the library again) and an offline block
 // waits inside the callback for that load's engine work. Each takes the engine's locks in their
@@ -389,24 +625,54 @@ TEST (EngineWork, ALibraryFolderChangeDuringAStateLoadAndAWaitingOfflineBlockEnd
     EXPECT_TRUE (renderBlockAsHost (*processor));
 }
 
-// Stops of the audio nest, offline and live: processing stays stopped until the outermost resume
-// (offline the callback lock stays taken until then, so the host's blocks wait for the work), and
-// the callback lock is free afterwards.
-TEST (EngineWork, NestedStopsResumeTheAudioOnlyAtTheOutermostResume)
+// Stops of the audio nest whichever threads make them, live and offline: the audio stays stopped
+// until the resume that ends the last stop, whichever thread makes it (no thread's resume is lost
+// to another's stop); meanwhile a host's block goes by in silence (live) or waits (offline: it
+// renders after that resume). Afterwards processing runs and the callback lock is free.
+TEST (EngineWork, StopsOfTheAudioNestAcrossThreads)
 {
-    for (const bool offline : { true, false })
+    const struct
     {
-        SCOPED_TRACE (offline ? "offline" : "live");
-        auto processor = GrwHeadless::createProcessor (48000.0, 512, offline ? GrwHeadless::Playback::offline
-                                                                             : GrwHeadless::Playback::live);
-        processor->suspendAudioIO (true);
-        processor->suspendAudioIO (true);
-        processor->suspendAudioIO (false);
-        EXPECT_TRUE (processor->isSuspended()) << "after the inner resume";
-        EXPECT_EQ (callbackLockIsFree (*processor), ! offline) << "after the inner resume";
-        processor->suspendAudioIO (false);
-        EXPECT_FALSE (processor->isSuspended());
-        EXPECT_TRUE (callbackLockIsFree (*processor));
-        EXPECT_TRUE (renderBlockAsHost (*processor));
-    }
+        const char* what;
+        std::vector<std::pair<char, bool>> calls; // the thread, and true: stop, false: resume
+    } cases[] = {
+        { "one thread", { { 'A', true }, { 'A', true }, { 'A', false }, { 'A', false } } },
+        { "two threads, the first resuming first", { { 'A', true }, { 'B', true }, { 'A', false }, { 'B', false } } },
+        { "two threads, the second resuming first", { { 'A', true }, { 'B', true }, { 'B', false }, { 'A', false } } },
+        { "a stop that another thread resumes", { { 'A', true }, { 'B', false } } },
+    };
+
+    for (const bool offline : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (offline ? "offline, " : "live, ") + c.what);
+            auto processor = GrwHeadless::createProcessor (48000.0, 512, offline ? GrwHeadless::Playback::offline
+                                                                                 : GrwHeadless::Playback::live);
+            std::atomic<bool> blockWaits { false }, rendered { false };
+            processor->blockWaitsForResume = [&] { blockWaits = true; };
+            Worker a, b;
+            std::thread block;
+            for (size_t i = 0; i < c.calls.size(); ++i)
+            {
+                const auto [thread, stop] = c.calls[i];
+                (thread == 'A' ? a : b).run ([&, stop = stop] { processor->suspendAudioIO (stop); });
+                EXPECT_EQ (processor->isAudioStopped(), i + 1 < c.calls.size()) << "after call " << i + 1;
+                if (i > 0)
+                    continue;
+                block = std::thread ([&] { rendered = renderBlockAsHost (*processor); });
+                if (offline)
+                    while (! blockWaits.load())
+                        std::this_thread::yield();
+                else
+                    block.join();
+                EXPECT_FALSE (rendered.load()) << "a block rendered while the audio was stopped";
+            }
+            if (block.joinable())
+                block.join();
+            processor->blockWaitsForResume = nullptr;
+            EXPECT_EQ (rendered.load(), offline) << "the block that waited renders after the last resume";
+            EXPECT_FALSE (processor->isSuspended());
+            EXPECT_TRUE (callbackLockIsFree (*processor));
+            EXPECT_TRUE (renderBlockAsHost (*processor));
+        }
 }

@@ -5,6 +5,7 @@
 #include "base/Installation.h"
 #include "engine/VKClock.h"
 #include "engine/VKDSHelper.h"
+#include "engine/VKInstrument.h"
 #include "engine/VKUtility.h"
 #include "performance/KORParameterIndices.h"
 #include "plugin/DescriptionOnly.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -613,8 +615,66 @@ TEST_F (ProcessorFixture, ParameterServicesIgnoreIndicesOutOfRange)
     EXPECT_EQ (params.getParameter (372), 40.0f);
 }
 
+// A host block may bring more events than a block plays; the rest wait for the next blocks. A stop
+// of the transport, a prepare and a library load end what played before them: events still waiting
+// would start notes after them (seconds late after a load), so they go too. Inside an offline
+// render they keep playing in the next blocks.
+TEST_F (ProcessorFixture, EventsWaitingForTheNextBlockGoWithAStopAPrepareOrALoad)
+{
+    const struct
+    {
+        const char* what;
+        bool live;
+        std::function<void (GrwAudioProcessor&, TestPlayHead&)> end; // nullptr: the render goes on
+    } cases[] = {
+        { "the transport stops", true, [] (GrwAudioProcessor&, TestPlayHead& head) { head.playing = false; } },
+        { "the transport stops offline", false, [] (GrwAudioProcessor&, TestPlayHead& head) { head.playing = false; } },
+        { "the host prepares again", false, [] (GrwAudioProcessor& p, TestPlayHead&) { p.prepareToPlay (48000.0, 256); } },
+        { "the library loads again", true,
+          [] (GrwAudioProcessor& p, TestPlayHead&) {
+              p.unloadInst();
+              p.changeDB (p.getInstrument().currentDBName, false, false, false);
+              GrwHeadless::waitUntilLoaded (p);
+          } },
+        { "an offline render goes on", false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor = GrwHeadless::createProcessor (48000.0, 256);
+        auto& instrument = processor->getInstrument();
+        processor->setNonRealtime (! c.live);
+        TestPlayHead head;
+        head.playing = true;
+        processor->setPlayHead (&head);
+        render();
+
+        // Controller changes that fill a block, then a note.
+        juce::MidiBuffer midi;
+        for (int i = 0; i < VKInstrument::maxEventsPerBlock; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, i % 128), i * 256 / VKInstrument::maxEventsPerBlock);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 110), 255);
+        render (midi);
+        ASSERT_EQ (instrument.getNumWaitingMidiEvents(), 1);
+        ASSERT_TRUE (instrument.getAudioModule().getActiveVoices().empty());
+
+        if (c.end)
+            c.end (*processor, head);
+        head.ppq += 1.0;
+        render();
+        render();
+        EXPECT_EQ (instrument.getAudioModule().getActiveVoices().empty(), c.end != nullptr)
+            << (c.end != nullptr ? "the note that waited sounds after it" : "the note that waited is lost");
+        EXPECT_EQ (instrument.getNumWaitingMidiEvents(), 0);
+        processor->setPlayHead (nullptr);
+    }
+}
+
+// Live (offline a stopped instance's blocks wait for the resume instead).
 TEST_F (ProcessorFixture, SuspendedProcessorLeavesBuffersAlone)
 {
+    processor->setNonRealtime (false);
     processor->suspendAudioIO (true);
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
@@ -705,6 +765,64 @@ TEST (PluginProcessor, DescriptionOnlyInstanceLoadsNothing)
     EXPECT_EQ (processor.getInstrument().currentDBName, "unnamed");
     EXPECT_TRUE (processor.getLoadStatus().isEmpty());
     EXPECT_GT (processor.juce::AudioProcessor::getParameters().size(), 100);
+}
+
+// An instance made only to be described writes no setting. Here the settings are an earlier
+// version's: its number, a language other than the one an instance sets, no preset folders; and
+// the instance is the first of its process (a host's scan). Both files keep their bytes and
+// times; an instance made to play then records what it does.
+TEST (PluginProcessor, AnInstanceMadeOnlyToBeDescribedWritesNoSettings)
+{
+    const ScratchHome home ("described-");
+    ASSERT_TRUE (GrwInstall::setUpOnFirstUse());
+    const juce::File files[] = { VKProperty::getSettingsFile ("info", product), VKProperty::getSettingsFile ("inst", product) };
+    ASSERT_TRUE (files[0].replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\"><dict>"
+                                           "<key>BufSize</key><string>" + juce::String (GrwInstall::kDefaultStreamBufferSize) + "</string>"
+                                           "<key>HasCmInst</key><string>0</string><key>Version</key><string>3.4.0</string>"
+                                           "<key>Language</key><string>Chinese</string><key>midiOut</key><string>false</string>"
+                                           "</dict></plist>\r\n"));
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    for (const auto& file : files)
+    {
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        ASSERT_TRUE (file.setLastModificationTime (longAgo));
+    }
+    const auto contents = [&] {
+        std::vector<std::pair<juce::MemoryBlock, juce::Time>> all;
+        for (const auto& file : files)
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            all.emplace_back (bytes, file.getLastModificationTime());
+        }
+        return all;
+    };
+    const auto before = contents();
+
+    const int language = VKLocalisedStrings::langType_;
+    VKLocalisedStrings::langType_ = -1;
+    {
+        const GrwPlugin::ScopedDescriptionOnly describing;
+        GrwAudioProcessor processor;
+    }
+    const auto after = contents();
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        SCOPED_TRACE (files[i].getFileName());
+        EXPECT_TRUE (after[i].first == before[i].first) << "the file's bytes changed:\n" << files[i].loadFileAsString();
+        EXPECT_EQ (after[i].second.toMilliseconds(), before[i].second.toMilliseconds()) << "the file was written";
+    }
+
+    GrwAudioProcessor::reportsLoadFailure = false;
+    {
+        GrwAudioProcessor processor;
+        GrwHeadless::waitUntilLoaded (processor);
+    }
+    GrwAudioProcessor::reportsLoadFailure = true;
+    VKLocalisedStrings::langType_ = language;
+    EXPECT_EQ (VKProperty::readKey ("info", product, "Version").toString(), "3.5.0");
+    EXPECT_EQ (VKProperty::readKey ("info", product, "Language").toString(), "English");
+    EXPECT_EQ (VKProperty::readKey ("info", product, "GlobalPath").toString(), LocalAppInfo::getInstance().getRootPath() + "/Presets");
 }
 
 // The first instance made under an account sets it up: the product's folders and initial settings
