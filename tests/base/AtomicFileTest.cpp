@@ -46,9 +46,12 @@ TEST (AtomicFile, WritesWholeFilesOrLeavesTheTargetAlone)
     {
         // A write error (the disk is full, or the file too large) is reported and nothing of the
         // partial file stays behind.
-        const FileSizeLimit limit (4096);
         juce::MemoryBlock big (100000, true);
-        const auto result = GrwFiles::writeAtomically (target, big.getData(), big.getSize());
+        juce::String result;
+        {
+            const FileSizeLimit limit (4096);
+            result = GrwFiles::writeAtomically (target, big.getData(), big.getSize());
+        }
         EXPECT_TRUE (result.startsWith ("cannot write " + target.getFullPathName())) << result;
     }
     EXPECT_EQ (target.loadFileAsString(), "second");

@@ -184,10 +184,12 @@ TEST (DatabaseLoading, LibraryFolderChangeNeedsOneInstanceAndANewFolder)
 
         // A folder that cannot be saved (here the disk is full) is not taken: the settings page
         // is told why, and the library stays loaded from the folder that is still stored.
+        bool taken = true;
         {
             const FileSizeLimit fullDisk (16);
-            EXPECT_FALSE (processor->setInstDir (newDir));
+            taken = processor->setInstDir (newDir);
         }
+        EXPECT_FALSE (taken);
         EXPECT_EQ (processor->getInstDirSaveError(),
                    "cannot write " + VKProperty::getSettingsFile ("inst", "GRW").getFullPathName() + ": " + juce::String (std::strerror (EFBIG)));
         EXPECT_EQ (notices.size(), 2u) << "the page tells it, not a box";

@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 // Lowers the largest file this process may write while it lives, so that a write fails as on a
-// full disk ("File too large") instead of ending the process.
+// full disk ("File too large") instead of ending the process. The limit holds for every file the
+// process writes, the test program's own output too when it goes to a file: check results after
+// the limit's scope, not inside it, or a failure's message may be lost.
 struct FileSizeLimit
 {
     rlimit old {};
