@@ -108,7 +108,8 @@ include(GrwBinaryData)
 # time goes to the framework's and the test framework's headers, parsed once per batch instead of
 # once per file. This is the default and what CI (tools/run-tests.sh) builds, so that a build made
 # without options is the one the tests prove. GRW_UNITY_BUILD=OFF builds one object per file (an
-# edit then recompiles only its own file); every file includes what it uses, so either way builds.
+# edit then recompiles only its own file); every file includes what it uses, so either way builds
+# (tools/run-tests.sh compiles each file of the batches alone as well: tools/compile-alone.py).
 #
 # Files are batched in name order, so a new file shifts every later batch: a name local to a file
 # (anonymous namespace, file static, file-scope constant or type) must not repeat anywhere in its

@@ -43,8 +43,17 @@ unity="$GRW_UNITY_BUILD"
 # GRW_FIXTURES_DIR says; without them those tests are left out, and the end says so.
 fixtures=()
 [ -z "${GRW_FIXTURES_DIR:-}" ] || fixtures=(-DGRW_FIXTURES_DIR="$GRW_FIXTURES_DIR")
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity" "${fixtures[@]}"
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DGRW_UNITY_BUILD="$unity" -DGRW_PRECOMPILED_HEADERS="$unity" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${fixtures[@]}"
 phase "release build"
+# In a batch a file may lean on what the files before it include or declare, or on the
+# precompiled headers, and still build; the build that compiles each file alone would fail. The
+# files of the batches that changed (since the branch left main, or on main in the last commit or
+# merge), and those including a header that did, are compiled once more on their own (syntax only)
+# with their batch's command; every file of them would take most of an hour on two cores
+# (tools/compile-alone.py --all does that).
+/usr/bin/python3 tools/compile-alone.py build --jobs "${GRW_JOBS:-$jobs}"
+phase "each file alone"
 run_tests build
 phase "release tests"
 

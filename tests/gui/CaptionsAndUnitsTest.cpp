@@ -19,6 +19,7 @@
 #include "gui/settings/VKSampleEditor.h"
 #include "gui/settings/VKSettingsPanelV1.h"
 #include "gui/widgets/VKComboBoxes.h"
+#include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKSliders.h"
 #include "gui/widgets/VKTextSlider.h"
 #include "params/KORParameterList.h"

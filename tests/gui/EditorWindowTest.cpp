@@ -270,8 +270,10 @@ TEST_F (EditorWindow, TunerReadout)
     GuiTest::Mouse mouse (*editor->tuners[0]);
     const auto centre = editor->tuners[0]->getLocalBounds().getCentre().toFloat();
 
-    // Pressing a peg shows the readout for as long as it is held.
+    // Pressing a peg shows the readout for as long as it is held, also after something asked the
+    // display for its buttons (as a menu or a drag's auto-repeat in an earlier test may have).
     EXPECT_FALSE (editor->tunerStringLabel->isVisible());
+    juce::ComponentPeer::getCurrentModifiersRealtime();
     mouse.press (centre);
     GuiTest::deliverPosted();
     EXPECT_TRUE (editor->tunerStringLabel->isVisible());

@@ -252,6 +252,7 @@ struct Mouse
     {
         time += 1000;
         held = keys.withFlags (button);
+        bringDisplayPointerTo (at);
         send (at, keys);
         send (at, held);
     }
@@ -285,6 +286,51 @@ struct Mouse
     static inline juce::int64 time = juce::Time::currentTimeMillis();
 
 private:
+    // The display's own pointer follows these gestures (send), and the display reports each move
+    // later as an event of its own, with the display's buttons: none, as nobody presses them. Once
+    // anything has asked the display for its buttons (a menu's timer, a drag's auto-repeat, in
+    // this test or an earlier one), the framework takes the buttons of the next such event as
+    // they are, and a press held here meanwhile ends with a release nobody made. So before a press
+    // the display's pointer is brought to the point and every event it reports on the way is
+    // handled: it goes first into a small window of its own and then to the point, and the
+    // framework's pointer arriving there shows that the display's events up to then are handled
+    // (they arrive in order). The waypoint paints again in every round of the wait: a question
+    // the framework asked the display meanwhile (where the pointer is) may have read its events
+    // ahead, and they are handled when the display next sends something.
+    void bringDisplayPointerTo (juce::Point<float> at)
+    {
+        const auto point = target.localPointToGlobal (at).roundToInt();
+        // Still where its events were last seen handled: nothing of the display's is on its way.
+        if (target.getPeer() == nullptr || (settledAt == point && juce::Desktop::getMousePosition() == point))
+            return;
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        juce::ModifierKeys::currentModifiers = {};
+
+        juce::Component waypoint;
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        auto bounds = juce::Rectangle<int> (4, 4).withPosition (screen.getBottomRight() - juce::Point<int> (4, 4));
+        if (bounds.contains (point))
+            bounds.setPosition (screen.getTopLeft());
+        waypoint.setBounds (bounds);
+        waypoint.setAlwaysOnTop (true);
+        waypoint.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+        waypoint.setVisible (true);
+        juce::Desktop::setMousePosition (bounds.getCentre());
+        pumpUntil ([&] { waypoint.repaint(); return source.getComponentUnderMouse() == &waypoint; });
+
+        // Where nothing of ours lies, the display only reports the pointer leaving the waypoint.
+        const bool overAComponent = juce::Desktop::getInstance().findComponentAt (point) != nullptr;
+        juce::Desktop::setMousePosition (point);
+        pumpUntil ([&] {
+            waypoint.repaint();
+            auto* under = source.getComponentUnderMouse();
+            return under != &waypoint && (under != nullptr) == overAComponent;
+        });
+        waypoint.removeFromDesktop();
+        settledAt = point;
+    }
+    static inline juce::Point<int> settledAt { -1, -1 };
+
     void send (juce::Point<float> at, juce::ModifierKeys mods)
     {
         auto* peer = target.getPeer();
@@ -292,7 +338,10 @@ private:
             return;
         juce::ModifierKeys::currentModifiers = mods;
         // The framework asks the display where the pointer is (hover tests): put it there too.
-        juce::Desktop::setMousePosition (target.localPointToGlobal (at).roundToInt());
+        const auto point = target.localPointToGlobal (at).roundToInt();
+        if (point != settledAt)
+            settledAt = { -1, -1 };
+        juce::Desktop::setMousePosition (point);
         const auto pos = peer->getComponent().getLocalPoint (&target, at);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);

@@ -44,18 +44,26 @@ bool closeLearnWindow()
     return GuiTest::closeDesktopWindow ("CPC");
 }
 
-// Chooses item `id` of the open menu with the keys a user would press (the menu follows the
-// real pointer, which a test cannot move), or dismisses it for 0.
+// Chooses item `id` of the menu once it is open with the keys a user would press (the menu
+// follows the real pointer, which a test cannot move), or dismisses it for 0.
 struct MenuChooser : juce::Timer
 {
     explicit MenuChooser (int itemId) : id (itemId)
     {
         // The pointer away from where the menu opens, so no item starts highlighted.
         juce::Desktop::setMousePosition ({ 1590, 990 });
-        startTimer (60);
+        startTimer (20);
     }
     void timerCallback() override
     {
+        // The press that opens the menu may run the message loop first: wait for the menu.
+        juce::Component* menu = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0 && menu == nullptr;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu")
+                menu = c;
+        if (menu == nullptr)
+            return;
         stopTimer();
         if (onOpen)
             onOpen();
@@ -64,25 +72,17 @@ struct MenuChooser : juce::Timer
             juce::PopupMenu::dismissAllActiveMenus();
             return;
         }
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* menu = desktop.getComponent (i); menu != nullptr && menu->getName() == "menu")
+        for (auto* child : menu->getChildren())
+            if (child->getHeight() > 0 && child->isVisible())
             {
-                for (auto* child : menu->getChildren())
-                    if (child->getHeight() > 0 && child->isVisible())
-                    {
-                        ++itemCount;
-                        itemHeight = child->getHeight();
-                    }
-                // Up first reaches the last item whatever is highlighted; down then wraps.
-                menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
-                for (int k = 0; k < id; ++k)
-                    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-                menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-                return;
+                ++itemCount;
+                itemHeight = child->getHeight();
             }
-        // No menu window found: leave no modal loop running.
-        juce::PopupMenu::dismissAllActiveMenus();
+        // Up first reaches the last item whatever is highlighted; down then wraps.
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+        for (int k = 0; k < id; ++k)
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
     int id;
     int itemCount = 0, itemHeight = 0;

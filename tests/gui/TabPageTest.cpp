@@ -14,6 +14,7 @@
 #include "gui/widgets/VKLabels.h"
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/widgets/VKString.h"
+#include "support/GuitarProCollection.h"
 #include "tab/VKTabPlayer.h"
 
 #include "SampleSongs.h"
@@ -25,7 +26,7 @@
 namespace TabPageTests
 {
 // The Guitar Pro collection beside the project, when it is there (GRW_FIXTURES_DIR).
-const juce::File fixtures { juce::String (GRW_FIXTURES_DIR) + "/guitarpro" };
+const juce::File fixtures = GuitarProCollection::folder();
 
 // The project's own sample songs in a temporary folder, for the tests that load files.
 struct SampleSongsOnDisk
@@ -393,6 +394,7 @@ TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
 
 TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)
 {
+    GRW_SKIP_WITHOUT_GUITAR_PRO_COLLECTION();
     int painted = 0;
     for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false))
     {

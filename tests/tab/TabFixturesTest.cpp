@@ -31,7 +31,13 @@ juce::File goldenFile (const juce::File& fixture)
 }
 } // namespace
 
-TEST (TabFixtures, EveryFileReads)
+// Every test here reads the collection.
+struct TabFixtures : ::testing::Test
+{
+    void SetUp() override { GRW_SKIP_WITHOUT_GUITAR_PRO_COLLECTION(); }
+};
+
+TEST_F (TabFixtures, EveryFileReads)
 {
     const auto files = fixtureFiles();
     int guitarPro = 0, gpx = 0;
@@ -50,7 +56,7 @@ TEST (TabFixtures, EveryFileReads)
 }
 
 // The dumps were checked by hand against the songs once; GRW_UPDATE_GOLDEN=1 writes them anew.
-TEST (TabFixtures, DumpsMatchTheGoldenDumps)
+TEST_F (TabFixtures, DumpsMatchTheGoldenDumps)
 {
     const bool update = juce::SystemStats::getEnvironmentVariable ("GRW_UPDATE_GOLDEN", {}) == "1";
     for (const auto& f : fixtureFiles())
@@ -286,7 +292,7 @@ const Difference differences[] = {
 };
 } // namespace
 
-TEST (TabFixtures, FormatsOfOneSongAgreeFeatureByFeature)
+TEST_F (TabFixtures, FormatsOfOneSongAgreeFeatureByFeature)
 {
     const std::pair<const char*, std::vector<const char*>> songs[] = {
         { "Chords", { "gp3", "gp4", "gp5" } },      { "Effects", { "gp3", "gp4", "gp5" } },
@@ -337,7 +343,7 @@ TEST (TabFixtures, FormatsOfOneSongAgreeFeatureByFeature)
 
 // Bend values are quarter tones in every format: a "full" bend (100 in the files) is 4, a whole
 // tone, whether Guitar Pro 3 to 5 or the GPX score document wrote it.
-TEST (TabFixtures, AFullBendIsFourQuarterTonesInEveryFormat)
+TEST_F (TabFixtures, AFullBendIsFourQuarterTonesInEveryFormat)
 {
     const auto bentPeaks = [] (const juce::String& name)
     {

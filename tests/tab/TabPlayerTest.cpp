@@ -125,6 +125,7 @@ TEST (TabPlayerStepping, AJumpTakesTheRepeatCountersRestoredForItsMeasure)
 
 TEST (TabPlayerStepping, RepeatFixturesPlayInTheStepperOrder)
 {
+    GRW_SKIP_WITHOUT_GUITAR_PRO_COLLECTION();
     for (const char* name : { "Repeat.gp5", "Repeat.gp4" })
     {
         PlayerRig rig;

@@ -3,6 +3,7 @@
 #include "GpWriter.h"
 #include "GpifWriter.h"
 #include "GpxWriter.h"
+#include "support/GuitarProCollection.h"
 #include "tab/VKTabFileReader.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using namespace GrwTabWriter;
 
 inline juce::File fixtureFolder()
 {
-    return juce::File (GRW_FIXTURES_DIR).getChildFile ("guitarpro");
+    return GuitarProCollection::folder();
 }
 
 inline VKTabReadResult read (const std::vector<uint8_t>& bytes, const juce::String& name = "/tabs/song.gp5")
