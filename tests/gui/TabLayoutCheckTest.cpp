@@ -5,6 +5,8 @@
 #include "GpifWriter.h"
 #include "GpxWriter.h"
 
+#include "support/GuitarProCollection.h"
+
 #include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabStaffDrawing.h"
@@ -20,7 +22,7 @@ namespace TabLayoutCheckTests
 using namespace TabSongTest;
 using Item = VKTabInkPainter::Item;
 
-const juce::File fixtures { juce::String (GRW_FIXTURES_DIR) + "/guitarpro" };
+const juce::File fixtures = GuitarProCollection::folder();
 
 // A track as the tab page lays it out and paints it, on its paper, for a person to look at.
 void savePicture (const VKTabTrack& track, const juce::String& name)
@@ -83,8 +85,7 @@ TEST (TabLayoutCheck, CrowdedSongsOfEverySeedLayOutWithoutCollisions)
 
 TEST (TabLayoutCheck, EverySongOfTheCollectionLaysOutWithoutCollisions)
 {
-    if (! fixtures.isDirectory())
-        GTEST_SKIP() << "no Guitar Pro collection at " << fixtures.getFullPathName();
+    GRW_SKIP_WITHOUT_GUITAR_PRO_COLLECTION();
     int files = 0;
     for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false))
     {
