@@ -27,12 +27,14 @@ const juce::File fixtures = GuitarProCollection::folder();
 // A track as the tab page lays it out and paints it, on its paper, for a person to look at.
 void savePicture (const VKTabTrack& track, const juce::String& name)
 {
-    const auto laidOut = VKTabStripLayout::widened (track, false);
-    juce::Image image (juce::Image::ARGB, laidOut.layoutWidth, 170, true);
+    const auto strip = VKTabStripLayout::laidOut (track, false);
+    juce::Image image (juce::Image::ARGB, strip.track.layoutWidth, 170 + strip.lifts.headroom, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xfff2f2f0));
+    g.setOrigin (0, strip.lifts.headroom);
     VKGraphicsPainter painter (g);
-    VKTabStaffDrawing drawing (painter, laidOut);
+    VKTabStaffDrawing drawing (painter, strip.track);
+    drawing.lifts = &strip.lifts;
     drawing.drawStrip();
     GuiTest::save (image, name);
 }
@@ -164,6 +166,121 @@ TEST (TabLayoutCheck, SeesMarksThatTouchAndAGraceOffItsRow)
     for (const auto& p : result.problems)
         named = named || VKTabLayoutCheck::describe (p, 2) == "track 2, bar 1, beat 1, string 3: grace and number (bar 1, beat 1, string 3): off its note's row, gap 10 px";
     EXPECT_TRUE (named);
+}
+
+TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
+{
+    // Hand-placed inks, each pair once just too close (reported) and once just far enough.
+    const auto item = [] (VKTabMark::Kind kind, int string, juce::Rectangle<int> ink, juce::Rectangle<int> shade = {}) {
+        Item i;
+        i.mark.kind = kind;
+        i.mark.measure = 0;
+        i.mark.beat = kind == VKTabMark::measureNumber || kind == VKTabMark::stringLine ? -1 : 0;
+        i.mark.string = string;
+        i.ink = { ink };
+        if (! shade.isEmpty())
+            i.shade = { shade };
+        return i;
+    };
+    const auto line = item (VKTabMark::stringLine, 1, { 20, 43, 400, 1 });
+    struct Case
+    {
+        const char* what;
+        std::vector<Item> items;
+        const char* reported;   // the problem's words, or null for none
+    };
+    const Case cases[] = {
+        // Texts over each other: 2 rows of paper ("LS" a row over a measure number reads as one block).
+        { "label a row over a measure number", { item (VKTabMark::label, 0, { 100, 19, 10, 9 }), item (VKTabMark::measureNumber, 0, { 102, 29, 6, 9 }) }, "too close" },
+        { "label two rows over a measure number", { item (VKTabMark::label, 0, { 100, 18, 10, 9 }), item (VKTabMark::measureNumber, 0, { 102, 29, 6, 9 }) }, nullptr },
+        { "vibrato a row over a label", { item (VKTabMark::vibrato, 0, { 96, 16, 16, 3 }), item (VKTabMark::label, 0, { 100, 20, 10, 9 }) }, "too close" },
+        { "vibrato two rows over a label", { item (VKTabMark::vibrato, 0, { 96, 15, 16, 3 }), item (VKTabMark::label, 0, { 100, 20, 10, 9 }) }, nullptr },
+        { "amounts of two strings a row apart", { item (VKTabMark::bendLabel, 2, { 100, 30, 14, 9 }), item (VKTabMark::bendLabel, 3, { 100, 40, 14, 9 }) }, "too close" },
+        // Arcs and strokes: 2 columns from digits.
+        { "hammer arc a column from a number", { item (VKTabMark::number, 4, { 100, 69, 9, 9 }), item (VKTabMark::hammer, 4, { 110, 70, 6, 4 }) }, "too close" },
+        { "hammer arc two columns from a number", { item (VKTabMark::number, 4, { 100, 69, 9, 9 }), item (VKTabMark::hammer, 4, { 111, 70, 6, 4 }) }, nullptr },
+        { "tie a column from a grace", { item (VKTabMark::grace, 4, { 100, 69, 5, 9 }), item (VKTabMark::tie, 4, { 106, 73, 12, 4 }) }, "too close" },
+        { "tie a row under a number", { item (VKTabMark::number, 5, { 100, 79, 9, 9 }), item (VKTabMark::tie, 4, { 96, 74, 20, 4 }) }, "too close" },
+        // A text on a string line, unless a box hides the line under it.
+        { "amount across a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 38, 14, 9 }) }, "touches a string line" },
+        { "amount on the row over a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 34, 14, 9 }) }, "touches a string line" },
+        { "amount a row over a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 33, 14, 9 }) }, nullptr },
+        { "amount on its box across a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 38, 14, 9 }, { 99, 37, 16, 11 }) }, nullptr },
+        { "number across its string line", { line, item (VKTabMark::number, 1, { 100, 39, 9, 9 }, { 99, 39, 11, 9 }) }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = VKTabLayoutCheck::check (c.items);
+        if (c.reported == nullptr)
+        {
+            EXPECT_TRUE (result.problems.empty()) << c.what << ": " << VKTabLayoutCheck::describe (result.problems[0], 0);
+            continue;
+        }
+        ASSERT_EQ (result.problems.size(), 1u) << c.what;
+        EXPECT_TRUE (result.problems[0].what.contains (c.reported)) << c.what << ": " << result.problems[0].what;
+    }
+}
+
+// The items of a track laid out and drawn as the tab page does.
+std::vector<Item> drawnLaidOut (const VKTabStripLayout::Strip& strip)
+{
+    VKTabInkPainter painter;
+    VKTabStaffDrawing drawing (painter, strip.track);
+    drawing.lifts = &strip.lifts;
+    drawing.drawStrip();
+    return painter.items;
+}
+
+const Item* find (const std::vector<Item>& items, VKTabMark::Kind kind, int beat)
+{
+    for (const auto& i : items)
+        if (i.mark.kind == kind && i.mark.beat == beat && ! i.ink.empty())
+            return &i;
+    return nullptr;
+}
+
+TEST (TabLayoutCheck, MarksAboveTheStaffThatWouldTouchGetRowsOfTheirOwn)
+{
+    GrwLookRegistry::get();
+    // Beat 0: a vibrato alone. Beat 2: a vibrato under a palm-mute label. Beat 4: a vibrato, a
+    // label, a chord name and a text: stacked higher than the strip's top, which grows. Plain
+    // beats between them end each span.
+    auto alone = makeBeat (60, 4, { makeNote (2, 5) });
+    alone.hasVibrato = true;
+    auto muted = makeBeat (160, 4, { makeNote (2, 7) });
+    muted.hasVibrato = muted.hasPalmMute = true;
+    auto crowded = makeBeat (260, 4, { makeNote (2, 9) });
+    crowded.hasVibrato = crowded.hasPalmMute = true;
+    crowded.effect.chord.name = " Am7";
+    crowded.text = " slow";
+    const auto plainBeat = [] (int x) { return makeBeat (x, 4, { makeNote (4, 3) }); };
+    const auto track = makeTrack ({ makeMeasure (20, 1, { alone, plainBeat (110), muted, plainBeat (210), crowded, plainBeat (330) }) }, 400);
+
+    const auto plain = drawnAsPlaced (track);
+    const auto strip = VKTabStripLayout::laidOut (track, false);
+    const auto items = drawnLaidOut (strip);
+    EXPECT_TRUE (VKTabLayoutCheck::check (items).problems.empty());
+
+    // Where nothing touches, the wave keeps its row.
+    ASSERT_TRUE (find (plain, VKTabMark::vibrato, 0) && find (items, VKTabMark::vibrato, 0));
+    EXPECT_EQ (find (items, VKTabMark::vibrato, 0)->bounds(), find (plain, VKTabMark::vibrato, 0)->bounds());
+    // Over a label, it stands 2 rows over it; the label keeps its row.
+    for (const int beat : { 2, 4 })
+    {
+        const auto* wave = find (items, VKTabMark::vibrato, beat);
+        const auto* label = find (items, VKTabMark::label, beat);
+        ASSERT_TRUE (wave != nullptr && label != nullptr) << beat;
+        EXPECT_LE (wave->bounds().getBottom() + 2, label->bounds().getY()) << beat;
+        EXPECT_EQ (label->bounds(), find (plain, VKTabMark::label, beat)->bounds()) << beat;
+    }
+    // The crowded beat's marks reach over the usual top: the strip gets the rows.
+    EXPECT_GT (strip.lifts.headroom, 0);
+    int top = 0;
+    for (const auto& i : items)
+        if (! i.ink.empty())
+            top = juce::jmin (top, i.bounds().getY());
+    EXPECT_EQ (top + strip.lifts.headroom, 1);
+    savePicture (track, "tab-layout-lifted");
 }
 
 TEST (TabLayoutCheck, AGraceBeforeACloseBeatStaysOnItsRowAndTheBeatGetsWider)

@@ -2,6 +2,7 @@
 #include "TabSongTestSupport.h"
 
 #include "gui/lookandfeel/GrwLookRegistry.h"
+#include "gui/tab/VKTabInk.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabStripLayout.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 
 // The tablature strip drawn at 1x into a picture on the tab page's paper, and its text measured
 // from the pixels: what a player reads at a glance must stand 9 pixels tall and dark, and the
@@ -647,7 +649,8 @@ TEST (TabReadability, DigitsOfANumberStandCloserThanTheNextNumber)
 }
 
 // The pixels a text inks when drawn alone at 1x on the paper, placed at its ink's top left.
-std::vector<juce::Point<int>> glyphPixels (const juce::Font& font, const juce::String& text)
+// A text drawn in black on the paper, centred in 60 x 60 pixels.
+juce::Image glyphImage (const juce::Font& font, const juce::String& text)
 {
     GrwLookRegistry::get();
     juce::Image image (juce::Image::ARGB, 60, 60, true);
@@ -656,6 +659,12 @@ std::vector<juce::Point<int>> glyphPixels (const juce::Font& font, const juce::S
     g.setColour (juce::Colours::black);
     g.setFont (font);
     g.drawText (text, 0, 0, 60, 60, juce::Justification::centred, false);
+    return image;
+}
+
+std::vector<juce::Point<int>> glyphPixels (const juce::Font& font, const juce::String& text)
+{
+    const auto image = glyphImage (font, text);
     std::vector<juce::Point<int>> pixels;
     int left = 1 << 20, top = 1 << 20;
     for (int y = 0; y < 60; ++y)
@@ -690,30 +699,78 @@ double unlike (const std::vector<juce::Point<int>>& a, const std::vector<juce::P
     return all == 0 ? 0.0 : 1.0 - (double) shared / (double) all;
 }
 
-TEST (TabReadability, FractionsReadApartAndRestsLookLikeNoDigit)
+TEST (TabReadability, AmountsSignsAndArrowsReadAtFullSize)
 {
-    // The amounts' fractions as the strip draws them (the glyph font at 12): 9 pixels tall or
-    // more; 1/4 and 3/4 unlike in their upper left quarters (the numerators), 1/4 and 1/2 in their
-    // lower right ones (the denominators), past the slash they share.
-    const auto glyphs = VKTabStaffDrawing::glyphFont (12.0f);
-    const auto quarter = glyphPixels (glyphs, ":"), half = glyphPixels (glyphs, ";"), threeQuarters = glyphPixels (glyphs, "<");
-    for (const auto* f : { &quarter, &half, &threeQuarters })
-        EXPECT_GE (heightOf (*f), 9);
-    const auto part = [] (const std::vector<juce::Point<int>>& ink, bool upper) {
-        int width = 0;
-        for (const auto& p : ink)
-            width = juce::jmax (width, p.x + 1);
-        const int middle = heightOf (ink) / 2;
-        std::vector<juce::Point<int>> kept;
-        for (const auto& p : ink)
-            if ((p.y < middle) == upper && (p.x < width / 2) == upper)
-                kept.push_back (p);
-        return kept;
-    };
-    EXPECT_GT (unlike (part (quarter, true), part (threeQuarters, true)), 0.4);
-    EXPECT_GT (unlike (part (quarter, false), part (half, false)), 0.4);
-    EXPECT_GT (unlike (part (half, false), part (threeQuarters, false)), 0.4);
+    // Amounts are written out in the label font: fractions whose numerals stand 6 pixels tall or
+    // more, told apart by a whole digit each.
+    const auto words = VKTabStaffDrawing::arial (VKTabStaffDrawing::readableHeight);
+    for (const char* numeral : { "1", "2", "3", "4" })
+        EXPECT_GE (heightOf (glyphPixels (words, numeral)), 6) << numeral;
+    const auto quarter = glyphPixels (words, "1/4"), half = glyphPixels (words, "1/2"), threeQuarters = glyphPixels (words, "3/4");
+    EXPECT_GT (unlike (quarter, half), 0.2);
+    EXPECT_GT (unlike (quarter, threeQuarters), 0.2);
+    EXPECT_GT (unlike (half, threeQuarters), 0.2);
+    struct Amount { int value; bool bend; const char* text; };
+    const Amount amounts[] = { { 25, true, "1/4" },  { 50, true, "1/2" },   { 75, false, "3/4" }, { 100, true, "Full" },
+                               { 100, false, "1" },  { 125, true, "1 1/4" }, { 150, false, "1 1/2" }, { 200, true, "2" },
+                               { 10, true, "" },     { -50, false, "" } };
+    for (const auto& a : amounts)
+        EXPECT_EQ (VKTabStaffDrawing::amountText (a.value, a.bend), a.text) << a.value;
 
+    // Whammy signs and bend arrows: 8 pixels tall or more, in strokes as dark as the numbers'
+    // (a pixel of full ink on every row), not a light sliver.
+    const auto dark = [] (const juce::Font& font, const juce::String& glyph) {
+        const auto image = glyphImage (font, glyph);
+        std::set<int> rows;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.45f)
+                    rows.insert (y);
+        return rows.empty() ? 0 : *rows.rbegin() - *rows.begin() + 1;
+    };
+    GrwLookRegistry::get();
+    for (const char* sign : { "t", "u", "v", "w", "x", "y" })
+    {
+        const auto font = VKTabStaffDrawing::glyphFont (VKTabStaffDrawing::whammyHeight);
+        EXPECT_GE (heightOf (glyphPixels (font, sign)), 8) << sign;
+        EXPECT_GE (dark (font, sign), 7) << sign;
+    }
+    for (const char* arrow : { "e", "f", "g", "h", "i" })
+    {
+        const auto font = VKTabStaffDrawing::glyphFont (VKTabStaffDrawing::bendHeight);
+        EXPECT_GE (heightOf (glyphPixels (font, arrow)), 8) << arrow;
+        EXPECT_GE (dark (font, arrow), 7) << arrow;
+    }
+
+    // Every string of a two-string bend gets an arrow as large as a single bend's.
+    const auto arrows = [] (std::vector<VKTabNote> notes) {
+        for (auto& n : notes)
+        {
+            n.effect.bend = true;
+            n.effect.bendType = 1;
+            n.effect.bendValue = 100;
+        }
+        const auto track = makeTrack ({ makeMeasure (20, 1, { makeBeat (100, 4, notes) }) }, 300);
+        VKTabInkPainter painter;
+        VKTabStaffDrawing drawing (painter, track);
+        drawing.drawStrip();
+        std::vector<juce::Rectangle<int>> found;
+        for (const auto& i : painter.items)
+            if (i.mark.kind == VKTabMark::bendArrow)
+                found.push_back (i.bounds());
+        return found;
+    };
+    const auto single = arrows ({ makeNote (3, 7) });
+    const auto pair = arrows ({ makeNote (3, 7), makeNote (4, 9) });
+    ASSERT_EQ (single.size(), 1u);
+    ASSERT_EQ (pair.size(), 2u);
+    for (const auto& a : pair)
+        EXPECT_EQ (a.getHeight(), single[0].getHeight());
+    EXPECT_GE (pair[1].getX(), pair[0].getRight() + 1) << "the lower arrow stands beside the upper one, not under it";
+}
+
+TEST (TabReadability, RestsLookLikeNoDigit)
+{
     // Rests (the glyph font at 26) against the strip's digits: taller than any, and unlike each.
     const auto digits = VKTabStaffDrawing::digitFont();
     for (const char* rest : { "G", "H", "I", "J" })

@@ -358,8 +358,8 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
         EXPECT_EQ (drawOne (makeBeat (100, 4, { makeNote (1, 4, velocity) })).labels ("4").at (0).colour, juce::Colour (argb));
 
     struct BendCase { int value; std::vector<const char*> shown, hidden; };
-    const BendCase bends[] = { { 50, { "e", ";" }, { "Full" } }, { 100, { "e", "Full" }, { "1", ";" } },
-                               { 150, { "1", ";" }, { "Full" } }, { 200, { "2" }, { "Full", ";" } } };
+    const BendCase bends[] = { { 50, { "e", "1/2" }, { "Full" } }, { 100, { "e", "Full" }, { "1", "1/2" } },
+                               { 150, { "1 1/2" }, { "Full", "1" } }, { 200, { "2" }, { "Full", "1/2" } } };
     for (const auto& c : bends)
     {
         SCOPED_TRACE (c.value);
@@ -408,13 +408,12 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
     const MarkCase marks[] = {
         { "trill fret, centred 15 right", [] (auto&, auto& n) { n.effect.trill = true; n.effect.trillFret = 7; }, "(7)", 115 - 20, -1, {}, {} },
         { "bend glyph", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendType = 1; n.effect.bendValue = 50; }, "e", 105, 41, {}, {} },
-        { "bend fraction", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, ";", 95, 32, {}, {} },
-        { "bend whole tones", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1", 88, 32, {}, {} },
-        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 93, 32, {}, {} },
-        { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, 27, {}, {} },
-        { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, 27, {}, {} },
-        { "whammy fraction", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, ";", 83, 19, {}, {} },
-        { "whammy whole tones", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1", 75, 19, {}, {} },
+        // Amounts written out, centred over the arrow's tip (12 right of the beat) or the sign.
+        { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 92, 32, {}, {} },
+        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 92, 32, {}, {} },
+        { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, -1, {}, {} },
+        { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, -1, {}, {} },
+        { "whammy amount", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1 1/2", 80, -1, {}, {} },
         // Lowered from y 43 so a row of paper stays under the number.
         { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 46, {}, {} },
         { "staccato", [] (auto& b, auto&) { b.hasStaccato = true; }, nullptr, 0, 0, { { 99, 36, 2, 2 } }, {} },
@@ -462,7 +461,7 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
 
 TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
 {
-    // A note tied from the beat before: the arc just under its line from a column after that
+    // A note tied from the beat before: the arc from its line down, from 2 columns after that
     // beat's number to this beat, no number. A tie source outside the track draws nothing.
     auto from = makeBeat (60, 4, { makeNote (4, 9) });
     auto tied = makeNote (4, 9);
@@ -474,8 +473,8 @@ TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
     EXPECT_TRUE (painter.labels ("9").empty());
     const auto arcs = painter.ofKind (VKRecordingPainter::arc);
     ASSERT_EQ (arcs.size(), 1u);
-    EXPECT_FLOAT_EQ (arcs[0].x, 82.0f);
-    EXPECT_FLOAT_EQ (arcs[0].y, 74.0f);
+    EXPECT_FLOAT_EQ (arcs[0].x, 82.5f);
+    EXPECT_FLOAT_EQ (arcs[0].y, 73.5f);
     EXPECT_EQ (arcs[0].text, "lower");
     tied.tiedBeat = 5;
     EXPECT_TRUE (drawOne (makeBeat (100, 4, { tied }), nullptr, false, &track).ofKind (VKRecordingPainter::arc).empty());

@@ -39,7 +39,10 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     GrwTabWriter::GpifSong score;
     GrwTabWriter::GpifTrack track;
     track.bars = { { GrwTabWriter::gpifBeat ("Whole", { GrwTabWriter::gpifNote (3, 5), GrwTabWriter::gpifNote (3, 17) }) } };
-    score.tracks = { track, track };
+    // And a drum track with the same notes, which the tab page refuses: named, not checked.
+    auto drums = track;
+    drums.percussion = true;
+    score.tracks = { track, track, drums };
     score.masterBars.resize (1);
     const Song stacked (folder, "Stacked.gpx", GrwTabWriter::makeGpx (GrwTabWriter::writeGpif (score)));
     const Song broken (folder, "Broken.gp5", { 'x', 'y' });
@@ -57,11 +60,12 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     const auto touching = checkLayout ({ "--tab", stacked.file.getFullPathName() });
     EXPECT_EQ (touching.exitCode, 1) << touching.out << touching.err;
     const auto lines = juce::StringArray::fromLines (touching.out.trimEnd());
-    ASSERT_EQ (lines.size(), 3) << touching.out;
+    ASSERT_EQ (lines.size(), 4) << touching.out;
     EXPECT_EQ (lines[0], "track 0, bar 1, beat 1, string 3: number \"17\" and number \"5\" (bar 1, beat 1, string 3): overlap, gap -3 px")
         << touching.out;
     EXPECT_TRUE (lines[1].startsWith ("track 1, bar 1, beat 1, string 3: number ")) << touching.out;
-    EXPECT_TRUE (lines[2].startsWith ("checked ") && lines[2].endsWith (" marks, 2 collisions")) << touching.out;
+    EXPECT_EQ (lines[2], "track 2: skipped, not a guitar track of at most nine strings") << touching.out;
+    EXPECT_TRUE (lines[3].startsWith ("checked ") && lines[3].endsWith (" marks, 2 collisions")) << touching.out;
     const auto one = checkLayout ({ "--tab", stacked.file.getFullPathName(), "--track", "1" });
     EXPECT_EQ (one.exitCode, 1);
     EXPECT_TRUE (summary (one.out).endsWith (" marks, 1 collisions")) << one.out;
@@ -81,6 +85,8 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     const Usage usages[] = {
         { {}, "grw-editor-shot: --check-layout needs --tab FILE" },
         { { "--tab", clear.file.getFullPathName(), "--track", "2" }, "grw-editor-shot: --track 2: the song has 2 tracks, 0 to 1." },
+        { { "--tab", stacked.file.getFullPathName(), "--track", "2" },
+          "grw-editor-shot: --track 2: track 2 is not a guitar track of at most nine strings; the song's are 0 and 1." },
         { { "--tab", clear.file.getFullPathName(), "--page", "tab" }, "grw-editor-shot: --check-layout takes only --tab and --track" },
     };
     for (const auto& u : usages)

@@ -93,12 +93,13 @@ def dashed(points, width, dash, gap):
     return shapes
 
 
-def arrow_head(x, y, angle, size):
-    """A filled triangle pointing along `angle` (radians) with its tip at (x, y)."""
+def arrow_head(x, y, angle, size, spread=0.45):
+    """A filled triangle pointing along `angle` (radians) with its tip at (x, y), its sides `spread`
+    radians either side of its axis."""
     back = angle + math.pi
     return polygon([(x, y),
-                    (x + size * math.cos(back + 0.45), y + size * math.sin(back + 0.45)),
-                    (x + size * math.cos(back - 0.45), y + size * math.sin(back - 0.45))])
+                    (x + size * math.cos(back + spread), y + size * math.sin(back + spread)),
+                    (x + size * math.cos(back - spread), y + size * math.sin(back - spread))])
 
 
 def curve(p0, p1, p2, steps=12):
@@ -236,16 +237,17 @@ def glyph_shapes():
     g["b"] = (rect(80, 200, 380, 500) + rect(480, 200, 780, 500), 860)
     g["c"] = (stroke([(400, 700), (700, 400), (400, 100), (100, 400), (400, 700)], 80), 800)
     g["d"] = (polygon([(400, 700), (700, 400), (400, 100), (100, 400)]), 800)
-    # Bends and whammy curves, drawn in a box about 1000 units square above the baseline.
-    g["e"] = (stroke(curve((80, 100), (520, 100), (560, 820)), 70) + arrow_head(560, 1000, math.pi / 2, 220), 800)
-    g["f"] = (stroke(curve((80, 100), (420, 100), (440, 860)), 70) + stroke(curve((440, 860), (480, 300), (760, 240)), 70)
-              + arrow_head(800, 120, -math.pi / 2.6, 220), 1000)
-    g["g"] = (stroke(curve((60, 100), (300, 100), (320, 800)), 70) + stroke(curve((320, 800), (380, 200), (560, 200)), 70)
-              + stroke(curve((560, 200), (740, 200), (760, 800)), 70) + arrow_head(770, 1000, math.pi / 2, 200), 1000)
-    g["h"] = (dashed([(120, 80), (120, 840)], 70, 120, 80) + stroke([(120, 840), (640, 840)], 70)
-              + arrow_head(840, 840, 0.0, 220), 1000)
-    g["i"] = (dashed([(120, 80), (120, 840)], 70, 120, 80) + stroke(curve((120, 840), (620, 840), (660, 260)), 70)
-              + arrow_head(670, 80, -math.pi / 2, 220), 900)
+    # Bends, drawn in a box about 1000 units square above the baseline, in strokes a pixel wide at
+    # the strip's 20 pixels.
+    g["e"] = (stroke(curve((80, 100), (520, 100), (560, 820)), 100) + arrow_head(560, 1000, math.pi / 2, 320, 0.5), 800)
+    g["f"] = (stroke(curve((80, 100), (420, 100), (440, 860)), 100) + stroke(curve((440, 860), (480, 300), (760, 240)), 100)
+              + arrow_head(800, 120, -math.pi / 2.6, 320, 0.5), 1000)
+    g["g"] = (stroke(curve((60, 100), (300, 100), (320, 800)), 100) + stroke(curve((320, 800), (380, 200), (560, 200)), 100)
+              + stroke(curve((560, 200), (740, 200), (760, 800)), 100) + arrow_head(770, 1000, math.pi / 2, 320, 0.5), 1000)
+    g["h"] = (dashed([(120, 80), (120, 840)], 100, 160, 100) + stroke([(120, 840), (640, 840)], 100)
+              + arrow_head(840, 840, 0.0, 320, 0.5), 1000)
+    g["i"] = (dashed([(120, 80), (120, 840)], 100, 160, 100) + stroke(curve((120, 840), (620, 840), (660, 260)), 100)
+              + arrow_head(670, 80, -math.pi / 2, 320, 0.5), 900)
     g["k"] = (stroke([(80, 100), (520, 700)], 70), 600)
     g["l"] = (stroke([(80, 700), (520, 100)], 70), 600)
     g["m"] = (wave(), CHAIN_ADVANCE)
@@ -262,10 +264,11 @@ def glyph_shapes():
         g[ch] = (shapes, 600)
     g["t"] = (stroke([(60, 800), (400, 200), (740, 800)], 70), 800)
     g["u"] = (stroke([(60, 900), (1400, 100)], 70), 1460)
-    g["v"] = (dashed([(80, 200), (80, 700), (1200, 700), (1200, 200)], 60, 120, 80), 1280)
+    # The releases' brackets as tall as a dip's V, in dashes long enough to read at the strip's size.
+    g["v"] = (dashed([(80, 200), (80, 800), (1200, 800), (1200, 200)], 70, 160, 100), 1280)
     g["w"] = (stroke([(60, 200), (400, 800), (740, 200)], 70), 800)
     g["x"] = (stroke([(60, 100), (1400, 900)], 70), 1460)
-    g["y"] = (dashed([(80, 700), (80, 200), (1200, 200), (1200, 700)], 60, 120, 80), 1280)
+    g["y"] = (dashed([(80, 800), (80, 200), (1200, 200), (1200, 800)], 70, 160, 100), 1280)
     return g
 
 

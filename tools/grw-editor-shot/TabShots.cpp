@@ -114,6 +114,12 @@ int checkTabLayout (const VKTabSong& song, int track)
     int marks = 0, collisions = 0;
     for (int t = track >= 0 ? track : 0; t < (track >= 0 ? track + 1 : tracks); ++t)
     {
+        // Only what the tab page shows: it refuses the other tracks, so they are named, not checked.
+        if (! VKTabPlayer::isPlayableTrack (song.tracks[(size_t) t]))
+        {
+            std::printf ("track %d: skipped, not a guitar track of at most nine strings\n", t);
+            continue;
+        }
         const auto checked = VKTabLayoutCheck::checkTrack (song.tracks[(size_t) t]);
         marks += checked.marks;
         collisions += (int) checked.problems.size();

@@ -27,7 +27,8 @@
 // the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
 // running; the gl view measures with its GL layer on. --check-layout lays the song's tablature out
 // as the tab page does, without a window, and prints every pair of marks that touch (exit 1 when
-// there is one). Unknown names and options fail with exit code 2.
+// there is one); a track the page refuses (not a guitar track of at most nine strings) is named
+// as skipped. Unknown names and options fail with exit code 2.
 
 #include "CommandLine.h"
 #include "TabFile.h"
@@ -317,7 +318,7 @@ int run (const juce::StringArray& args)
     commandLine.addFlag ("--check-layout", checkLayout,
                          "with --tab: lay out every bar (or --track's) as the tab page does, without a window; print each "
                          "pair of marks that touch (track, bar and beat from 1, string, the marks, the gap) and \"checked N "
-                         "marks, K collisions\"; exit 1 when K > 0");
+                         "marks, K collisions\"; a track the tab page refuses is named as skipped; exit 1 when K > 0");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);
     const auto outcome = commandLine.parse (arguments);

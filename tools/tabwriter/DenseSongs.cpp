@@ -47,6 +47,9 @@ struct DenseNote
     Effect effect = Effect::count;
     int variant = 0;        // which bend type and amount, which slide
     bool tied = false;
+    // Besides its effect: a vibrato, a legato slide to the next beat, a slide into the note.
+    bool vibrato = false, slideOn = false, held = false;   // held: tied into the next beat
+    int slideIn = 0;        // 0 none, 4 from below, 5 from above
 };
 
 struct DenseBeat
@@ -106,14 +109,45 @@ std::vector<std::vector<DenseBeat>> denseBars (juce::Random& random, int strings
                 }
                 if (e == Effect::tie)
                     partner[s] = { s, note.fret, Effect::count, 0, true };
+                // A let-ring note slides on to the next beat's note, or that note slides in.
+                if (e == Effect::letRing && note.variant % 3 != 0)
+                {
+                    note.fret = 1 + note.fret % 23;
+                    DenseNote next { s, note.fret + 2 };
+                    note.slideOn = note.variant % 3 == 1;
+                    next.slideIn = note.variant % 3 == 2 ? 4 + note.variant % 2 : 0;
+                    partner[s] = next;
+                }
                 beat.notes.push_back (note);
                 if (e == Effect::bendPair)
+                {
                     beat.notes.push_back ({ s + 1, 10 + random.nextInt (15), Effect::bendPair, variant++, false });
-                // Every other beat a plain note on a neighbouring string besides.
+                    // Both bent notes held into the next beat.
+                    if (note.variant % 3 == 0)
+                        for (size_t i = beat.notes.size() - 2; i < beat.notes.size(); ++i)
+                        {
+                            auto& bent = beat.notes[i];
+                            bent.held = true;
+                            partner[bent.string] = { bent.string, bent.fret, Effect::count, 0, true };
+                        }
+                }
+                // Every other beat a plain note on a neighbouring string besides, every third of
+                // those with a vibrato, so the waves meet every label over the beat and beside it.
                 const int other = s > 1 ? s - 1 : s + 2;
                 if (beatCount % 2 == 0 && other <= strings && ! taken (other))
-                    beat.notes.push_back ({ other, random.nextInt (25) });
+                    beat.notes.push_back ({ other, random.nextInt (25), Effect::count, 0, false, beatCount % 3 == 0 });
             }
+            // A hammer-on from the last beat of every third bar into the next bar's first: its "H"
+            // stands over the next bar's number.
+            if (left == 0 && bar % 3 == 0 && ! beat.notes.empty())
+                for (int h = 1; h <= strings; ++h)
+                    if (! taken (h) && partner.count (h) == 0)
+                    {
+                        DenseNote note { h, random.nextInt (20), Effect::hammer, variant++, false };
+                        partner[h] = { h, note.fret + 2 };
+                        beat.notes.push_back (note);
+                        break;
+                    }
             // The next string; a pair of bends starts on the string above the lowest.
             if (++string > (e == Effect::bendPair ? strings - 1 : strings))
             {
@@ -173,6 +207,15 @@ GpNote gpNote (const DenseNote& d)
         case Effect::accent: n.accent = true; break;
         case Effect::tie:
         case Effect::count: break;
+    }
+    if (d.vibrato)
+        second |= 0x40;
+    // A legato slide on or a slide in, on notes whose effect writes no bytes of its own (the
+    // slide byte comes before those of harmonics and trills).
+    if ((d.slideOn || d.slideIn != 0) && after.data().empty())
+    {
+        second |= 0x08;
+        after.byte (d.slideOn ? 2 : d.slideIn == 4 ? 16 : 32);
     }
     if (first != 0 || second != 0)
     {
@@ -274,7 +317,7 @@ std::vector<uint8_t> gpx (juce::Random& random, int bars)
             {
                 auto note = gpifNote (toDocument (n.string), n.fret);
                 note.tieDestination = n.tied;
-                note.tieOrigin = n.effect == Effect::tie;
+                note.tieOrigin = n.effect == Effect::tie || n.held;
                 const int v = n.variant;
                 switch (n.effect)
                 {
@@ -307,6 +350,9 @@ std::vector<uint8_t> gpx (juce::Random& random, int bars)
                     case Effect::tie:
                     case Effect::count: break;
                 }
+                note.vibrato = note.vibrato || n.vibrato;
+                if (note.slideFlags == 0 && (n.slideOn || n.slideIn != 0))
+                    note.slideFlags = n.slideOn ? 1 : n.slideIn == 4 ? 16 : 32;
                 beat.notes.push_back (note);
             }
             if (! graces.empty())

@@ -26,13 +26,24 @@ void VKTab::setTrack (std::shared_ptr<const VKTabSong> newSong, int index)
     beatMeasure = beatIndex = -1;
     laidOut.reset();
     if (song != nullptr && trackIndex >= 0 && trackIndex < (int) song->tracks.size())
-        laidOut = std::make_unique<VKTabTrack> (
-            VKTabStripLayout::widened (song->tracks[(size_t) trackIndex], player != nullptr && player->fourStrings));
+        laidOut = std::make_unique<VKTabStripLayout::Strip> (
+            VKTabStripLayout::laidOut (song->tracks[(size_t) trackIndex], player != nullptr && player->fourStrings));
 }
 
 const VKTabTrack* VKTab::getTrack() const
 {
-    return laidOut.get();
+    return laidOut != nullptr ? &laidOut->track : nullptr;
+}
+
+int VKTab::getHeadroom() const
+{
+    return laidOut != nullptr ? laidOut->lifts.headroom : 0;
+}
+
+int VKTab::getStripHeight() const
+{
+    // The tuplet numbers' boxes under the beams end at row 164.
+    return getHeadroom() + 166;
 }
 
 void VKTab::setCurrentBeat (int measure, int beat)
@@ -78,8 +89,10 @@ void VKTab::paint (juce::Graphics& g)
     const auto* t = getTrack();
     if (t == nullptr || player == nullptr || player->getSong() != song || player->getCurrentTrackIndex() != trackIndex)
         return;
+    g.setOrigin (0, getHeadroom());
     VKGraphicsPainter painter (g);
     VKTabStaffDrawing drawing (painter, *t);
+    drawing.lifts = &laidOut->lifts;
     drawing.currentBeat = getCurrentBeat();
     drawing.fourStrings = player->fourStrings;
     const auto clip = g.getClipBounds();

@@ -8,6 +8,10 @@
 #include <memory>
 
 class VKPluginController;
+namespace VKTabStripLayout
+{
+struct Strip;
+}
 class VKTabPlayer;
 struct VKTabBeat;
 struct VKTabSong;
@@ -37,6 +41,10 @@ public:
 
     // The track as the strip lays it out: the song's, with room made where marks need it.
     const VKTabTrack* getTrack() const;
+    // The rows the strip adds over its usual top for marks lifted above their rows (0 mostly),
+    // and the height it needs.
+    int getHeadroom() const;
+    int getStripHeight() const;
     const VKTabBeat* getCurrentBeat() const;
     int getCurrentBeatX() const;
     const std::shared_ptr<const VKTabSong>& getSong() const { return song; }
@@ -60,7 +68,7 @@ private:
     VKPluginController* controller;
     std::shared_ptr<const VKTabSong> song;
     int trackIndex = -1;
-    std::unique_ptr<VKTabTrack> laidOut;
+    std::unique_ptr<VKTabStripLayout::Strip> laidOut;
     int beatMeasure = -1, beatIndex = -1;
     // The x of the column last highlighted by playback, kept across a change of song.
     int highlightX = -1;

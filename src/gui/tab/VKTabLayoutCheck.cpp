@@ -77,11 +77,20 @@ juce::String nameOf (const VKTabMark& m)
 
 Paper paperNeeded (const Item& a, const Item& b)
 {
-    // Words apart from each other, and an amount from a number beside it ("Full 11", not "Full11").
-    if ((a.mark.isWord() && b.mark.isWord()) || (isA (a, Kind::bendLabel) && isA (b, Kind::number))
-        || (isA (b, Kind::bendLabel) && isA (a, Kind::number)))
+    // Words, and the signs above the staff that stand in their rows (a vibrato's wave, the trill
+    // sign), apart from each other: 4 columns on one line, 2 rows one over the other, so "LS"
+    // over a measure number reads as two.
+    const auto aboveWords = [] (const Item& i) { return i.mark.isWord() || i.mark.isLiftable(); };
+    if (aboveWords (a) && aboveWords (b))
+        return { wordGap, wordRows };
+    // An amount from a number beside it ("Full 11", not "Full11").
+    if ((isA (a, Kind::bendLabel) && isA (b, Kind::number)) || (isA (b, Kind::bendLabel) && isA (a, Kind::number)))
         return { wordGap, 1 };
-    if ((isA (a, Kind::slide) && isA (b, Kind::number)) || (isA (b, Kind::slide) && isA (a, Kind::number)))
+    // Strokes and arcs keep 2 pixels from digits: a hammer's arc 1 pixel from its numbers reads as
+    // a caret between them.
+    const auto line = [] (const Item& i) { return isA (i, Kind::slide) || isA (i, Kind::tie) || isA (i, Kind::hammer); };
+    const auto digits = [] (const Item& i) { return isA (i, Kind::number) || isA (i, Kind::grace) || isA (i, Kind::trillFret); };
+    if ((line (a) && digits (b)) || (line (b) && digits (a)))
         return { slideGap, slideGap };
     // Numbers of two beats side by side: wider paper than any gap inside a number (its digits
     // set apart stand 2 columns apart at most), so "14 15" never reads "1415".
@@ -99,14 +108,59 @@ Paper paperNeeded (const Item& a, const Item& b)
     return {};
 }
 
+namespace
+{
+// Texts touching a string line: each string line's pixels left visible (not hidden by a box
+// drawn over it, as a number's) beside a text's ink.
+void checkStringLines (const std::vector<const Item*>& items, const std::vector<const Item*>& lines, Result& result)
+{
+    std::vector<juce::Rectangle<int>> boxes;
+    for (const auto* item : items)
+        boxes.insert (boxes.end(), item->shade.begin(), item->shade.end());
+    std::sort (boxes.begin(), boxes.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    int widestBox = 0;
+    for (const auto& b : boxes)
+        widestBox = juce::jmax (widestBox, b.getWidth());
+
+    const auto hidden = [&] (int x, int y) {
+        const auto from = std::lower_bound (boxes.begin(), boxes.end(), x - widestBox,
+                                            [] (const juce::Rectangle<int>& b, int left) { return b.getX() < left; });
+        for (auto b = from; b != boxes.end() && b->getX() <= x; ++b)
+            if (b->contains (x, y))
+                return true;
+        return false;
+    };
+    // The first string line a text's ink touches where it shows, with the rows between them.
+    const auto touched = [&] (const Item& text) -> std::optional<std::pair<const Item*, int>> {
+        for (const auto* line : lines)
+            for (const auto& l : line->ink)
+                for (const auto& r : text.ink)
+                {
+                    const int down = juce::jmax (l.getY() - r.getBottom(), r.getY() - l.getBottom());
+                    if (down >= 1)
+                        continue;
+                    for (int x = juce::jmax (r.getX(), l.getX()); x < juce::jmin (r.getRight(), l.getRight()); ++x)
+                        if (! hidden (x, l.getY()))
+                            return std::make_pair (line, down);
+                }
+        return {};
+    };
+    for (const auto* item : items)
+        if (item->mark.isWord())
+            if (const auto line = touched (*item))
+                result.problems.push_back ({ *item, *line->first, line->second, "touches a string line" });
+}
+} // namespace
+
 Result check (const std::vector<Item>& all)
 {
     Result result;
-    std::vector<const Item*> items;
+    std::vector<const Item*> items, lines;
     for (const auto& item : all)
         if (! item.ink.empty())
-            items.push_back (&item);
+            (isA (item, Kind::stringLine) ? lines : items).push_back (&item);
     result.marks = (int) items.size();
+    checkStringLines (items, lines, result);
 
     std::vector<juce::Rectangle<int>> bounds;
     std::sort (items.begin(), items.end(), [] (const Item* a, const Item* b) { return a->bounds().getX() < b->bounds().getX(); });
@@ -165,9 +219,10 @@ Result check (const std::vector<Item>& all)
 
 Result checkTrack (const VKTabTrack& track, bool fourStrings)
 {
-    const auto laidOut = VKTabStripLayout::widened (track, fourStrings);
+    const auto strip = VKTabStripLayout::laidOut (track, fourStrings);
     VKTabInkPainter painter;
-    VKTabStaffDrawing drawing (painter, laidOut);
+    VKTabStaffDrawing drawing (painter, strip.track);
+    drawing.lifts = &strip.lifts;
     drawing.fourStrings = fourStrings;
     drawing.drawStrip();
     return check (painter.items);

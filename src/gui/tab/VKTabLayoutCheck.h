@@ -9,12 +9,15 @@
 // Checks the tablature strip as the tab page draws it: every item drawn for a beat (numbers,
 // graces, bends, slides, arcs, signs, labels, rests) and every bar line, measure number and
 // marker keeps paper between its ink and every other item's:
-// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts)
-//   and between an amount and a number;
-//   a slide's stroke at least 2 pixels from the numbers and 6 pixels long; a grace 4 columns from
+// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts,
+//   measure and marker numbers, whammy signs) and 2 rows between two over each other, the same
+//   for the vibrato waves and trill signs among them; 4 columns between an amount and a number;
+//   a slide's stroke, a tie's and a hammer's arc at least 2 pixels from the numbers, the stroke
+//   6 pixels long; a grace 4 columns from
 //   its note's number and 6 from any other on its row, so it reads with its own; two beats'
 //   numbers on one row 5 columns, more than the paper inside a number;
-// - a box behind an item hides no other item's ink;
+// - a box behind an item hides no other item's ink (a string line behind a number or an amount
+//   inside the staff is meant to be hidden); no text's ink touches a string line where it shows;
 // - a grace stays on its note's row (centred within 2 pixels of the note's number) and left of it.
 namespace VKTabLayoutCheck
 {
@@ -23,8 +26,8 @@ struct Paper
 {
     int across = 1, down = 1;
 };
-constexpr int wordGap = VKTabStaffDrawing::wordGap, slideGap = VKTabStaffDrawing::slideGap, graceGap = VKTabStaffDrawing::graceGap,
-              numberGap = 5, widestGap = graceGap + 2;
+constexpr int wordGap = VKTabStaffDrawing::wordGap, wordRows = VKTabStaffDrawing::wordRows, slideGap = VKTabStaffDrawing::slideGap,
+              graceGap = VKTabStaffDrawing::graceGap, numberGap = 5, widestGap = graceGap + 2;
 Paper paperNeeded (const VKTabInkPainter::Item& a, const VKTabInkPainter::Item& b);
 
 struct Problem

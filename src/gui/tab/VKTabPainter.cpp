@@ -27,6 +27,7 @@ const char* VKTabMark::nameOf (Kind kind)
         case ending: return "ending";
         case measureNumber: return "measure number";
         case marker: return "marker";
+        case stringLine: return "string line";
     }
     return "item";
 }
@@ -35,6 +36,20 @@ bool VKTabMark::isWord() const
 {
     return kind == bendLabel || kind == label || kind == chordName || kind == beatText || kind == marker || kind == measureNumber
            || kind == whammy;
+}
+
+int VKTabMark::liftOrder (Kind kind)
+{
+    switch (kind)
+    {
+        case label: return 0;
+        case trill: return 1;
+        case whammy: return 2;
+        case vibrato: return 3;
+        case chordName: return 4;
+        case beatText: return 5;
+        default: return -1;
+    }
 }
 
 void VKTabPainter::dashedLine (float x1, float x2, float y, float dash, float gap, float width)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 // One item the tablature strip draws, as the layout check names it: what it is, the measure, beat
@@ -32,7 +34,8 @@ struct VKTabMark
         barline,       // a measure's bar lines, repeat signs and time signature
         ending,        // an alternative ending's bracket and numbers
         measureNumber,
-        marker
+        marker,
+        stringLine     // one of the nine string lines, the length of the strip
     };
     Kind kind = none;
     int measure = -1, beat = -1, string = 0;
@@ -44,6 +47,26 @@ struct VKTabMark
     static const char* nameOf (Kind);
     // Texts that read as words (labels, names, amounts): they keep more room from each other.
     bool isWord() const;
+    // Marks above the staff that the strip's layout may lift to a row of their own, higher than
+    // their usual one, where they would touch another (labels, the trill sign, whammy signs,
+    // vibrato waves, chord names, beat texts), in the order they are given rows.
+    static int liftOrder (Kind);
+    bool isLiftable() const { return liftOrder (kind) >= 0; }
+};
+
+// What the strip's layout lifted (in pixels upwards), each mark by its beat, kind, string and
+// whether it stands between two beats; and the rows the strip adds at its top for them.
+struct VKTabLifts
+{
+    std::map<std::tuple<int, int, int, int, bool>, int> rows;
+    int headroom = 0;
+
+    static std::tuple<int, int, int, int, bool> keyOf (const VKTabMark& m) { return { m.measure, m.beat, (int) m.kind, m.string, m.between }; }
+    int liftOf (const VKTabMark& m) const
+    {
+        const auto found = rows.find (keyOf (m));
+        return found != rows.end() ? found->second : 0;
+    }
 };
 
 // The handful of drawing operations the tablature strip and the fretboard indicators use, so the
@@ -106,6 +129,40 @@ public:
 
 private:
     juce::Graphics& g;
+};
+
+// Passes every operation on to another painter, moved up by `lift` pixels.
+class VKLiftedPainter : public VKTabPainter
+{
+public:
+    explicit VKLiftedPainter (VKTabPainter& painter) : out (painter) {}
+
+    int lift = 0;
+
+    void mark (const VKTabMark& m) override { out.mark (m); }
+    void setColour (juce::Colour c) override { out.setColour (c); }
+    void setFont (const juce::Font& f) override { out.setFont (f); }
+    void fillRect (int x, int y, int w, int h) override { out.fillRect (x, y - lift, w, h); }
+    void outlineRect (int x, int y, int w, int h) override { out.outlineRect (x, y - lift, w, h); }
+    void fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        const auto d = (float) lift;
+        out.fillTriangle (x1, y1 - d, x2, y2 - d, x3, y3 - d);
+    }
+    void line (float x1, float y1, float x2, float y2, float width) override
+    {
+        out.line (x1, y1 - (float) lift, x2, y2 - (float) lift, width);
+    }
+    void text (const juce::String& s, int x, int y, int w, int h, juce::Justification j) override { out.text (s, x, y - lift, w, h, j); }
+    void textInRows (const juce::String& s, int x, int y, int w, int h, juce::Justification j, int top, int bottom) override
+    {
+        out.textInRows (s, x, y - lift, w, h, j, top - lift, bottom - lift);
+    }
+    void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override { out.halfEllipse (cx, cy - (float) lift, rx, ry, upper); }
+    void image (const juce::Image& i, int x, int y) override { out.image (i, x, y - lift); }
+
+private:
+    VKTabPainter& out;
 };
 
 // Keeps every operation, with the colour and font in force, for tests.

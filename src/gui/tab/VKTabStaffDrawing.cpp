@@ -87,9 +87,15 @@ void VKTabStaffDrawing::drawStrip()
     {
         const int x0 = track.measures.front().layoutX;
         p.setColour (grey);
+        markMeasure = 0;
+        markBeat = -1;
         if (W - 8 > x0)
-            for (int y = VKTabStaffDrawingDetail::stringTop; y <= VKTabStaffDrawingDetail::stringBottom; y += 10)
-                p.fillRect (x0, y, W - 8 - x0, 1);
+            for (int s = 1; s <= 9; ++s)
+            {
+                mark (VKTabMark::stringLine, s);
+                p.fillRect (x0, VKTabStaffDrawingDetail::stringY (s), W - 8 - x0, 1);
+            }
+        mark (VKTabMark::none);
     }
 
     const VKTabBeat* previous = nullptr;
@@ -430,6 +436,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     const int x = beat.layoutX;
     const auto& voice = beat.voices[0];
     beatMarks.clear();
+    beatAmounts.clear();
     std::tie (markMeasure, markBeat) = placeOf (beat);
     mark (VKTabMark::none);
     previousBeat = previous;
@@ -525,15 +532,22 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         // 11. Whammy bar.
         if (beat.effect.tremoloBar)
         {
-            mark (VKTabMark::whammy);
+            // Its sign as tall as a bend's arrow is wide, 9 pixels in strokes a pixel wide, just
+            // over the top string's numbers; its amount two rows over the sign.
+            mark (VKTabMark::whammy, 0, amountText (beat.effect.tremoloBarValue, false));
             const int type = beat.effect.tremoloBarType;
             static const char* const glyphs[] = { "t", "u", "v", "w", "x", "y" };
+            int amountBaseline = whammyBottom - 11;
             if (type >= 6 && type <= 11)
             {
-                setFont (glyphFont (10.0f));
-                p.text (glyphs[type - 6], type == 9 ? x - 28 : x - 27, 27, 48, 12, juce::Justification::centred);
+                setFont (glyphFont (whammyHeight));
+                const auto glyph = (juce::juce_wchar) glyphs[type - 6][0];
+                const auto outline = VKTabInk::glyphOutline (font, glyph);
+                const int baseline = whammyBottom - (int) std::ceil (outline.getBottom());
+                textOnBaseline (juce::String::charToString (glyph), type == 9 ? x - 28 : x - 27, 48, baseline, juce::Justification::centred);
+                amountBaseline = baseline + (int) std::floor (outline.getY()) - wordRows;
             }
-            drawAmount (beat.effect.tremoloBarValue, x - 20, x - 25, 19, false);
+            drawAmount (beat.effect.tremoloBarValue, x - 20, amountBaseline, false);
         }
 
         // 12. Chord name and text.
@@ -583,6 +597,7 @@ void VKTabStaffDrawing::mark (VKTabMark::Kind kind, int string, const juce::Stri
     m.string = string;
     m.what = what;
     m.between = between;
+    p.lift = lifts != nullptr && kind != VKTabMark::none ? lifts->liftOf (m) : 0;
     p.mark (m);
 }
 
@@ -659,17 +674,20 @@ juce::String VKTabStaffDrawing::chordName (const VKTabBeat& beat)
 
 std::pair<int, int> VKTabStaffDrawing::placeOf (const VKTabBeat& beat) const
 {
-    // The measure holding the beat: the last one starting at or before it.
+    // The measure holding the beat: the last one starting at or before it, as a rule; where a
+    // reader's places do not rise with the measures (empty measures of one x, a beat left of its
+    // bar line), the measure whose beats hold it.
     const auto& measures = track.measures;
+    const auto holds = [&beat] (const VKTabMeasure& m) {
+        return ! m.beats.empty() && &beat >= m.beats.data() && &beat < m.beats.data() + m.beats.size();
+    };
     const auto after = std::upper_bound (measures.begin(), measures.end(), beat.layoutX,
                                          [] (int x, const VKTabMeasure& m) { return x < m.layoutX; });
-    if (after == measures.begin())
-        return { -1, -1 };
-    const int mi = (int) std::distance (measures.begin(), after) - 1;
-    const auto& beats = measures[(size_t) mi].beats;
-    if (beats.empty() || &beat < beats.data() || &beat >= beats.data() + beats.size())
+    auto found = after != measures.begin() && holds (*std::prev (after)) ? std::prev (after)
+                                                                         : std::find_if (measures.begin(), measures.end(), holds);
+    if (found == measures.end())
         return { -1, -1 }; // a beat of no measure of this track: nothing beside it
-    return { mi, (int) (&beat - beats.data()) };
+    return { (int) std::distance (measures.begin(), found), (int) (&beat - found->beats.data()) };
 }
 
 bool VKTabStaffDrawing::stepBeat (int& m, int& b, int step) const
@@ -843,8 +861,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
 
     if (fx.letRing)
     {
-        // Under the line right of the beat, a column of paper after a wide number.
-        const int left = note.tiedDestination ? x + 4 : juce::jmax (x + 4, numberInk (beat, note).getRight() + 1);
+        const int left = letRingLeft (beat, note);
         mark (VKTabMark::letRing, s);
         p.setColour (juce::Colour (greyArgb));
         p.fillRect (left, 10 * s + 35, 2, 2);
@@ -853,33 +870,74 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     }
     mark (VKTabMark::none);
 
-    if (note.tiedDestination && note.tiedMeasure >= 0 && note.tiedMeasure < (int) track.measures.size())
-    {
-        const auto& beats = track.measures[(size_t) note.tiedMeasure].beats;
-        if (note.tiedBeat >= 0 && note.tiedBeat < (int) beats.size())
+    if (ties && note.tiedDestination)
+        if (const auto* from = tiedFrom (note))
         {
-            // From the tied-from number's right edge, a column of paper after it, to this beat, bowed
-            // down within the string's row: clear of the numbers of the string below.
-            const auto& from = beats[(size_t) note.tiedBeat];
-            int left = from.layoutX;
-            for (const auto& source : from.voices[0].notes)
-                if (source.string == note.string)
-                {
-                    if (const auto ink = numberInk (from, source); ! ink.isEmpty())
-                        left = ink.getRight();
-                    // After the let-ring dots under the line.
-                    if (source.effect.letRing)
-                        left = juce::jmax (left + 5, from.layoutX + 9);
-                }
+            // From the tied-from number (after its let-ring dots and bend arrows) to this beat,
+            // 2 columns of paper after them, bowed down from the string line within its row: 2
+            // rows clear of the numbers of the string below.
+            const int left = tieStart (*from, note.string);
             const int L = VKTabStaffDrawingDetail::stringY (s);
-            if (x - left >= 4)
+            if (x - left >= shortestTie)
             {
                 mark (VKTabMark::tie, s, {}, true);
-                const float rx = (float) (x - left - 2) * 0.5f;
-                p.halfEllipse ((float) left + 1.5f + rx, (float) L + 1.0f, rx, 3.0f, false);
+                const float rx = (float) (x - left - 3) * 0.5f;
+                p.halfEllipse ((float) left + 2.5f + rx, (float) L + 0.5f, rx, 3.0f, false);
             }
         }
-    }
+}
+
+const VKTabBeat* VKTabStaffDrawing::tiedFrom (const VKTabNote& note) const
+{
+    if (note.tiedMeasure < 0 || note.tiedMeasure >= (int) track.measures.size())
+        return nullptr;
+    const auto& beats = track.measures[(size_t) note.tiedMeasure].beats;
+    return note.tiedBeat >= 0 && note.tiedBeat < (int) beats.size() ? &beats[(size_t) note.tiedBeat] : nullptr;
+}
+
+int VKTabStaffDrawing::letRingLeft (const VKTabBeat& beat, const VKTabNote& note) const
+{
+    // Under the line right of the beat, a column of paper after a wide number.
+    return note.tiedDestination ? beat.layoutX + 4 : juce::jmax (beat.layoutX + 4, numberInk (beat, note).getRight() + 1);
+}
+
+int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
+{
+    int left = from.layoutX;
+    for (const auto& source : from.voices[0].notes)
+        if (source.string == string)
+        {
+            if (const auto ink = numberInk (from, source); ! ink.isEmpty())
+                left = ink.getRight();
+            if (source.effect.letRing)
+                left = juce::jmax (left, letRingLeft (from, source) + letRingWidth);
+        }
+    // The bend arrows of that beat reaching down into the tie's rows (the arrow of the string
+    // below a bent note rises through them).
+    const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, string));
+    for (const auto& arrow : arrowsOf (from))
+        if (arrow.getBottom() > L - 1 && arrow.getY() < L + 5)
+            left = juce::jmax (left, arrow.getRight());
+    return left;
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::arrowsOf (const VKTabBeat& beat) const
+{
+    // Where the beat's drawing puts them: the beat drawn once more, its ties left out.
+    if (std::none_of (beat.voices[0].notes.begin(), beat.voices[0].notes.end(), [] (const VKTabNote& n) { return n.effect.bend; }))
+        return {};
+    VKTabInkPainter inks;
+    VKTabStaffDrawing again (inks, track);
+    again.fourStrings = fourStrings;
+    again.ties = false;
+    auto [m, b] = placeOf (beat);
+    const VKTabBeat* before = m >= 0 && stepBeat (m, b, -1) ? &track.measures[(size_t) m].beats[(size_t) b] : nullptr;
+    again.drawBeat (beat, before);
+    std::vector<juce::Rectangle<int>> arrows;
+    for (const auto& item : inks.items)
+        if (item.mark.kind == VKTabMark::bendArrow)
+            arrows.push_back (item.bounds());
+    return arrows;
 }
 
 void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade)
@@ -968,12 +1026,16 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
 
     static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
     const char* glyph = fx.bendType >= 1 && fx.bendType <= 5 ? glyphs[fx.bendType - 1] : "e";
-    setFont (glyphFont (12.0f));
+    // 20 pixels high: the arrow rises 9 pixels from its string line, in strokes a pixel wide.
+    setFont (glyphFont (bendHeight));
     juce::Rectangle<int> arrowBox (x + 5, 10 * s + 21, 12, 12);
-    for (int dx = 0; dx <= 6; ++dx)
+    // Beside the arrow of a bent string above, which its tip would touch, it stands a width
+    // further right.
+    constexpr int furthest = 14;
+    for (int dx = 0; dx <= furthest; ++dx)
     {
         const auto box = arrowBox.translated (dx, 0);
-        if (clearOf (textInk (font, glyph, box, juce::Justification::centred), {}, others) || dx == 6)
+        if (clearOf (textInk (font, glyph, box, juce::Justification::centred), {}, others) || dx == furthest)
         {
             arrowBox = box;
             break;
@@ -989,27 +1051,31 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
         if (other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string)
             return;
 
-    const auto pieces = amountPieces (fx.bendValue, x - 8, x - 12, 10 * s + 12, true, arial (readableHeight));
+    const auto pieces = amountPieces (fx.bendValue, x - 8, 10 * s + 12, true, arial (readableHeight));
     std::vector<juce::Rectangle<int>> inks;
     for (const auto& piece : pieces)
         inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
-    // Words and numbers keep 4 columns from the amount on its rows, the arrows a pixel.
+    // Numbers keep 4 columns from the amount on its rows; words (labels, the beat's other
+    // amounts) 4 columns or 2 rows; the arrows a pixel.
     auto words = labelsOf (beat);
+    words.insert (words.end(), beatAmounts.begin(), beatAmounts.end());
     const auto numbers = ownNumbers (beat);
-    words.insert (words.end(), numbers.begin(), numbers.end());
+    const auto apart = [] (const juce::Rectangle<int>& a, const std::vector<juce::Rectangle<int>>& others, int rows) {
+        for (const auto& o : others)
+        {
+            const int across = juce::jmax (o.getX() - a.getRight(), a.getX() - o.getRight());
+            const int down = juce::jmax (o.getY() - a.getBottom(), a.getY() - o.getBottom());
+            if (across < wordGap && down < rows)
+                return false;
+        }
+        return true;
+    };
     const auto clearAt = [&] (int dx, int dy) {
         for (const auto& ink : inks)
         {
             const auto moved = ink.translated (dx, dy);
-            if (! clearOf (moved, {}, others))
+            if (! clearOf (moved, {}, others) || ! apart (moved, numbers, 1) || ! apart (moved, words, wordRows))
                 return false;
-            for (const auto& word : words)
-            {
-                const int across = juce::jmax (word.getX() - moved.getRight(), moved.getX() - word.getRight());
-                const int down = juce::jmax (word.getY() - moved.getBottom(), moved.getY() - word.getBottom());
-                if (across < wordGap && down < 1)
-                    return false;
-            }
         }
         return true;
     };
@@ -1032,9 +1098,20 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     {
         const auto& piece = pieces[i];
         const auto box = piece.box.translated (dx, dy);
+        const auto ink = inks[i].translated (dx, dy);
+        // Inside the staff it stands on paper as the numbers do: a box a pixel wider than its
+        // ink hides the string lines behind it.
+        if (ink.getBottom() >= VKTabStaffDrawingDetail::stringTop && ink.getY() <= VKTabStaffDrawingDetail::stringBottom + 1)
+        {
+            const auto paper = ink.expanded (1);
+            p.setColour (boxShade());
+            p.fillRect (paper.getX(), paper.getY(), paper.getWidth(), paper.getHeight());
+            p.setColour (juce::Colours::black);
+        }
         setFont (piece.font);
         p.text (piece.text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
-        beatMarks.push_back (inks[i].translated (dx, dy));
+        beatMarks.push_back (ink);
+        beatAmounts.push_back (ink);
     }
 }
 
@@ -1219,30 +1296,34 @@ juce::Rectangle<int> VKTabStaffDrawing::numberInk (const VKTabBeat& beat, const 
     return layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat)).ink;
 }
 
-std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, int fractionX, int wholeX, int y, bool isBend,
-                                                                       const juce::Font& words)
+juce::String VKTabStaffDrawing::amountText (int v, bool isBend)
 {
-    std::vector<Piece> pieces;
-    const int r = v % 100;
-    const int o = v > 99 ? 3 : 0;
-    const char* fraction = r == 25 ? ":" : r == 50 ? ";" : r == 75 ? "<" : nullptr;
-    if (fraction != nullptr)
-        pieces.push_back ({ fraction, glyphFont (12.0f), { fractionX + o, y, 40, 10 } });
     if (isBend && v == 100)
-        pieces.push_back ({ "Full", words, { fractionX, y, 40, 10 } });
-    else if (v >= 100)
-        pieces.push_back ({ juce::String (v / 100), words, { wholeX + (r == 0 ? 5 : 0), y, 40, 10 } });
-    return pieces;
+        return "Full";
+    const int r = v % 100;
+    const char* fraction = r == 25 ? "1/4" : r == 50 ? "1/2" : r == 75 ? "3/4" : nullptr;
+    juce::String text;
+    if (v >= 100)
+        text << (v / 100);
+    if (fraction != nullptr)
+        text << (text.isEmpty() ? "" : " ") << fraction;
+    return text;
 }
 
-void VKTabStaffDrawing::drawAmount (int v, int fractionX, int wholeX, int y, bool isBend)
+std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, int x, int y, bool isBend, const juce::Font& words)
 {
-    for (const auto& piece : amountPieces (v, fractionX, wholeX, y, isBend, arial (readableHeight)))
-    {
-        setFont (piece.font);
-        p.text (piece.text, piece.box.getX(), piece.box.getY(), piece.box.getWidth(), piece.box.getHeight(), juce::Justification::centred);
-    }
+    // One line of text, centred in a 40-pixel box from x.
+    const auto text = amountText (v, isBend);
+    if (text.isEmpty())
+        return {};
+    return { { text, words, { x, y, 40, 10 } } };
+}
+
+void VKTabStaffDrawing::drawAmount (int v, int x, int baseline, bool isBend)
+{
     setFont (arial (readableHeight));
+    if (const auto text = amountText (v, isBend); text.isNotEmpty())
+        textOnBaseline (text, x, 40, baseline, juce::Justification::centred);
 }
 
 std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,
@@ -1251,7 +1332,10 @@ std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKT
     // The paper between the two notes' numbers on their row (a grace before the later number
     // counts as its start): from the earlier's right edge to the later's left one.
     const auto from = numberInk (previous, before), to = numberInk (beat, now);
-    const int left = from.isEmpty() ? previous.layoutX : from.getRight();
+    int left = from.isEmpty() ? previous.layoutX : from.getRight();
+    // After the earlier note's let-ring dots under its line.
+    if (before.effect.letRing)
+        left = juce::jmax (left, letRingLeft (previous, before) + letRingWidth);
     int right = to.isEmpty() ? beat.layoutX : to.getX();
     if (now.effect.grace && ! now.tiedDestination)
         right -= graceGap + (int) std::ceil (arial (readableHeight).getStringWidthFloat (juce::String (now.effect.graceFret)));
@@ -1292,10 +1376,14 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
                 continue;
             const auto [left, right] = between (beat, now, previous, before);
             if (before.effect.hammer)
-                wanted = juce::jmax (wanted, shortestArc + 2 - (right - left));
+                wanted = juce::jmax (wanted, shortestArc + 2 * slideGap - (right - left));
             if (slidesInto (before, now))
                 wanted = juce::jmax (wanted, shortestSlide + 2 * slideGap - (right - left));
         }
+    // A tie from the beat before, where its start moved right past let-ring dots or bend arrows.
+    for (const auto& now : beat.voices[0].notes)
+        if (now.tiedDestination && tiedFrom (now) == &previous)
+            wanted = juce::jmax (wanted, shortestTie - (beat.layoutX - tieStart (previous, now.string)));
     return wanted;
 }
 
@@ -1312,15 +1400,16 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
                 continue;
             const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
             const auto [left, right] = between (beat, now, previous, before);
-            if (before.effect.hammer && right - left >= 3)
+            if (before.effect.hammer && right - left >= 2 * slideGap + 2)
             {
                 mark (VKTabMark::hammer, now.string, {}, true);
-                // The stroke's ends half a pixel inside the columns of paper.
-                const float rx = (float) (right - left - 3) * 0.5f, cx = (float) left + 1.5f + rx;
+                // The stroke's ends half a pixel inside 2 columns of paper from each number.
+                const float rx = (float) (right - left - 2 * slideGap - 1) * 0.5f, cx = (float) left + (float) slideGap + 0.5f + rx;
+                // 2 rows clear of the numbers of the string over or under it.
                 if (now.string <= 3)
-                    p.halfEllipse (cx, (float) L + 1.0f, rx, 4.0f, true);
+                    p.halfEllipse (cx, (float) L + 1.0f, rx, 3.5f, true);
                 else
-                    p.halfEllipse (cx, (float) L - 1.0f, rx, 4.0f, false);
+                    p.halfEllipse (cx, (float) L - 1.0f, rx, 3.5f, false);
             }
             if (slidesInto (before, now) && right - left >= 2 * slideGap + 3)
             {

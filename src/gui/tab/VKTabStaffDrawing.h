@@ -24,6 +24,8 @@ public:
 
     // The beat drawn highlighted, or none.
     const VKTabBeat* currentBeat = nullptr;
+    // The marks the strip's layout lifts above their usual rows (VKTabStripLayout), or none.
+    const VKTabLifts* lifts = nullptr;
     // The player's four-string mode: other box shade, higher rests, "S" and "FXS" labels.
     bool fourStrings = false;
     // Only measures reaching into [clipLeft, clipRight) are walked (signs may stand a little
@@ -64,6 +66,15 @@ public:
     // Paper a grace keeps from its note's number; a slide's stroke from numbers; between two
     // words on one line. The shortest slide stroke and hammer arc.
     static constexpr int graceGap = 4, slideGap = 2, wordGap = 4, shortestSlide = 6, shortestArc = 6;
+    // The shortest tie drawn (columns from the tied-from number to the tied beat), the width of
+    // a note's let-ring dots.
+    static constexpr int shortestTie = 5, letRingWidth = 5;
+    // Rows of paper between two texts (or a text and a vibrato's wave) one over the other.
+    static constexpr int wordRows = 2;
+    // A whammy bar's sign: the glyph font's height for it, and the row under its ink (two rows of
+    // paper over the top string's numbers).
+    static constexpr float whammyHeight = 30.0f, bendHeight = 20.0f;
+    static constexpr int whammyBottom = 37;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
@@ -91,7 +102,8 @@ private:
     void drawFeelSigns();
     void drawRest (const VKTabBeat& beat, const VKTabVoice& voice);
     void drawNote (const VKTabBeat& beat, const VKTabNote& note);
-    void drawAmount (int value, int fractionX, int wholeX, int y, bool isBend);
+    // A whammy bar's amount centred in 40 columns from x.
+    void drawAmount (int value, int x, int baseline, bool isBend);
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
     // The columns between the numbers of a note and the one before it on its string (a grace
     // before the later number counts as its start): the earlier's right edge, the later's left.
@@ -108,6 +120,17 @@ private:
     // The inks of the beat's own numbers, and of the labels drawn for it above the staff.
     std::vector<juce::Rectangle<int>> ownNumbers (const VKTabBeat& beat) const;
     std::vector<juce::Rectangle<int>> labelsOf (const VKTabBeat& beat) const;
+    // Ties are drawn (not in the drawing that finds where a beat's bend arrows stand).
+    bool ties = true;
+    // The beat a tied note is tied from, or none.
+    const VKTabBeat* tiedFrom (const VKTabNote& note) const;
+    // The left column of a note's let-ring dots.
+    int letRingLeft (const VKTabBeat& beat, const VKTabNote& note) const;
+    // The column a tie on `string` from `from` starts after: the number's right edge, or its
+    // let-ring dots' or a bend arrow's there.
+    int tieStart (const VKTabBeat& from, int string) const;
+    // The inks of the bend arrows a beat draws.
+    std::vector<juce::Rectangle<int>> arrowsOf (const VKTabBeat& beat) const;
     // The beat before the one being drawn, while it is drawn.
     const VKTabBeat* previousBeat = nullptr;
     int nextMeasureX (int index) const;
@@ -148,19 +171,29 @@ private:
     juce::Rectangle<int> numberInk (const VKTabBeat& beat, const VKTabNote& note) const;
     // The marks already drawn for the current beat, which the next ones keep clear of too.
     std::vector<juce::Rectangle<int>> beatMarks;
+    // The bend amounts among them.
+    std::vector<juce::Rectangle<int>> beatAmounts;
     // A note's marks beside its number, each kept clear of every other number (see the .cpp).
     void drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade);
     void drawBend (const VKTabBeat& beat, const VKTabNote& note);
     void drawSlide (const VKTabBeat& beat, const VKTabNote& note);
-    // The pieces of a bend's or a whammy bar's amount: the fraction glyph and the whole tones
-    // (or "Full"), each a text in a box, the whole tones in `words`.
+    // A bend's amount as a text in a box (none below a quarter).
     struct Piece
     {
         juce::String text;
         juce::Font font;
         juce::Rectangle<int> box;
     };
-    static std::vector<Piece> amountPieces (int value, int fractionX, int wholeX, int y, bool isBend, const juce::Font& words);
+    static std::vector<Piece> amountPieces (int value, int x, int y, bool isBend, const juce::Font& words);
+
+public:
+    // A bend's or a whammy bar's amount (hundredths of a tone) as the strip writes it, in the
+    // label font whose digits are 9 pixels tall: the whole tones, then a quarter, half or three
+    // quarters written out ("1/4", "1 1/2"); "Full" for a bend of exactly a tone; nothing below
+    // a quarter.
+    static juce::String amountText (int value, bool isBend);
+
+private:
     // Where a beat's text starts: at the beat, or after a marker's name that reaches there.
     int beatTextX (const VKTabBeat& beat) const;
     // The index of the measure holding `beat` and of the beat in it, or -1s for a beat of no
@@ -183,6 +216,6 @@ private:
     void drawChordName (const VKTabBeat& beat, const juce::String& name);
     juce::Colour boxShade() const { return juce::Colour (fourStrings ? 0xe6d2d2c3u : 0xe6deded0u); }
 
-    VKTabPainter& p;
+    VKLiftedPainter p;
     const VKTabTrack& track;
 };

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace VKTabStripLayout
 {
@@ -18,9 +21,18 @@ constexpr int mostAtOnce = 64, tries = 10;
 
 // The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
 // across: how far the fresh item must move right, 0 when it stands clear.
+// A mark above the staff that touches another mark there of another kind is lifted to a row of
+// its own afterwards (lift), not moved right.
+bool liftedApart (const Item& a, const Item& b)
+{
+    return a.mark.kind != b.mark.kind && (a.mark.isLiftable() || b.mark.isLiftable());
+}
+
 int moveFor (const Item& fresh, const Item& placed)
 {
     if (fresh.mark.kind == VKTabMark::barline && placed.mark.kind == VKTabMark::barline)
+        return 0;
+    if (liftedApart (fresh, placed))
         return 0;
     if ((fresh.mark.between && placed.mark.kind == VKTabMark::barline) || (placed.mark.between && fresh.mark.kind == VKTabMark::barline))
         return 0;
@@ -78,7 +90,114 @@ void shift (VKTabTrack& t, int m, int b, int dx)
     }
     t.layoutWidth += dx;
 }
+// Marks that must stand clear of each other by `need` (the layout check's rule): how far `mark`
+// must be lifted above `other` to stand clear, or 0 when it already does (or lies beside it).
+int liftAbove (const std::vector<juce::Rectangle<int>>& mark, int lift, const std::vector<juce::Rectangle<int>>& other,
+               VKTabLayoutCheck::Paper need)
+{
+    int wanted = 0;
+    for (const auto& m : mark)
+        for (const auto& o : other)
+        {
+            const auto r = m.translated (0, -lift);
+            const int across = juce::jmax (o.getX() - r.getRight(), r.getX() - o.getRight());
+            const int down = juce::jmax (o.getY() - r.getBottom(), r.getY() - o.getBottom());
+            if (across < need.across && down < need.down)
+                wanted = juce::jmax (wanted, m.getBottom() + need.down - o.getY());
+        }
+    return wanted;
+}
+
+// Gives the liftable marks above the staff rows of their own (see the header).
+VKTabLifts lift (const std::vector<Item>& items)
+{
+    // Each liftable mark with everything drawn under the same name (a span's label and its dashed
+    // line) is one group; the other marks stay where they are.
+    std::map<std::tuple<int, int, int, int, bool>, Item> groups;
+    std::vector<Item> placed;
+    for (const auto& item : items)
+    {
+        if (item.ink.empty() || item.mark.kind == VKTabMark::stringLine)
+            continue;
+        if (! item.mark.isLiftable())
+        {
+            placed.push_back (item);
+            continue;
+        }
+        auto& group = groups[VKTabLifts::keyOf (item.mark)];
+        if (group.ink.empty())
+            group.mark = item.mark;
+        group.ink.insert (group.ink.end(), item.ink.begin(), item.ink.end());
+    }
+    std::vector<Item*> order;
+    for (auto& [key, group] : groups)
+        order.push_back (&group);
+    std::stable_sort (order.begin(), order.end(), [] (const Item* a, const Item* b) {
+        return std::make_pair (VKTabMark::liftOrder (a->mark.kind), a->bounds().getX())
+               < std::make_pair (VKTabMark::liftOrder (b->mark.kind), b->bounds().getX());
+    });
+
+    // The placed marks by the columns of 64 pixels they reach into.
+    constexpr int column = 64;
+    std::map<int, std::vector<size_t>> byColumn;
+    const auto file = [&] (size_t index) {
+        const auto b = placed[index].bounds();
+        for (int c = b.getX() / column - 1; c <= b.getRight() / column + 1; ++c)
+            byColumn[c].push_back (index);
+    };
+    for (size_t i = 0; i < placed.size(); ++i)
+        file (i);
+
+    VKTabLifts lifts;
+    int top = 0;
+    for (auto* group : order)
+    {
+        const auto b = group->bounds();
+        int rows = 0;
+        for (bool moved = true; moved;)
+        {
+            moved = false;
+            std::set<size_t> near;
+            for (int c = b.getX() / column; c <= b.getRight() / column; ++c)
+                if (const auto found = byColumn.find (c); found != byColumn.end())
+                    near.insert (found->second.begin(), found->second.end());
+            for (const auto index : near)
+            {
+                const auto& other = placed[index];
+                const int wanted = liftAbove (group->ink, rows, other.ink, VKTabLayoutCheck::paperNeeded (*group, other));
+                if (wanted > rows)
+                {
+                    rows = wanted;
+                    moved = true;
+                }
+            }
+        }
+        if (rows > 0)
+        {
+            lifts.rows[VKTabLifts::keyOf (group->mark)] = rows;
+            top = juce::jmin (top, b.getY() - rows);
+        }
+        for (auto& r : group->ink)
+            r.translate (0, -rows);
+        placed.push_back (*group);
+        file (placed.size() - 1);
+    }
+    // A row of paper over the highest lifted mark.
+    lifts.headroom = juce::jmax (0, 1 - top);
+    return lifts;
+}
 } // namespace
+
+Strip laidOut (const VKTabTrack& track, bool fourStrings)
+{
+    Strip strip { widened (track, fourStrings), {} };
+    VKTabInkPainter painter;
+    VKTabStaffDrawing drawing (painter, strip.track);
+    drawing.fourStrings = fourStrings;
+    drawing.drawStrip();
+    strip.lifts = lift (painter.items);
+    return strip;
+}
 
 VKTabTrack widened (const VKTabTrack& track, bool fourStrings)
 {

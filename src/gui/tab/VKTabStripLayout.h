@@ -1,12 +1,27 @@
 #pragma once
 
+#include "gui/tab/VKTabPainter.h"
 #include "tab/VKTabSong.h"
 
 // The strip's own spacing on top of the readers': a beat whose marks (a grace before its number,
 // a bend's label, a slide's stroke, a label beside the one before) would cover or touch what the
 // beats and bar lines before it draw is moved right, with everything after it, until they stand
 // clear. Beats with room keep their distances; the track grows by what was added.
+//
+// Then the marks above the staff that would touch another there (a label and a vibrato's wave, a
+// whammy sign and an accent, a chord name over a label) get rows of their own: each is lifted
+// just above what it touches, labels nearest the staff, then trill and whammy signs, vibrato
+// waves, chord names and beat texts. Where that takes a mark above the strip's top, the strip
+// gets rows there (`VKTabLifts::headroom`). Marks that touch nothing keep their rows.
 namespace VKTabStripLayout
 {
+struct Strip
+{
+    VKTabTrack track;
+    VKTabLifts lifts;
+};
+
+Strip laidOut (const VKTabTrack& track, bool fourStrings);
+// The track alone, its beats moved right where they need room.
 VKTabTrack widened (const VKTabTrack& track, bool fourStrings);
 }

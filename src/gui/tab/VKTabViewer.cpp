@@ -136,7 +136,9 @@ void VKTabViewer::trackSelected()
 
     tab->setTrack (song, index);
     tab->takePlayerBeat();
-    tab->setSize (tab->getTrack()->layoutWidth, viewport->getHeight() - viewport->getScrollBarThickness());
+    // Marks lifted over the strip's usual top move it down: its bottom rows (tuplet numbers) stay
+    // inside the component as far as the view has room.
+    tab->setSize (tab->getTrack()->layoutWidth, juce::jmax (viewport->getHeight() - viewport->getScrollBarThickness(), tab->getStripHeight()));
 
     const int x = tab->getCurrentBeatX();
     const auto pos = viewport->getViewPosition();
