@@ -878,7 +878,9 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
             // rows clear of the numbers of the string below.
             const int left = tieStart (*from, note.string);
             const int L = VKTabStaffDrawingDetail::stringY (s);
-            if (x - left >= shortestTie)
+            // The strip's layout gives a tie from the beat before its 6 columns; a tie from
+            // further back with less room is drawn as long as it can be.
+            if (x - left >= 5)
             {
                 mark (VKTabMark::tie, s, {}, true);
                 const float rx = (float) (x - left - 3) * 0.5f;

@@ -66,9 +66,9 @@ public:
     // Paper a grace keeps from its note's number; a slide's stroke from numbers; between two
     // words on one line. The shortest slide stroke and hammer arc.
     static constexpr int graceGap = 4, slideGap = 2, wordGap = 4, shortestSlide = 6, shortestArc = 6;
-    // The shortest tie drawn (columns from the tied-from number to the tied beat), the width of
-    // a note's let-ring dots.
-    static constexpr int shortestTie = 5, letRingWidth = 5;
+    // The columns a tie wants from the tied-from number (or what it starts after) to the tied
+    // beat: 6 of arc and 3 of paper; the width of a note's let-ring dots.
+    static constexpr int shortestTie = 9, letRingWidth = 5;
     // Rows of paper between two texts (or a text and a vibrato's wave) one over the other.
     static constexpr int wordRows = 2;
     // A whammy bar's sign: the glyph font's height for it, and the row under its ink (two rows of
