@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -335,25 +336,73 @@ struct BendShape
         return true;
     }
 
+    // The points the model keeps, with their values in the document's hundredths of a tone: a
+    // middle point only where it moves the pitch or holds it for a while.
+    std::vector<VKTabBendPoint> keptHundredths() const
+    {
+        std::vector<VKTabBendPoint> kept { { origin.position, originHundredths, false } };
+        if (middle1.position != origin.position && middle1.value != origin.value)
+            kept.push_back ({ middle1.position, middleHundredths, false });
+        if (middle2.position != middle1.position)
+            kept.push_back ({ middle2.position, middleHundredths, false });
+        kept.push_back ({ destination.position, destinationHundredths, false });
+        return kept;
+    }
+
     void appendTo (std::vector<VKTabBendPoint>& points) const
     {
-        points.push_back (origin);
-        if (middle1.position != origin.position && middle1.value != origin.value)
-            points.push_back (middle1);
-        if (middle2.position != middle1.position)
-            points.push_back (middle2);
-        points.push_back (destination);
+        for (auto point : keptHundredths())
+        {
+            point.value /= 25;
+            points.push_back (point);
+        }
     }
 
     // The bend's amount as the other formats state it: the highest of the points appendTo keeps.
     int32_t highestHundredths() const
     {
-        int32_t highest = std::max (originHundredths, destinationHundredths);
-        if ((middle1.position != origin.position && middle1.value != origin.value) || middle2.position != middle1.position)
-            highest = std::max (highest, middleHundredths);
-        return highest;
+        const auto kept = keptHundredths();
+        return std::max_element (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.value < b.value; })->value;
+    }
+
+    // A whammy bar's amount as the other formats state it: the furthest of the kept points from
+    // rest, up or down, as a positive number.
+    int32_t furthestHundredths() const
+    {
+        int32_t furthest = 0;
+        for (const auto& point : keptHundredths())
+            furthest = std::max (furthest, (int32_t) std::min<int64_t> (std::abs ((int64_t) point.value), std::numeric_limits<int32_t>::max()));
+        return furthest;
     }
 };
+
+// The whammy-bar type Guitar Pro 4 and 5 files give the shape of these points (values in
+// hundredths of a tone), so a score document's bar shows the sign theirs would. A bar that
+// leaves rest and comes back more than halfway is a dip (6, down) or an inverted dip (9, up);
+// one that stays further out is a dive (7). A bar already moved at the start is a release when
+// it snaps back to rest within a quarter of the beat (8 up from below, 11 down from above), and
+// a return (10) when it glides back.
+int32_t whammyTypeOf (const std::vector<VKTabBendPoint>& points)
+{
+    constexpr int32_t dip = 6, dive = 7, releaseUp = 8, invertedDip = 9, returnToRest = 10, releaseDown = 11;
+    constexpr int32_t snap = 300;   // a quarter of the 0..1200 positions
+    if (points.empty())
+        return dip;
+    const int32_t start = points.front().value;
+    if (start == 0)
+    {
+        const auto distance = [] (const VKTabBendPoint& p) { return std::abs ((int64_t) p.value); };
+        const auto& furthest = *std::max_element (points.begin(), points.end(),
+                                                  [&] (const auto& a, const auto& b) { return distance (a) < distance (b); });
+        if (distance (points.back()) * 2 >= distance (furthest) && furthest.value != 0)
+            return dive;
+        return furthest.value > 0 ? invertedDip : dip;
+    }
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].value == 0)
+            return (int64_t) points[i].position - points[i - 1].position > snap ? returnToRest : start < 0 ? releaseUp : releaseDown;
+    return returnToRest;
+}
 
 int noteValueOf (const juce::String& text)
 {
@@ -800,7 +849,6 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
                     else if (name == "WhammyBar")
                     {
                         effect.tremoloBar = true;
-                        effect.tremoloBarType = 6;
                         hasWhammy = true;
                     }
                     else
@@ -809,7 +857,11 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
                     }
                 }
                 if (hasWhammy)
+                {
                     whammy.appendTo (effect.tremoloBarPoints);
+                    effect.tremoloBarType = whammyTypeOf (whammy.keptHundredths());
+                    effect.tremoloBarValue = whammy.furthestHundredths();
+                }
             }
         }
 

@@ -373,6 +373,60 @@ TEST (GpifReader, NoteProperties)
     }
 }
 
+// Whammy bars of every type Guitar Pro 5 names, written once as a Guitar Pro 5 file (the type
+// byte, the amount and the points) and once as a score document (the points alone): the document's
+// bars are typed from their shapes and carry their amounts as the Guitar Pro 5 file's do.
+TEST (GpifReader, WhammyBarsAreTypedAndMeasuredAsInGuitarPro5Files)
+{
+    struct Case { const char* shape; int type; int amount; GpifWhammy points; };
+    const Case cases[] = {
+        // origin value and offset, middle value and offsets, destination value and offset
+        { "dip", 6, 50, { 0, 0, -50, 50, 50, 0, 100 } },
+        { "dip held at its depth", 6, 200, { 0, 0, -200, 25, 75, 0, 100 } },
+        { "dive", 7, 200, { 0, 0, -200, 75, 75, -200, 100 } },
+        { "dive from the start", 7, 25, { 0, 0, 0, 50, 50, -25, 100 } },
+        { "release up", 8, 100, { -100, 0, 0, 15, 15, 0, 100 } },
+        { "release up after a hold", 8, 75, { -75, 0, -75, 25, 50, 0, 60 } },
+        { "inverted dip", 9, 150, { 0, 0, 150, 50, 50, 0, 100 } },
+        { "inverted dip coming back past rest", 9, 100, { 0, 0, 100, 50, 50, -25, 100 } },
+        { "return", 10, 75, { -75, 0, -75, 50, 50, 0, 100 } },
+        { "return from above", 10, 100, { 100, 0, 50, 50, 50, 0, 100 } },
+        { "release down", 11, 50, { 50, 0, 0, 15, 15, 0, 100 } },
+    };
+    std::vector<std::vector<GpBeat>> guitarProBars;
+    std::vector<std::vector<GpifBeat>> documentBars;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        if (i % 4 == 0)
+        {
+            guitarProBars.emplace_back();
+            documentBars.emplace_back();
+        }
+        auto gp = quarter (1, 5);
+        gp.effects = whammyEffect (cases[i].type, cases[i].amount, guitarProPoints (cases[i].points));
+        guitarProBars.back().push_back (gp);
+        auto document = quarterOn (5, 5);
+        document.whammy = cases[i].points;
+        documentBars.back().push_back (document);
+    }
+    const auto gp5 = readSong (simpleSong (GpVersion::v510, guitarProBars));
+    const auto gpx = readGpif (writeGpif (oneTrackSong (documentBars)));
+    ASSERT_TRUE (gp5) << gp5.error;
+    ASSERT_TRUE (gpx) << gpx.error;
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& fromGp5 = beatsOf (gp5, i / 4).at (i % 4).effect;
+        const auto& fromGpx = beatsOf (gpx, i / 4).at (i % 4).effect;
+        ASSERT_TRUE (fromGp5.tremoloBar && fromGpx.tremoloBar) << c.shape;
+        EXPECT_EQ (fromGp5.tremoloBarType, c.type) << c.shape;
+        EXPECT_EQ (fromGpx.tremoloBarType, fromGp5.tremoloBarType) << c.shape;
+        EXPECT_EQ (fromGpx.tremoloBarValue, fromGp5.tremoloBarValue) << c.shape;
+        EXPECT_EQ (fromGpx.tremoloBarValue, c.amount) << c.shape;
+    }
+}
+
 TEST (GpifLinking, GraceBeatsFoldIntoTheBeatAfterThem)
 {
     GpifBeat grace = quarterOn (5, 3);

@@ -371,3 +371,28 @@ TEST_F (TabFixtures, AFullBendIsFourQuarterTonesInEveryFormat)
     for (const auto& [name, expected] : cases)
         EXPECT_EQ (bentPeaks (name), expected) << name;
 }
+
+// Whammy bars carry a type and an amount in hundredths of a tone in every format: the Guitar Pro
+// 4 and 5 files store theirs; the GPX score document's come from the points. The dip in the
+// Effects songs (down a tone and back) reads alike in all three files; the GPX file also has a
+// return from a tone down, a dive held a tone down, and a rise of six tones that comes back a
+// little below rest.
+TEST_F (TabFixtures, WhammyBarsCarryTheirTypeAndAmountInEveryFormat)
+{
+    const std::pair<const char*, std::vector<std::pair<int, int>>> cases[] = {
+        { "Effects.gp4", { { 6, 100 } } },
+        { "Effects.gp5", { { 6, 100 } } },
+        { "effects.gpx", { { 6, 100 }, { 10, 100 }, { 7, 100 }, { 9, 600 } } },
+    };
+    for (const auto& [name, expected] : cases)
+    {
+        const auto r = readFixture (name);
+        ASSERT_TRUE (r) << name;
+        std::vector<std::pair<int, int>> whammies;
+        for (const auto& measure : r.song->tracks.at (0).measures)
+            for (const auto& beat : measure.beats)
+                if (beat.effect.tremoloBar)
+                    whammies.emplace_back (beat.effect.tremoloBarType, beat.effect.tremoloBarValue);
+        EXPECT_EQ (whammies, expected) << name;
+    }
+}

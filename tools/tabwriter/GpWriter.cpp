@@ -102,6 +102,15 @@ std::vector<uint8_t> tempoChange (GpVersion version, int tempo)
     return out.data();
 }
 
+std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points)
+{
+    GpBytes out;
+    out.byte (0).byte (0x04).byte (type).int32 (amount).int32 ((int) points.size());
+    for (const auto& [position, value] : points)
+        out.int32 (position).int32 (value).byte (0);
+    return out.data();
+}
+
 void writeNote (GpBytes& out, GpVersion version, const GpNote& n)
 {
     const bool gp5 = isGP5 (version);

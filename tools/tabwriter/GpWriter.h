@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace GrwTabWriter
 {
@@ -88,6 +89,11 @@ GpBytes writeSong (const GpSong& song);
 // The bytes of a mix table change that sets the tempo only (every other item -1), for
 // GpBeat::mixTable.
 std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
+
+// The beat-effect bytes of a whammy bar alone (Guitar Pro 4 and 5), for GpBeat::effects: the
+// type byte (6 dip ... 11 release down), the amount in hundredths of a tone and the points, each
+// a position 0..60 and a value in hundredths of a tone.
+std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points);
 
 // Single records, for files assembled by hand.
 void writeBeat (GpBytes& out, GpVersion version, const GpBeat& beat);

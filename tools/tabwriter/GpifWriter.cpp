@@ -26,6 +26,18 @@ void valueProperty (juce::XmlElement& properties, const char* name, const char* 
     add (*property (properties, name), valueTag, value);
 }
 
+// A bend's or a whammy bar's points as properties named after the prefix ("Bend", "WhammyBar").
+void pointProperties (juce::XmlElement& properties, const juce::String& prefix, const GpifBend& shape)
+{
+    const std::pair<const char*, int> points[] = {
+        { "OriginValue", shape.originValue },           { "OriginOffset", shape.originOffset },
+        { "MiddleValue", shape.middleValue },           { "MiddleOffset1", shape.middleOffset1 },
+        { "MiddleOffset2", shape.middleOffset2 },       { "DestinationValue", shape.destinationValue },
+        { "DestinationOffset", shape.destinationOffset } };
+    for (const auto& [name, value] : points)
+        valueProperty (properties, (prefix + name).toRawUTF8(), "Float", juce::String (value));
+}
+
 juce::String joined (const std::vector<int>& numbers)
 {
     juce::StringArray items;
@@ -126,8 +138,17 @@ juce::String writeGpif (const GpifSong& song)
                         add (*b, "FreeText", beat.freeText);
                     if (beat.tremolo.isNotEmpty())
                         add (*b, "Tremolo", beat.tremolo);
-                    if (beat.brush.isNotEmpty())
-                        add (*property (*add (*b, "Properties"), "Brush"), "Direction", beat.brush);
+                    if (beat.brush.isNotEmpty() || beat.whammy.has_value())
+                    {
+                        auto* properties = add (*b, "Properties");
+                        if (beat.brush.isNotEmpty())
+                            add (*property (*properties, "Brush"), "Direction", beat.brush);
+                        if (beat.whammy.has_value())
+                        {
+                            property (*properties, "WhammyBar");
+                            pointProperties (*properties, "WhammyBar", *beat.whammy);
+                        }
+                    }
 
                     std::vector<int> noteIds;
                     for (const auto& n : beat.notes)
@@ -171,15 +192,8 @@ juce::String writeGpif (const GpifSong& song)
                         }
                         if (n.bend.has_value())
                         {
-                            const auto& bend = *n.bend;
                             property (*properties, "Bended");
-                            const std::pair<const char*, int> points[] = {
-                                { "BendOriginValue", bend.originValue },           { "BendOriginOffset", bend.originOffset },
-                                { "BendMiddleValue", bend.middleValue },           { "BendMiddleOffset1", bend.middleOffset1 },
-                                { "BendMiddleOffset2", bend.middleOffset2 },       { "BendDestinationValue", bend.destinationValue },
-                                { "BendDestinationOffset", bend.destinationOffset } };
-                            for (const auto& [name, value] : points)
-                                valueProperty (*properties, name, "Float", juce::String (value));
+                            pointProperties (*properties, "Bend", *n.bend);
                         }
                         noteIds.push_back (noteId++);
                     }
@@ -197,6 +211,17 @@ juce::String writeGpif (const GpifSong& song)
 
     return root.toString();
 }
+
+std::vector<std::pair<int, int>> guitarProPoints (const GpifBend& shape)
+{
+    const auto at = [] (int offset) { return offset * 60 / 100; };
+    std::vector<std::pair<int, int>> points { { at (shape.originOffset), shape.originValue }, { at (shape.middleOffset1), shape.middleValue } };
+    if (shape.middleOffset2 != shape.middleOffset1)
+        points.emplace_back (at (shape.middleOffset2), shape.middleValue);
+    points.emplace_back (at (shape.destinationOffset), shape.destinationValue);
+    return points;
+}
+
 GpifNote gpifNote (int string, int fret)
 {
     GpifNote n;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace GrwTabWriter
@@ -15,6 +16,9 @@ struct GpifBend
     int middleValue = 0, middleOffset1 = 50, middleOffset2 = 50;
     int destinationValue = 0, destinationOffset = 100;  // values in hundredths of a semitone x 50
 };
+
+// A whammy bar's points, named as a bend's (prefix "WhammyBar" instead of "Bend").
+using GpifWhammy = GpifBend;
 
 struct GpifNote
 {
@@ -41,6 +45,7 @@ struct GpifBeat
     juce::String freeText;
     juce::String tremolo;               // "1/2", "1/4", "1/8"; empty for none
     juce::String brush;                 // "Up" or "Down"; empty for none
+    std::optional<GpifWhammy> whammy;
     std::vector<GpifNote> notes;        // none: a rest
 };
 
@@ -74,6 +79,10 @@ struct GpifSong
 };
 
 juce::String writeGpif (const GpifSong& song);
+
+// A bend's or a whammy bar's points as Guitar Pro 3 to 5 files store them: each a position
+// 0..60 and a value in hundredths of a tone.
+std::vector<std::pair<int, int>> guitarProPoints (const GpifBend& shape);
 
 // A note at a fret of a string (0 the lowest), and a beat of a note value and its notes.
 GpifNote gpifNote (int string, int fret);
