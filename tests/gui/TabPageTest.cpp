@@ -9,6 +9,7 @@
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabPainter.h"
+#include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabViewer.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "gui/widgets/VKLabels.h"
@@ -390,6 +391,46 @@ TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
     EXPECT_EQ (page->viewer->viewport->getViewPositionX(), 0);
     tab.setCurrentBeat (5, 0);
     EXPECT_EQ (tab.getCurrentBeat(), nullptr);
+}
+
+TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
+{
+    // A plain song wider than the view fills it without scrolling up and down.
+    auto plain = std::make_unique<VKTabSong>();
+    plain->tracks.push_back (guitarTrack (12));
+    install (std::move (plain));
+    page->songLoaded();
+    auto& tab = *page->viewer->tab;
+    auto& view = *page->viewer->viewport;
+    EXPECT_EQ (tab.getHeadroom(), 0);
+    EXPECT_EQ (tab.getHeight(), view.getHeight() - view.getScrollBarThickness());
+    EXPECT_FALSE (view.getVerticalScrollBar().isVisible());
+
+    // A beat with a vibrato, a label, a chord name and a text, in a measure of triplets: its marks
+    // stack over the usual top, so the strip draws lower; the tuplet numbers at its foot stay
+    // reachable, scrolling up and down.
+    auto crowded = std::make_unique<VKTabSong>();
+    auto track = guitarTrack (12);
+    auto& beat = track.measures[1].beats[1];
+    beat.hasVibrato = beat.hasPalmMute = true;
+    beat.effect.chord.name = " Am7";
+    beat.text = " slow";
+    track.measures[1].tupletGroups.push_back ({ 0, 2 });
+    for (int b = 0; b < 3; ++b)
+        track.measures[1].beats[(size_t) b].voices[0].duration.tupletEnters = 3;
+    crowded->tracks.push_back (track);
+    install (std::move (crowded));
+    page->songLoaded();
+    const int headroom = tab.getHeadroom();
+    EXPECT_GT (headroom, 0);
+    EXPECT_EQ (tab.getHeight(), headroom + 165);
+    EXPECT_TRUE (view.getVerticalScrollBar().isVisible());
+    const auto image = tab.createComponentSnapshot ({ 0, 0, 200, tab.getHeight() }, false);
+    const auto grey = juce::Colour (VKTabStaffDrawing::greyArgb);
+    EXPECT_EQ (image.getPixelAt (60, 43 + headroom), grey) << "the top string line moved down by the rows added";
+    EXPECT_NE (image.getPixelAt (60, 43), grey);
+    view.setViewPosition (0, headroom);
+    GuiTest::save (page->viewer->createComponentSnapshot (page->viewer->getLocalBounds()), "tab-page-lifted-foot");
 }
 
 TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)

@@ -408,12 +408,14 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
     const MarkCase marks[] = {
         { "trill fret, centred 15 right", [] (auto&, auto& n) { n.effect.trill = true; n.effect.trillFret = 7; }, "(7)", 115 - 20, -1, {}, {} },
         { "bend glyph", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendType = 1; n.effect.bendValue = 50; }, "e", 105, 41, {}, {} },
-        // Amounts written out, centred over the arrow's tip (12 right of the beat) or the sign.
+        // Amounts written out, centred over the arrow's tip (12 right of the beat).
         { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 92, 32, {}, {} },
         { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 92, 32, {}, {} },
         { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, -1, {}, {} },
         { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, -1, {}, {} },
-        { "whammy amount", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1 1/2", 80, -1, {}, {} },
+        // Its amount 3 columns right of the dip's V, on the sign's rows.
+        { "whammy amount", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1 1/2", 106, -1, {}, {} },
+        { "whammy amount without a sign", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 12; b.effect.tremoloBarValue = 50; }, "1/2", 80, -1, {}, {} },
         // Lowered from y 43 so a row of paper stays under the number.
         { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 46, {}, {} },
         { "staccato", [] (auto& b, auto&) { b.hasStaccato = true; }, nullptr, 0, 0, { { 99, 36, 2, 2 } }, {} },

@@ -56,6 +56,7 @@ struct DenseBeat
 {
     int length = 16;        // in sixty-fourths
     std::vector<DenseNote> notes;   // none: a rest
+    int whammy = -1;        // which whammy bar (whammyShape); -1 none
 };
 
 // A track's bars, crowded: each beat takes the next effect on the next string, so every effect
@@ -65,6 +66,7 @@ std::vector<std::vector<DenseBeat>> denseBars (juce::Random& random, int strings
     std::vector<std::vector<DenseBeat>> result;
     int effect = 0, string = 1, variant = 0, beatCount = 0;
     std::map<int, DenseNote> partner;       // string -> the note the next beat must hold there
+    int whammies = 0;
     for (int bar = 0; bar < bars; ++bar)
     {
         std::vector<DenseBeat> beats;
@@ -154,6 +156,9 @@ std::vector<std::vector<DenseBeat>> denseBars (juce::Random& random, int strings
                 string = 1;
                 effect = (effect + 1) % (int) Effect::count;
             }
+            // Every fifth beat a whammy bar, its types and amounts in turn.
+            if (beatCount % 5 == 0)
+                beat.whammy = whammies++;
             beats.push_back (beat);
         }
         result.push_back (beats);
@@ -162,6 +167,25 @@ std::vector<std::vector<DenseBeat>> denseBars (juce::Random& random, int strings
 }
 
 constexpr int bendAmounts[] = { 25, 50, 75, 100, 150, 200, 250, 300 };
+
+// Whammy bar w: the types Guitar Pro 5 names in turn (6 dip, 7 dive, 8 release up, 9 inverted
+// dip, 10 return, 11 release down), each at every amount in hundredths of a tone.
+constexpr int whammyAmounts[] = { 25, 50, 75, 100, 150, 200 };
+int whammyType (int w) { return 6 + w % 6; }
+int whammyAmount (int w) { return whammyAmounts[(w / 6) % 6]; }
+GpifWhammy whammyShape (int w)
+{
+    const int a = whammyAmount (w);
+    switch (whammyType (w))
+    {
+        case 6: return { 0, 0, -a, 50, 50, 0, 100 };
+        case 7: return { 0, 0, -a, 75, 75, -a, 100 };
+        case 8: return { -a, 0, 0, 15, 15, 0, 100 };
+        case 9: return { 0, 0, a, 50, 50, 0, 100 };
+        case 10: return { -a, 0, -a, 50, 50, 0, 100 };
+        default: return { a, 0, 0, 15, 15, 0, 100 };
+    }
+}
 
 //==============================================================================
 // Guitar Pro 5.
@@ -273,6 +297,8 @@ std::vector<uint8_t> guitarPro5 (juce::Random& random, int bars)
                     beat.status = 0x02;
                 for (const auto& n : d.notes)
                     beat.notes.push_back (gpNote (n));
+                if (d.whammy >= 0)
+                    beat.effects = whammyEffect (whammyType (d.whammy), whammyAmount (d.whammy), guitarProPoints (whammyShape (d.whammy)));
                 voices[0].push_back (beat);
             }
             song.measures[(size_t) b].push_back (voices);
@@ -355,6 +381,8 @@ std::vector<uint8_t> gpx (juce::Random& random, int bars)
                     note.slideFlags = n.slideOn ? 1 : n.slideIn == 4 ? 16 : 32;
                 beat.notes.push_back (note);
             }
+            if (d.whammy >= 0)
+                beat.whammy = whammyShape (d.whammy);
             if (! graces.empty())
             {
                 auto grace = gpifBeat ("32nd", graces);

@@ -7,6 +7,8 @@
 
 #include <BinaryDataTab.h>
 
+#include <algorithm>
+
 VKTab::VKTab (VKTabPlayer* p, juce::Viewport* v, VKPluginController* c) : player (p), viewport (v), controller (c)
 {
     tripletFeelEighthImage = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size);
@@ -42,8 +44,12 @@ int VKTab::getHeadroom() const
 
 int VKTab::getStripHeight() const
 {
-    // The tuplet numbers' boxes under the beams end at row 164.
-    return getHeadroom() + 166;
+    // The stems and beams end at row 150, the tuplet numbers' boxes under them at row 164.
+    const auto* t = getTrack();
+    const bool tuplets = t != nullptr && std::any_of (t->measures.begin(), t->measures.end(), [] (const VKTabMeasure& m) {
+                             return ! m.tupletGroups.empty();
+                         });
+    return getHeadroom() + (tuplets ? 165 : 151);
 }
 
 void VKTab::setCurrentBeat (int measure, int beat)

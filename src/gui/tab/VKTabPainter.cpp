@@ -42,9 +42,9 @@ int VKTabMark::liftOrder (Kind kind)
 {
     switch (kind)
     {
-        case label: return 0;
-        case trill: return 1;
-        case whammy: return 2;
+        case whammy: return 0;
+        case label: return 1;
+        case trill: return 2;
         case vibrato: return 3;
         case chordName: return 4;
         case beatText: return 5;

@@ -48,8 +48,9 @@ struct VKTabMark
     // Texts that read as words (labels, names, amounts): they keep more room from each other.
     bool isWord() const;
     // Marks above the staff that the strip's layout may lift to a row of their own, higher than
-    // their usual one, where they would touch another (labels, the trill sign, whammy signs,
-    // vibrato waves, chord names, beat texts), in the order they are given rows.
+    // their usual one, where they would touch another, in the order they are given rows: whammy
+    // signs (on the row over the top string's numbers), labels, the trill sign, vibrato waves,
+    // chord names, beat texts.
     static int liftOrder (Kind);
     bool isLiftable() const { return liftOrder (kind) >= 0; }
 };

@@ -532,22 +532,28 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         // 11. Whammy bar.
         if (beat.effect.tremoloBar)
         {
-            // Its sign as tall as a bend's arrow is wide, 9 pixels in strokes a pixel wide, just
-            // over the top string's numbers; its amount two rows over the sign.
+            // Its sign 9 pixels tall in strokes a pixel wide, centred over the beat just above the
+            // top string's numbers, and its amount beside it on the same rows.
             mark (VKTabMark::whammy, 0, amountText (beat.effect.tremoloBarValue, false));
             const int type = beat.effect.tremoloBarType;
             static const char* const glyphs[] = { "t", "u", "v", "w", "x", "y" };
-            int amountBaseline = whammyBottom - 11;
+            int amountX = x - 20;
+            auto amountJustification = juce::Justification::centred;
             if (type >= 6 && type <= 11)
             {
                 setFont (glyphFont (whammyHeight));
-                const auto glyph = (juce::juce_wchar) glyphs[type - 6][0];
-                const auto outline = VKTabInk::glyphOutline (font, glyph);
+                const auto glyph = juce::String::charToString ((juce::juce_wchar) glyphs[type - 6][0]);
+                const auto outline = VKTabInk::glyphOutline (font, glyph[0]);
                 const int baseline = whammyBottom - (int) std::ceil (outline.getBottom());
-                textOnBaseline (juce::String::charToString (glyph), type == 9 ? x - 28 : x - 27, 48, baseline, juce::Justification::centred);
-                amountBaseline = baseline + (int) std::floor (outline.getY()) - wordRows;
+                const int left = type == 9 ? x - 28 : x - 27;
+                textOnBaseline (glyph, left, 48, baseline, juce::Justification::centred);
+                const auto ink = VKTabStaffDrawingDetail::textInk (font, glyph, baselineBox (left, 48, baseline), juce::Justification::centred);
+                amountX = ink.getRight() + whammyGap;
+                amountJustification = juce::Justification::left;
             }
-            drawAmount (beat.effect.tremoloBarValue, x - 20, amountBaseline, false);
+            setFont (arial (readableHeight));
+            if (const auto amount = amountText (beat.effect.tremoloBarValue, false); amount.isNotEmpty())
+                textOnBaseline (amount, amountX, 40, whammyBottom, amountJustification);
         }
 
         // 12. Chord name and text.
@@ -1189,16 +1195,21 @@ float VKTabStaffDrawing::digitInk (const juce::Font& f)
 void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
                                         std::pair<int, int> rows)
 {
+    const auto box = baselineBox (x, w, baseline);
+    const auto justification = horizontal.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
+    if (rows.second > rows.first)
+        p.textInRows (text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification, rows.first, rows.second);
+    else
+        p.text (text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification);
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::baselineBox (int x, int w, int baseline) const
+{
     // The painter centres the font's height in the box: its baseline then lies at
     // y + (h - height) / 2 + ascent, rounded to whole pixels when the glyphs are drawn.
     const int h = (int) std::ceil (font.getHeight()) + 2;
     const float offset = ((float) h - font.getHeight()) * 0.5f + font.getAscent();
-    const auto justification = horizontal.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
-    const int y = baseline - juce::roundToInt (offset);
-    if (rows.second > rows.first)
-        p.textInRows (text, x, y, w, h, justification, rows.first, rows.second);
-    else
-        p.text (text, x, y, w, h, justification);
+    return { x, baseline - juce::roundToInt (offset), w, h };
 }
 
 VKTabStaffDrawing::FretLayout VKTabStaffDrawing::layoutFret (const juce::Font& f, const juce::String& text, int x, int lineY,
@@ -1319,13 +1330,6 @@ std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, in
     if (text.isEmpty())
         return {};
     return { { text, words, { x, y, 40, 10 } } };
-}
-
-void VKTabStaffDrawing::drawAmount (int v, int x, int baseline, bool isBend)
-{
-    setFont (arial (readableHeight));
-    if (const auto text = amountText (v, isBend); text.isNotEmpty())
-        textOnBaseline (text, x, 40, baseline, juce::Justification::centred);
 }
 
 std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,

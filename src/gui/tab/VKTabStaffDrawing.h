@@ -71,10 +71,11 @@ public:
     static constexpr int shortestTie = 9, letRingWidth = 5;
     // Rows of paper between two texts (or a text and a vibrato's wave) one over the other.
     static constexpr int wordRows = 2;
-    // A whammy bar's sign: the glyph font's height for it, and the row under its ink (two rows of
-    // paper over the top string's numbers).
+    // A whammy bar's sign: the glyph font's height for it, and the row under its ink and its
+    // amount's (two rows of paper over the top string's numbers), the columns between them. The
+    // glyph font's height for bend arrows.
     static constexpr float whammyHeight = 30.0f, bendHeight = 20.0f;
-    static constexpr int whammyBottom = 37;
+    static constexpr int whammyBottom = 37, whammyGap = 3;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
@@ -102,8 +103,6 @@ private:
     void drawFeelSigns();
     void drawRest (const VKTabBeat& beat, const VKTabVoice& voice);
     void drawNote (const VKTabBeat& beat, const VKTabNote& note);
-    // A whammy bar's amount centred in 40 columns from x.
-    void drawAmount (int value, int x, int baseline, bool isBend);
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
     // The columns between the numbers of a note and the one before it on its string (a grace
     // before the later number counts as its start): the earlier's right edge, the later's left.
@@ -139,6 +138,8 @@ private:
     // With rows, only the rows [rows.first, rows.second) are shown.
     void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
                          std::pair<int, int> rows = { 0, 0 });
+    // The box textOnBaseline hands the painter for a text in the current font.
+    juce::Rectangle<int> baselineBox (int x, int w, int baseline) const;
     void setFont (const juce::Font& f);
     // Tells the painter what the next operations draw, for the layout check: an item of the
     // measure and beat being drawn.

@@ -21,11 +21,18 @@ constexpr int mostAtOnce = 64, tries = 10;
 
 // The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
 // across: how far the fresh item must move right, 0 when it stands clear.
-// A mark above the staff that touches another mark there of another kind is lifted to a row of
-// its own afterwards (lift), not moved right.
+// Marks above the staff that touch are lifted apart afterwards (lift), not moved right: two
+// liftable marks of different kinds, a vibrato's wave and anything (it is drawn after its
+// measure's beats), a label and a measure number (a hammer's "H" over a bar line). A liftable
+// mark touching another fixed mark is moved right with its beat.
 bool liftedApart (const Item& a, const Item& b)
 {
-    return a.mark.kind != b.mark.kind && (a.mark.isLiftable() || b.mark.isLiftable());
+    const auto is = [&] (VKTabMark::Kind one, VKTabMark::Kind other) {
+        return (a.mark.kind == one && b.mark.kind == other) || (a.mark.kind == other && b.mark.kind == one);
+    };
+    if (a.mark.kind == VKTabMark::vibrato || b.mark.kind == VKTabMark::vibrato)
+        return true;
+    return (a.mark.kind != b.mark.kind && a.mark.isLiftable() && b.mark.isLiftable()) || is (VKTabMark::label, VKTabMark::measureNumber);
 }
 
 int moveFor (const Item& fresh, const Item& placed)
@@ -149,7 +156,7 @@ VKTabLifts lift (const std::vector<Item>& items)
         file (i);
 
     VKTabLifts lifts;
-    int top = 0;
+    int top = 1;
     for (auto* group : order)
     {
         const auto b = group->bounds();

@@ -10,7 +10,7 @@
 //
 // Then the marks above the staff that would touch another there (a label and a vibrato's wave, a
 // whammy sign and an accent, a chord name over a label) get rows of their own: each is lifted
-// just above what it touches, labels nearest the staff, then trill and whammy signs, vibrato
+// just above what it touches, whammy signs nearest the staff, then labels, trill signs, vibrato
 // waves, chord names and beat texts. Where that takes a mark above the strip's top, the strip
 // gets rows there (`VKTabLifts::headroom`). Marks that touch nothing keep their rows.
 namespace VKTabStripLayout

@@ -29,7 +29,9 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     addAndMakeVisible (*viewport);
     viewport->setLookAndFeel (&VKLookAndFeelV1::getDefault());
     viewport->getHorizontalScrollBar().setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
-    viewport->setScrollBarsShown (false, true);
+    // Across, always; up and down only for a strip whose marks lifted over its usual top make it
+    // taller than the view.
+    viewport->setScrollBarsShown (true, true);
 
     setSize (1050, 201);
 
@@ -136,8 +138,8 @@ void VKTabViewer::trackSelected()
 
     tab->setTrack (song, index);
     tab->takePlayerBeat();
-    // Marks lifted over the strip's usual top move it down: its bottom rows (tuplet numbers) stay
-    // inside the component as far as the view has room.
+    // Marks lifted over the strip's usual top move it down; where that leaves the stems, beams or
+    // tuplet numbers under the view, the strip is taller and scrolls up and down too.
     tab->setSize (tab->getTrack()->layoutWidth, juce::jmax (viewport->getHeight() - viewport->getScrollBarThickness(), tab->getStripHeight()));
 
     const int x = tab->getCurrentBeatX();
