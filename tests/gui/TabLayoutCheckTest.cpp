@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 // The tab page's layout check: over crowded songs the project makes and the real songs of the
 // collection, no two marks touch; and the check does see marks that touch or a grace off its row.
 namespace TabLayoutCheckTests
@@ -63,6 +66,8 @@ juce::StringArray problemsOf (const void* data, size_t size, const juce::String&
     return lines;
 }
 
+std::vector<Item> drawnLaidOut (const VKTabStripLayout::Strip& strip);
+
 juce::String firstLines (const juce::StringArray& lines)
 {
     juce::StringArray shown;
@@ -83,6 +88,73 @@ TEST (TabLayoutCheck, CrowdedSongsOfEverySeedLayOutWithoutCollisions)
             EXPECT_GT (marks, 600) << file.name;
             EXPECT_TRUE (problems.isEmpty()) << problems.size() << " collisions\n" << firstLines (problems);
         }
+}
+
+TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
+{
+    // What the check above passes must be there to pass, in both formats: a vibrato over and
+    // beside every label, slides out of let-ring notes, ties from two-string bends, labels over
+    // measure numbers, amounts inside the staff, whammy bars of every type.
+    GrwLookRegistry::get();
+    for (const auto* format : { ".gp5", ".gpx" })
+    {
+        std::map<juce::String, int> found;
+        std::set<int> whammyTypes;
+        for (const uint32_t seed : { 1u, 2u, 3u, 4u })
+            for (const auto& file : GrwTabWriter::denseSongs (seed))
+            {
+                if (! file.name.endsWith (format))
+                    continue;
+                const auto song = VKTabFileReader::readData (file.bytes.data(), file.bytes.size(), file.name);
+                ASSERT_TRUE (song) << file.name;
+                for (const auto& track : song.song->tracks)
+                {
+                    for (const auto& m : track.measures)
+                        for (const auto& b : m.beats)
+                            if (b.effect.tremoloBar)
+                                whammyTypes.insert (b.effect.tremoloBarType);
+                    const auto items = drawnLaidOut (VKTabStripLayout::laidOut (track, false));
+                    const auto at = [&] (VKTabMark::Kind kind, int measure, int beat, int string = -1) {
+                        return std::any_of (items.begin(), items.end(), [&] (const Item& i) {
+                            return i.mark.kind == kind && i.mark.measure == measure && i.mark.beat == beat && (string < 0 || i.mark.string == string);
+                        });
+                    };
+                    for (const auto& i : items)
+                    {
+                        const auto& m = i.mark;
+                        if (m.kind == VKTabMark::label)
+                            for (const auto& word : juce::StringArray::fromTokens (m.what, " ", ""))
+                            {
+                                // Over: its wave spans the label's columns.
+                                found["vibrato over " + word] += std::any_of (items.begin(), items.end(), [&] (const Item& v) {
+                                    return v.mark.kind == VKTabMark::vibrato && v.bounds().getX() <= i.bounds().getRight()
+                                           && v.bounds().getRight() >= i.bounds().getX();
+                                }) ? 1 : 0;
+                                found["vibrato beside " + word] += at (VKTabMark::vibrato, m.measure, m.beat - 1) || at (VKTabMark::vibrato, m.measure, m.beat + 1) ? 1 : 0;
+                            }
+                        if (m.kind == VKTabMark::slide && m.beat > 0)
+                            found["slide after let ring"] += at (VKTabMark::letRing, m.measure, m.beat - 1, m.string) ? 1 : 0;
+                        if (m.kind == VKTabMark::tie && m.beat > 0)
+                        {
+                            int arrows = 0;
+                            for (const auto& a : items)
+                                arrows += a.mark.kind == VKTabMark::bendArrow && a.mark.measure == m.measure && a.mark.beat == m.beat - 1 ? 1 : 0;
+                            found["tie from a two-string bend"] += arrows >= 2 ? 1 : 0;
+                        }
+                        if (m.kind == VKTabMark::label && m.between && m.beat == 0 && m.measure > 0)
+                            ++found["label over a measure number"];
+                        if (m.kind == VKTabMark::bendLabel && ! i.shade.empty())
+                            ++found["amount inside the staff"];
+                    }
+                }
+            }
+        for (const auto* combination : { "vibrato over PM", "vibrato beside PM", "vibrato over NH", "vibrato beside NH", "vibrato over SO",
+                                         "vibrato beside SO", "vibrato over SI", "vibrato beside SI", "vibrato over H", "vibrato beside H",
+                                         "vibrato over P", "vibrato beside P", "vibrato over LS", "vibrato beside LS", "slide after let ring",
+                                         "tie from a two-string bend", "label over a measure number", "amount inside the staff" })
+            EXPECT_GT (found[combination], 0) << format << ": " << combination;
+        EXPECT_EQ (whammyTypes, (std::set<int> { 6, 7, 8, 9, 10, 11 })) << format;
+    }
 }
 
 TEST (TabLayoutCheck, EverySongOfTheCollectionLaysOutWithoutCollisions)

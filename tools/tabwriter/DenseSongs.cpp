@@ -105,8 +105,13 @@ std::vector<std::vector<DenseBeat>> denseBars (juce::Random& random, int strings
                 DenseNote note { s, random.nextInt (25), e, variant++, false };
                 if (e == Effect::legatoSlide || e == Effect::hammer)
                 {
-                    note.fret = e == Effect::legatoSlide ? 10 + random.nextInt (15) : random.nextInt (24);
-                    DenseNote next { s, e == Effect::legatoSlide ? 10 + (note.fret - 10 + 1 + random.nextInt (13)) % 15 : note.fret + 1 };
+                    note.fret = e == Effect::legatoSlide ? 10 + random.nextInt (15) : 1 + random.nextInt (23);
+                    // Hammer-ons and pull-offs in turn.
+                    const int hammered = note.variant % 2 == 0 ? note.fret + 1 : note.fret - 1;
+                    DenseNote next { s, e == Effect::legatoSlide ? 10 + (note.fret - 10 + 1 + random.nextInt (13)) % 15 : hammered };
+                    // A vibrato on the note before the "H" or "P" or on the one under it.
+                    if (e == Effect::hammer)
+                        (note.variant % 4 < 2 ? note.vibrato : next.vibrato) = true;
                     partner[s] = next;
                 }
                 if (e == Effect::tie)
