@@ -19,8 +19,6 @@ using Item = VKTabInkPainter::Item;
 // What one step may add to a beat, and how often a beat is tried again.
 constexpr int mostAtOnce = 64, tries = 10;
 
-// The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
-// across: how far the fresh item must move right, 0 when it stands clear.
 // Marks above the staff that touch are lifted apart afterwards (lift), not moved right: two
 // liftable marks of different kinds, a vibrato's wave and anything (it is drawn after its
 // measure's beats), a label and a measure number (a hammer's "H" over a bar line). A liftable
@@ -35,6 +33,8 @@ bool liftedApart (const Item& a, const Item& b)
     return (a.mark.kind != b.mark.kind && a.mark.isLiftable() && b.mark.isLiftable()) || is (VKTabMark::label, VKTabMark::measureNumber);
 }
 
+// The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
+// across: how far the fresh item must move right, 0 when it stands clear.
 int moveFor (const Item& fresh, const Item& placed)
 {
     if (fresh.mark.kind == VKTabMark::barline && placed.mark.kind == VKTabMark::barline)
@@ -97,6 +97,7 @@ void shift (VKTabTrack& t, int m, int b, int dx)
     }
     t.layoutWidth += dx;
 }
+
 // Marks that must stand clear of each other by `need` (the layout check's rule): how far `mark`
 // must be lifted above `other` to stand clear, or 0 when it already does (or lies beside it).
 int liftAbove (const std::vector<juce::Rectangle<int>>& mark, int lift, const std::vector<juce::Rectangle<int>>& other,

@@ -28,7 +28,8 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     viewport = std::make_unique<juce::Viewport>();
     addAndMakeVisible (*viewport);
     viewport->setLookAndFeel (&VKLookAndFeelV1::getDefault());
-    viewport->getHorizontalScrollBar().setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
+    for (auto* bar : { &viewport->getHorizontalScrollBar(), &viewport->getVerticalScrollBar() })
+        bar->setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
     // Across, always; up and down only for a strip whose marks lifted over its usual top make it
     // taller than the view.
     viewport->setScrollBarsShown (true, true);
