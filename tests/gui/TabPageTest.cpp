@@ -109,6 +109,15 @@ struct TabPage : GuiTest::SharedProcessorSuite
             player->turnOff();
     }
 
+    // Installs a song of this one track and shows it on the page.
+    void show (VKTabTrack track)
+    {
+        auto song = std::make_unique<VKTabSong>();
+        song->tracks.push_back (std::move (track));
+        install (std::move (song));
+        page->songLoaded();
+    }
+
     // Installs a song made in code as a load would, and lets the audio side take it.
     void install (std::unique_ptr<VKTabSong> song)
     {
@@ -363,10 +372,7 @@ TEST_F (TabPage, DroppedFilesByName)
 
 TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
 {
-    auto first = std::make_unique<VKTabSong>();
-    first->tracks.push_back (guitarTrack (40));
-    install (std::move (first));
-    page->songLoaded();
+    show (guitarTrack (40));
     auto& tab = *page->viewer->tab;
     const auto held = tab.getSong();
     ASSERT_NE (held, nullptr);
@@ -396,10 +402,7 @@ TEST_F (TabPage, ANewSongReplacesTheOneTheStripHolds)
 TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
 {
     // A plain song wider than the view fills it without scrolling up and down.
-    auto plain = std::make_unique<VKTabSong>();
-    plain->tracks.push_back (guitarTrack (12));
-    install (std::move (plain));
-    page->songLoaded();
+    show (guitarTrack (12));
     auto& tab = *page->viewer->tab;
     auto& view = *page->viewer->viewport;
     EXPECT_EQ (tab.getHeadroom(), 0);
@@ -409,7 +412,6 @@ TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
     // A beat with a vibrato, a label, a chord name and a text, in a measure of triplets: its marks
     // stack over the usual top, so the strip draws lower; the tuplet numbers at its foot stay
     // reachable, scrolling up and down.
-    auto crowded = std::make_unique<VKTabSong>();
     auto track = guitarTrack (12);
     auto& beat = track.measures[1].beats[1];
     beat.hasVibrato = beat.hasPalmMute = true;
@@ -418,9 +420,7 @@ TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
     track.measures[1].tupletGroups.push_back ({ 0, 2 });
     for (int b = 0; b < 3; ++b)
         track.measures[1].beats[(size_t) b].voices[0].duration.tupletEnters = 3;
-    crowded->tracks.push_back (track);
-    install (std::move (crowded));
-    page->songLoaded();
+    show (track);
     const int headroom = tab.getHeadroom();
     EXPECT_GT (headroom, 0);
     EXPECT_EQ (tab.getHeight(), headroom + 165);

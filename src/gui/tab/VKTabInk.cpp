@@ -88,6 +88,12 @@ int paperBetween (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
     return juce::jmax (across, down);
 }
 
+bool keepsPaper (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b, int across, int down)
+{
+    return juce::jmax (b.getX() - a.getRight(), a.getX() - b.getRight()) >= across
+           || juce::jmax (b.getY() - a.getBottom(), a.getY() - b.getBottom()) >= down;
+}
+
 int paperBetween (const std::vector<juce::Rectangle<int>>& a, const std::vector<juce::Rectangle<int>>& b)
 {
     int least = std::numeric_limits<int>::max();

@@ -17,6 +17,9 @@ int endPixel (float edge);
 juce::Rectangle<float> glyphOutline (const juce::Font& font, juce::juce_wchar c);
 // The rows or columns of paper between two inks, whichever is more (negative: they overlap).
 int paperBetween (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b);
+// Whether two inks keep at least `across` columns of paper side by side or `down` rows one over
+// the other.
+bool keepsPaper (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b, int across, int down);
 // The least paper between any of the rectangles of one ink and any of the other's.
 int paperBetween (const std::vector<juce::Rectangle<int>>& a, const std::vector<juce::Rectangle<int>>& b);
 

@@ -26,11 +26,9 @@ std::optional<int> tooClose (const Item& a, const Item& b)
     for (const auto& ra : a.ink)
         for (const auto& rb : b.ink)
         {
-            const int across = juce::jmax (rb.getX() - ra.getRight(), ra.getX() - rb.getRight());
-            const int down = juce::jmax (rb.getY() - ra.getBottom(), ra.getY() - rb.getBottom());
-            if (across >= need.across || down >= need.down)
+            if (VKTabInk::keepsPaper (ra, rb, need.across, need.down))
                 continue;
-            const int paper = juce::jmax (across, down);
+            const int paper = VKTabInk::paperBetween (ra, rb);
             worst = worst ? juce::jmin (*worst, paper) : paper;
         }
     return worst;

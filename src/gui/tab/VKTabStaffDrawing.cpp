@@ -1059,33 +1059,24 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
         if (other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string)
             return;
 
-    const auto pieces = amountPieces (fx.bendValue, x - 8, 10 * s + 12, true, arial (readableHeight));
-    std::vector<juce::Rectangle<int>> inks;
-    for (const auto& piece : pieces)
-        inks.push_back (textInk (piece.font, piece.text, piece.box, juce::Justification::centred));
+    // Over the arrow's tip, centred 12 columns right of the beat.
+    const auto amount = amountText (fx.bendValue, true);
+    if (amount.isEmpty())
+        return;
+    const auto amountFont = arial (readableHeight);
+    const juce::Rectangle<int> amountBox (x - 8, 10 * s + 12, 40, 10);
+    const auto amountInk = textInk (amountFont, amount, amountBox, juce::Justification::centred);
     // Numbers keep 4 columns from the amount on its rows; words (labels, the beat's other
     // amounts) 4 columns or 2 rows; the arrows a pixel.
     auto words = labelsOf (beat);
     words.insert (words.end(), beatAmounts.begin(), beatAmounts.end());
     const auto numbers = ownNumbers (beat);
     const auto apart = [] (const juce::Rectangle<int>& a, const std::vector<juce::Rectangle<int>>& others, int rows) {
-        for (const auto& o : others)
-        {
-            const int across = juce::jmax (o.getX() - a.getRight(), a.getX() - o.getRight());
-            const int down = juce::jmax (o.getY() - a.getBottom(), a.getY() - o.getBottom());
-            if (across < wordGap && down < rows)
-                return false;
-        }
-        return true;
+        return std::all_of (others.begin(), others.end(), [&] (const auto& o) { return VKTabInk::keepsPaper (a, o, wordGap, rows); });
     };
     const auto clearAt = [&] (int dx, int dy) {
-        for (const auto& ink : inks)
-        {
-            const auto moved = ink.translated (dx, dy);
-            if (! clearOf (moved, {}, others) || ! apart (moved, numbers, 1) || ! apart (moved, words, wordRows))
-                return false;
-        }
-        return true;
+        const auto moved = amountInk.translated (dx, dy);
+        return clearOf (moved, {}, others) && apart (moved, numbers, 1) && apart (moved, words, wordRows);
     };
     // At its place, then on the labels' line above the staff (where the top string's amounts
     // stand), then a line higher, twice; where all of those are taken, further right on each.
@@ -1102,25 +1093,21 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     };
     findPlace();
     mark (VKTabMark::bendLabel, s, juce::String (fx.bendValue));
-    for (size_t i = 0; i < pieces.size(); ++i)
+    const auto box = amountBox.translated (dx, dy);
+    const auto ink = amountInk.translated (dx, dy);
+    // Inside the staff it stands on paper as the numbers do: a box a pixel wider than its ink
+    // hides the string lines behind it.
+    if (ink.getBottom() >= VKTabStaffDrawingDetail::stringTop && ink.getY() <= VKTabStaffDrawingDetail::stringBottom + 1)
     {
-        const auto& piece = pieces[i];
-        const auto box = piece.box.translated (dx, dy);
-        const auto ink = inks[i].translated (dx, dy);
-        // Inside the staff it stands on paper as the numbers do: a box a pixel wider than its
-        // ink hides the string lines behind it.
-        if (ink.getBottom() >= VKTabStaffDrawingDetail::stringTop && ink.getY() <= VKTabStaffDrawingDetail::stringBottom + 1)
-        {
-            const auto paper = ink.expanded (1);
-            p.setColour (boxShade());
-            p.fillRect (paper.getX(), paper.getY(), paper.getWidth(), paper.getHeight());
-            p.setColour (juce::Colours::black);
-        }
-        setFont (piece.font);
-        p.text (piece.text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
-        beatMarks.push_back (ink);
-        beatAmounts.push_back (ink);
+        const auto paper = ink.expanded (1);
+        p.setColour (boxShade());
+        p.fillRect (paper.getX(), paper.getY(), paper.getWidth(), paper.getHeight());
+        p.setColour (juce::Colours::black);
     }
+    setFont (amountFont);
+    p.text (amount, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
+    beatMarks.push_back (ink);
+    beatAmounts.push_back (ink);
 }
 
 void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
@@ -1321,15 +1308,6 @@ juce::String VKTabStaffDrawing::amountText (int v, bool isBend)
     if (fraction != nullptr)
         text << (text.isEmpty() ? "" : " ") << fraction;
     return text;
-}
-
-std::vector<VKTabStaffDrawing::Piece> VKTabStaffDrawing::amountPieces (int v, int x, int y, bool isBend, const juce::Font& words)
-{
-    // One line of text, centred in a 40-pixel box from x.
-    const auto text = amountText (v, isBend);
-    if (text.isEmpty())
-        return {};
-    return { { text, words, { x, y, 40, 10 } } };
 }
 
 std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,

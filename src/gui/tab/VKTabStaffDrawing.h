@@ -95,6 +95,12 @@ public:
     // otherwise empty.
     static juce::String shownAscii (const juce::String& stored);
 
+    // A bend's or a whammy bar's amount (hundredths of a tone) as the strip writes it, in the
+    // label font whose digits are 9 pixels tall: the whole tones, then a quarter, half or three
+    // quarters written out ("1/4", "1 1/2"); "Full" for a bend of exactly a tone; nothing below
+    // a quarter.
+    static juce::String amountText (int value, bool isBend);
+
 private:
     void drawMeasure (int index, const VKTabBeat*& previous);
     void drawSpans (const VKTabMeasure& measure);
@@ -178,23 +184,6 @@ private:
     void drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade);
     void drawBend (const VKTabBeat& beat, const VKTabNote& note);
     void drawSlide (const VKTabBeat& beat, const VKTabNote& note);
-    // A bend's amount as a text in a box (none below a quarter).
-    struct Piece
-    {
-        juce::String text;
-        juce::Font font;
-        juce::Rectangle<int> box;
-    };
-    static std::vector<Piece> amountPieces (int value, int x, int y, bool isBend, const juce::Font& words);
-
-public:
-    // A bend's or a whammy bar's amount (hundredths of a tone) as the strip writes it, in the
-    // label font whose digits are 9 pixels tall: the whole tones, then a quarter, half or three
-    // quarters written out ("1/4", "1 1/2"); "Full" for a bend of exactly a tone; nothing below
-    // a quarter.
-    static juce::String amountText (int value, bool isBend);
-
-private:
     // Where a beat's text starts: at the beat, or after a marker's name that reaches there.
     int beatTextX (const VKTabBeat& beat) const;
     // The index of the measure holding `beat` and of the beat in it, or -1s for a beat of no

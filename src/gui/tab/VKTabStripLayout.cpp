@@ -106,13 +106,8 @@ int liftAbove (const std::vector<juce::Rectangle<int>>& mark, int lift, const st
     int wanted = 0;
     for (const auto& m : mark)
         for (const auto& o : other)
-        {
-            const auto r = m.translated (0, -lift);
-            const int across = juce::jmax (o.getX() - r.getRight(), r.getX() - o.getRight());
-            const int down = juce::jmax (o.getY() - r.getBottom(), r.getY() - o.getBottom());
-            if (across < need.across && down < need.down)
+            if (! VKTabInk::keepsPaper (m.translated (0, -lift), o, need.across, need.down))
                 wanted = juce::jmax (wanted, m.getBottom() + need.down - o.getY());
-        }
     return wanted;
 }
 
