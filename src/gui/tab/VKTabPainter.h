@@ -59,10 +59,11 @@ struct VKTabMark
 // whether it stands between two beats; and the rows the strip adds at its top for them.
 struct VKTabLifts
 {
-    std::map<std::tuple<int, int, int, int, bool>, int> rows;
+    using Key = std::tuple<int, int, int, int, bool>;
+    std::map<Key, int> rows;
     int headroom = 0;
 
-    static std::tuple<int, int, int, int, bool> keyOf (const VKTabMark& m) { return { m.measure, m.beat, (int) m.kind, m.string, m.between }; }
+    static Key keyOf (const VKTabMark& m) { return { m.measure, m.beat, (int) m.kind, m.string, m.between }; }
     int liftOf (const VKTabMark& m) const
     {
         const auto found = rows.find (keyOf (m));

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <tuple>
 
 namespace VKTabStripLayout
 {
@@ -116,7 +115,7 @@ VKTabLifts lift (const std::vector<Item>& items)
 {
     // Each liftable mark with everything drawn under the same name (a span's label and its dashed
     // line) is one group; the other marks stay where they are.
-    std::map<std::tuple<int, int, int, int, bool>, Item> groups;
+    std::map<VKTabLifts::Key, Item> groups;
     std::vector<Item> placed;
     for (const auto& item : items)
     {
