@@ -94,7 +94,8 @@ TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
 {
     // What the check above passes must be there to pass, in both formats: a vibrato over and
     // beside every label, slides out of let-ring notes, ties from two-string bends, labels over
-    // measure numbers, amounts inside the staff, whammy bars of every type.
+    // measure numbers, bends rising from the lower strings, two amounts on a beat, whammy bars of
+    // every type.
     GrwLookRegistry::get();
     for (const auto* format : { ".gp5", ".gpx" })
     {
@@ -143,15 +144,23 @@ TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
                         }
                         if (m.kind == VKTabMark::label && m.between && m.beat == 0 && m.measure > 0)
                             ++found["label over a measure number"];
-                        if (m.kind == VKTabMark::bendLabel && ! i.shade.empty())
-                            ++found["amount inside the staff"];
+                        if (m.kind == VKTabMark::bendLabel && m.string >= 4)
+                            ++found["amount over a bend rising from a lower string"];
+                        if (m.kind == VKTabMark::bendLabel)
+                        {
+                            int amounts = 0;
+                            for (const auto& a : items)
+                                amounts += a.mark.kind == VKTabMark::bendLabel && a.mark.measure == m.measure && a.mark.beat == m.beat ? 1 : 0;
+                            found["two amounts on one beat"] += amounts >= 2 ? 1 : 0;
+                        }
                     }
                 }
             }
         for (const auto* combination : { "vibrato over PM", "vibrato beside PM", "vibrato over NH", "vibrato beside NH", "vibrato over SO",
                                          "vibrato beside SO", "vibrato over SI", "vibrato beside SI", "vibrato over H", "vibrato beside H",
                                          "vibrato over P", "vibrato beside P", "vibrato over LS", "vibrato beside LS", "slide after let ring",
-                                         "tie from a two-string bend", "label over a measure number", "amount inside the staff" })
+                                         "tie from a two-string bend", "label over a measure number", "amount over a bend rising from a lower string",
+                                         "two amounts on one beat" })
             EXPECT_GT (found[combination], 0) << format << ": " << combination;
         EXPECT_EQ (whammyTypes, (std::set<int> { 6, 7, 8, 9, 10, 11 })) << format;
     }
@@ -247,7 +256,9 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         Item i;
         i.mark.kind = kind;
         i.mark.measure = 0;
-        i.mark.beat = kind == VKTabMark::measureNumber || kind == VKTabMark::stringLine ? -1 : 0;
+        const bool ofMeasure = kind == VKTabMark::measureNumber || kind == VKTabMark::stringLine || kind == VKTabMark::feelSign
+                               || kind == VKTabMark::endingNumber || kind == VKTabMark::markerName || kind == VKTabMark::repeatCount;
+        i.mark.beat = ofMeasure ? -1 : 0;
         i.mark.string = string;
         i.ink = { ink };
         if (! shade.isEmpty())
@@ -279,6 +290,30 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         { "amount a row over a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 33, 14, 9 }) }, nullptr },
         { "amount on its box across a string line", { line, item (VKTabMark::bendLabel, 2, { 100, 38, 14, 9 }, { 99, 37, 16, 11 }) }, nullptr },
         { "number across its string line", { line, item (VKTabMark::number, 1, { 100, 39, 9, 9 }, { 99, 39, 11, 9 }) }, nullptr },
+        // Texts keep 2 rows from fret digits as from texts: a measure number a row over a
+        // top-string number (a ghost "(15)", a grace) reads as one block with it.
+        { "measure number a row over a number", { item (VKTabMark::measureNumber, 0, { 100, 29, 6, 9 }), item (VKTabMark::number, 1, { 98, 39, 12, 9 }) }, "too close" },
+        { "measure number two rows over a number", { item (VKTabMark::measureNumber, 0, { 100, 28, 6, 9 }), item (VKTabMark::number, 1, { 98, 39, 12, 9 }) }, nullptr },
+        { "measure number a row over a grace", { item (VKTabMark::measureNumber, 0, { 100, 29, 6, 9 }), item (VKTabMark::grace, 1, { 104, 39, 8, 9 }) }, "too close" },
+        { "measure number 3 columns beside a grace", { item (VKTabMark::measureNumber, 0, { 100, 34, 6, 9 }), item (VKTabMark::grace, 1, { 109, 39, 8, 9 }) }, "too close" },
+        { "measure number 4 columns beside a grace", { item (VKTabMark::measureNumber, 0, { 100, 34, 6, 9 }), item (VKTabMark::grace, 1, { 110, 39, 8, 9 }) }, nullptr },
+        // A bend's sign keeps paper from its amount, and 2 columns from digits (a rise beside a
+        // number reads as a "1").
+        { "bend arrow under its amount", { item (VKTabMark::bendArrow, 3, { 110, 29, 7, 35 }), item (VKTabMark::bendLabel, 3, { 105, 20, 12, 9 }) }, "too close" },
+        { "bend arrow a row under its amount", { item (VKTabMark::bendArrow, 3, { 110, 30, 7, 35 }), item (VKTabMark::bendLabel, 3, { 105, 20, 12, 9 }) }, nullptr },
+        { "bend arrow a column from a number", { item (VKTabMark::number, 1, { 100, 39, 9, 9 }), item (VKTabMark::bendArrow, 3, { 110, 31, 1, 35 }) }, "too close" },
+        { "bend arrow two columns from a number", { item (VKTabMark::number, 1, { 100, 39, 9, 9 }), item (VKTabMark::bendArrow, 3, { 111, 31, 1, 35 }) }, nullptr },
+        // A strum's arrow keeps paper from let-ring dots.
+        { "strum through let-ring dots", { item (VKTabMark::letRing, 2, { 104, 55, 5, 2 }), item (VKTabMark::strum, 0, { 108, 45, 1, 47 }) }, "overlap" },
+        { "strum a column after let-ring dots", { item (VKTabMark::letRing, 2, { 104, 55, 5, 2 }), item (VKTabMark::strum, 0, { 110, 45, 1, 47 }) }, nullptr },
+        // The triplet-feel sign keeps a text's paper from the measure number.
+        { "triplet-feel sign on the measure number", { item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }), item (VKTabMark::feelSign, 0, { 100, 18, 40, 15 }) }, "overlap" },
+        { "triplet-feel sign 3 columns from the measure number", { item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }), item (VKTabMark::feelSign, 0, { 106, 18, 40, 15 }) }, "too close" },
+        { "triplet-feel sign 4 columns from the measure number", { item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }), item (VKTabMark::feelSign, 0, { 107, 18, 40, 15 }) }, nullptr },
+        // Ending numbers, marker names and repeat counts are texts.
+        { "chord name a row over an ending number", { item (VKTabMark::endingNumber, 0, { 100, 14, 10, 9 }), item (VKTabMark::chordName, 0, { 96, 4, 20, 9 }) }, "too close" },
+        { "beat text beside a marker name", { item (VKTabMark::markerName, 0, { 100, 2, 30, 8 }), item (VKTabMark::beatText, 0, { 133, 2, 30, 8 }) }, "too close" },
+        { "repeat count two rows over a measure number", { item (VKTabMark::repeatCount, 0, { 90, 17, 12, 9 }), item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }) }, nullptr },
     };
     for (const auto& c : cases)
     {

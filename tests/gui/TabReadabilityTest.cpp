@@ -3,6 +3,7 @@
 
 #include "gui/lookandfeel/GrwLookRegistry.h"
 #include "gui/tab/VKTabInk.h"
+#include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabStripLayout.h"
@@ -25,15 +26,19 @@ constexpr juce::uint32 paperArgb = 0xfff2f2f0;
 // The softest shade: it must read as well as a loud note.
 constexpr int softest = 15;
 
-juce::Image drawTrack (const VKTabTrack& track)
+// With `lifts`, the marks above the staff stand where the strip's layout lifted them.
+juce::Image drawTrack (const VKTabTrack& track, const VKTabLifts* lifts = nullptr)
 {
     // The embedded faces stand in for the family names from here on, as in the editor.
     GrwLookRegistry::get();
-    juce::Image image (juce::Image::ARGB, track.layoutWidth, 180, true);
+    const int headroom = lifts != nullptr ? lifts->headroom : 0;
+    juce::Image image (juce::Image::ARGB, track.layoutWidth, 180 + headroom, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (paperArgb));
+    g.setOrigin (0, headroom);
     VKGraphicsPainter painter (g);
     VKTabStaffDrawing drawing (painter, track);
+    drawing.lifts = lifts;
     drawing.feelEighths = drawing.feelSixteenths = juce::Image (juce::Image::ARGB, 51, 17, true);
     drawing.drawStrip();
     return image;
@@ -565,14 +570,22 @@ TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
         measureNumbers.push_back (ink);
     }
 
-    // The beat texts, each on its own.
+    // The beat texts, each on its own, where the strip's layout lifts them (over a marker's name
+    // they would touch). The pictures are drawn on the strip's rows over its usual top.
+    const auto lifts = VKTabStripLayout::laidOut (song.track, false).lifts;
+    const auto lifted = drawTrack (song.track, &lifts);
+    const auto down = [&] (Pixels ink) {
+        for (auto& p : ink)
+            p.y -= lifts.headroom;
+        return ink;
+    };
     std::vector<Pixels> texts;
     for (const auto& mark : song.marks)
         if (mark.kind == MarkedSong::text)
         {
             auto without = song.track;
             MarkedSong::leaveOut (without, mark);
-            texts.push_back (inkAdded (image, drawTrack (without)));
+            texts.push_back (down (inkAdded (lifted, drawTrack (without, &lifts))));
         }
 
     for (const auto& mark : song.marks)
@@ -583,7 +596,8 @@ TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
         Pixels ink;
         if (mark.kind == MarkedSong::marker)
         {
-            // The marker as it stands with no beat text beside it (a text gives way to it).
+            // The marker as it stands with no beat text beside it (a text that would touch it is
+            // lifted over it).
             auto alone = song.track, neither = song.track;
             for (const auto& other : song.marks)
                 if (other.kind == MarkedSong::text)
@@ -735,14 +749,68 @@ TEST (TabReadability, AmountsSignsAndArrowsReadAtFullSize)
         EXPECT_GE (heightOf (glyphPixels (font, sign)), 8) << sign;
         EXPECT_GE (dark (font, sign), 7) << sign;
     }
-    for (const char* arrow : { "e", "f", "g", "h", "i" })
+}
+
+TEST (TabReadability, BendSignsRiseAboveTheStaffToTheirAmountInFullWidth)
+{
+    // A bend's sign rises out of its number to over the top string line, where its amount is
+    // written: nothing of it sits between the string lines where it could be read as a fret.
+    // Each type on string 4 of a beat with close beats either side, laid out as the tab page lays
+    // it out and drawn at 1x.
+    GrwLookRegistry::get();
+    struct Case
     {
-        const auto font = VKTabStaffDrawing::glyphFont (VKTabStaffDrawing::bendHeight);
-        EXPECT_GE (heightOf (glyphPixels (font, arrow)), 8) << arrow;
-        EXPECT_GE (dark (font, arrow), 7) << arrow;
+        int type;
+        int columns;    // the dark vertical strokes of the sign, 6 columns apart
+        const char* amount;
+    };
+    const Case cases[] = { { 1, 1, "3" }, { 2, 2, "3" }, { 3, 3, "2" }, { 4, 1, "2" }, { 5, 2, "1 1/2" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("type " + juce::String (c.type));
+        auto bent = makeNote (4, 12);
+        bent.effect.bend = true;
+        bent.effect.bendType = c.type;
+        bent.effect.bendValue = juce::String (c.amount) == "3" ? 300 : juce::String (c.amount) == "2" ? 200 : 150;
+        const auto track = makeTrack ({ makeMeasure (20, 1, { makeBeat (60, 16, { makeNote (4, 10), makeNote (2, 5) }), makeBeat (68, 16, { bent }),
+                                                              makeBeat (76, 16, { makeNote (4, 14), makeNote (1, 12) }) }) },
+                                     140);
+        const auto strip = VKTabStripLayout::laidOut (track, false);
+        VKTabInkPainter inks;
+        VKTabStaffDrawing drawing (inks, strip.track);
+        drawing.drawStrip();
+        juce::Rectangle<int> sign, amount;
+        for (const auto& i : inks.items)
+            if (i.mark.beat == 1 && i.mark.kind == VKTabMark::bendArrow)
+                sign = i.bounds();
+            else if (i.mark.beat == 1 && i.mark.kind == VKTabMark::bendLabel)
+                amount = i.bounds();
+        ASSERT_FALSE (sign.isEmpty());
+        ASSERT_FALSE (amount.isEmpty());
+        // From its number's row to over the staff; the amount over the sign's top, above the
+        // top string's numbers.
+        EXPECT_EQ (sign.getY(), VKTabStaffDrawing::bendTip);
+        EXPECT_GE (sign.getBottom(), 33 + 10 * 4 - 1);
+        EXPECT_LE (amount.getBottom() + 2, sign.getY());
+        EXPECT_LE (amount.getBottom() + 2, 39);
+
+        // At 1x the strokes of the sign stand apart, each a dark column (a pre-bend's dashed)
+        // between the top string lines.
+        const auto image = drawTrack (strip.track);
+        GuiTest::save (image, "tab-bend-type-" + juce::String (c.type));
+        int strokes = 0;
+        for (int x = sign.getX(); x < sign.getRight(); ++x)
+        {
+            int dark = 0;
+            for (int y = 45; y < 62; ++y)
+                dark += image.getPixelAt (x, y).getBrightness() < 0.45f ? 1 : 0;
+            strokes += dark >= 9 ? 1 : 0;
+        }
+        EXPECT_EQ (strokes, c.columns);
+        EXPECT_TRUE (VKTabLayoutCheck::checkTrack (track).problems.empty());
     }
 
-    // Every string of a two-string bend gets an arrow as large as a single bend's.
+    // A two-string bend: the lower string's sign rises beside the upper one's to the same row.
     const auto arrows = [] (std::vector<VKTabNote> notes) {
         for (auto& n : notes)
         {
@@ -760,13 +828,10 @@ TEST (TabReadability, AmountsSignsAndArrowsReadAtFullSize)
                 found.push_back (i.bounds());
         return found;
     };
-    const auto single = arrows ({ makeNote (3, 7) });
     const auto pair = arrows ({ makeNote (3, 7), makeNote (4, 9) });
-    ASSERT_EQ (single.size(), 1u);
     ASSERT_EQ (pair.size(), 2u);
-    for (const auto& a : pair)
-        EXPECT_EQ (a.getHeight(), single[0].getHeight());
-    EXPECT_GE (pair[1].getX(), pair[0].getRight() + 1) << "the lower arrow stands beside the upper one, not under it";
+    EXPECT_EQ (pair[0].getY(), pair[1].getY());
+    EXPECT_GE (pair[1].getRight(), pair[0].getRight() + VKTabStaffDrawing::bendStep) << "the lower arrow rises beside the upper one";
 }
 
 TEST (TabReadability, RestsLookLikeNoDigit)

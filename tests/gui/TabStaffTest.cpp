@@ -2,6 +2,7 @@
 #include "TabSongTestSupport.h"
 
 #include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabInk.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "tab/VKTabPlayer.h"
@@ -139,13 +140,15 @@ TEST (TabStaff, RepeatCloseCountsAndTheLastMeasure)
     const int W = 300;
     const auto ops = drawStrip (makeTrack ({ m0, m1, m2 }, W));
 
-    // Count 1: dots before the next bar, no count; count 3: "3x" over the bar.
+    // Count 1: dots before the next bar, no count; count 3: "3x" ending just left of the bar
+    // (the next measure's ending numbers start right of it).
     EXPECT_TRUE (labelsOf (ops, "1x").empty());
     const auto three = labelsOf (ops, "3x");
     ASSERT_EQ (three.size(), 1u);
-    EXPECT_EQ ((int) three[0].x, 200 - 20);
+    EXPECT_EQ ((int) (three[0].x + three[0].w), 200 - 3);
+    EXPECT_EQ (three[0].justification.getOnlyHorizontalFlags(), juce::Justification::right);
     // Two rows of paper above the next measure's number.
-    EXPECT_EQ (baselineOf (three[0]), 27);
+    EXPECT_EQ (baselineOf (three[0]), VKTabStaffDrawing::repeatCountBaseline);
     EXPECT_TRUE (hasBar (ops, 99) && hasBar (ops, 97));
 
     // On the last measure the dots stand at W - 20 and no thin-thick pair is added; the final bar
@@ -272,11 +275,16 @@ TEST (TabStaff, BeamsTupletsAndFeelSigns)
     ASSERT_EQ (tupletNumbers.size(), 1u);
     EXPECT_EQ ((int) tupletNumbers[0].x, 150 - 12);
 
+    // Each sign where the feel changes, 4 columns right of its measure number's ink: on the bar
+    // line it would stand on the number.
     std::vector<int> signs;
     for (const auto& op : ops)
         if (op.kind == VKRecordingPainter::picture)
             signs.push_back ((int) op.x);
-    EXPECT_EQ (signs, (std::vector<int> { 10, 200 }));
+    const auto afterNumber = [] (int x, const char* number) {
+        return VKTabInk::textInk (VKTabStaffDrawing::digitFont(), number, { x - 20, 0, 40, 30 }, juce::Justification::centred).getRight() + 4;
+    };
+    EXPECT_EQ (signs, (std::vector<int> { afterNumber (10, "1"), afterNumber (200, "3") }));
 }
 
 TEST (TabBeat, HighlightStrokesRestsStemsAndFlags)
@@ -357,9 +365,10 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
     for (const auto& [velocity, argb] : shades)
         EXPECT_EQ (drawOne (makeBeat (100, 4, { makeNote (1, 4, velocity) })).labels ("4").at (0).colour, juce::Colour (argb));
 
+    // A bend's sign is drawn as one curve; its amount written out over it.
     struct BendCase { int value; std::vector<const char*> shown, hidden; };
-    const BendCase bends[] = { { 50, { "e", "1/2" }, { "Full" } }, { 100, { "e", "Full" }, { "1", "1/2" } },
-                               { 150, { "1 1/2" }, { "Full", "1" } }, { 200, { "2" }, { "Full", "1/2" } } };
+    const BendCase bends[] = { { 50, { "1/2" }, { "Full" } }, { 100, { "Full" }, { "1", "1/2" } },
+                               { 150, { "1 1/2" }, { "Full", "1" } }, { 200, { "2" }, { "Full", "1/2" } }, { 10, {}, { "Full", "1/4" } } };
     for (const auto& c : bends)
     {
         SCOPED_TRACE (c.value);
@@ -368,14 +377,15 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
         n.effect.bendType = 1;
         n.effect.bendValue = c.value;
         const auto painter = drawOne (makeBeat (100, 4, { n }));
+        EXPECT_EQ (painter.ofKind (VKRecordingPainter::curve).size(), 1u);
         for (const auto* t : c.shown)
             EXPECT_EQ (painter.labels (t).size(), 1u) << t;
         for (const auto* t : c.hidden)
             EXPECT_TRUE (painter.labels (t).empty()) << t;
     }
 
-    // Bends on strings 2 and 3 of a beat: an amount they share is shown once, over the upper
-    // arrow at its place; different amounts are both shown.
+    // Bends on strings 2 and 3 of a beat: an amount they share is shown once, centred over the
+    // upper sign; different amounts are both shown, side by side over their signs.
     const auto twoBends = [] (int upper, int lower) {
         auto a = makeNote (2, 15), b = makeNote (3, 15);
         a.effect.bend = b.effect.bend = true;
@@ -385,11 +395,19 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
     };
     const auto alike = twoBends (100, 100);
     ASSERT_EQ (alike.labels ("Full").size(), 1u);
-    EXPECT_EQ ((int) alike.labels ("Full")[0].y, 32);
-    EXPECT_EQ (alike.labels ("e").size(), 2u);
+    const auto curves = alike.ofKind (VKRecordingPainter::curve);
+    ASSERT_EQ (curves.size(), 2u);
+    const auto full = alike.labels ("Full")[0];
+    EXPECT_NEAR (full.x + full.w * 0.5f, curves[0].x + curves[0].w, 1.0f);
     const auto differ = twoBends (100, 200);
-    EXPECT_EQ (differ.labels ("Full").size(), 1u);
-    EXPECT_EQ (differ.labels ("2").size(), 1u);
+    ASSERT_EQ (differ.labels ("Full").size(), 1u);
+    ASSERT_EQ (differ.labels ("2").size(), 1u);
+    const auto font = VKTabStaffDrawing::arial (VKTabStaffDrawing::readableHeight);
+    const auto inkOf = [&] (const Op& op) {
+        return VKTabInk::textInk (font, op.text, { (int) op.x, (int) op.y, (int) op.w, (int) op.h }, juce::Justification::centred);
+    };
+    EXPECT_GE (inkOf (differ.labels ("2")[0]).getX(), inkOf (differ.labels ("Full")[0]).getRight() + 4);
+    EXPECT_EQ (inkOf (differ.labels ("2")[0]).getBottom(), inkOf (differ.labels ("Full")[0]).getBottom());
 }
 
 TEST (TabBeat, MarksStandAtTheirPlaces)
@@ -407,10 +425,10 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
     };
     const MarkCase marks[] = {
         { "trill fret, centred 15 right", [] (auto&, auto& n) { n.effect.trill = true; n.effect.trillFret = 7; }, "(7)", 115 - 20, -1, {}, {} },
-        { "bend glyph", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendType = 1; n.effect.bendValue = 50; }, "e", 105, 41, {}, {} },
-        // Amounts written out, centred over the arrow's tip (12 right of the beat).
-        { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 92, 32, {}, {} },
-        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 92, 32, {}, {} },
+        // Amounts written out over the sign's rise, 5 columns right of the number's ink and its
+        // 2 columns of paper, their ink ending two rows over the arrow's point (row 31).
+        { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 81, 15, {}, {} },
+        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 81, 15, {}, {} },
         { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, -1, {}, {} },
         { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, -1, {}, {} },
         // Its amount 3 columns right of the dip's V, on the sign's rows.
@@ -538,63 +556,45 @@ TEST (TabBeat, TiesConnectionsAndTechniqueLabels)
     }
 }
 
-TEST (TabBeat, ChordNamesKeepToTheirOwnRoom)
+TEST (TabBeat, ChordNamesStandWholeOverTheirBeats)
 {
-    // Names over beats 23 pixels apart, across a bar line, a short one beside a long one, and one
-    // alone: no two names meet, every name fits its box at the font it is drawn with (narrowed
-    // to 70 % at most), a shortened name ends in an ellipsis, and a name with room is whole and
-    // centred over its beat.
-    const auto named = [] (int x, const char* name) {
+    // A chord name is drawn whole at its own width, centred over its beat, whatever stands
+    // beside it (the strip's layout moves a beat whose name would run into its neighbour's, and
+    // lifts one that would touch an ending or a marker). Only a name wider than any chord's, from
+    // a damaged file, is narrowed to 70 % and then shortened with an ellipsis.
+    const auto named = [] (int x, const juce::String& name) {
         auto b = makeBeat (x, 8, { makeNote (1, 0) });
-        b.effect.chord.name = juce::String ("*") + name;
+        b.effect.chord.name = "*" + name;
         return b;
     };
-    const auto track = makeTrack ({ makeMeasure (10, 1, { named (30, "C/Add9"), named (53, "C/A1/9-/A"), makeBeat (76, 8),
-                                                           named (99, "C13/10") }),
-                                     makeMeasure (110, 2, { named (122, "Cadd9/A"), named (190, "C"), named (213, "Gm6add9"),
-                                                            named (320, "Gm6add9/F") }) },
-                                   400);
-    const auto ops = drawStrip (track);
+    const juce::String garbage = juce::String::repeatedString ("Cmaj7#11/", 8);
+    const juce::StringArray stored { "C", "C#m7b5/G#", "Ebmaj7#11", garbage };
+    auto ending = makeMeasure (200, 2, { named (240, stored[2]), named (320, stored[3]) });
+    ending.header.repeatAlternative = 1;
+    ending.header.markerName = "*Chorus";
+    const auto track = makeTrack ({ makeMeasure (10, 1, { named (30, stored[0]), named (53, stored[1]) }), ending }, 500);
     std::vector<Op> names;
-    for (const auto& op : ops)
-        if (op.kind == VKRecordingPainter::label && baselineOf (op) == 18)
+    for (const auto& op : drawStrip (track))
+        if (op.kind == VKRecordingPainter::label && baselineOf (op) == VKTabStaffDrawing::chordBaseline)
             names.push_back (op);
-    const juce::StringArray stored { "C/Add9", "C/A1/9-/A", "C13/10", "Cadd9/A", "C", "Gm6add9", "Gm6add9/F" };
-    ASSERT_EQ (names.size(), (size_t) stored.size());
-    for (size_t i = 0; i < names.size(); ++i)
+    ASSERT_EQ (names.size(), 4u);
+    const int beats[] = { 30, 53, 240, 320 };
+    for (int i = 0; i < 3; ++i)
     {
-        const auto& name = names[i];
-        SCOPED_TRACE (stored[(int) i]);
-        auto font = VKTabStaffDrawing::helvetica();
-        font.setHorizontalScale (name.fontHorizontalScale);
-        EXPECT_LE (font.getStringWidthFloat (name.text), name.w);
-        EXPECT_GE (name.fontHorizontalScale, 0.7f);
-        const auto cut = name.text.trimCharactersAtEnd (juce::String::charToString ((juce::juce_wchar) 0x2026) + ".");
-        EXPECT_TRUE (name.text == stored[(int) i] || (cut.length() < name.text.length() && stored[(int) i].startsWith (cut)));
-        if (i + 1 < names.size())
-        {
-            EXPECT_LT (name.x + name.w, names[i + 1].x);
-        }
+        SCOPED_TRACE (stored[i]);
+        EXPECT_EQ (names[(size_t) i].text, stored[i]);
+        EXPECT_EQ (names[(size_t) i].fontHorizontalScale, 1.0f);
+        EXPECT_NEAR (names[(size_t) i].x + names[(size_t) i].w * 0.5f, (float) beats[i], 1.0f);
+        EXPECT_GE (names[(size_t) i].w, VKTabStaffDrawing::helvetica().getStringWidthFloat (stored[i]));
     }
-    // The long name beside the short "C" keeps its whole width; so does the lone one, centred.
-    EXPECT_EQ (names[5].text, "Gm6add9");
-    EXPECT_EQ (names[6].text, "Gm6add9/F");
-    EXPECT_NEAR (names[6].x + names[6].w * 0.5f, 320.0f, 1.0f);
-
-    // An alternative ending's bracket over the measure before ends at x 197; the name after it
-    // starts clear of it, and one before the next ending's bar line stops short of it.
-    auto ending = makeMeasure (10, 1, { makeBeat (30, 4) });
-    ending.header.repeatAlternative = 2;
-    auto nextEnding = makeMeasure (300, 3, { makeBeat (320, 4) });
-    nextEnding.header.repeatAlternative = 1;
-    const auto afterEnding = makeTrack ({ ending, makeMeasure (200, 2, { named (212, "Bbsus4add9"), named (290, "Gm6add9") }), nextEnding }, 400);
-    std::vector<Op> shown;
-    for (const auto& op : drawStrip (afterEnding))
-        if (op.kind == VKRecordingPainter::label && baselineOf (op) == 18)
-            shown.push_back (op);
-    ASSERT_EQ (shown.size(), 2u);
-    EXPECT_GE (shown[0].x, 200.0f);
-    EXPECT_LE (shown[1].x + shown[1].w, 300.0f);
+    const auto& cut = names[3];
+    auto font = VKTabStaffDrawing::helvetica();
+    font.setHorizontalScale (cut.fontHorizontalScale);
+    EXPECT_GE (cut.fontHorizontalScale, 0.7f);
+    EXPECT_LE (font.getStringWidthFloat (cut.text), VKTabStaffDrawing::widestChordName);
+    const auto kept = cut.text.trimCharactersAtEnd (juce::String::charToString ((juce::juce_wchar) 0x2026) + ".");
+    EXPECT_LT (kept.length(), cut.text.length());
+    EXPECT_TRUE (garbage.startsWith (kept));
 }
 
 TEST (TabStrip, ClicksJumpToTheNearestBeatWithinSevenPixels)

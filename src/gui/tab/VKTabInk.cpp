@@ -171,6 +171,56 @@ std::vector<juce::Rectangle<int>> halfEllipseInk (float cx, float cy, float rx, 
     }
     return alongPoints (points, 1.0f);
 }
+
+std::vector<juce::Rectangle<int>> pathInk (const juce::Path& path, float width)
+{
+    // Each sub-path flattened into pieces about two pixels long.
+    std::vector<juce::Rectangle<int>> pieces;
+    std::vector<juce::Point<float>> points;
+    const auto flush = [&] {
+        const auto more = alongPoints (points, width);
+        pieces.insert (pieces.end(), more.begin(), more.end());
+        points.clear();
+    };
+    for (juce::PathFlatteningIterator i (path, {}, 0.25f); i.next();)
+    {
+        if (points.empty() || points.back() != juce::Point<float> (i.x1, i.y1))
+        {
+            flush();
+            points.emplace_back (i.x1, i.y1);
+        }
+        const juce::Point<float> from (i.x1, i.y1), to (i.x2, i.y2);
+        const int steps = juce::jmax (1, (int) std::ceil (from.getDistanceFrom (to) / 2.0f));
+        for (int k = 1; k <= steps; ++k)
+            points.push_back (from + (to - from) * ((float) k / (float) steps));
+    }
+    flush();
+    return pieces;
+}
+
+std::vector<juce::Rectangle<int>> imageInk (const juce::Image& image, int x, int y)
+{
+    std::vector<juce::Rectangle<int>> runs;
+    if (! image.isValid())
+        return runs;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int row = 0; row < image.getHeight(); ++row)
+        for (int col = 0; col < image.getWidth();)
+        {
+            const auto inked = [&] (int c) { return pixels.getPixelColour (c, row).getAlpha() >= 0x40; };
+            if (! inked (col))
+            {
+                ++col;
+                continue;
+            }
+            int end = col + 1;
+            while (end < image.getWidth() && inked (end))
+                ++end;
+            runs.emplace_back (x + col, y + row, end - col, 1);
+            col = end;
+        }
+    return runs;
+}
 } // namespace VKTabInk
 
 //==============================================================================
@@ -213,8 +263,9 @@ void VKTabInkPainter::fillRect (int x, int y, int w, int h)
 
 void VKTabInkPainter::fillTriangle (float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    add ({ VKTabInk::pixelsOf (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2))
-                                   .getUnion (juce::Rectangle<float> (juce::Point<float> (x3, y3), juce::Point<float> (x3, y3)))) });
+    // The box around all three corners (a union with the empty box at one corner would leave it out).
+    const float left = juce::jmin (x1, x2, x3), top = juce::jmin (y1, y2, y3);
+    add ({ VKTabInk::pixelsOf (juce::Rectangle<float>::leftTopRightBottom (left, top, juce::jmax (x1, x2, x3), juce::jmax (y1, y2, y3))) });
 }
 
 void VKTabInkPainter::line (float x1, float y1, float x2, float y2, float width)
@@ -238,4 +289,14 @@ void VKTabInkPainter::textInRows (const juce::String& s, int x, int y, int w, in
 void VKTabInkPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
 {
     add (VKTabInk::halfEllipseInk (cx, cy, rx, ry, upper));
+}
+
+void VKTabInkPainter::strokePath (const juce::Path& path, float width)
+{
+    add (VKTabInk::pathInk (path, width));
+}
+
+void VKTabInkPainter::image (const juce::Image& picture, int x, int y)
+{
+    add (VKTabInk::imageInk (picture, x, y));
 }

@@ -36,6 +36,10 @@ std::vector<juce::Rectangle<int>> textGlyphInks (const juce::Font& font, const j
 std::vector<juce::Rectangle<int>> strokeInk (float x1, float y1, float x2, float y2, float width);
 // Half an ellipse stroked one pixel wide, as short pieces along it.
 std::vector<juce::Rectangle<int>> halfEllipseInk (float cx, float cy, float rx, float ry, bool upper);
+// A path stroked with a width, as short pieces along it.
+std::vector<juce::Rectangle<int>> pathInk (const juce::Path& path, float width);
+// The pixels of a picture drawn at (x, y) that are more than faintly covered, as runs along its rows.
+std::vector<juce::Rectangle<int>> imageInk (const juce::Image& image, int x, int y);
 } // namespace VKTabInk
 
 // Paints nothing: keeps, for each item the drawing announces (VKTabPainter::mark), the pixels its
@@ -62,7 +66,8 @@ public:
     void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
     void textInRows (const juce::String&, int x, int y, int w, int h, juce::Justification, int top, int bottom) override;
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
-    void image (const juce::Image&, int, int) override {}
+    void strokePath (const juce::Path& path, float width) override;
+    void image (const juce::Image&, int x, int y) override;
 
     std::vector<Item> items;
 

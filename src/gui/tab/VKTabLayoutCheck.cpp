@@ -81,12 +81,15 @@ Paper paperNeeded (const Item& a, const Item& b)
     const auto aboveWords = [] (const Item& i) { return i.mark.isWord() || i.mark.isLiftable(); };
     if (aboveWords (a) && aboveWords (b))
         return { wordGap, wordRows };
-    // An amount from a number beside it ("Full 11", not "Full11").
-    if ((isA (a, Kind::bendLabel) && isA (b, Kind::number)) || (isA (b, Kind::bendLabel) && isA (a, Kind::number)))
-        return { wordGap, 1 };
+    // Texts keep the same paper from fret digits: a measure number a row over a top-string
+    // number reads as one block with it, an amount beside one as one word ("Full11").
+    if ((a.mark.isWord() && b.mark.isDigits()) || (b.mark.isWord() && a.mark.isDigits()))
+        return { wordGap, wordRows };
     // Strokes and arcs keep 2 pixels from digits: a hammer's arc 1 pixel from its numbers reads as
-    // a caret between them.
-    const auto line = [] (const Item& i) { return isA (i, Kind::slide) || isA (i, Kind::tie) || isA (i, Kind::hammer); };
+    // a caret between them, a bend's rise beside a number as a "1".
+    const auto line = [] (const Item& i) {
+        return isA (i, Kind::slide) || isA (i, Kind::tie) || isA (i, Kind::hammer) || isA (i, Kind::bendArrow) || isA (i, Kind::strum);
+    };
     const auto digits = [] (const Item& i) { return isA (i, Kind::number) || isA (i, Kind::grace) || isA (i, Kind::trillFret); };
     if ((line (a) && digits (b)) || (line (b) && digits (a)))
         return { slideGap, slideGap };

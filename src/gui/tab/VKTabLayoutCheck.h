@@ -7,17 +7,20 @@
 #include <vector>
 
 // Checks the tablature strip as the tab page draws it: every item drawn for a beat (numbers,
-// graces, bends, slides, arcs, signs, labels, rests) and every bar line, measure number and
-// marker keeps paper between its ink and every other item's:
-// - at least a pixel; at least 4 columns between two words on one line (labels, names, amounts,
-//   measure and marker numbers, whammy signs) and 2 rows between two over each other, the same
-//   for the vibrato waves and trill signs among them; 4 columns between an amount and a number;
-//   a slide's stroke, a tie's and a hammer's arc at least 2 pixels from the numbers, the stroke
-//   6 pixels long; a grace 4 columns from
-//   its note's number and 6 from any other on its row, so it reads with its own; two beats'
-//   numbers on one row 5 columns, more than the paper inside a number;
-// - a box behind an item hides no other item's ink (a string line behind a number or an amount
-//   inside the staff is meant to be hidden); no text's ink touches a string line where it shows;
+// graces, bends, slides, arcs, strums, let-ring dots, signs, labels, rests) and for a measure
+// (bar lines, numbers, markers and their names, endings and their numbers, repeat counts, the
+// triplet-feel sign, a picture whose pixels count as its ink) keeps paper between its ink and
+// every other item's:
+// - at least a pixel; at least 4 columns between two texts on one line (labels, names, amounts,
+//   measure, ending and marker numbers, repeat counts, whammy and triplet-feel signs) and 2 rows
+//   between two over each other, the same for the vibrato waves and trill signs among them and
+//   between a text and fret digits (numbers, graces, trill frets); a slide's stroke, a tie's and
+//   a hammer's arc, a bend's sign and a strum's arrow at least 2 pixels from the digits, the
+//   stroke 6 pixels long; a grace 4 columns from its note's number and 6 from any other on its
+//   row, so it reads with its own; two beats' numbers on one row 5 columns, more than the paper
+//   inside a number;
+// - a box behind an item hides no other item's ink (a string line behind a number is meant to be
+//   hidden); no text's ink touches a string line where it shows;
 // - a grace stays on its note's row (centred within 2 pixels of the note's number) and left of it.
 namespace VKTabLayoutCheck
 {

@@ -15,6 +15,7 @@ const char* VKTabMark::nameOf (Kind kind)
         case hammer: return "hammer arc";
         case tremolo: return "tremolo";
         case letRing: return "let ring";
+        case strum: return "strum";
         case trill: return "trill";
         case accent: return "accent";
         case whammy: return "whammy";
@@ -25,8 +26,12 @@ const char* VKTabMark::nameOf (Kind kind)
         case rest: return "rest";
         case barline: return "barline";
         case ending: return "ending";
+        case endingNumber: return "ending number";
         case measureNumber: return "measure number";
         case marker: return "marker";
+        case markerName: return "marker name";
+        case repeatCount: return "repeat count";
+        case feelSign: return "triplet-feel sign";
         case stringLine: return "string line";
     }
     return "item";
@@ -34,20 +39,21 @@ const char* VKTabMark::nameOf (Kind kind)
 
 bool VKTabMark::isWord() const
 {
-    return kind == bendLabel || kind == label || kind == chordName || kind == beatText || kind == marker || kind == measureNumber
-           || kind == whammy;
+    return kind == bendLabel || kind == label || kind == chordName || kind == beatText || kind == markerName || kind == measureNumber
+           || kind == whammy || kind == endingNumber || kind == repeatCount || kind == feelSign;
 }
 
 int VKTabMark::liftOrder (Kind kind)
 {
     switch (kind)
     {
-        case whammy: return 0;
-        case label: return 1;
-        case trill: return 2;
-        case vibrato: return 3;
-        case chordName: return 4;
-        case beatText: return 5;
+        case feelSign: return 0;
+        case whammy: return 1;
+        case label: return 2;
+        case trill: return 3;
+        case vibrato: return 4;
+        case chordName: return 5;
+        case beatText: return 6;
         default: return -1;
     }
 }
@@ -58,6 +64,12 @@ void VKTabPainter::dashedLine (float x1, float x2, float y, float dash, float ga
         return;
     for (float x = x1; x < x2; x += dash + gap)
         line (x, y, juce::jmin (x + dash, x2), y, width);
+}
+
+void VKTabPainter::dashedVertical (float x, float y1, float y2, float dash, float gap)
+{
+    for (float y = y1; y > y2; y -= dash + gap)
+        line (x, y, x, juce::jmax (y - dash, y2), 1.0f);
 }
 
 //==============================================================================
@@ -109,6 +121,11 @@ void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, boo
     else
         p.addCentredArc (cx, cy, rx, ry, 0.0f, half, 3.0f * half, true);
     g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void VKGraphicsPainter::strokePath (const juce::Path& path, float width)
+{
+    g.strokePath (path, juce::PathStrokeType (width));
 }
 
 void VKGraphicsPainter::image (const juce::Image& img, int x, int y)
@@ -174,6 +191,14 @@ void VKRecordingPainter::halfEllipse (float cx, float cy, float rx, float ry, bo
     auto op = make (arc);
     op.x = cx, op.y = cy, op.w = rx, op.h = ry;
     op.text = upper ? "upper" : "lower";
+    ops.push_back (op);
+}
+
+void VKRecordingPainter::strokePath (const juce::Path& path, float)
+{
+    auto op = make (curve);
+    const auto b = path.getBounds();
+    op.x = b.getX(), op.y = b.getY(), op.w = b.getWidth(), op.h = b.getHeight();
     ops.push_back (op);
 }
 

@@ -23,6 +23,7 @@ struct VKTabMark
         hammer,        // a hammer-on or pull-off arc
         tremolo,       // tremolo-picking slashes
         letRing,
+        strum,         // a strum's arrow beside the chord
         trill,         // the "tr" sign
         accent,        // accent, fade-in or staccato
         whammy,        // a whammy bar's sign and amount
@@ -32,9 +33,13 @@ struct VKTabMark
         beatText,
         rest,
         barline,       // a measure's bar lines, repeat signs and time signature
-        ending,        // an alternative ending's bracket and numbers
+        ending,        // an alternative ending's bracket, over the whole measure
+        endingNumber,  // its numbers ("1.", "2.")
         measureNumber,
-        marker,
+        marker,        // a section marker's flag
+        markerName,
+        repeatCount,   // a closing repeat's count ("3x")
+        feelSign,      // the triplet-feel sign where the feel changes
         stringLine     // one of the nine string lines, the length of the strip
     };
     Kind kind = none;
@@ -45,14 +50,20 @@ struct VKTabMark
     bool between = false;
 
     static const char* nameOf (Kind);
-    // Texts that read as words (labels, names, amounts): they keep more room from each other.
+    // Texts that read as words (labels, names, amounts, numbers over the staff, the triplet-feel
+    // sign): they keep more room from each other and from fret digits.
     bool isWord() const;
+    // Digits inside the staff: fret numbers, graces, trill frets.
+    bool isDigits() const { return kind == number || kind == grace || kind == trillFret; }
     // Marks above the staff that the strip's layout may lift to a row of their own, higher than
-    // their usual one, where they would touch another, in the order they are given rows: whammy
-    // signs (on the row over the top string's numbers), labels, the trill sign, vibrato waves,
-    // chord names, beat texts.
+    // their usual one, where they would touch another, in the order they are given rows: triplet-
+    // feel signs (beside the measure number), whammy signs (on the row over the top string's
+    // numbers), labels, the trill sign, vibrato waves, chord names, beat texts.
     static int liftOrder (Kind);
     bool isLiftable() const { return liftOrder (kind) >= 0; }
+    // Drawn for a measure, not for one of its beats (bar lines, numbers, markers, endings, repeats,
+    // the triplet-feel sign).
+    bool ofMeasure() const { return beat < 0 && kind != stringLine; }
 };
 
 // What the strip's layout lifted (in pixels upwards), each mark by its beat, kind, string and
@@ -102,6 +113,8 @@ public:
     }
     // Half of the ellipse centred at (cx, cy): the upper half (over its top) or the lower one.
     virtual void halfEllipse (float cx, float cy, float rx, float ry, bool upper) = 0;
+    // A path stroked with the given width (a bend's curve).
+    virtual void strokePath (const juce::Path& path, float width) = 0;
     virtual void image (const juce::Image&, int x, int y) = 0;
 
     // Helpers in terms of the above.
@@ -110,6 +123,8 @@ public:
     // A horizontal dashed line at y from x1 to x2: dashes `dash` long, gaps `gap`, the last dash
     // cut at x2; a line shorter than 0.1 pixel draws nothing.
     void dashedLine (float x1, float x2, float y, float dash, float gap, float width);
+    // A vertical dashed line a pixel wide at x, from y1 up to y2 (y2 < y1), starting with a dash.
+    void dashedVertical (float x, float y1, float y2, float dash, float gap);
 };
 
 // Paints into a juce::Graphics.
@@ -127,6 +142,7 @@ public:
     void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
     void textInRows (const juce::String&, int x, int y, int w, int h, juce::Justification, int top, int bottom) override;
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
+    void strokePath (const juce::Path& path, float width) override;
     void image (const juce::Image&, int x, int y) override;
 
 private:
@@ -161,6 +177,12 @@ public:
         out.textInRows (s, x, y - lift, w, h, j, top - lift, bottom - lift);
     }
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override { out.halfEllipse (cx, cy - (float) lift, rx, ry, upper); }
+    void strokePath (const juce::Path& path, float width) override
+    {
+        auto moved = path;
+        moved.applyTransform (juce::AffineTransform::translation (0.0f, (float) -lift));
+        out.strokePath (moved, width);
+    }
     void image (const juce::Image& i, int x, int y) override { out.image (i, x, y - lift); }
 
 private:
@@ -179,13 +201,14 @@ public:
         segment,
         label,
         arc,
+        curve,
         picture
     };
 
     struct Op
     {
         Kind kind = rect;
-        float x = 0, y = 0, w = 0, h = 0;   // segment: (x, y)-(w, h); arc: centre and radii
+        float x = 0, y = 0, w = 0, h = 0;   // segment: (x, y)-(w, h); arc: centre and radii; curve: its bounds
         juce::String text;                  // label text; arc: "upper" or "lower"
         juce::Justification justification { juce::Justification::left };
         juce::Colour colour;
@@ -202,6 +225,7 @@ public:
     void line (float x1, float y1, float x2, float y2, float width) override;
     void text (const juce::String&, int x, int y, int w, int h, juce::Justification) override;
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override;
+    void strokePath (const juce::Path& path, float width) override;
     void image (const juce::Image&, int x, int y) override;
 
     // The labels with this text, in drawing order.

@@ -143,12 +143,13 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
     // 1. Marker.
     if (h.markerName.isNotEmpty())
     {
-        mark (VKTabMark::marker, 0, shownAscii (h.markerName));
+        const auto name = shownAscii (h.markerName);
+        mark (VKTabMark::marker, 0, name);
         p.setColour (juce::Colours::red);
         p.fillTriangle ((float) x, 4.0f, (float) x + 4.0f, 7.0f, (float) x, 10.0f);
-        const auto name = shownAscii (h.markerName);
         if (name.isNotEmpty())
         {
+            mark (VKTabMark::markerName, 0, name);
             setFont (helvetica());
             // A row of paper above an ending's bracket.
             textOnBaseline (name, x + 6, 200, markerBaseline, juce::Justification::left);
@@ -171,12 +172,13 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
         const int end = last ? W - 13 : nextMeasureX (i) - 3;
         if (end > x)
             p.fillRect (x, 11, end - x, 1);
-        // The ending numbers read like measure numbers: 10-pixel digits, under the bracket.
+        // The ending numbers read like measure numbers: 9-pixel digits, under the bracket.
+        mark (VKTabMark::endingNumber, 0, endingNumbers (h.repeatAlternative));
         setFont (digitFont());
         int n = 0;
         for (int k = 0; k < 8; ++k)
             if ((h.repeatAlternative >> k) & 1)
-                textOnBaseline (juce::String (k + 1) + ".", x + 16 * n++ + 2, 16, 23, juce::Justification::centred);
+                textOnBaseline (juce::String (k + 1) + ".", x + 16 * n++ + 2, 16, endingBaseline, juce::Justification::centred);
         setFont (arial (readableHeight));
     }
 
@@ -256,8 +258,12 @@ void VKTabStaffDrawing::drawMeasureClose (int i)
         p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
         setFont (arial (readableHeight));
         if (h.repeatClose > 1)
-            // Two rows of paper above the next measure's number.
-            textOnBaseline (juce::String (h.repeatClose) + "x", E - 20, 40, 27, juce::Justification::centred);
+        {
+            // Left of the closing bar, two rows of paper above the next measure's number: clear of
+            // the next measure's ending numbers, which start at its bar line.
+            mark (VKTabMark::repeatCount, 0, juce::String (h.repeatClose) + "x");
+            textOnBaseline (juce::String (h.repeatClose) + "x", E - 43, 40, repeatCountBaseline, juce::Justification::right);
+        }
     }
 
     mark (VKTabMark::none);
@@ -412,6 +418,39 @@ void VKTabStaffDrawing::drawTuplets (const VKTabMeasure& m)
     }
 }
 
+juce::String VKTabStaffDrawing::endingNumbers (int mask)
+{
+    juce::StringArray numbers;
+    for (int k = 0; k < 8; ++k)
+        if ((mask >> k) & 1)
+            numbers.add (juce::String (k + 1) + ".");
+    return numbers.joinIntoString (" ");
+}
+
+int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
+{
+    // Right of the measure number and of the ending numbers under the bracket, 4 columns of paper
+    // from them: on the bar line it would stand on the number.
+    const auto& m = track.measures[(size_t) index];
+    const int x = m.layoutX;
+    const auto digits = digitFont();
+    int right = VKTabStaffDrawingDetail::textInk (digits, juce::String (m.header.number), baselineBox (digits, x - 20, 40, measureNumberBaseline),
+                                                  juce::Justification::centred)
+                    .getRight();
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+        if ((m.header.repeatAlternative >> k) & 1)
+            right = juce::jmax (right, VKTabStaffDrawingDetail::textInk (digits, juce::String (k + 1) + ".",
+                                                                         baselineBox (digits, x + 16 * n++ + 2, 16, endingBaseline),
+                                                                         juce::Justification::centred)
+                                           .getRight());
+    const auto ink = VKTabInk::imageInk (sign, 0, 0);
+    int inkLeft = sign.getWidth();
+    for (const auto& r : ink)
+        inkLeft = juce::jmin (inkLeft, r.getX());
+    return juce::jmax (x, right + wordGap - (ink.empty() ? 0 : inkLeft));
+}
+
 void VKTabStaffDrawing::drawFeelSigns()
 {
     const int n = (int) track.measures.size();
@@ -424,7 +463,12 @@ void VKTabStaffDrawing::drawFeelSigns()
             ++i;
             continue;
         }
-        p.image (feel == 1 ? feelEighths : feelSixteenths, m.layoutX, 17);
+        markMeasure = i;
+        markBeat = -1;
+        mark (VKTabMark::feelSign);
+        const auto& sign = feel == 1 ? feelEighths : feelSixteenths;
+        p.image (sign, feelSignX (i, sign), 17);
+        mark (VKTabMark::none);
         while (i < n && track.measures[(size_t) i].header.tripletFeel == feel)
             ++i;
     }
@@ -450,24 +494,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         p.outlineRect (x - 7, 37, 15, 92);
     }
 
-    // 2. Strum arrow.
     p.setColour (juce::Colours::black);
-    const int stroke = beat.effect.strokeDirection;
-    if (stroke != 0)
-    {
-        p.fillRect (x + 8, 45, 1, 47);
-        if (stroke == 2)
-        {
-            p.line ((float) x + 9, 45, (float) x + 6, 48, 1.0f);
-            p.line ((float) x + 8, 45, (float) x + 11, 48, 1.0f);
-        }
-        else
-        {
-            p.line ((float) x + 9, 92, (float) x + 6, 89, 1.0f);
-            p.line ((float) x + 8, 92, (float) x + 11, 89, 1.0f);
-        }
-    }
-
     if (voice.notes.empty())
     {
         mark (VKTabMark::rest);
@@ -497,9 +524,22 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         if (voice.duration.dotted)
             p.fillRect (x + 4, 149 - 3 * nb, 2, 2);
 
-        // 8. Notes.
+        // 8. Notes; then their bends, from the top string down, each rising right of what the
+        // strings above it hold; then the strum's arrow right of them all.
+        for (const auto& note : voice.notes)
+            beatMarks.push_back (ownNumber (beat, note));
+        if (const auto accent = accentInk (beat); ! accent.isEmpty())
+            beatMarks.push_back (accent);
         for (const auto& note : voice.notes)
             drawNote (beat, note);
+        std::vector<const VKTabNote*> bent;
+        for (const auto& note : voice.notes)
+            if (note.effect.bend)
+                bent.push_back (&note);
+        std::stable_sort (bent.begin(), bent.end(), [] (const VKTabNote* a, const VKTabNote* b) { return a->string < b->string; });
+        for (const auto* note : bent)
+            drawBend (beat, *note);
+        drawStrum (beat);
 
         // 9. Tremolo picking: the slashes on the stem under the lowest number, lowered where
         // they would reach into its rows so a row of paper stays between.
@@ -556,7 +596,8 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
                 textOnBaseline (amount, amountX, 40, whammyBottom, amountJustification);
         }
 
-        // 12. Chord name and text.
+        // 12. Chord name and text, at their beat: the strip's layout lifts them over what they
+        // would touch.
         setFont (helvetica());
         const auto chord = chordName (beat);
         if (chord.isNotEmpty())
@@ -568,7 +609,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         if (words.isNotEmpty())
         {
             mark (VKTabMark::beatText, 0, words);
-            textOnBaseline (words, beatTextX (beat), 200, 11, juce::Justification::left);
+            textOnBaseline (words, x, 200, beatTextBaseline, juce::Justification::left);
         }
 
         // 13. Technique label, with the labels of the palm-mute and harmonic spans starting here
@@ -588,7 +629,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     }
 
     // 14. Connections from the previous beat.
-    if (previous != nullptr)
+    if (previous != nullptr && connections)
         drawConnections (beat, *previous);
     mark (VKTabMark::none);
     previousBeat = nullptr;
@@ -650,29 +691,6 @@ juce::String VKTabStaffDrawing::techniqueLabel (const VKTabBeat& beat) const
     return {};
 }
 
-int VKTabStaffDrawing::beatTextX (const VKTabBeat& beat) const
-{
-    // A marker's name shares the beat texts' row: a text that would run into the name of a
-    // marker at or before its beat starts a space after it.
-    const int mi = placeOf (beat).first;
-    int x = beat.layoutX;
-    if (mi < 0)
-        return x;
-    const auto words = helvetica();
-    const int space = (int) std::ceil (words.getStringWidthFloat (" "));
-    for (int m = mi; m >= 0 && track.measures[(size_t) m].layoutX + 206 > beat.layoutX; --m)
-    {
-        const auto& h = track.measures[(size_t) m].header;
-        const auto name = h.markerName.isNotEmpty() ? shownAscii (h.markerName) : juce::String();
-        if (name.isEmpty())
-            continue;
-        const int mx = track.measures[(size_t) m].layoutX;
-        const auto ink = VKTabStaffDrawingDetail::textInk (words, name, { mx + 6, 0, 200, 12 }, juce::Justification::left);
-        x = juce::jmax (x, ink.getRight() + space);
-    }
-    return x;
-}
-
 juce::String VKTabStaffDrawing::chordName (const VKTabBeat& beat)
 {
     return VKTabShownText (beat.effect.chord.name);
@@ -723,79 +741,29 @@ float VKTabStaffDrawing::fretRoom (const VKTabBeat& beat) const
     return nearest - (float) fretGap;
 }
 
-VKTabStaffDrawing::ChordRoom VKTabStaffDrawing::chordRoom (const VKTabBeat& beat, float nameWidth) const
-{
-    ChordRoom room;
-    const auto& measures = track.measures;
-    const auto [mi, bi] = placeOf (beat);
-    if (mi < 0)
-        return room;
-
-    // An alternative ending's bracket runs at the names' height: the one of the measure before
-    // ends 3 pixels short of this measure, the next measure's starts at its bar line.
-    const float x = (float) beat.layoutX;
-    if (mi > 0 && measures[(size_t) mi - 1].header.repeatAlternative != 0)
-        room.left = juce::jmin (room.left, x - ((float) measures[(size_t) mi].layoutX - 3.0f + chordGap));
-    if (mi + 1 < (int) measures.size() && measures[(size_t) mi + 1].header.repeatAlternative != 0)
-        room.right = juce::jmin (room.right, (float) measures[(size_t) mi + 1].layoutX - chordGap - x);
-
-    // The nearest named beat on either side, looked for as far as two boxes reach. Two names
-    // share the space between them: half each, or what the other's shorter name leaves.
-    const auto font = helvetica();
-    for (const int step : { -1, 1 })
-    {
-        int m = mi, b = bi;
-        while (stepBeat (m, b, step))
-        {
-            const auto& other = measures[(size_t) m].beats[(size_t) b];
-            const float distance = (float) std::abs (other.layoutX - beat.layoutX);
-            if (distance >= (float) chordBoxWidth + chordGap)
-                break;
-            const auto otherName = chordName (other);
-            if (otherName.isEmpty())
-                continue;
-            const float free = distance - chordGap;
-            const float otherHalf = font.getStringWidthFloat (otherName) * 0.5f;
-            // The other name needs less than its half: this one may take the rest, unless it is
-            // itself short enough to leave the other its half.
-            const float mine = nameWidth * 0.5f <= free * 0.5f ? free * 0.5f : juce::jmax (free * 0.5f, free - otherHalf);
-            auto& side = step < 0 ? room.left : room.right;
-            side = juce::jmin (side, mine);
-            break;
-        }
-    }
-    room.left = juce::jmax (0.5f, room.left);
-    room.right = juce::jmax (0.5f, room.right);
-    return room;
-}
-
 void VKTabStaffDrawing::drawChordName (const VKTabBeat& beat, const juce::String& name)
 {
-    // Centred over its beat, moved within the room the neighbouring names leave; narrowed down
-    // to 70 % where that is too little, and then shortened with an ellipsis, so two names never
-    // run into each other.
+    // Centred over its beat, as wide as it is: a name that would run into its neighbour's moves
+    // the beat (the strip's layout). Only a name wider than any chord's (a damaged file) is
+    // narrowed down to 70 % and then shortened with an ellipsis.
     auto font = helvetica();
     const float width = font.getStringWidthFloat (name);
-    const auto room = chordRoom (beat, width);
-    const float available = room.left + room.right;
     auto shown = name;
-    if (width > available)
+    if (width > widestChordName)
     {
-        font.setHorizontalScale (juce::jmax (0.7f, available / width));
+        font.setHorizontalScale (juce::jmax (0.7f, widestChordName / width));
         // The ellipsis character where the face has one, two full stops where it has not.
         const auto single = juce::String::charToString ((juce::juce_wchar) 0x2026);
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
         font.getGlyphPositions (single, glyphs, offsets);
         const juce::String ellipsis = glyphs.size() == 1 && glyphs[0] > 0 && offsets.getLast() > 0.0f ? single : "..";
-        while (shown.length() > 1 && font.getStringWidthFloat (shown) > available)
+        while (shown.length() > 1 && font.getStringWidthFloat (shown) > widestChordName)
             shown = name.substring (0, shown.trimCharactersAtEnd (ellipsis).length() - 1) + ellipsis;
     }
-    const float shownWidth = juce::jmin (available, std::ceil (font.getStringWidthFloat (shown)));
-    const float x = (float) beat.layoutX;
-    const float left = juce::jlimit (x - room.left, x + room.right - shownWidth, x - shownWidth * 0.5f);
+    const int shownWidth = (int) std::ceil (font.getStringWidthFloat (shown));
     setFont (font);
-    textOnBaseline (shown, (int) std::floor (left), (int) std::ceil (shownWidth), 18, juce::Justification::centred);
+    textOnBaseline (shown, beat.layoutX - shownWidth / 2 - 1, shownWidth + 2, chordBaseline, juce::Justification::centred);
     setFont (helvetica());
 }
 
@@ -850,7 +818,9 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
             setFont (arial (readableHeight));
             const auto trill = "(" + juce::String (fx.trillFret) + ")";
             const int tw = (int) std::ceil (font.getStringWidthFloat (trill)) + 2;
-            fretText (trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), VKTabStaffDrawingDetail::stringY (s), boxShade(), shade);
+            const auto l = layoutFret (font, trill, juce::jmax (x + 15, x - w / 2 + w + tw / 2), VKTabStaffDrawingDetail::stringY (s));
+            drawFret (l, boxShade(), shade);
+            beatMarks.push_back (l.ink.getUnion (l.box));
         }
         if (fx.grace)
         {
@@ -860,8 +830,6 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     }
 
     p.setColour (juce::Colours::black);
-    if (fx.bend)
-        drawBend (beat, note);
     if (fx.slide)
         drawSlide (beat, note);
 
@@ -873,6 +841,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
         p.fillRect (left, 10 * s + 35, 2, 2);
         p.fillRect (left + 3, 10 * s + 35, 2, 2);
         p.setColour (juce::Colours::black);
+        beatMarks.emplace_back (left, 10 * s + 35, letRingWidth, 2);
     }
     mark (VKTabMark::none);
 
@@ -938,6 +907,7 @@ std::vector<juce::Rectangle<int>> VKTabStaffDrawing::arrowsOf (const VKTabBeat& 
     VKTabStaffDrawing again (inks, track);
     again.fourStrings = fourStrings;
     again.ties = false;
+    again.connections = false;
     auto [m, b] = placeOf (beat);
     const VKTabBeat* before = m >= 0 && stepBeat (m, b, -1) ? &track.measures[(size_t) m].beats[(size_t) b] : nullptr;
     again.drawBeat (beat, before);
@@ -975,139 +945,194 @@ void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note,
     beatMarks.push_back (placed.ink);
 }
 
-std::vector<juce::Rectangle<int>> VKTabStaffDrawing::ownNumbers (const VKTabBeat& beat) const
+juce::Rectangle<int> VKTabStaffDrawing::ownNumber (const VKTabBeat& beat, const VKTabNote& note) const
 {
-    // Each with the box behind it, which hides what is drawn before it.
-    std::vector<juce::Rectangle<int>> inks;
-    for (const auto& note : beat.voices[0].notes)
-        if (! note.tiedDestination)
-        {
-            const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
-            const auto l = layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat));
-            inks.push_back (l.ink.getUnion (l.box));
-        }
-    return inks;
+    // With the box behind it, which hides what is drawn before it.
+    if (note.tiedDestination)
+        return {};
+    const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
+    const auto l = layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat));
+    return l.ink.getUnion (l.box);
 }
 
-std::vector<juce::Rectangle<int>> VKTabStaffDrawing::labelsOf (const VKTabBeat& beat) const
+VKTabStaffDrawing::BendSign VKTabStaffDrawing::bendSign (const VKTabBeat& beat, const VKTabNote& note, int column) const
 {
-    // The labels drawn for the beat after its notes: its technique label, a palm-mute or harmonic
-    // span starting at it, the hammer, pull-off or legato-slide label before it.
-    std::vector<juce::Rectangle<int>> inks;
-    const auto words = helvetica();
-    const auto at = [&] (const juce::String& s, int centre) {
-        const int h = (int) std::ceil (words.getHeight()) + 2;
-        const int y = labelBaseline - juce::roundToInt (((float) h - words.getHeight()) * 0.5f + words.getAscent());
-        inks.push_back (VKTabStaffDrawingDetail::textInk (words, s, { centre - 24, y, 48, h }, juce::Justification::centred));
-    };
-    const int x = beat.layoutX;
-    if (const auto label = beatLabels (beat); label.isNotEmpty())
-        at (label, x);
-    if (previousBeat != nullptr)
-        if (const auto label = connectionLabel (beat, *previousBeat); label.isNotEmpty())
-            at (label, (x + previousBeat->layoutX) / 2);
-    // Its text and chord name (at most as wide as the name's box).
-    if (const auto text = shownAscii (beat.text); text.isNotEmpty())
-    {
-        const int h = (int) std::ceil (words.getHeight()) + 2;
-        const int y = 11 - juce::roundToInt (((float) h - words.getHeight()) * 0.5f + words.getAscent());
-        inks.push_back (VKTabStaffDrawingDetail::textInk (words, text, { beatTextX (beat), y, 200, h }, juce::Justification::left));
-    }
-    if (chordName (beat).isNotEmpty())
-        inks.push_back ({ x - chordBoxWidth / 2, 7, chordBoxWidth, 12 });
-    return inks;
+    // Bend types 1 bend, 2 bend and release, 3 bend, release and bend, 4 pre-bend, 5 pre-bend and
+    // release; any other is drawn as a bend.
+    using namespace VKTabStaffDrawingDetail;
+    const int type = note.effect.bendType >= 1 && note.effect.bendType <= 5 ? note.effect.bendType : 1;
+    const int L = stringY (juce::jlimit (1, 9, note.string));
+    const auto own = numberInk (beat, note);
+    BendSign sign;
+    sign.start = (own.isEmpty() ? beat.layoutX : own.getRight()) + slideGap + 1;
+    sign.preBend = type >= 4;
+    sign.columns.push_back (column);
+    if (type == 2 || type == 3 || type == 5)
+        sign.columns.push_back (column + bendStep);
+    if (type == 3)
+        sign.columns.push_back (column + 2 * bendStep);
+    sign.releases = type != 1 && type != 4;
+    sign.endsUp = type == 1 || type == 3 || type == 4;
+    sign.line = L;
+    // The amount stands over the rise, or over the arch of a release.
+    sign.amountCentre = sign.columns.size() > 1 ? (float) (sign.columns[0] + sign.columns[1]) * 0.5f + 0.5f : (float) column + 0.5f;
+    return sign;
+}
+
+int VKTabStaffDrawing::firstColumn (const VKTabBeat& beat, const VKTabNote& note) const
+{
+    // The leftmost column the rise may take: a curve's width right of its number (a pre-bend
+    // rises right beside it), and 2 columns of paper right of everything the beat draws on the
+    // strings above, through which the sign rises (numbers and their boxes, trill frets,
+    // let-ring dots, slides, the signs of the bends above).
+    const auto sign = bendSign (beat, note, 0);
+    int column = sign.start + (sign.preBend ? 1 : bendCurveWidth);
+    const int over = sign.line - 5;
+    for (const auto& r : beatMarks)
+        if (r.getY() < over && r.getBottom() > bendTip)
+            column = juce::jmax (column, r.getRight() + slideGap + (r.getY() < bendHeadBase ? bendHeadHalf : 0));
+    return column;
 }
 
 void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
 {
-    // The bend's arrow stands right of the number, rising towards the string above, moved right
-    // where it would touch a number of its beat; its amount over the arrow's tip. A beat's bends
-    // of the same amount share it, over the highest arrow. Where the amount would touch a number
-    // or mark of its beat, it goes above the staff, on the labels' line, or higher where the
-    // beat's labels or other amounts are there. Numbers of the beats around stay clear of it
-    // through the strip's layout.
-    using namespace VKTabStaffDrawingDetail;
-    const int x = beat.layoutX, s = juce::jlimit (1, 9, note.string);
+    // Tablature's bend sign: from the number a curve rises into a line up to above the staff, with
+    // an arrowhead under the bend's amount; a release turns over the top and comes down again
+    // beside it with its arrowhead at the string, a bend after the release rises once more; a
+    // pre-bend rises straight up, dashed. The amount is written out on the row over the top
+    // string's numbers, where nothing of the staff can be taken for a fret. A beat's bends of the
+    // same amount share it; other amounts stand side by side on that row, each over its sign, so
+    // a sign moves right until its amount keeps 4 columns from the one before.
     const auto& fx = note.effect;
-    auto others = ownNumbers (beat);
-    others.insert (others.end(), beatMarks.begin(), beatMarks.end());
-
-    static const char* const glyphs[] = { "e", "f", "g", "h", "i" };
-    const char* glyph = fx.bendType >= 1 && fx.bendType <= 5 ? glyphs[fx.bendType - 1] : "e";
-    // 20 pixels high: the arrow rises 9 pixels from its string line, in strokes a pixel wide.
-    setFont (glyphFont (bendHeight));
-    juce::Rectangle<int> arrowBox (x + 5, 10 * s + 21, 12, 12);
-    // Beside the arrow of a bent string above, which its tip would touch, it stands a width
-    // further right.
-    constexpr int furthest = 14;
-    for (int dx = 0; dx <= furthest; ++dx)
+    int column = firstColumn (beat, note);
+    const auto amount = amountText (fx.bendValue, true);
+    bool shared = false;
+    for (const auto& other : beat.voices[0].notes)
+        shared = shared || (&other != &note && other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string);
+    const auto amountFont = arial (readableHeight);
+    juce::Rectangle<int> amountInk;
+    if (amount.isNotEmpty() && ! shared)
     {
-        const auto box = arrowBox.translated (dx, 0);
-        if (clearOf (textInk (font, glyph, box, juce::Justification::centred), {}, others) || dx == furthest)
+        // Placed with its ink's bottom two rows over the arrow's point.
+        const auto at = [&] (float centre) {
+            const auto box = baselineBox (amountFont, (int) std::floor (centre) - 30, 61, bendTip);
+            const auto ink = VKTabStaffDrawingDetail::textInk (amountFont, amount, box, juce::Justification::centred);
+            return ink.translated (0, bendTip - 2 - ink.getBottom());
+        };
+        amountInk = at (bendSign (beat, note, column).amountCentre);
+        if (! beatAmounts.empty())
         {
-            arrowBox = box;
-            break;
+            const int clear = beatAmounts.back().getRight() + wordGap;
+            if (amountInk.getX() < clear)
+            {
+                column += clear - amountInk.getX();
+                amountInk = at (bendSign (beat, note, column).amountCentre);
+            }
         }
     }
-    mark (VKTabMark::bendArrow, s);
-    p.text (glyph, arrowBox.getX(), arrowBox.getY(), arrowBox.getWidth(), arrowBox.getHeight(), juce::Justification::centred);
-    const auto arrow = textInk (font, glyph, arrowBox, juce::Justification::centred);
-    others.push_back (arrow);
-    beatMarks.push_back (arrow);
+    const auto sign = bendSign (beat, note, column);
 
-    for (const auto& other : beat.voices[0].notes)
-        if (other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string)
-            return;
-
-    // Over the arrow's tip, centred 12 columns right of the beat.
-    const auto amount = amountText (fx.bendValue, true);
-    if (amount.isEmpty())
-        return;
-    const auto amountFont = arial (readableHeight);
-    const juce::Rectangle<int> amountBox (x - 8, 10 * s + 12, 40, 10);
-    const auto amountInk = textInk (amountFont, amount, amountBox, juce::Justification::centred);
-    // Numbers keep 4 columns from the amount on its rows; words (labels, the beat's other
-    // amounts) 4 columns or 2 rows; the arrows a pixel.
-    auto words = labelsOf (beat);
-    words.insert (words.end(), beatAmounts.begin(), beatAmounts.end());
-    const auto numbers = ownNumbers (beat);
-    const auto apart = [] (const juce::Rectangle<int>& a, const std::vector<juce::Rectangle<int>>& others, int rows) {
-        return std::all_of (others.begin(), others.end(), [&] (const auto& o) { return VKTabInk::keepsPaper (a, o, wordGap, rows); });
-    };
-    const auto clearAt = [&] (int dx, int dy) {
-        const auto moved = amountInk.translated (dx, dy);
-        return clearOf (moved, {}, others) && apart (moved, numbers, 1) && apart (moved, words, wordRows);
-    };
-    // At its place, then on the labels' line above the staff (where the top string's amounts
-    // stand), then a line higher, twice; where all of those are taken, further right on each.
-    int dx = 0, dy = 0;
-    const auto findPlace = [&] {
-        for (const int right : { 0, 8, 16, 24 })
-            for (const int top : { 10 * s + 12, 22, 12, 2 })
-                if (clearAt (right, top - (10 * s + 12)))
-                {
-                    dx = right;
-                    dy = top - (10 * s + 12);
-                    return;
-                }
-    };
-    findPlace();
-    mark (VKTabMark::bendLabel, s, juce::String (fx.bendValue));
-    const auto box = amountBox.translated (dx, dy);
-    const auto ink = amountInk.translated (dx, dy);
-    // Inside the staff it stands on paper as the numbers do: a box a pixel wider than its ink
-    // hides the string lines behind it.
-    if (ink.getBottom() >= VKTabStaffDrawingDetail::stringTop && ink.getY() <= VKTabStaffDrawingDetail::stringBottom + 1)
+    mark (VKTabMark::bendArrow, note.string);
+    p.setColour (juce::Colours::black);
+    const auto mid = [] (int c) { return (float) c + 0.5f; };
+    const float line = (float) sign.line - 0.5f;     // the row just over the string line
+    const float top = (float) (bendTip + bendArch);  // where a release's arch starts
+    const auto& c = sign.columns;
+    juce::Path path;
+    // The rise: a quarter curve from the number, heading right, into the line going up; a
+    // pre-bend's is a dashed line straight up.
+    const float riseEnd = sign.releases ? top : (float) bendHeadBase;
+    if (sign.preBend)
+        p.dashedVertical (mid (c[0]), (float) sign.line - 1.0f, riseEnd, 3.0f, 2.0f); // whole rows: crisp dashes
+    else
     {
-        const auto paper = ink.expanded (1);
-        p.setColour (boxShade());
-        p.fillRect (paper.getX(), paper.getY(), paper.getWidth(), paper.getHeight());
-        p.setColour (juce::Colours::black);
+        path.startNewSubPath ((float) sign.start, line);
+        path.quadraticTo (mid (c[0]), line, mid (c[0]), line - (float) bendCurveRise);
+        path.lineTo (mid (c[0]), riseEnd);
     }
+    if (sign.releases)
+    {
+        // Over the top and down again beside the rise.
+        const float peak = (float) bendTip + 0.5f;
+        path.startNewSubPath (mid (c[0]), top);
+        path.quadraticTo (mid (c[0]), peak, (mid (c[0]) + mid (c[1])) * 0.5f, peak);
+        path.quadraticTo (mid (c[1]), peak, mid (c[1]), top);
+        const float down = c.size() > 2 ? line - (float) bendArch : line - (float) bendHeadHeight;
+        path.lineTo (mid (c[1]), down);
+        if (c.size() > 2)
+        {
+            // Under the bottom and up once more.
+            path.quadraticTo (mid (c[1]), line, (mid (c[1]) + mid (c[2])) * 0.5f, line);
+            path.quadraticTo (mid (c[2]), line, mid (c[2]), down);
+            path.lineTo (mid (c[2]), (float) bendHeadBase);
+        }
+    }
+    p.strokePath (path, 1.0f);
+    const float head = (float) bendHeadHalf;
+    if (sign.endsUp)
+    {
+        const float tipX = mid (c.back());
+        p.fillTriangle (tipX - head, (float) bendHeadBase, tipX + head, (float) bendHeadBase, tipX, (float) bendTip);
+    }
+    else
+    {
+        const float tipX = mid (c.back());
+        p.fillTriangle (tipX - head, line - (float) bendHeadHeight, tipX + head, line - (float) bendHeadHeight, tipX, line);
+    }
+    const auto signInk = juce::Rectangle<int>::leftTopRightBottom (sign.start, bendTip, c.back() + bendHeadHalf + 1, sign.line);
+    beatMarks.push_back (signInk);
+
+    if (amountInk.isEmpty())
+        return;
+    mark (VKTabMark::bendLabel, note.string, juce::String (fx.bendValue));
     setFont (amountFont);
-    p.text (amount, box.getX(), box.getY(), box.getWidth(), box.getHeight(), juce::Justification::centred);
-    beatMarks.push_back (ink);
-    beatAmounts.push_back (ink);
+    const auto box = baselineBox (amountFont, (int) std::floor (sign.amountCentre) - 30, 61, bendTip);
+    const auto drawnInk = VKTabStaffDrawingDetail::textInk (amountFont, amount, box, juce::Justification::centred);
+    p.text (amount, box.getX(), box.getY() + amountInk.getY() - drawnInk.getY(), box.getWidth(), box.getHeight(),
+            juce::Justification::centred);
+    beatMarks.push_back (amountInk);
+    beatAmounts.push_back (amountInk);
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::accentInk (const VKTabBeat& beat) const
+{
+    const int x = beat.layoutX;
+    if (beat.hasStaccato)
+        return { x - 1, 36, 2, 2 };
+    const char* sign = beat.hasAccent ? ">" : beat.effect.fadeIn ? "<" : nullptr;
+    if (sign == nullptr)
+        return {};
+    const auto f = arial (readableHeight);
+    return VKTabStaffDrawingDetail::textInk (f, sign, baselineBox (f, x - 12, 24, accentBaseline), juce::Justification::centred);
+}
+
+void VKTabStaffDrawing::drawStrum (const VKTabBeat& beat)
+{
+    // A strum's arrow stands beside the chord, over the rows of the top five strings: right of the
+    // beat, 2 columns clear of everything the beat draws there (numbers and their boxes, let-ring
+    // dots, trill frets, slides, bend signs).
+    const int stroke = beat.effect.strokeDirection;
+    if (stroke == 0)
+        return;
+    constexpr int top = 45, bottom = 92;
+    int x = beat.layoutX + 8;
+    for (const auto& r : beatMarks)
+        if (r.getY() < bottom + 1 && r.getBottom() > top)
+            x = juce::jmax (x, r.getRight() + 2 + (stroke == 2 ? (r.getY() < top + 4 ? 2 : 0) : (r.getBottom() > bottom - 3 ? 2 : 0)));
+    mark (VKTabMark::strum);
+    p.setColour (juce::Colours::black);
+    p.fillRect (x, top, 1, bottom - top);
+    if (stroke == 2)
+    {
+        p.line ((float) x + 1, (float) top, (float) x - 2, (float) top + 3, 1.0f);
+        p.line ((float) x, (float) top, (float) x + 3, (float) top + 3, 1.0f);
+    }
+    else
+    {
+        p.line ((float) x + 1, (float) bottom, (float) x - 2, (float) bottom - 3, 1.0f);
+        p.line ((float) x, (float) bottom, (float) x + 3, (float) bottom - 3, 1.0f);
+    }
+    mark (VKTabMark::none);
 }
 
 void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
@@ -1192,10 +1217,15 @@ void VKTabStaffDrawing::textOnBaseline (const juce::String& text, int x, int w, 
 
 juce::Rectangle<int> VKTabStaffDrawing::baselineBox (int x, int w, int baseline) const
 {
+    return baselineBox (font, x, w, baseline);
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::baselineBox (const juce::Font& f, int x, int w, int baseline)
+{
     // The painter centres the font's height in the box: its baseline then lies at
     // y + (h - height) / 2 + ascent, rounded to whole pixels when the glyphs are drawn.
-    const int h = (int) std::ceil (font.getHeight()) + 2;
-    const float offset = ((float) h - font.getHeight()) * 0.5f + font.getAscent();
+    const int h = (int) std::ceil (f.getHeight()) + 2;
+    const float offset = ((float) h - f.getHeight()) * 0.5f + f.getAscent();
     return { x, baseline - juce::roundToInt (offset), w, h };
 }
 
@@ -1317,9 +1347,14 @@ std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKT
     // counts as its start): from the earlier's right edge to the later's left one.
     const auto from = numberInk (previous, before), to = numberInk (beat, now);
     int left = from.isEmpty() ? previous.layoutX : from.getRight();
-    // After the earlier note's let-ring dots under its line.
+    // After the earlier note's let-ring dots under its line, and after the bend signs of its
+    // beat that rise through its row.
     if (before.effect.letRing)
         left = juce::jmax (left, letRingLeft (previous, before) + letRingWidth);
+    const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
+    for (const auto& arrow : arrowsOf (previous))
+        if (arrow.getBottom() > L - 5 && arrow.getY() < L + 5)
+            left = juce::jmax (left, arrow.getRight());
     int right = to.isEmpty() ? beat.layoutX : to.getX();
     if (now.effect.grace && ! now.tiedDestination)
         right -= graceGap + (int) std::ceil (arial (readableHeight).getStringWidthFloat (juce::String (now.effect.graceFret)));

@@ -11,9 +11,11 @@
 // endings, measure numbers, time signatures, every beat with its fret numbers, rhythm and effect
 // signs, the effect spans, beams, tuplets and the triplet-feel signs. All positions come from the
 // readers' layout (measure and beat x, the track's width); nothing is laid out here, except that
-// the marks beside a number (grace frets, bends, slides, tremolo slashes, beat texts) give way to
-// the numbers and names around them: they move or shrink where their place would cover or touch
+// the marks beside a number (grace frets, bend signs, slides, tremolo slashes, strum arrows) give
+// way to the numbers and marks of their beat: they move where their place would cover or touch
 // one, never the number. Where they give way depends only on the song, not on what is painted.
+// The strip's layout (VKTabStripLayout) moves beats and lifts marks above the staff so that
+// neighbouring beats' marks stand clear too.
 //
 // Every index the model holds (tie sources, beam and tuplet groups) is checked before use: a
 // damaged file draws less, never out of bounds.
@@ -53,9 +55,10 @@ public:
     // neighbouring strings. The other numbers, the effect labels, chord, marker and beat texts
     // are set in 9-pixel capitals (wordHeight).
     static constexpr float digitHeight = 18.25f;
-    // Measure numbers stand on this baseline: their lowest row is clear of the first string's
-    // fret numbers.
-    static constexpr int measureNumberBaseline = 38;
+    // Measure numbers stand on this baseline: two rows of paper over the first string's fret
+    // numbers. Ending numbers stand under their bracket; a closing repeat's count two rows over
+    // the next measure's number.
+    static constexpr int measureNumberBaseline = 37, endingBaseline = 23, repeatCountBaseline = 26;
     // Marker names stand a row of paper above an alternative ending's bracket (row 11); accents
     // two rows above the top string's numbers.
     static constexpr int markerBaseline = 10, accentBaseline = 37;
@@ -72,10 +75,18 @@ public:
     // Rows of paper between two texts (or a text and a vibrato's wave) one over the other.
     static constexpr int wordRows = 2;
     // A whammy bar's sign: the glyph font's height for it, and the row under its ink and its
-    // amount's (two rows of paper over the top string's numbers), the columns between them. The
-    // glyph font's height for bend arrows.
-    static constexpr float whammyHeight = 30.0f, bendHeight = 20.0f;
+    // amount's (two rows of paper over the top string's numbers), the columns between them.
+    static constexpr float whammyHeight = 30.0f;
     static constexpr int whammyBottom = 37, whammyGap = 3;
+    // A bend's sign: the row of its arrow's point over the staff (the amount's ink ends two rows
+    // over it), the arrowhead's height and half width, the height of a release's arch, the
+    // columns between a release's rise and fall, the curve's width and rise out of the number.
+    static constexpr int bendTip = 31, bendHeadHeight = 4, bendHeadBase = bendTip + bendHeadHeight, bendHeadHalf = 3, bendArch = 3,
+                         bendStep = 6, bendCurveWidth = 5, bendCurveRise = 5;
+    // Chord names and beat texts stand on these baselines, over the labels.
+    static constexpr int chordBaseline = 18, beatTextBaseline = 11;
+    // The widest chord name shown whole (wider ones come only from damaged files).
+    static constexpr float widestChordName = 120.0f;
     static constexpr float wordHeight = 16.0f;
     static constexpr float readableHeight = wordHeight;
     static juce::Font helvetica();
@@ -122,11 +133,13 @@ private:
     juce::String beatLabels (const VKTabBeat& beat) const;
     // A slide's stroke between two columns, within its string's row.
     void slideStroke (float x1, float x2, int lineY, bool rising);
-    // The inks of the beat's own numbers, and of the labels drawn for it above the staff.
-    std::vector<juce::Rectangle<int>> ownNumbers (const VKTabBeat& beat) const;
-    std::vector<juce::Rectangle<int>> labelsOf (const VKTabBeat& beat) const;
-    // Ties are drawn (not in the drawing that finds where a beat's bend arrows stand).
-    bool ties = true;
+    // A note's number with the box behind it (empty for a tied note, which shows none).
+    juce::Rectangle<int> ownNumber (const VKTabBeat& beat, const VKTabNote& note) const;
+    // The ink of the beat's accent, staccato dot or fade-in sign, or none.
+    juce::Rectangle<int> accentInk (const VKTabBeat& beat) const;
+    // Ties and connections from the beat before are drawn (not in the drawing that finds where a
+    // beat's bend arrows stand).
+    bool ties = true, connections = true;
     // The beat a tied note is tied from, or none.
     const VKTabBeat* tiedFrom (const VKTabNote& note) const;
     // The left column of a note's let-ring dots.
@@ -144,8 +157,13 @@ private:
     // With rows, only the rows [rows.first, rows.second) are shown.
     void textOnBaseline (const juce::String& text, int x, int w, int baseline, juce::Justification horizontal,
                          std::pair<int, int> rows = { 0, 0 });
-    // The box textOnBaseline hands the painter for a text in the current font.
+    // The box textOnBaseline hands the painter for a text in the current font, or in another.
     juce::Rectangle<int> baselineBox (int x, int w, int baseline) const;
+    static juce::Rectangle<int> baselineBox (const juce::Font& f, int x, int w, int baseline);
+    // The numbers of an ending mask as drawn ("1. 3.").
+    static juce::String endingNumbers (int mask);
+    // Where a measure's triplet-feel sign stands: right of its number and ending numbers.
+    int feelSignX (int index, const juce::Image& sign) const;
     void setFont (const juce::Font& f);
     // Tells the painter what the next operations draw, for the layout check: an item of the
     // measure and beat being drawn.
@@ -184,8 +202,21 @@ private:
     void drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade);
     void drawBend (const VKTabBeat& beat, const VKTabNote& note);
     void drawSlide (const VKTabBeat& beat, const VKTabNote& note);
-    // Where a beat's text starts: at the beat, or after a marker's name that reaches there.
-    int beatTextX (const VKTabBeat& beat) const;
+    void drawStrum (const VKTabBeat& beat);
+    // A bend's sign with its rise at `column`: where its curve starts (after the number), the
+    // columns of its rise, its fall after a release and its second rise, whether it rises straight
+    // (a pre-bend) and where its arrowhead points, the note's string line and where its amount is
+    // centred.
+    struct BendSign
+    {
+        int start = 0, line = 0;
+        std::vector<int> columns;
+        bool preBend = false, releases = false, endsUp = true;
+        float amountCentre = 0;
+    };
+    BendSign bendSign (const VKTabBeat& beat, const VKTabNote& note, int column) const;
+    // The leftmost column a bend's rise may take (see the .cpp).
+    int firstColumn (const VKTabBeat& beat, const VKTabNote& note) const;
     // The index of the measure holding `beat` and of the beat in it, or -1s for a beat of no
     // measure of this track.
     std::pair<int, int> placeOf (const VKTabBeat& beat) const;
@@ -193,16 +224,7 @@ private:
     // track's ends.
     bool stepBeat (int& m, int& b, int step) const;
     juce::Font font;
-    // The room a beat's chord name may take left and right of its beat: half its box each side,
-    // less where a neighbour's name is nearer.
-    static constexpr int chordBoxWidth = 48;
-    static constexpr float chordGap = 4.0f;
-    struct ChordRoom
-    {
-        float left = chordBoxWidth * 0.5f, right = chordBoxWidth * 0.5f;
-    };
     static juce::String chordName (const VKTabBeat& beat);
-    ChordRoom chordRoom (const VKTabBeat& beat, float nameWidth) const;
     void drawChordName (const VKTabBeat& beat, const juce::String& name);
     juce::Colour boxShade() const { return juce::Colour (fourStrings ? 0xe6d2d2c3u : 0xe6deded0u); }
 

@@ -18,18 +18,20 @@ using Item = VKTabInkPainter::Item;
 // What one step may add to a beat, and how often a beat is tried again.
 constexpr int mostAtOnce = 64, tries = 10;
 
-// Marks above the staff that touch are lifted apart afterwards (lift), not moved right: two
-// liftable marks of different kinds, a vibrato's wave and anything (it is drawn after its
-// measure's beats), a label and a measure number (a hammer's "H" over a bar line). A liftable
-// mark touching another fixed mark is moved right with its beat.
-bool liftedApart (const Item& a, const Item& b)
+// Marks above the staff that touch another are lifted afterwards (lift), not moved right: a mark
+// of the beat being placed never moves it for what moving cannot clear (a measure's marks, a row
+// of text) or what a row of its own clears. Only two chord names, labels, trill signs or whammy
+// signs of neighbouring beats move the later beat, as two numbers do: each stands over its own
+// beat. Beat texts (a lyric line) are lifted apart; a vibrato's wave is drawn after its measure's
+// beats and always lifted. An ending's bracket runs the whole measure: nothing moves for it.
+bool liftedInstead (const Item& a, const Item& b)
 {
-    const auto is = [&] (VKTabMark::Kind one, VKTabMark::Kind other) {
-        return (a.mark.kind == one && b.mark.kind == other) || (a.mark.kind == other && b.mark.kind == one);
-    };
-    if (a.mark.kind == VKTabMark::vibrato || b.mark.kind == VKTabMark::vibrato)
+    if (! a.mark.isLiftable() && ! b.mark.isLiftable())
+        return false;
+    if (a.mark.kind != b.mark.kind)
         return true;
-    return (a.mark.kind != b.mark.kind && a.mark.isLiftable() && b.mark.isLiftable()) || is (VKTabMark::label, VKTabMark::measureNumber);
+    const auto k = a.mark.kind;
+    return ! (k == VKTabMark::chordName || k == VKTabMark::label || k == VKTabMark::trill || k == VKTabMark::whammy);
 }
 
 // The paper that keeps `fresh` (of the beat being placed) clear of `placed` (drawn before it),
@@ -38,7 +40,7 @@ int moveFor (const Item& fresh, const Item& placed)
 {
     if (fresh.mark.kind == VKTabMark::barline && placed.mark.kind == VKTabMark::barline)
         return 0;
-    if (liftedApart (fresh, placed))
+    if (liftedInstead (fresh, placed) || fresh.mark.kind == VKTabMark::ending || placed.mark.kind == VKTabMark::ending)
         return 0;
     if ((fresh.mark.between && placed.mark.kind == VKTabMark::barline) || (placed.mark.between && fresh.mark.kind == VKTabMark::barline))
         return 0;
@@ -151,7 +153,10 @@ VKTabLifts lift (const std::vector<Item>& items)
         file (i);
 
     VKTabLifts lifts;
+    // The highest ink, lifted or not.
     int top = 1;
+    for (const auto& item : placed)
+        top = juce::jmin (top, item.bounds().getY());
     for (auto* group : order)
     {
         const auto b = group->bounds();
@@ -175,10 +180,8 @@ VKTabLifts lift (const std::vector<Item>& items)
             }
         }
         if (rows > 0)
-        {
             lifts.rows[VKTabLifts::keyOf (group->mark)] = rows;
-            top = juce::jmin (top, b.getY() - rows);
-        }
+        top = juce::jmin (top, b.getY() - rows);
         for (auto& r : group->ink)
             r.translate (0, -rows);
         placed.push_back (*group);

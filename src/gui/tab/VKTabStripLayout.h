@@ -4,15 +4,17 @@
 #include "tab/VKTabSong.h"
 
 // The strip's own spacing on top of the readers': a beat whose marks (a grace before its number,
-// a bend's label, a slide's stroke, a label beside the one before) would cover or touch what the
-// beats and bar lines before it draw is moved right, with everything after it, until they stand
-// clear. Beats with room keep their distances; the track grows by what was added.
+// a bend's sign or amount, a slide's stroke, a chord name or label beside its neighbour's) would
+// cover or touch what the beats and bar lines before it draw is moved right, with everything
+// after it, until they stand clear. Beats with room keep their distances; the track grows by what
+// was added. A beat never moves for a mark over the staff that a row of its own clears instead.
 //
 // Then the marks above the staff that would touch another there (a label and a vibrato's wave, a
-// whammy sign and an accent, a chord name over a label) get rows of their own: each is lifted
-// just above what it touches, whammy signs nearest the staff, then labels, trill signs, vibrato
-// waves, chord names and beat texts. Where that takes a mark above the strip's top, the strip
-// gets rows there (`VKTabLifts::headroom`). Marks that touch nothing keep their rows.
+// whammy sign and an accent, a chord name over an ending's bracket or a marker's name, a beat text
+// beside another) get rows of their own: each is lifted just above what it touches, triplet-feel
+// signs nearest the staff, then whammy signs, labels, trill signs, vibrato waves, chord names and
+// beat texts. Where a mark stands above the strip's top, the strip gets rows there
+// (`VKTabLifts::headroom`). Marks that touch nothing keep their rows.
 namespace VKTabStripLayout
 {
 struct Strip
