@@ -218,10 +218,54 @@ void VKTabPlayer::raiseBeatFlag()
 //==============================================================================
 // Song structure.
 
+namespace
+{
+// The reasons a track is refused, in the order they are told. Both isPlayableTrack and
+// whyNotPlayable ask this, so they always agree; the audio thread asks isPlayableTrack, which
+// this keeps free of building any text.
+enum class Refusal
+{
+    none,
+    percussion,
+    twelveString,
+    grandStaff,
+    tooManyStrings,
+    noMeasures
+};
+
+Refusal refusalOf (const VKTabTrack& track)
+{
+    if (track.percussion)
+        return Refusal::percussion;
+    if (track.twelveString)
+        return Refusal::twelveString;
+    if (track.grandStaff)
+        return Refusal::grandStaff;
+    if (track.strings.size() > 9)
+        return Refusal::tooManyStrings;
+    if (track.measures.empty())
+        return Refusal::noMeasures;
+    return Refusal::none;
+}
+} // namespace
+
 bool VKTabPlayer::isPlayableTrack (const VKTabTrack& track)
 {
-    return ! track.percussion && ! track.twelveString && ! track.grandStaff && ! track.measures.empty()
-           && track.strings.size() < 10;
+    return refusalOf (track) == Refusal::none;
+}
+
+juce::String VKTabPlayer::whyNotPlayable (const VKTabTrack& track)
+{
+    switch (refusalOf (track))
+    {
+        case Refusal::none:             return {};
+        case Refusal::percussion:       return "a percussion track";
+        case Refusal::twelveString:     return "a twelve-string track";
+        case Refusal::grandStaff:       return "a grand-staff track";
+        case Refusal::tooManyStrings:   return "a track of " + juce::String ((int) track.strings.size()) + " strings, more than nine";
+        case Refusal::noMeasures:       return "a track without measures";
+    }
+    return {};
 }
 
 double VKTabPlayer::beatLength (const VKTabBeat& beat)

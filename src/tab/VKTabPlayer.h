@@ -100,6 +100,9 @@ public:
     // A track the player can play: a guitar (not percussion, twelve-string or grand staff) with
     // measures and at most nine strings.
     static bool isPlayableTrack (const VKTabTrack& track);
+    // Why the player refuses a track, the first that applies, in words the tools print ("a
+    // percussion track", "a track of 12 strings, more than nine"); empty for a track it plays.
+    static juce::String whyNotPlayable (const VKTabTrack& track);
 
     //==============================================================================
     // Requests from any thread, applied by the audio thread at its next chunk.

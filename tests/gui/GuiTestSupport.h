@@ -187,6 +187,21 @@ inline void click (juce::Component& target, juce::ModifierKeys keys = {},
     deliverPosted();
 }
 
+// A turn of the mouse wheel over the centre of `target` (inside a DesktopHost) through the
+// window's peer, with the keyboard modifiers `keys` held: deltaY is the plain wheel, deltaX a
+// sideways movement (a trackpad's). It goes to the component under the mouse, as a real one does.
+inline void wheel (juce::Component& target, float deltaX, float deltaY, juce::ModifierKeys keys = {})
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto pos = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    juce::ModifierKeys::currentModifiers = keys;
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, pos, juce::Time::currentTimeMillis(),
+                            { deltaX, deltaY, false, false, false });
+    juce::ModifierKeys::currentModifiers = {};
+}
+
 // Frame-coded pictures: frame k of a strip filled with colour k, so a probe tells which frame
 // a control drew and at what opacity.
 inline const juce::Colour frameColours[] = { juce::Colour (0xffff0000), juce::Colour (0xff00ff00), juce::Colour (0xff0000ff),

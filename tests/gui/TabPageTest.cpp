@@ -75,6 +75,21 @@ VKTabTrack guitarTrack (int measures, bool percussion = false)
     return t;
 }
 
+// A guitar track whose second measure holds triplets and, on its second beat, a vibrato, a label,
+// a chord name and a text: their marks stack over the strip's usual top, making it taller.
+VKTabTrack liftedTrack (int measures)
+{
+    auto track = guitarTrack (measures);
+    auto& beat = track.measures[1].beats[1];
+    beat.hasVibrato = beat.hasPalmMute = true;
+    beat.effect.chord.name = " Am7";
+    beat.text = " slow";
+    track.measures[1].tupletGroups.push_back ({ 0, 2 });
+    for (int b = 0; b < 3; ++b)
+        track.measures[1].beats[(size_t) b].voices[0].duration.tupletEnters = 3;
+    return track;
+}
+
 struct TabPage : GuiTest::SharedProcessorSuite
 {
     void SetUp() override
@@ -412,15 +427,7 @@ TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
     // A beat with a vibrato, a label, a chord name and a text, in a measure of triplets: its marks
     // stack over the usual top, so the strip draws lower; the tuplet numbers at its foot stay
     // reachable, scrolling up and down.
-    auto track = guitarTrack (12);
-    auto& beat = track.measures[1].beats[1];
-    beat.hasVibrato = beat.hasPalmMute = true;
-    beat.effect.chord.name = " Am7";
-    beat.text = " slow";
-    track.measures[1].tupletGroups.push_back ({ 0, 2 });
-    for (int b = 0; b < 3; ++b)
-        track.measures[1].beats[(size_t) b].voices[0].duration.tupletEnters = 3;
-    show (track);
+    show (liftedTrack (12));
     const int headroom = tab.getHeadroom();
     EXPECT_GT (headroom, 0);
     EXPECT_EQ (tab.getHeight(), headroom + 165);
@@ -431,6 +438,47 @@ TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
     EXPECT_NE (image.getPixelAt (60, 43), grey);
     view.setViewPosition (0, headroom);
     GuiTest::save (page->viewer->createComponentSnapshot (page->viewer->getLocalBounds()), "tab-page-lifted-foot");
+}
+
+TEST_F (TabPage, TheWheelMovesAlongTheSongAndUpAndDownWithShift)
+{
+    GuiTest::DesktopHost host (page->getWidth(), page->getHeight());
+    host.addAndMakeVisible (*page);
+    auto& view = *page->viewer->viewport;
+    ASSERT_NE (view.getPeer(), nullptr);
+
+    // Turned over the strip from the song's top left corner; a wheel turn down (or a sideways
+    // movement to the left) shows what lies right of or below the view.
+    struct Case
+    {
+        const char* movement;
+        bool lifted;                // the strip taller than the view: the up-and-down bar shows too
+        float deltaX, deltaY;
+        juce::ModifierKeys keys;
+        bool across, upAndDown;
+    };
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const Case cases[] = {
+        { "the wheel, one bar", false, 0.0f, -0.5f, {}, true, false },
+        { "the wheel, both bars", true, 0.0f, -0.5f, {}, true, false },
+        { "the wheel with Shift, both bars", true, 0.0f, -0.5f, shift, false, true },
+        { "sideways, both bars", true, -0.5f, 0.0f, {}, true, false },
+    };
+    int plainWheelMoves[2] = {};   // how far a plain wheel turn moved: one bar, both bars
+    for (const auto& c : cases)
+    {
+        show (c.lifted ? liftedTrack (12) : guitarTrack (12));
+        ASSERT_TRUE (view.getHorizontalScrollBar().isVisible()) << c.movement;
+        ASSERT_EQ (view.getVerticalScrollBar().isVisible(), c.lifted) << c.movement;
+        view.setViewPosition (0, 0);
+        GuiTest::wheel (view, c.deltaX, c.deltaY, c.keys);
+        EXPECT_EQ (view.getViewPositionX() > 0, c.across) << c.movement;
+        EXPECT_EQ (view.getViewPositionY() > 0, c.upAndDown) << c.movement;
+        if (c.deltaX == 0.0f && ! c.keys.isShiftDown())
+            plainWheelMoves[c.lifted ? 1 : 0] = view.getViewPositionX();
+    }
+    // The up-and-down bar showing does not change how far the wheel moves along the song.
+    EXPECT_EQ (plainWheelMoves[1], plainWheelMoves[0]);
 }
 
 TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)

@@ -517,6 +517,36 @@ TEST (TabLoading, PicksTheFirstGuitarTrackAndTitlesUntitledSongs)
     EXPECT_EQ (rig.player.getSong()->title, "tSong");
 }
 
+TEST (TabLoading, ARefusedTrackIsToldByTheFirstReasonThatApplies)
+{
+    // Each track carries every reason after its own as well, so a reason told out of turn shows.
+    struct Case
+    {
+        const char* track;
+        void (*adjust) (VKTabTrack&);
+        juce::String why;
+    };
+    const Case cases[] = {
+        { "nine strings", [] (VKTabTrack&) {}, "" },
+        { "drums", [] (VKTabTrack& t) { t.percussion = t.twelveString = t.grandStaff = true; t.strings.resize (12); t.measures.clear(); },
+          "a percussion track" },
+        { "twelve strings", [] (VKTabTrack& t) { t.twelveString = t.grandStaff = true; t.strings.resize (12); t.measures.clear(); },
+          "a twelve-string track" },
+        { "grand staff", [] (VKTabTrack& t) { t.grandStaff = true; t.strings.resize (10); t.measures.clear(); }, "a grand-staff track" },
+        { "ten strings", [] (VKTabTrack& t) { t.strings.resize (10); t.measures.clear(); }, "a track of 10 strings, more than nine" },
+        { "no measures", [] (VKTabTrack& t) { t.measures.clear(); }, "a track without measures" },
+    };
+    for (const auto& c : cases)
+    {
+        VKTabTrack track;
+        track.strings.resize (9);
+        track.measures.resize (1);
+        c.adjust (track);
+        EXPECT_EQ (VKTabPlayer::whyNotPlayable (track), c.why) << c.track;
+        EXPECT_EQ (VKTabPlayer::isPlayableTrack (track), c.why.isEmpty()) << c.track;
+    }
+}
+
 TEST (TabLoading, SongsLoadOnAnotherThreadWhilePlaying)
 {
     PlayerRig rig;

@@ -1,6 +1,7 @@
 #include "ToolProcess.h"
 
 #include "DenseSongs.h"
+#include "GpWriter.h"
 #include "GpifWriter.h"
 #include "GpxWriter.h"
 
@@ -64,11 +65,41 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
     EXPECT_EQ (lines[0], "track 0, bar 1, beat 1, string 3: number \"17\" and number \"5\" (bar 1, beat 1, string 3): overlap, gap -3 px")
         << touching.out;
     EXPECT_TRUE (lines[1].startsWith ("track 1, bar 1, beat 1, string 3: number ")) << touching.out;
-    EXPECT_EQ (lines[2], "track 2: skipped, not a guitar track of at most nine strings") << touching.out;
+    EXPECT_EQ (lines[2], "track 2: skipped, a percussion track") << touching.out;
     EXPECT_TRUE (lines[3].startsWith ("checked ") && lines[3].endsWith (" marks, 2 collisions")) << touching.out;
     const auto one = checkLayout ({ "--tab", stacked.file.getFullPathName(), "--track", "1" });
     EXPECT_EQ (one.exitCode, 1);
     EXPECT_TRUE (summary (one.out).endsWith (" marks, 1 collisions")) << one.out;
+
+    // Every track the tab page refuses is named with the reason it is refused, and not checked.
+    const auto guitarPro = [] (void (*adjust) (GrwTabWriter::GpTrack&)) {
+        auto song = GrwTabWriter::simpleSong (GrwTabWriter::GpVersion::v510, { { GrwTabWriter::GpBeat {} } });
+        adjust (song.tracks[0]);
+        return GrwTabWriter::writeSong (song).data();
+    };
+    const auto document = [] (void (*adjust) (GrwTabWriter::GpifTrack&)) {
+        GrwTabWriter::GpifSong song;
+        GrwTabWriter::GpifTrack only;
+        only.bars = { { GrwTabWriter::gpifBeat ("Whole", { GrwTabWriter::gpifNote (0, 3) }) } };
+        adjust (only);
+        song.tracks = { only };
+        song.masterBars.resize (1);
+        return GrwTabWriter::makeGpx (GrwTabWriter::writeGpif (song));
+    };
+    const std::tuple<const char*, std::vector<uint8_t>, juce::String> refusedTracks[] = {
+        { "Drums.gp5", guitarPro ([] (GrwTabWriter::GpTrack& t) { t.percussion = true; }), "a percussion track" },
+        { "Twelve.gp5", guitarPro ([] (GrwTabWriter::GpTrack& t) { t.twelveString = true; }), "a twelve-string track" },
+        { "Ten.gpx", document ([] (GrwTabWriter::GpifTrack& t) { t.tuning = { 36, 40, 45, 50, 55, 59, 64, 69, 74, 79 }; }),
+          "a track of 10 strings, more than nine" },
+        { "Piano.gpx", document ([] (GrwTabWriter::GpifTrack& t) { t.instrument = "pno-gs"; }), "a grand-staff track" },
+    };
+    for (const auto& [name, bytes, why] : refusedTracks)
+    {
+        const Song refused (folder, name, bytes);
+        const auto told = checkLayout ({ "--tab", refused.file.getFullPathName() });
+        EXPECT_EQ (told.exitCode, 0) << name << told.err;
+        EXPECT_EQ (told.out, "track 0: skipped, " + why + "\nchecked 0 marks, 0 collisions\n") << name;
+    }
 
     // A file that does not read: one line, exit 1. Usage errors: exit 2.
     const auto unread = checkLayout ({ "--tab", broken.file.getFullPathName() });
@@ -86,7 +117,7 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
         { {}, "grw-editor-shot: --check-layout needs --tab FILE" },
         { { "--tab", clear.file.getFullPathName(), "--track", "2" }, "grw-editor-shot: --track 2: the song has 2 tracks, 0 to 1." },
         { { "--tab", stacked.file.getFullPathName(), "--track", "2" },
-          "grw-editor-shot: --track 2: track 2 is not a guitar track of at most nine strings; the song's are 0 and 1." },
+          "grw-editor-shot: --track 2: track 2 is a percussion track; the song's are 0 and 1." },
         { { "--tab", clear.file.getFullPathName(), "--page", "tab" }, "grw-editor-shot: --check-layout takes only --tab and --track" },
     };
     for (const auto& u : usages)

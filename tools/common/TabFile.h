@@ -33,8 +33,8 @@ inline juce::StringArray playableTracks (const VKTabSong& song)
 }
 
 // Empty when `track` (counted from 0) is one the tab player plays, otherwise the usage error:
-// "--track 99: the song has 3 tracks, 0 to 2" or "--track 1: track 1 is not a guitar track of at
-// most nine strings; the song's are 0 and 2".
+// "--track 99: the song has 3 tracks, 0 to 2" or, naming why the player refuses it, "--track 1:
+// track 1 is a percussion track; the song's are 0 and 2".
 inline juce::String checkTrack (const VKTabSong& song, int track)
 {
     const int count = (int) song.tracks.size();
@@ -42,14 +42,15 @@ inline juce::String checkTrack (const VKTabSong& song, int track)
     if (track < 0 || track >= count)
         return given + (count == 1 ? juce::String ("the song has 1 track, 0")
                                    : "the song has " + juce::String (count) + " tracks, 0 to " + juce::String (count - 1));
-    if (VKTabPlayer::isPlayableTrack (song.tracks[(size_t) track]))
+    const auto why = VKTabPlayer::whyNotPlayable (song.tracks[(size_t) track]);
+    if (why.isEmpty())
         return {};
     const auto playable = playableTracks (song);
     if (playable.isEmpty())
         return given + "the song has no guitar track of at most nine strings";
     const auto list = playable.size() > 1 ? playable.joinIntoString (", ", 0, playable.size() - 1) + " and " + playable[playable.size() - 1]
                                           : playable.joinIntoString ("");
-    return given + "track " + juce::String (track) + " is not a guitar track of at most nine strings; the song's "
+    return given + "track " + juce::String (track) + " is " + why + "; the song's "
            + (playable.size() == 1 ? "is " : "are ") + list;
 }
 } // namespace GrwTool

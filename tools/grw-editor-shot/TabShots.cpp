@@ -114,10 +114,11 @@ int checkTabLayout (const VKTabSong& song, int track)
     int marks = 0, collisions = 0;
     for (int t = track >= 0 ? track : 0; t < (track >= 0 ? track + 1 : tracks); ++t)
     {
-        // Only what the tab page shows: it refuses the other tracks, so they are named, not checked.
-        if (! VKTabPlayer::isPlayableTrack (song.tracks[(size_t) t]))
+        // Only what the tab page shows: it refuses the other tracks, so they are named with the
+        // reason, not checked.
+        if (const auto why = VKTabPlayer::whyNotPlayable (song.tracks[(size_t) t]); why.isNotEmpty())
         {
-            std::printf ("track %d: skipped, not a guitar track of at most nine strings\n", t);
+            std::printf ("track %d: skipped, %s\n", t, why.toRawUTF8());
             continue;
         }
         const auto checked = VKTabLayoutCheck::checkTrack (song.tracks[(size_t) t]);

@@ -28,7 +28,8 @@
 // running; the gl view measures with its GL layer on. --check-layout lays the song's tablature out
 // as the tab page does, without a window, and prints every pair of marks that touch (exit 1 when
 // there is one); a track the page refuses (not a guitar track of at most nine strings) is named
-// as skipped. Unknown names and options fail with exit code 2.
+// as skipped, with the reason (a percussion track, a track of ten strings...). Unknown names and
+// options fail with exit code 2.
 
 #include "CommandLine.h"
 #include "TabFile.h"
@@ -318,7 +319,8 @@ int run (const juce::StringArray& args)
     commandLine.addFlag ("--check-layout", checkLayout,
                          "with --tab: lay out every bar (or --track's) as the tab page does, without a window; print each "
                          "pair of marks that touch (track, bar and beat from 1, string, the marks, the gap) and \"checked N "
-                         "marks, K collisions\"; a track the tab page refuses is named as skipped; exit 1 when K > 0");
+                         "marks, K collisions\"; a track the tab page refuses is named as skipped, with the reason; exit "
+                         "1 when K > 0");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);
     const auto outcome = commandLine.parse (arguments);

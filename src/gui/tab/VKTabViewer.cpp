@@ -9,6 +9,37 @@
 #include "params/KORParameterList.h"
 #include "tab/VKTabPlayer.h"
 
+namespace
+{
+// The strip's viewport. The framework's viewport gives a plain turn of the wheel to the up-and-down
+// bar whenever that bar shows, and scrolls across only with Shift held; here the wheel keeps
+// moving along the song, and Shift (or dragging the bar) moves up and down. A sideways movement
+// (a trackpad's) scrolls across either way.
+class TabStripViewport : public juce::Viewport
+{
+public:
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (e.eventComponent != this || wheel.deltaX != 0.0f || ! getVerticalScrollBar().isVisible())
+        {
+            juce::Viewport::mouseWheelMove (e, wheel);
+            return;
+        }
+        // The framework reads Shift as the other axis, so the movement is handed on with Shift
+        // turned over: held when it is not, released when it is.
+        const auto shift = juce::ModifierKeys::shiftModifier;
+        const juce::MouseEvent turned (e.source, e.position, e.mods.isShiftDown() ? e.mods.withoutFlags (shift) : e.mods.withFlags (shift),
+                                       e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY, e.eventComponent, e.originalComponent,
+                                       e.eventTime, e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
+                                       e.mouseWasDraggedSinceMouseDown());
+        // What the viewport leaves (Alt, Ctrl or Command held, or the view already at its end)
+        // goes on to the parent, as the framework's own would send it.
+        if (! useMouseWheelMoveIfNeeded (turned, wheel))
+            juce::Component::mouseWheelMove (e, wheel);
+    }
+};
+} // namespace
+
 VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORParameterList* l) : player (p), list (l)
 {
     for (auto* line : { &titleLine, &authorLine, &tempoLine, &capoLine })
@@ -25,13 +56,13 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     tempoLine->setJustificationType (juce::Justification::left);
     capoLine->setJustificationType (juce::Justification::left);
 
-    viewport = std::make_unique<juce::Viewport>();
+    viewport = std::make_unique<TabStripViewport>();
     addAndMakeVisible (*viewport);
     viewport->setLookAndFeel (&VKLookAndFeelV1::getDefault());
     for (auto* bar : { &viewport->getHorizontalScrollBar(), &viewport->getVerticalScrollBar() })
         bar->setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
     // Across, always; up and down only for a strip whose marks lifted over its usual top make it
-    // taller than the view.
+    // taller than the view. The wheel moves across with either.
     viewport->setScrollBarsShown (true, true);
 
     setSize (1050, 201);

@@ -13,7 +13,8 @@ class VKTabTempoMap;
 struct VKTabSong;
 
 // The upper area of the tab page: title, tab author, tempo and capo lines over a horizontal
-// viewport holding the tablature strip. Guitar Pro files dropped on it are loaded.
+// viewport holding the tablature strip, which the mouse wheel moves along the song. Guitar Pro
+// files dropped on it are loaded.
 class VKTabViewer : public juce::Component, public juce::FileDragAndDropTarget, public juce::ChangeBroadcaster
 {
 public:
