@@ -254,28 +254,9 @@ GpNote gpNote (const DenseNote& d)
     return n;
 }
 
-int gpDuration (int length)
-{
-    // 64 whole (-2) ... 1 sixty-fourth (4).
-    int d = -2;
-    for (int l = 64; l > length; l /= 2)
-        ++d;
-    return d;
-}
-
 std::vector<uint8_t> guitarPro5 (juce::Random& random, int bars)
 {
-    GpSong song;
-    song.version = GpVersion::v510;
-    song.title = "Grimward Dense";
-    GpTrack six;
-    six.name = "Six";
-    GpTrack seven;
-    seven.name = "Seven";
-    seven.tuning = { 64, 59, 55, 50, 45, 40, 35 };
-    seven.channel = 3;
-    seven.effectChannel = 4;
-    song.tracks = { six, seven };
+    auto song = sixAndSevenStringSong ("Grimward Dense");
     song.headers.resize ((size_t) bars);
     song.headers[0].numerator = 4;
     song.headers[0].denominator = 4;
@@ -297,7 +278,7 @@ std::vector<uint8_t> guitarPro5 (juce::Random& random, int bars)
             for (const auto& d : tracks[t][(size_t) b])
             {
                 GpBeat beat;
-                beat.duration = gpDuration (d.length);
+                beat.duration = durationByte (d.length);
                 if (d.notes.empty())
                     beat.status = 0x02;
                 for (const auto& n : d.notes)
@@ -313,36 +294,19 @@ std::vector<uint8_t> guitarPro5 (juce::Random& random, int bars)
 
 //==============================================================================
 // GPX, a nine-string track.
-juce::String noteValue (int length)
-{
-    switch (length)
-    {
-        case 64: return "Whole";
-        case 32: return "Half";
-        case 16: return "Quarter";
-        case 8: return "Eighth";
-        case 4: return "16th";
-        case 2: return "32nd";
-        default: return "64th";
-    }
-}
-
 std::vector<uint8_t> gpx (juce::Random& random, int bars)
 {
     constexpr int strings = 9;
     GpifSong song;
     song.title = "Grimward Dense";
-    GpifTrack track;
-    track.name = "Nine";
-    track.instrument = "e-gtr9";
-    track.tuning = { 30, 35, 40, 45, 50, 55, 59, 64, 68 };
+    auto track = nineStringTrack();
     const auto toDocument = [] (int s) { return strings - s; };   // 0 = the lowest string
     for (const auto& dense : denseBars (random, strings, bars))
     {
         std::vector<GpifBeat> beats;
         for (const auto& d : dense)
         {
-            auto beat = gpifBeat (noteValue (d.length), {});
+            auto beat = gpifBeat (noteValueName (d.length), {});
             std::vector<GpifNote> graces;
             for (const auto& n : d.notes)
             {

@@ -80,6 +80,14 @@ void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& t)
         out.zeros (49).intText ({}).intText ({});
 }
 
+int durationByte (int sixtyFourths)
+{
+    int d = -2;
+    for (int l = 64; l > sixtyFourths; l /= 2)
+        ++d;
+    return d;
+}
+
 std::vector<uint8_t> tempoChange (GpVersion version, int tempo)
 {
     const bool gp5 = isGP5 (version);
@@ -108,6 +116,33 @@ std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::
     out.byte (0).byte (0x04).byte (type).int32 (amount).int32 ((int) points.size());
     for (const auto& [position, value] : points)
         out.int32 (position).int32 (value).byte (0);
+    return out.data();
+}
+
+std::vector<uint8_t> namedChord (GpVersion version, const juce::String& name, const std::vector<int>& frets)
+{
+    GpBytes out;
+    if (isGP5 (version))
+        out.zeros (17);
+    else
+        out.byte (0x01).zeros (16);
+    out.fixedText (name, 22).zeros (4).int32 (0);
+    for (size_t k = 0; k < 7; ++k)
+        out.int32 (k < frets.size() ? frets[k] : -1);
+    out.zeros (32);
+    return out.data();
+}
+
+std::vector<uint8_t> strokeEffect (GpVersion version, bool up, int speed)
+{
+    const int upward = up ? speed : 0, downward = up ? 0 : speed;
+    GpBytes out;
+    out.byte (0x40).byte (0);
+    // Guitar Pro 5 stores the upward stroke's byte first, Guitar Pro 4 the downward one's.
+    if (isGP5 (version))
+        out.byte (upward).byte (downward);
+    else
+        out.byte (downward).byte (upward);
     return out.data();
 }
 
@@ -226,6 +261,22 @@ GpBytes writeSong (const GpSong& song)
                 out.byte (0);
         }
     return out;
+}
+
+GpSong sixAndSevenStringSong (const juce::String& title)
+{
+    GpSong song;
+    song.version = GpVersion::v510;
+    song.title = title;
+    GpTrack six;
+    six.name = "Six";
+    GpTrack seven;
+    seven.name = "Seven";
+    seven.tuning = { 64, 59, 55, 50, 45, 40, 35 };
+    seven.channel = 3;
+    seven.effectChannel = 4;
+    song.tracks = { six, seven };
+    return song;
 }
 
 GpSong simpleSong (GpVersion version, const std::vector<std::vector<GpBeat>>& bars)

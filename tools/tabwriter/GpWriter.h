@@ -86,6 +86,9 @@ struct GpSong
 
 GpBytes writeSong (const GpSong& song);
 
+// The duration byte of a beat given in sixty-fourths: 64 (a whole note) is -2, 1 is 4.
+int durationByte (int sixtyFourths);
+
 // The bytes of a mix table change that sets the tempo only (every other item -1), for
 // GpBeat::mixTable.
 std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
@@ -95,11 +98,25 @@ std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
 // a position 0..60 and a value in hundredths of a tone.
 std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points);
 
+// The chord bytes of a named chord diagram (Guitar Pro 4 and 5), for GpBeat::chord: the name
+// (up to 21 bytes) and the frets of strings 1 to 7, string 1 first (-1 or none: not played). The
+// readers keep a diagram only when it plays at least one string.
+std::vector<uint8_t> namedChord (GpVersion version, const juce::String& name, const std::vector<int>& frets);
+
+// The beat-effect bytes of a stroke alone (Guitar Pro 4 and 5), for GpBeat::effects: up or down,
+// at a speed byte 1 to 6 (3 sweeps the strings in a thirty-second note).
+std::vector<uint8_t> strokeEffect (GpVersion version, bool up, int speed = 3);
+
 // Single records, for files assembled by hand.
 void writeBeat (GpBytes& out, GpVersion version, const GpBeat& beat);
 void writeNote (GpBytes& out, GpVersion version, const GpNote& note);
 void writeMeasureHeader (GpBytes& out, GpVersion version, int index, const GpMeasureHeader& header);
 void writeTrack (GpBytes& out, GpVersion version, int index, const GpTrack& track);
+
+// A Guitar Pro 5.10 song of a six-string track "Six" and a seven-string track "Seven", with no
+// measures yet: the project's own sample songs and the generated songs of the tab page's layout
+// check are written on it.
+GpSong sixAndSevenStringSong (const juce::String& title);
 
 // A song of one six-string track whose measures hold the given beats in voice 0, in 4/4.
 GpSong simpleSong (GpVersion version, const std::vector<std::vector<GpBeat>>& bars);

@@ -222,6 +222,29 @@ std::vector<std::pair<int, int>> guitarProPoints (const GpifBend& shape)
     return points;
 }
 
+juce::String noteValueName (int sixtyFourths)
+{
+    switch (sixtyFourths)
+    {
+        case 64: return "Whole";
+        case 32: return "Half";
+        case 16: return "Quarter";
+        case 8: return "Eighth";
+        case 4: return "16th";
+        case 2: return "32nd";
+        default: return "64th";
+    }
+}
+
+GpifTrack nineStringTrack()
+{
+    GpifTrack track;
+    track.name = "Nine";
+    track.instrument = "e-gtr9";
+    track.tuning = { 30, 35, 40, 45, 50, 55, 59, 64, 68 };
+    return track;
+}
+
 GpifNote gpifNote (int string, int fret)
 {
     GpifNote n;

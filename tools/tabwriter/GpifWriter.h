@@ -84,6 +84,12 @@ juce::String writeGpif (const GpifSong& song);
 // 0..60 and a value in hundredths of a tone.
 std::vector<std::pair<int, int>> guitarProPoints (const GpifBend& shape);
 
+// The note value of a beat given in sixty-fourths, as the document names it: 64 "Whole" ... 1 "64th".
+juce::String noteValueName (int sixtyFourths);
+
+// A nine-string guitar track "Nine" with no bars yet.
+GpifTrack nineStringTrack();
+
 // A note at a fret of a string (0 the lowest), and a beat of a note value and its notes.
 GpifNote gpifNote (int string, int fret);
 GpifBeat gpifBeat (const juce::String& noteValue, std::vector<GpifNote> notes);

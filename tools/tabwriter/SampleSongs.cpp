@@ -48,36 +48,16 @@ GpNote withEffect (GpNote n, GpVersion v, int firstFlags, int secondFlags, std::
     return n;
 }
 
-std::vector<uint8_t> chordNamed (GpVersion v, const juce::String& name)
-{
-    GpBytes b;
-    if (isGP5 (v))
-        b.zeros (17).fixedText (name, 22).zeros (4).int32 (0);
-    else
-        b.byte (0x01).zeros (16).fixedText (name, 22).zeros (4).int32 (0);
-    for (int k = 0; k < 7; ++k)
-        b.int32 (k < 3 ? k : -1);
-    b.zeros (32);
-    return b.data();
-}
-
 // Six measures: a repeat over 1-2 with its ending in 2 and a second ending in 3, a marker, a tempo
 // change to 140, triplets, dotted notes and effects; Guitar Pro 5 adds a second voice.
 GpSong guitarProSong (GpVersion v)
 {
-    GpSong song;
+    auto song = sixAndSevenStringSong ("Grimward Sample");
     song.version = v;
-    song.title = "Grimward Sample";
     song.artist = "Vornak Sound";
     song.tempo = 120;
-    GpTrack lead;
-    lead.name = "Lead";
-    GpTrack rhythm;
-    rhythm.name = "Rhythm";
-    rhythm.tuning = { 64, 59, 55, 50, 45, 40, 35 };
-    rhythm.channel = 3;
-    rhythm.effectChannel = 4;
-    song.tracks = { lead, rhythm };
+    song.tracks[0].name = "Lead";
+    song.tracks[1].name = "Rhythm";
 
     song.headers.resize (6);
     song.headers[0].numerator = 4;
@@ -101,7 +81,7 @@ GpSong guitarProSong (GpVersion v)
     // Bar 1: a named chord (from Guitar Pro 4 on), then eighths with a text.
     auto chord = beat (-1, { note (3, 2), note (4, 2), note (5, 0) });
     if (v != GpVersion::v3)
-        chord.chord = chordNamed (v, "Am");
+        chord.chord = namedChord (v, "Am", { 0, 1, 2 });
     const auto eighth = beat (1, { note (6, 0) });
     auto said = eighth;
     said.text = "chug";
