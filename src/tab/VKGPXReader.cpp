@@ -415,6 +415,25 @@ int32_t whammyTypeOf (const std::vector<VKTabBendPoint>& points)
     return start < 0 ? dive : rise;
 }
 
+// The bend type Guitar Pro 4 and 5 files give the shape of these points (values in hundredths
+// of a tone), so a score document's bend draws the sign theirs would: from rest, a bend (1) or,
+// where it comes back more than halfway, a bend and release (2); from a bent start, a pre-bend (4)
+// or, where it comes back more than halfway to rest, a pre-bend and release (5). A document's
+// bend has no point for a second rise (3).
+int32_t bendTypeOf (const std::vector<VKTabBendPoint>& points)
+{
+    constexpr int32_t bend = 1, bendAndRelease = 2, preBend = 4, preBendAndRelease = 5;
+    if (points.empty())
+        return bend;
+    const int64_t start = points.front().value, end = points.back().value;
+    if (start > 0)
+        return end * 2 < start ? preBendAndRelease : preBend;
+    int64_t highest = 0;
+    for (const auto& p : points)
+        highest = std::max<int64_t> (highest, p.value);
+    return highest > 0 && end * 2 < highest ? bendAndRelease : bend;
+}
+
 int noteValueOf (const juce::String& text)
 {
     static const std::pair<const char*, int> values[] = { { "Whole", 1 }, { "Half", 2 }, { "Quarter", 4 }, { "Eighth", 8 },
@@ -984,6 +1003,7 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                 {
                     bend.appendTo (effect.bendPoints);
                     effect.bendValue = bend.highestHundredths();
+                    effect.bendType = bendTypeOf (bend.keptHundredths());
                 }
             }
             else if (tag == "AntiAccent")

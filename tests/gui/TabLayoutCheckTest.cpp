@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "TabSongTestSupport.h"
 
+#include "ChartSongs.h"
 #include "DenseSongs.h"
 #include "GpifWriter.h"
 #include "GpxWriter.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -66,8 +68,6 @@ juce::StringArray problemsOf (const void* data, size_t size, const juce::String&
     return lines;
 }
 
-std::vector<Item> drawnLaidOut (const VKTabStripLayout::Strip& strip);
-
 juce::String firstLines (const juce::StringArray& lines)
 {
     juce::StringArray shown;
@@ -79,15 +79,123 @@ juce::String firstLines (const juce::StringArray& lines)
 TEST (TabLayoutCheck, CrowdedSongsOfEverySeedLayOutWithoutCollisions)
 {
     // Six-, seven- and nine-string tracks; every effect on every string, frets 0-24, beats down
-    // to sixty-fourths.
+    // to sixty-fourths. Then chord charts: chord names, beat texts, markers, endings and triplet
+    // feel over strummed let-ring chords, graces and ghosts at bars' first beats, bends of two and
+    // three tones on close beats.
     for (const uint32_t seed : { 1u, 2u, 3u, 4u })
-        for (const auto& file : GrwTabWriter::denseSongs (seed))
+    {
+        auto files = GrwTabWriter::denseSongs (seed);
+        for (auto& chart : GrwTabWriter::chartSongs (seed, true))
+            files.push_back (std::move (chart));
+        for (const auto& file : files)
         {
             int marks = 0;
             const auto problems = problemsOf (file.bytes.data(), file.bytes.size(), file.name, marks, seed == 1);
-            EXPECT_GT (marks, 600) << file.name;
+            EXPECT_GT (marks, 350) << file.name;
             EXPECT_TRUE (problems.isEmpty()) << problems.size() << " collisions\n" << firstLines (problems);
         }
+    }
+}
+
+// Each track of a song read from these bytes, laid out as the tab page lays it out.
+std::vector<VKTabStripLayout::Strip> stripsOf (const GrwTabWriter::SampleFile& file)
+{
+    GrwLookRegistry::get();
+    std::vector<VKTabStripLayout::Strip> strips;
+    const auto song = VKTabFileReader::readData (file.bytes.data(), file.bytes.size(), file.name);
+    EXPECT_TRUE (song) << file.name;
+    if (song)
+        for (const auto& track : song.song->tracks)
+            strips.push_back (VKTabStripLayout::laidOut (track, false));
+    return strips;
+}
+
+std::vector<Item> drawnLaidOut (const VKTabStripLayout::Strip& strip);
+std::vector<Item> drawnAsPlaced (const VKTabTrack& track);
+
+TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
+{
+    // The same song with and without chord names, beat texts, markers, endings and triplet feel:
+    // the chart's marks get rows of their own over what they would touch, and move no beat. Only
+    // two chord names over close beats move the later beat, just as far as keeps 4 columns
+    // between the names (and a bend's amount under an ending's numbers, a marker's double bar
+    // before the bar line, as far as keeps them clear).
+    GrwLookRegistry::get();
+    int movedByNames = 0, movedByAmounts = 0, movedByDoubleBars = 0, beats = 0, lifted = 0;
+    for (const uint32_t seed : { 1u, 2u, 3u, 4u })
+    {
+        const auto charts = GrwTabWriter::chartSongs (seed, true), plains = GrwTabWriter::chartSongs (seed, false);
+        ASSERT_EQ (charts.size(), plains.size());
+        for (size_t f = 0; f < charts.size(); ++f)
+        {
+            const auto chart = stripsOf (charts[f]), plain = stripsOf (plains[f]);
+            ASSERT_EQ (chart.size(), plain.size()) << charts[f].name;
+            for (size_t t = 0; t < chart.size(); ++t)
+            {
+                lifted += (int) chart[t].lifts.rows.size();
+                // The names at their own rows, where the layout places beats (it lifts afterwards).
+                const auto items = drawnAsPlaced (chart[t].track);
+                const auto find = [&] (int m, int b, VKTabMark::Kind kind) -> const Item* {
+                    for (const auto& i : items)
+                        if (i.mark.kind == kind && i.mark.measure == m && i.mark.beat == b)
+                            return &i;
+                    return nullptr;
+                };
+                const auto nameOf = [&] (int m, int b) { return find (m, b, VKTabMark::chordName); };
+                const auto& cm = chart[t].track.measures;
+                const auto& pm = plain[t].track.measures;
+                ASSERT_EQ (cm.size(), pm.size());
+                int shift = 0;
+                const Item* lastName = nullptr;
+                for (size_t m = 0; m < cm.size(); ++m)
+                {
+                    ASSERT_EQ (cm[m].beats.size(), pm[m].beats.size());
+                    // A marker's double bar stands 2 columns before the bar line: the measure moves
+                    // as far as keeps it clear of what the beat before draws there, never more.
+                    const int bar = cm[m].layoutX - pm[m].layoutX - shift;
+                    if (bar != 0 && cm[m].header.markerName.isNotEmpty())
+                    {
+                        EXPECT_LE (bar, 2) << charts[f].name << " track " << t << " bar " << m + 1;
+                        shift += bar;
+                        ++movedByDoubleBars;
+                    }
+                    EXPECT_EQ (cm[m].layoutX - pm[m].layoutX, shift) << charts[f].name << " track " << t << " bar " << m + 1;
+                    for (size_t b = 0; b < cm[m].beats.size(); ++b, ++beats)
+                    {
+                        const int now = cm[m].beats[b].layoutX - pm[m].beats[b].layoutX;
+                        const auto* name = nameOf ((int) m, (int) b);
+                        if (now != shift)
+                        {
+                            // Moved: by its name against the one before, to 4 columns between; or,
+                            // where an ending's numbers stand over a bar's first beat, by the
+                            // beat's bend amount (which no row of its own clears: its arrow
+                            // rises to it) to 4 columns from them.
+                            const auto where = charts[f].name + " track " + juce::String (t) + " bar " + juce::String (m + 1) + " beat "
+                                               + juce::String (b + 1) + " moved " + juce::String (now - shift);
+                            const auto* amount = find ((int) m, (int) b, VKTabMark::bendLabel);
+                            const auto* ending = find ((int) m, -1, VKTabMark::endingNumber);
+                            if (name != nullptr && lastName != nullptr && VKTabInk::paperBetween (name->ink, lastName->ink) == VKTabLayoutCheck::wordGap)
+                                ++movedByNames;
+                            else if (amount != nullptr && ending != nullptr && VKTabInk::paperBetween (amount->ink, ending->ink) == VKTabLayoutCheck::wordGap)
+                                ++movedByAmounts;
+                            else
+                                ADD_FAILURE() << where;
+                            shift = now;
+                        }
+                        if (name != nullptr)
+                            lastName = name;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT (beats, 1000);
+    // The songs do hold long names over close beats, and marks that need rows of their own.
+    EXPECT_GT (movedByNames, 0);
+    EXPECT_GT (lifted, 50);
+    std::printf ("%d beats; %d moved by chord names, %d by bend amounts under ending numbers, %d measures by a double bar; %d "
+                 "marks lifted\n",
+                 beats, movedByNames, movedByAmounts, movedByDoubleBars, lifted);
 }
 
 TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
@@ -163,6 +271,70 @@ TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
                                          "two amounts on one beat" })
             EXPECT_GT (found[combination], 0) << format << ": " << combination;
         EXPECT_EQ (whammyTypes, (std::set<int> { 6, 7, 8, 9, 10, 11 })) << format;
+    }
+}
+
+TEST (TabLayoutCheck, TheChordChartsHoldWhatCrowdsAChart)
+{
+    // What the collision test passes must be there to pass, as the strip draws it, in both
+    // formats: chord names (in Guitar Pro 5 files) lifted over an ending and short and long on
+    // close beats, beat texts lifted over a marker's name, triplet-feel signs of both kinds with
+    // their pixels as ink beside a measure number, strums beside let-ring dots, a ghost and a grace
+    // on the top string at a bar's first beat, amounts of 2 and 3 tones, bends and releases on
+    // neighbouring beats.
+    GrwLookRegistry::get();
+    for (const auto* format : { ".gp5", ".gpx" })
+    {
+        std::map<juce::String, int> found;
+        for (const uint32_t seed : { 1u, 2u, 3u, 4u })
+            for (const auto& file : GrwTabWriter::chartSongs (seed, true))
+            {
+                if (! file.name.endsWith (format))
+                    continue;
+                for (const auto& strip : stripsOf (file))
+                {
+                    const auto items = drawnLaidOut (strip);
+                    const auto lifted = [&] (const Item& i) { return strip.lifts.liftOf (i.mark) > 0; };
+                    const auto any = [&] (const std::function<bool (const Item&)>& is) { return std::any_of (items.begin(), items.end(), is); };
+                    for (const auto& i : items)
+                    {
+                        const auto& m = i.mark;
+                        const auto inMeasure = [&] (VKTabMark::Kind kind) {
+                            return any ([&] (const Item& o) { return o.mark.kind == kind && o.mark.measure == m.measure; });
+                        };
+                        if (m.kind == VKTabMark::chordName && lifted (i) && inMeasure (VKTabMark::endingNumber))
+                            ++found["chord name lifted over an ending"];
+                        if (m.kind == VKTabMark::chordName && m.what.length() >= 7 && m.beat > 0
+                            && any ([&] (const Item& o) { return o.mark.kind == VKTabMark::chordName && o.mark.measure == m.measure && o.mark.beat == m.beat - 1; }))
+                            ++found["long chord name beside another"];
+                        if (m.kind == VKTabMark::beatText && lifted (i) && inMeasure (VKTabMark::markerName))
+                            ++found["beat text lifted over a marker's name"];
+                        if (m.kind == VKTabMark::feelSign && ! i.ink.empty())
+                            ++found["triplet-feel sign of " + m.what];
+                        if (m.kind == VKTabMark::strum
+                            && any ([&] (const Item& o) { return o.mark.kind == VKTabMark::letRing && o.mark.measure == m.measure && o.mark.beat == m.beat; }))
+                            ++found["strum beside let-ring dots"];
+                        if (m.kind == VKTabMark::number && m.string == 1 && m.beat == 0 && m.what.startsWith ("("))
+                            ++found["ghost on the top string at a bar's first beat"];
+                        if (m.kind == VKTabMark::grace && m.string == 1 && m.beat == 0)
+                            ++found["grace on the top string at a bar's first beat"];
+                        if (m.kind == VKTabMark::bendLabel && (m.what == "200" || m.what == "300"))
+                            ++found["amount of " + m.what];
+                        if (m.kind == VKTabMark::bendArrow && m.what == "bend and release" && m.beat > 0
+                            && any ([&] (const Item& o) { return o.mark.kind == VKTabMark::bendArrow && o.mark.measure == m.measure && o.mark.beat == m.beat - 1; }))
+                            ++found["bend and release after a bend"];
+                    }
+                }
+            }
+        std::vector<const char*> wanted { "beat text lifted over a marker's name", "triplet-feel sign of eighths", "triplet-feel sign of sixteenths",
+                                          "strum beside let-ring dots", "ghost on the top string at a bar's first beat",
+                                          "grace on the top string at a bar's first beat", "amount of 200", "amount of 300",
+                                          "bend and release after a bend" };
+        if (juce::String (format) == ".gp5")
+            for (const auto* names : { "chord name lifted over an ending", "long chord name beside another" })
+                wanted.push_back (names);
+        for (const auto* combination : wanted)
+            EXPECT_GT (found[combination], 0) << format << ": " << combination;
     }
 }
 

@@ -16,8 +16,11 @@
 #include "gui/widgets/VKPlainImageButtons.h"
 #include "gui/widgets/VKString.h"
 #include "support/GuitarProCollection.h"
+#include "tab/VKTabFileReader.h"
 #include "tab/VKTabPlayer.h"
 
+#include "ChartSongs.h"
+#include "DenseSongs.h"
 #include "SampleSongs.h"
 
 #include <BinaryDataCommon.h>
@@ -479,6 +482,56 @@ TEST_F (TabPage, TheWheelMovesAlongTheSongAndUpAndDownWithShift)
     }
     // The up-and-down bar showing does not change how far the wheel moves along the song.
     EXPECT_EQ (plainWheelMoves[1], plainWheelMoves[0]);
+}
+
+TEST_F (TabPage, APaintOfAFewColumnsDrawsWhatTheWholePaintDrawsThere)
+{
+    // Playback repaints two columns of the strip, scrolling the newly shown ones: what such a
+    // paint draws in its columns is what the whole strip's paint draws there. A note cut off at a
+    // column's edge (the view's left edge) leaves nothing else behind, its box clipping with its
+    // digits; a beat text or marker name running far past its measure is drawn in a column it
+    // reaches. Chord charts and crowded songs, each track lifted as the page lifts it; columns 15
+    // pixels wide, every 11 pixels. Where a column's edge cuts an anti-aliased pixel its shade may
+    // round a step or two apart.
+    std::vector<GrwTabWriter::SampleFile> files = GrwTabWriter::chartSongs (1, true);
+    for (auto& dense : GrwTabWriter::denseSongs (2, 8))
+        files.push_back (std::move (dense));
+    int columns = 0;
+    for (const auto& file : files)
+    {
+        const auto read = VKTabFileReader::readData (file.bytes.data(), file.bytes.size(), file.name);
+        ASSERT_TRUE (read) << file.name;
+        install (std::make_unique<VKTabSong> (*read.song));
+        page->songLoaded();
+        auto& tab = *page->viewer->tab;
+        const int w = tab.getWidth(), h = tab.getHeight();
+        const auto paint = [&] (juce::Rectangle<int> clip) {
+            juce::Image image (juce::Image::ARGB, w, h, true);
+            juce::Graphics g (image);
+            g.reduceClipRegion (clip);
+            tab.paintEntireComponent (g, false);
+            return image;
+        };
+        const auto whole = paint ({ 0, 0, w, h });
+        for (int a = 0; a < w; a += 11, ++columns)
+        {
+            const juce::Rectangle<int> column (a, 0, juce::jmin (15, w - a), h);
+            const auto part = paint (column);
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = column.getX(); x < column.getRight(); ++x)
+                {
+                    const auto p = part.getPixelAt (x, y), q = whole.getPixelAt (x, y);
+                    differing += std::abs (p.getAlpha() - q.getAlpha()) > 2 || std::abs (p.getRed() - q.getRed()) > 2
+                                         || std::abs (p.getGreen() - q.getGreen()) > 2 || std::abs (p.getBlue() - q.getBlue()) > 2
+                                     ? 1
+                                     : 0;
+                }
+            EXPECT_EQ (differing, 0) << file.name << ": columns " << a << " to " << column.getRight();
+
+        }
+    }
+    EXPECT_GT (columns, 500);
 }
 
 TEST_F (TabPage, EveryFixtureLoadsAndPaintsEachTrack)

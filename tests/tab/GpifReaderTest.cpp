@@ -329,6 +329,7 @@ TEST (GpifReader, NoteProperties)
           {
               EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1200, 4 } }));
               EXPECT_EQ (n.effect.bendValue, 100); // labelled "Full" as the other formats' bends are
+              EXPECT_EQ (n.effect.bendType, 1);
           } },
         { "bend with its middle",
           on (prop ("Bended") + prop ("BendMiddleOffset1", "Float", "31.9") + prop ("BendMiddleOffset2", "Float", "31.9")
@@ -341,9 +342,15 @@ TEST (GpifReader, NoteProperties)
           } },
         { "bend and release: the amount is the highest point's, in the document's hundredths of a tone",
           on (prop ("Bended") + prop ("BendMiddleValue", "Float", "150") + prop ("BendDestinationValue", "Float", "0")), {},
-          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 150); } },
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 150); EXPECT_EQ (n.effect.bendType, 2); } },
+        { "bend released less than halfway stays a bend",
+          on (prop ("Bended") + prop ("BendMiddleValue", "Float", "200") + prop ("BendDestinationValue", "Float", "150")), {},
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 200); EXPECT_EQ (n.effect.bendType, 1); } },
         { "pre-bend of a quarter tone held", on (prop ("Bended") + prop ("BendOriginValue", "Float", "25") + prop ("BendDestinationValue", "Float", "25")), {},
-          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 25); } },
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 25); EXPECT_EQ (n.effect.bendType, 4); } },
+        { "pre-bend and release",
+          on (prop ("Bended") + prop ("BendOriginValue", "Float", "100") + prop ("BendMiddleValue", "Float", "100") + prop ("BendDestinationValue", "Float", "0")), {},
+          [] (const VKTabNote& n) { EXPECT_EQ (n.effect.bendValue, 100); EXPECT_EQ (n.effect.bendType, 5); } },
         { "bend offsets beyond the note are held to it",
           on (prop ("Bended") + prop ("BendOriginOffset", "Float", "-40") + prop ("BendDestinationOffset", "Float", "2000000000")), {},
           [] (const VKTabNote& n) { EXPECT_EQ (pointsOf (n.effect.bendPoints), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1200, 0 } })); } },

@@ -104,6 +104,7 @@ void VKTab::paint (juce::Graphics& g)
     const auto clip = g.getClipBounds();
     drawing.clipLeft = clip.getX();
     drawing.clipRight = clip.getRight();
+    drawing.reach = &laidOut->reach;
     drawing.feelEighths = tripletFeelEighthImage;
     drawing.feelSixteenths = tripletFeelSixteenthImage;
     drawing.drawStrip();

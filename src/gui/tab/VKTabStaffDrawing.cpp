@@ -3,6 +3,8 @@
 #include "gui/lookandfeel/VKLookAndFeelV1.h"
 #include "gui/tab/VKTabInk.h"
 
+#include <BinaryDataTab.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,7 +106,9 @@ void VKTabStaffDrawing::drawStrip()
         const auto& m = track.measures[(size_t) i];
         // Signs reach about 24 pixels left of a measure (labels, the measure number) and a
         // following measure's ties reach back into it.
-        const bool visible = m.layoutX - 40 < clipRight && nextMeasureX (i) + 40 > clipLeft;
+        const bool near = m.layoutX - 40 < clipRight && nextMeasureX (i) + 40 > clipLeft;
+        const bool reaches = reach != nullptr && i < (int) reach->size() && (*reach)[(size_t) i].intersects ({ clipLeft, clipRight });
+        const bool visible = near || reaches;
         if (visible)
             drawMeasure (i, previous);
         else
@@ -151,8 +155,9 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
         {
             mark (VKTabMark::markerName, 0, name);
             setFont (helvetica());
-            // A row of paper above an ending's bracket.
-            textOnBaseline (name, x + 6, 200, markerBaseline, juce::Justification::left);
+            // A row of paper above an ending's bracket, under the name's descenders too.
+            const auto ink = VKTabStaffDrawingDetail::textInk (font, name, baselineBox (x + 6, 200, markerBaseline), juce::Justification::left);
+            textOnBaseline (name, x + 6, 200, markerBaseline - juce::jmax (0, ink.getBottom() - markerBaseline), juce::Justification::left);
         }
         if (i != 0)
         {
@@ -465,8 +470,13 @@ void VKTabStaffDrawing::drawFeelSigns()
         }
         markMeasure = i;
         markBeat = -1;
-        mark (VKTabMark::feelSign);
-        const auto& sign = feel == 1 ? feelEighths : feelSixteenths;
+        mark (VKTabMark::feelSign, 0, feel == 1 ? "eighths" : "sixteenths");
+        // The embedded pictures unless others were given: the strip's layout and its check see the
+        // sign the page draws.
+        auto sign = feel == 1 ? feelEighths : feelSixteenths;
+        if (! sign.isValid())
+            sign = feel == 1 ? juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size)
+                             : juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
         p.image (sign, feelSignX (i, sign), 17);
         mark (VKTabMark::none);
         while (i < n && track.measures[(size_t) i].header.tripletFeel == feel)
@@ -1032,7 +1042,8 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     }
     const auto sign = bendSign (beat, note, column);
 
-    mark (VKTabMark::bendArrow, note.string);
+    static const char* const typeNames[] = { "bend", "bend and release", "bend, release and bend", "pre-bend", "pre-bend and release" };
+    mark (VKTabMark::bendArrow, note.string, typeNames[fx.bendType >= 1 && fx.bendType <= 5 ? fx.bendType - 1 : 0]);
     p.setColour (juce::Colours::black);
     const auto mid = [] (int c) { return (float) c + 0.5f; };
     const float line = (float) sign.line - 0.5f;     // the row just over the string line

@@ -31,9 +31,12 @@ public:
     // The player's four-string mode: other box shade, higher rests, "S" and "FXS" labels.
     bool fourStrings = false;
     // Only measures reaching into [clipLeft, clipRight) are walked (signs may stand a little
-    // outside their measure, so the test is generous).
+    // outside their measure, so the test is generous; `reach`, where given, holds the columns
+    // each measure's marks reach, a long text far past the measure).
     int clipLeft = std::numeric_limits<int>::min() / 2;
     int clipRight = std::numeric_limits<int>::max() / 2;
+    const std::vector<juce::Range<int>>* reach = nullptr;
+    // The triplet-feel signs; the embedded pictures where none are given.
     juce::Image feelEighths, feelSixteenths;
 
     void drawStrip();

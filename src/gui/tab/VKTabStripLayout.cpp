@@ -201,6 +201,16 @@ Strip laidOut (const VKTabTrack& track, bool fourStrings)
     drawing.fourStrings = fourStrings;
     drawing.drawStrip();
     strip.lifts = lift (painter.items);
+    const auto& measures = strip.track.measures;
+    for (size_t m = 0; m < measures.size(); ++m)
+        strip.reach.emplace_back (measures[m].layoutX, m + 1 < measures.size() ? measures[m + 1].layoutX : strip.track.layoutWidth);
+    for (const auto& item : painter.items)
+        if (item.mark.measure >= 0 && item.mark.measure < (int) strip.reach.size() && ! item.ink.empty())
+        {
+            const auto b = item.bounds();
+            auto& r = strip.reach[(size_t) item.mark.measure];
+            r = r.getUnionWith ({ b.getX(), b.getRight() });
+        }
     return strip;
 }
 

@@ -21,6 +21,9 @@ struct Strip
 {
     VKTabTrack track;
     VKTabLifts lifts;
+    // The columns each measure's marks reach (a long beat text or marker name far past its
+    // measure), so that a paint of a few columns draws every measure reaching into them.
+    std::vector<juce::Range<int>> reach;
 };
 
 Strip laidOut (const VKTabTrack& track, bool fourStrings);
