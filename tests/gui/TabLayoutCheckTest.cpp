@@ -121,7 +121,7 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
     // between the names (and a bend's amount under an ending's numbers, a marker's double bar
     // before the bar line, as far as keeps them clear).
     GrwLookRegistry::get();
-    int movedByNames = 0, movedByAmounts = 0, movedByDoubleBars = 0, beats = 0, lifted = 0;
+    int movedByNames = 0, movedByAmounts = 0, movedByDoubleBars = 0, beats = 0, lifted = 0, most = 0, chartWidth = 0, plainWidth = 0;
     for (const uint32_t seed : { 1u, 2u, 3u, 4u })
     {
         const auto charts = GrwTabWriter::chartSongs (seed, true), plains = GrwTabWriter::chartSongs (seed, false);
@@ -133,6 +133,8 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
             for (size_t t = 0; t < chart.size(); ++t)
             {
                 lifted += (int) chart[t].lifts.rows.size();
+                chartWidth += chart[t].track.layoutWidth;
+                plainWidth += plain[t].track.layoutWidth;
                 // The names at their own rows, where the layout places beats (it lifts afterwards).
                 const auto items = drawnAsPlaced (chart[t].track);
                 const auto find = [&] (int m, int b, VKTabMark::Kind kind) -> const Item* {
@@ -180,6 +182,7 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
                                 ++movedByAmounts;
                             else
                                 ADD_FAILURE() << where;
+                            most = juce::jmax (most, now - shift);
                             shift = now;
                         }
                         if (name != nullptr)
@@ -193,9 +196,9 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
     // The songs do hold long names over close beats, and marks that need rows of their own.
     EXPECT_GT (movedByNames, 0);
     EXPECT_GT (lifted, 50);
-    std::printf ("%d beats; %d moved by chord names, %d by bend amounts under ending numbers, %d measures by a double bar; %d "
-                 "marks lifted\n",
-                 beats, movedByNames, movedByAmounts, movedByDoubleBars, lifted);
+    std::printf ("%d beats; %d moved by chord names, %d by bend amounts under ending numbers (at most %d px at once), %d measures by "
+                 "a double bar; %d marks lifted; the charts %d px wide, the plain songs %d px\n",
+                 beats, movedByNames, movedByAmounts, most, movedByDoubleBars, lifted, chartWidth, plainWidth);
 }
 
 TEST (TabLayoutCheck, TheCrowdedSongsHoldTheCombinationsThatCrowdMost)
