@@ -454,6 +454,9 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         { "vibrato a row over a label", { item (VKTabMark::vibrato, 0, { 96, 16, 16, 3 }), item (VKTabMark::label, 0, { 100, 20, 10, 9 }) }, "too close" },
         { "vibrato two rows over a label", { item (VKTabMark::vibrato, 0, { 96, 15, 16, 3 }), item (VKTabMark::label, 0, { 100, 20, 10, 9 }) }, nullptr },
         { "amounts of two strings a row apart", { item (VKTabMark::bendLabel, 2, { 100, 30, 14, 9 }), item (VKTabMark::bendLabel, 3, { 100, 40, 14, 9 }) }, "too close" },
+        // Two amounts side by side: wider apart than the space inside "1 1/2".
+        { "amounts 9 columns apart", { item (VKTabMark::bendLabel, 2, { 100, 20, 24, 9 }), item (VKTabMark::bendLabel, 3, { 133, 20, 6, 9 }) }, "too close" },
+        { "amounts 10 columns apart", { item (VKTabMark::bendLabel, 2, { 100, 20, 24, 9 }), item (VKTabMark::bendLabel, 3, { 134, 20, 6, 9 }) }, nullptr },
         // Arcs and strokes: 2 columns from digits.
         { "hammer arc a column from a number", { item (VKTabMark::number, 4, { 100, 69, 9, 9 }), item (VKTabMark::hammer, 4, { 110, 70, 6, 4 }) }, "too close" },
         { "hammer arc two columns from a number", { item (VKTabMark::number, 4, { 100, 69, 9, 9 }), item (VKTabMark::hammer, 4, { 111, 70, 6, 4 }) }, nullptr },

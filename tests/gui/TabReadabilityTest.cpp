@@ -535,7 +535,6 @@ TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
 {
     const auto song = MarkedSong::spaced();
     const auto image = drawTrack (song.track);
-    GuiTest::save (image, "tab-marks-clear");
 
     const auto plain = song.plain();
     const auto plainImage = drawTrack (plain);
@@ -574,6 +573,8 @@ TEST (TabReadability, MarksStandClearOfEveryNumberAndText)
     // they would touch). The pictures are drawn on the strip's rows over its usual top.
     const auto lifts = VKTabStripLayout::laidOut (song.track, false).lifts;
     const auto lifted = drawTrack (song.track, &lifts);
+    // The picture for a person to look at: as the page draws it, with its lifts.
+    GuiTest::save (lifted, "tab-marks-clear");
     const auto down = [&] (Pixels ink) {
         for (auto& p : ink)
             p.y -= lifts.headroom;

@@ -406,7 +406,7 @@ TEST (TabBeat, FretBoxesShadesAndAmounts)
     const auto inkOf = [&] (const Op& op) {
         return VKTabInk::textInk (font, op.text, { (int) op.x, (int) op.y, (int) op.w, (int) op.h }, juce::Justification::centred);
     };
-    EXPECT_GE (inkOf (differ.labels ("2")[0]).getX(), inkOf (differ.labels ("Full")[0]).getRight() + 4);
+    EXPECT_GE (inkOf (differ.labels ("2")[0]).getX(), inkOf (differ.labels ("Full")[0]).getRight() + VKTabStaffDrawing::amountGap);
     EXPECT_EQ (inkOf (differ.labels ("2")[0]).getBottom(), inkOf (differ.labels ("Full")[0]).getBottom());
 }
 

@@ -79,6 +79,10 @@ Paper paperNeeded (const Item& a, const Item& b)
     // sign), apart from each other: 4 columns on one line, 2 rows one over the other, so "LS"
     // over a measure number reads as two.
     const auto aboveWords = [] (const Item& i) { return i.mark.isWord() || i.mark.isLiftable(); };
+    // Two amounts side by side keep more than twice the space inside one ("1 1/2"), so "1 1/2"
+    // beside "2" never reads "1 1/2 2".
+    if (isA (a, Kind::bendLabel) && isA (b, Kind::bendLabel))
+        return { amountGap, wordRows };
     if (aboveWords (a) && aboveWords (b))
         return { wordGap, wordRows };
     // Texts keep the same paper from fret digits: a measure number a row over a top-string

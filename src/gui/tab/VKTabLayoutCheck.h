@@ -12,7 +12,8 @@
 // triplet-feel sign, a picture whose pixels count as its ink) keeps paper between its ink and
 // every other item's:
 // - at least a pixel; at least 4 columns between two texts on one line (labels, names, amounts,
-//   measure, ending and marker numbers, repeat counts, whammy and triplet-feel signs) and 2 rows
+//   measure, ending and marker numbers, repeat counts, whammy and triplet-feel signs; 10 between
+//   two amounts, more than twice the space inside one) and 2 rows
 //   between two over each other, the same for the vibrato waves and trill signs among them and
 //   between a text and fret digits (numbers, graces, trill frets); a slide's stroke, a tie's and
 //   a hammer's arc, a bend's sign and a strum's arrow at least 2 pixels from the digits, the
@@ -29,8 +30,8 @@ struct Paper
 {
     int across = 1, down = 1;
 };
-constexpr int wordGap = VKTabStaffDrawing::wordGap, wordRows = VKTabStaffDrawing::wordRows, slideGap = VKTabStaffDrawing::slideGap,
-              graceGap = VKTabStaffDrawing::graceGap, numberGap = 5, widestGap = graceGap + 2;
+constexpr int wordGap = VKTabStaffDrawing::wordGap, amountGap = VKTabStaffDrawing::amountGap, wordRows = VKTabStaffDrawing::wordRows, slideGap = VKTabStaffDrawing::slideGap,
+              graceGap = VKTabStaffDrawing::graceGap, numberGap = 5, widestGap = amountGap;
 Paper paperNeeded (const VKTabInkPainter::Item& a, const VKTabInkPainter::Item& b);
 
 struct Problem

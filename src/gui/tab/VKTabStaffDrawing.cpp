@@ -1012,7 +1012,7 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     // pre-bend rises straight up, dashed. The amount is written out on the row over the top
     // string's numbers, where nothing of the staff can be taken for a fret. A beat's bends of the
     // same amount share it; other amounts stand side by side on that row, each over its sign, so
-    // a sign moves right until its amount keeps 4 columns from the one before.
+    // a sign moves right until its amount keeps amountGap columns from the one before.
     const auto& fx = note.effect;
     int column = firstColumn (beat, note);
     const auto amount = amountText (fx.bendValue, true);
@@ -1032,7 +1032,7 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
         amountInk = at (bendSign (beat, note, column).amountCentre);
         if (! beatAmounts.empty())
         {
-            const int clear = beatAmounts.back().getRight() + wordGap;
+            const int clear = beatAmounts.back().getRight() + amountGap;
             if (amountInk.getX() < clear)
             {
                 column += clear - amountInk.getX();

@@ -72,6 +72,8 @@ public:
     // Paper a grace keeps from its note's number; a slide's stroke from numbers; between two
     // words on one line. The shortest slide stroke and hammer arc.
     static constexpr int graceGap = 4, slideGap = 2, wordGap = 4, shortestSlide = 6, shortestArc = 6;
+    // Between two bend amounts on one row: more than twice the space inside "1 1/2".
+    static constexpr int amountGap = 10;
     // The columns a tie wants from the tied-from number (or what it starts after) to the tied
     // beat: 6 of arc and 3 of paper; the width of a note's let-ring dots.
     static constexpr int shortestTie = 9, letRingWidth = 5;
