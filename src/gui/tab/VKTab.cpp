@@ -5,14 +5,12 @@
 #include "gui/tab/VKTabStripLayout.h"
 #include "tab/VKTabPlayer.h"
 
-#include <BinaryDataTab.h>
-
 #include <algorithm>
 
 VKTab::VKTab (VKTabPlayer* p, juce::Viewport* v, VKPluginController* c) : player (p), viewport (v), controller (c)
 {
-    tripletFeelEighthImage = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size);
-    tripletFeelSixteenthImage = juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
+    tripletFeelEighthImage = VKTabStaffDrawing::embeddedFeelSign (1);
+    tripletFeelSixteenthImage = VKTabStaffDrawing::embeddedFeelSign (2);
     post = [this] (const VKCtrlMsg& msg) {
         if (controller != nullptr)
             controller->addAudioMessage (msg);

@@ -204,17 +204,17 @@ std::vector<juce::Rectangle<int>> imageInk (const juce::Image& image, int x, int
     if (! image.isValid())
         return runs;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto inked = [&] (int c, int row) { return pixels.getPixelColour (c, row).getAlpha() >= 0x40; };
     for (int row = 0; row < image.getHeight(); ++row)
         for (int col = 0; col < image.getWidth();)
         {
-            const auto inked = [&] (int c) { return pixels.getPixelColour (c, row).getAlpha() >= 0x40; };
-            if (! inked (col))
+            if (! inked (col, row))
             {
                 ++col;
                 continue;
             }
             int end = col + 1;
-            while (end < image.getWidth() && inked (end))
+            while (end < image.getWidth() && inked (end, row))
                 ++end;
             runs.emplace_back (x + col, y + row, end - col, 1);
             col = end;

@@ -178,22 +178,25 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
         if (end > x)
             p.fillRect (x, 11, end - x, 1);
         // The ending numbers read like measure numbers: 9-pixel digits, under the bracket.
-        mark (VKTabMark::endingNumber, 0, endingNumbers (h.repeatAlternative));
+        const auto numbers = endingTexts (h.repeatAlternative, x);
+        juce::StringArray shown;
+        for (const auto& t : numbers)
+            shown.add (t.text);
+        mark (VKTabMark::endingNumber, 0, shown.joinIntoString (" "));
         setFont (digitFont());
-        int n = 0;
-        for (int k = 0; k < 8; ++k)
-            if ((h.repeatAlternative >> k) & 1)
-                textOnBaseline (juce::String (k + 1) + ".", x + 16 * n++ + 2, 16, endingBaseline, juce::Justification::centred);
+        for (const auto& t : numbers)
+            textOnBaseline (t.text, t.x, t.w, t.baseline, juce::Justification::centred);
         setFont (arial (readableHeight));
     }
 
     // 4. Measure number.
-    mark (VKTabMark::measureNumber, 0, juce::String (h.number));
+    const auto number = numberText (h.number, x);
+    mark (VKTabMark::measureNumber, 0, number.text);
     p.setColour (juce::Colours::red);
     setFont (digitFont());
     const int numberRows = juce::roundToInt (digitInk (font));
-    textOnBaseline (juce::String (h.number), x - 20, 40, measureNumberBaseline, juce::Justification::centred,
-                    { measureNumberBaseline - numberRows, measureNumberBaseline });
+    textOnBaseline (number.text, number.x, number.w, number.baseline, juce::Justification::centred,
+                    { number.baseline - numberRows, number.baseline });
     setFont (arial (readableHeight));
 
     // 5-6. Bar line; a thick-thin opening bar on the first measure and at a repeat open.
@@ -423,13 +426,24 @@ void VKTabStaffDrawing::drawTuplets (const VKTabMeasure& m)
     }
 }
 
-juce::String VKTabStaffDrawing::endingNumbers (int mask)
+VKTabStaffDrawing::PlacedText VKTabStaffDrawing::numberText (int number, int x)
 {
-    juce::StringArray numbers;
+    return { juce::String (number), x - 20, 40, measureNumberBaseline };
+}
+
+std::vector<VKTabStaffDrawing::PlacedText> VKTabStaffDrawing::endingTexts (int mask, int x)
+{
+    std::vector<PlacedText> texts;
     for (int k = 0; k < 8; ++k)
         if ((mask >> k) & 1)
-            numbers.add (juce::String (k + 1) + ".");
-    return numbers.joinIntoString (" ");
+            texts.push_back ({ juce::String (k + 1) + ".", x + 16 * (int) texts.size() + 2, 16, endingBaseline });
+    return texts;
+}
+
+juce::Image VKTabStaffDrawing::embeddedFeelSign (int feel)
+{
+    return feel == 1 ? juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size)
+                     : juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
 }
 
 int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
@@ -439,16 +453,13 @@ int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
     const auto& m = track.measures[(size_t) index];
     const int x = m.layoutX;
     const auto digits = digitFont();
-    int right = VKTabStaffDrawingDetail::textInk (digits, juce::String (m.header.number), baselineBox (digits, x - 20, 40, measureNumberBaseline),
-                                                  juce::Justification::centred)
-                    .getRight();
-    int n = 0;
-    for (int k = 0; k < 8; ++k)
-        if ((m.header.repeatAlternative >> k) & 1)
-            right = juce::jmax (right, VKTabStaffDrawingDetail::textInk (digits, juce::String (k + 1) + ".",
-                                                                         baselineBox (digits, x + 16 * n++ + 2, 16, endingBaseline),
-                                                                         juce::Justification::centred)
-                                           .getRight());
+    auto texts = endingTexts (m.header.repeatAlternative, x);
+    texts.push_back (numberText (m.header.number, x));
+    int right = x;
+    for (const auto& t : texts)
+        right = juce::jmax (right, VKTabStaffDrawingDetail::textInk (digits, t.text, baselineBox (digits, t.x, t.w, t.baseline),
+                                                                     juce::Justification::centred)
+                                       .getRight());
     const auto ink = VKTabInk::imageInk (sign, 0, 0);
     int inkLeft = sign.getWidth();
     for (const auto& r : ink)
@@ -475,8 +486,7 @@ void VKTabStaffDrawing::drawFeelSigns()
         // sign the page draws.
         auto sign = feel == 1 ? feelEighths : feelSixteenths;
         if (! sign.isValid())
-            sign = feel == 1 ? juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_0, BinaryDataTab::temp_binary_data_0Size)
-                             : juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
+            sign = embeddedFeelSign (feel);
         p.image (sign, feelSignX (i, sign), 17);
         mark (VKTabMark::none);
         while (i < n && track.measures[(size_t) i].header.tripletFeel == feel)
@@ -888,7 +898,7 @@ int VKTabStaffDrawing::letRingLeft (const VKTabBeat& beat, const VKTabNote& note
     return note.tiedDestination ? beat.layoutX + 4 : juce::jmax (beat.layoutX + 4, numberInk (beat, note).getRight() + 1);
 }
 
-int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
+int VKTabStaffDrawing::startAfter (const VKTabBeat& from, int string, int rowsAbove, const std::vector<juce::Rectangle<int>>& arrows) const
 {
     int left = from.layoutX;
     for (const auto& source : from.voices[0].notes)
@@ -899,13 +909,19 @@ int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
             if (source.effect.letRing)
                 left = juce::jmax (left, letRingLeft (from, source) + letRingWidth);
         }
-    // The bend arrows of that beat reaching down into the tie's rows (the arrow of the string
-    // below a bent note rises through them).
+    // The bend signs of that beat rising through those rows (the sign of a string below a note
+    // rises past it).
     const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, string));
-    for (const auto& arrow : arrowsOf (from))
-        if (arrow.getBottom() > L - 1 && arrow.getY() < L + 5)
+    for (const auto& arrow : arrows)
+        if (arrow.getBottom() > L - rowsAbove && arrow.getY() < L + 5)
             left = juce::jmax (left, arrow.getRight());
     return left;
+}
+
+int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
+{
+    // A tie bows down from the string line.
+    return startAfter (from, string, 1, arrowsOf (from));
 }
 
 std::vector<juce::Rectangle<int>> VKTabStaffDrawing::arrowsOf (const VKTabBeat& beat) const
@@ -1020,24 +1036,23 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
     for (const auto& other : beat.voices[0].notes)
         shared = shared || (&other != &note && other.effect.bend && other.effect.bendValue == fx.bendValue && other.string < note.string);
     const auto amountFont = arial (readableHeight);
-    juce::Rectangle<int> amountInk;
+    // The amount's box and ink centred over the sign, its ink's bottom two rows over the arrow's
+    // point.
+    juce::Rectangle<int> amountBox, amountInk;
+    const auto placeAmount = [&] {
+        const auto box = baselineBox (amountFont, (int) std::floor (bendSign (beat, note, column).amountCentre) - 30, 61, bendTip);
+        const auto ink = VKTabStaffDrawingDetail::textInk (amountFont, amount, box, juce::Justification::centred);
+        const int down = bendTip - 2 - ink.getBottom();
+        amountBox = box.translated (0, down);
+        amountInk = ink.translated (0, down);
+    };
     if (amount.isNotEmpty() && ! shared)
     {
-        // Placed with its ink's bottom two rows over the arrow's point.
-        const auto at = [&] (float centre) {
-            const auto box = baselineBox (amountFont, (int) std::floor (centre) - 30, 61, bendTip);
-            const auto ink = VKTabStaffDrawingDetail::textInk (amountFont, amount, box, juce::Justification::centred);
-            return ink.translated (0, bendTip - 2 - ink.getBottom());
-        };
-        amountInk = at (bendSign (beat, note, column).amountCentre);
-        if (! beatAmounts.empty())
+        placeAmount();
+        if (! beatAmounts.empty() && amountInk.getX() < beatAmounts.back().getRight() + amountGap)
         {
-            const int clear = beatAmounts.back().getRight() + amountGap;
-            if (amountInk.getX() < clear)
-            {
-                column += clear - amountInk.getX();
-                amountInk = at (bendSign (beat, note, column).amountCentre);
-            }
+            column += beatAmounts.back().getRight() + amountGap - amountInk.getX();
+            placeAmount();
         }
     }
     const auto sign = bendSign (beat, note, column);
@@ -1097,10 +1112,7 @@ void VKTabStaffDrawing::drawBend (const VKTabBeat& beat, const VKTabNote& note)
         return;
     mark (VKTabMark::bendLabel, note.string, juce::String (fx.bendValue));
     setFont (amountFont);
-    const auto box = baselineBox (amountFont, (int) std::floor (sign.amountCentre) - 30, 61, bendTip);
-    const auto drawnInk = VKTabStaffDrawingDetail::textInk (amountFont, amount, box, juce::Justification::centred);
-    p.text (amount, box.getX(), box.getY() + amountInk.getY() - drawnInk.getY(), box.getWidth(), box.getHeight(),
-            juce::Justification::centred);
+    p.text (amount, amountBox.getX(), amountBox.getY(), amountBox.getWidth(), amountBox.getHeight(), juce::Justification::centred);
     beatMarks.push_back (amountInk);
     beatAmounts.push_back (amountInk);
 }
@@ -1126,10 +1138,12 @@ void VKTabStaffDrawing::drawStrum (const VKTabBeat& beat)
     if (stroke == 0)
         return;
     constexpr int top = 45, bottom = 92;
+    // The arrowhead's rows, where it reaches 2 columns left of the shaft.
+    const juce::Range<int> head = stroke == 2 ? juce::Range<int> (top, top + 4) : juce::Range<int> (bottom - 3, bottom + 1);
     int x = beat.layoutX + 8;
     for (const auto& r : beatMarks)
         if (r.getY() < bottom + 1 && r.getBottom() > top)
-            x = juce::jmax (x, r.getRight() + 2 + (stroke == 2 ? (r.getY() < top + 4 ? 2 : 0) : (r.getBottom() > bottom - 3 ? 2 : 0)));
+            x = juce::jmax (x, r.getRight() + 2 + (head.intersects ({ r.getY(), r.getBottom() }) ? 2 : 0));
     mark (VKTabMark::strum);
     p.setColour (juce::Colours::black);
     p.fillRect (x, top, 1, bottom - top);
@@ -1352,20 +1366,13 @@ juce::String VKTabStaffDrawing::amountText (int v, bool isBend)
 }
 
 std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,
-                                                const VKTabNote& before) const
+                                                const std::vector<juce::Rectangle<int>>& previousArrows) const
 {
     // The paper between the two notes' numbers on their row (a grace before the later number
-    // counts as its start): from the earlier's right edge to the later's left one.
-    const auto from = numberInk (previous, before), to = numberInk (beat, now);
-    int left = from.isEmpty() ? previous.layoutX : from.getRight();
-    // After the earlier note's let-ring dots under its line, and after the bend signs of its
-    // beat that rise through its row.
-    if (before.effect.letRing)
-        left = juce::jmax (left, letRingLeft (previous, before) + letRingWidth);
-    const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
-    for (const auto& arrow : arrowsOf (previous))
-        if (arrow.getBottom() > L - 5 && arrow.getY() < L + 5)
-            left = juce::jmax (left, arrow.getRight());
+    // counts as its start): from the earlier's right edge (after its let-ring dots and the bend
+    // signs rising through its row) to the later's left one.
+    const int left = startAfter (previous, now.string, 5, previousArrows);
+    const auto to = numberInk (beat, now);
     int right = to.isEmpty() ? beat.layoutX : to.getX();
     if (now.effect.grace && ! now.tiedDestination)
         right -= graceGap + (int) std::ceil (arial (readableHeight).getStringWidthFloat (juce::String (now.effect.graceFret)));
@@ -1399,12 +1406,13 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
     // A hammer's arc wants 6 columns between the two numbers and a column of paper each side; a
     // legato slide's stroke 6 columns and 2 of paper each side.
     int wanted = 0;
+    const auto arrows = arrowsOf (previous);
     for (const auto& before : previous.voices[0].notes)
         for (const auto& now : beat.voices[0].notes)
         {
             if (now.string != before.string || now.value == before.value)
                 continue;
-            const auto [left, right] = between (beat, now, previous, before);
+            const auto [left, right] = between (beat, now, previous, arrows);
             if (before.effect.hammer)
                 wanted = juce::jmax (wanted, shortestArc + 2 * slideGap - (right - left));
             if (slidesInto (before, now))
@@ -1423,13 +1431,14 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
     // their row (bowed up on the top three strings, down below them), clear of both numbers.
     const int x = beat.layoutX, xp = previous.layoutX;
     p.setColour (juce::Colours::black);
+    const auto arrows = arrowsOf (previous);
     for (const auto& before : previous.voices[0].notes)
         for (const auto& now : beat.voices[0].notes)
         {
             if (now.string != before.string || now.value == before.value)
                 continue;
             const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
-            const auto [left, right] = between (beat, now, previous, before);
+            const auto [left, right] = between (beat, now, previous, arrows);
             if (before.effect.hammer && right - left >= 2 * slideGap + 2)
             {
                 mark (VKTabMark::hammer, now.string, {}, true);

@@ -38,6 +38,8 @@ public:
     const std::vector<juce::Range<int>>* reach = nullptr;
     // The triplet-feel signs; the embedded pictures where none are given.
     juce::Image feelEighths, feelSixteenths;
+    // The embedded picture of the sign for a feel (1 eighths, 2 sixteenths).
+    static juce::Image embeddedFeelSign (int feel);
 
     void drawStrip();
     void drawBeat (const VKTabBeat& beat, const VKTabBeat* previous);
@@ -128,8 +130,9 @@ private:
     void drawConnections (const VKTabBeat& beat, const VKTabBeat& previous);
     // The columns between the numbers of a note and the one before it on its string (a grace
     // before the later number counts as its start): the earlier's right edge, the later's left.
+    // `previousArrows`: arrowsOf (previous), asked once for all of a beat's strings.
     std::pair<int, int> between (const VKTabBeat& beat, const VKTabNote& now, const VKTabBeat& previous,
-                                 const VKTabNote& before) const;
+                                 const std::vector<juce::Rectangle<int>>& previousArrows) const;
     static bool slidesInto (const VKTabNote& before, const VKTabNote& now);
     static juce::String connectionLabel (const VKTabBeat& beat, const VKTabBeat& previous);
     juce::String techniqueLabel (const VKTabBeat& beat) const;
@@ -149,8 +152,10 @@ private:
     const VKTabBeat* tiedFrom (const VKTabNote& note) const;
     // The left column of a note's let-ring dots.
     int letRingLeft (const VKTabBeat& beat, const VKTabNote& note) const;
-    // The column a tie on `string` from `from` starts after: the number's right edge, or its
-    // let-ring dots' or a bend arrow's there.
+    // The column a tie, arc or stroke leaving `from` on `string` starts after: the number's right
+    // edge, or its let-ring dots', or that of a bend sign of the beat (`arrows`) rising through the
+    // rows from `rowsAbove` over the string line to 5 under it. A tie's start, which bows down.
+    int startAfter (const VKTabBeat& from, int string, int rowsAbove, const std::vector<juce::Rectangle<int>>& arrows) const;
     int tieStart (const VKTabBeat& from, int string) const;
     // The inks of the bend arrows a beat draws.
     std::vector<juce::Rectangle<int>> arrowsOf (const VKTabBeat& beat) const;
@@ -165,8 +170,15 @@ private:
     // The box textOnBaseline hands the painter for a text in the current font, or in another.
     juce::Rectangle<int> baselineBox (int x, int w, int baseline) const;
     static juce::Rectangle<int> baselineBox (const juce::Font& f, int x, int w, int baseline);
-    // The numbers of an ending mask as drawn ("1. 3.").
-    static juce::String endingNumbers (int mask);
+    // A text in digits over a measure's bar line, with the box textOnBaseline is given: its
+    // number, or one of its ending numbers under the bracket ("1.", "3." for mask 5).
+    struct PlacedText
+    {
+        juce::String text;
+        int x = 0, w = 0, baseline = 0;
+    };
+    static PlacedText numberText (int number, int x);
+    static std::vector<PlacedText> endingTexts (int mask, int x);
     // Where a measure's triplet-feel sign stands: right of its number and ending numbers.
     int feelSignX (int index, const juce::Image& sign) const;
     void setFont (const juce::Font& f);

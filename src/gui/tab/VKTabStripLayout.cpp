@@ -195,7 +195,7 @@ VKTabLifts lift (const std::vector<Item>& items)
 
 Strip laidOut (const VKTabTrack& track, bool fourStrings)
 {
-    Strip strip { widened (track, fourStrings), {} };
+    Strip strip { widened (track, fourStrings), {}, {} };
     VKTabInkPainter painter;
     VKTabStaffDrawing drawing (painter, strip.track);
     drawing.fourStrings = fourStrings;
