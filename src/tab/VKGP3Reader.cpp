@@ -522,8 +522,10 @@ void VKGP3Reader::readTremoloBar (VKTabByteStream& stream, VKTabBeatEffect& effe
 {
     effect.tremoloBarValue = stream.readInt();
     // Guitar Pro 3 has one kind of tremolo bar effect, the dip: the value is how far the pitch
-    // goes down and comes back.
+    // goes down and comes back. The file stores no type for it; the type is the one its points
+    // make, as a score document's is, so that it shows its sign.
     effect.tremoloBarPoints = { { 0, 0, false }, { 600, -(effect.tremoloBarValue / 25), false }, { 1200, 0, false } };
+    effect.tremoloBarType = VKTabWhammyTypeOf (effect.tremoloBarPoints);
     effect.tremoloBar = true;
 }
 

@@ -376,50 +376,11 @@ struct BendShape
     }
 };
 
-// The whammy-bar type Guitar Pro 4 and 5 files give the shape of these points (values in
-// hundredths of a tone), so a score document's bar shows a sign that points the way it goes. A
-// bar that leaves rest and comes back more than halfway is a dip (6, down) or an inverted dip (9,
-// up); one that stays further out is a dive (7) below rest and a rising return (10) above it. A
-// bar already moved at the start that reaches rest is a release when it snaps back within a
-// quarter of the beat (8 up from below, 11 down from above), and otherwise glides back: rising
-// (10) from below, falling (7) from above. One that never reaches rest falls (7) or rises (10)
-// as its end lies below or above its start; held where it started, it is typed by its side of
-// rest.
-int32_t whammyTypeOf (const std::vector<VKTabBendPoint>& points)
-{
-    constexpr int32_t dip = 6, dive = 7, releaseUp = 8, invertedDip = 9, rise = 10, releaseDown = 11;
-    constexpr int32_t snap = 300;   // a quarter of the 0..1200 positions
-    if (points.empty())
-        return dip;
-    const int32_t start = points.front().value;
-    if (start == 0)
-    {
-        const auto distance = [] (const VKTabBendPoint& p) { return std::abs ((int64_t) p.value); };
-        const auto& furthest = *std::max_element (points.begin(), points.end(),
-                                                  [&] (const auto& a, const auto& b) { return distance (a) < distance (b); });
-        const bool above = furthest.value > 0;
-        if (distance (points.back()) * 2 >= distance (furthest) && furthest.value != 0)
-            return above ? rise : dive;
-        return above ? invertedDip : dip;
-    }
-    for (size_t i = 1; i < points.size(); ++i)
-        if (points[i].value == 0)
-        {
-            if ((int64_t) points[i].position - points[i - 1].position > snap)
-                return start < 0 ? rise : dive;
-            return start < 0 ? releaseUp : releaseDown;
-        }
-    const int32_t end = points.back().value;
-    if (end != start)
-        return end < start ? dive : rise;
-    return start < 0 ? dive : rise;
-}
-
 // The bend type Guitar Pro 4 and 5 files give the shape of these points (values in hundredths
 // of a tone), so a score document's bend draws the sign theirs would: from rest, a bend (1) or,
-// where it comes back more than halfway, a bend and release (2); from a bent start, a pre-bend (4)
-// or, where it comes back more than halfway to rest, a pre-bend and release (5). A document's
-// bend has no point for a second rise (3).
+// where it comes back down at all (to rest or part of the way), a bend and release (2); from a
+// bent start, a pre-bend (4) or, where it ends lower than it started, a pre-bend and release (5).
+// A document's bend has no point for a second rise (3).
 int32_t bendTypeOf (const std::vector<VKTabBendPoint>& points)
 {
     constexpr int32_t bend = 1, bendAndRelease = 2, preBend = 4, preBendAndRelease = 5;
@@ -427,11 +388,11 @@ int32_t bendTypeOf (const std::vector<VKTabBendPoint>& points)
         return bend;
     const int64_t start = points.front().value, end = points.back().value;
     if (start > 0)
-        return end * 2 < start ? preBendAndRelease : preBend;
+        return end < start ? preBendAndRelease : preBend;
     int64_t highest = 0;
     for (const auto& p : points)
         highest = std::max<int64_t> (highest, p.value);
-    return highest > 0 && end * 2 < highest ? bendAndRelease : bend;
+    return highest > 0 && end < highest ? bendAndRelease : bend;
 }
 
 int noteValueOf (const juce::String& text)
@@ -889,7 +850,7 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
                 if (hasWhammy)
                 {
                     whammy.appendTo (effect.tremoloBarPoints);
-                    effect.tremoloBarType = whammyTypeOf (whammy.keptHundredths());
+                    effect.tremoloBarType = VKTabWhammyTypeOf (whammy.keptHundredths());
                     effect.tremoloBarValue = whammy.furthestHundredths();
                 }
             }

@@ -324,3 +324,8 @@ struct VKTabSong
 
 // A song text as shown: without the leading character every stored text carries.
 juce::String VKTabShownText (const juce::String& stored);
+
+// The whammy-bar type (6 dip ... 11 release down) the shape of these points makes, as Guitar Pro
+// 4 and 5 files state it; for the formats that store only the points (score documents, Guitar
+// Pro 3's tremolo bar).
+int32_t VKTabWhammyTypeOf (const std::vector<VKTabBendPoint>& points);

@@ -311,7 +311,6 @@ TEST (GuitarProReader, GuitarPro3Fields)
     EXPECT_EQ (beats[2].effect.strokeDirection, 2);
     EXPECT_EQ (beats[2].effect.strokeValue, 8);
     EXPECT_TRUE (beats[3].effect.tremoloBar);
-    EXPECT_EQ (beats[3].effect.tremoloBarType, 0);
     // Guitar Pro 3's tremolo bar is a dip: the pitch goes down by the value and back.
     ASSERT_EQ (beats[3].effect.tremoloBarPoints.size(), 3u);
     EXPECT_EQ (beats[3].effect.tremoloBarPoints[1].value, -4);
@@ -321,6 +320,31 @@ TEST (GuitarProReader, GuitarPro3Fields)
     const auto bytes = writeSong (song).data();
     const auto four = VKTabFileReader::readData (bytes.data(), bytes.size(), "/x.gp3", true);
     EXPECT_EQ (beatsOf (four, 0)[2].effect.strokeDirection, 0);
+}
+
+TEST (GuitarProReader, AGuitarPro3TremoloBarIsTypedByTheShapeOfItsPoints)
+{
+    // The file stores only the bar's value (its type byte is the effect's own): the type is the
+    // one the points make, as a score document's is, so that the bar shows its sign.
+    struct Case { const char* shape; int value; int type; };
+    const Case cases[] = {
+        { "down a tone and back: a dip", 100, 6 },
+        { "down a quarter tone and back: a dip", 25, 6 },
+        { "up a tone and back: an inverted dip", -100, 9 },
+    };
+    std::vector<GpBeat> bar;
+    for (const auto& c : cases)
+        bar.push_back (withEffects (quarter (1, 1), concat ({ bytesOf ({ 0x20, 0 }), int32Bytes (c.value) })));
+    const auto r = readSong (simpleSong (GpVersion::v3, { bar }));
+    ASSERT_TRUE (r) << r.error;
+    const auto& beats = beatsOf (r, 0);
+    ASSERT_EQ (beats.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_TRUE (beats[i].effect.tremoloBar) << cases[i].shape;
+        EXPECT_EQ (beats[i].effect.tremoloBarType, cases[i].type) << cases[i].shape;
+        EXPECT_EQ (beats[i].effect.tremoloBarValue, cases[i].value) << cases[i].shape;
+    }
 }
 
 TEST (GuitarProReader, AlternativeEndingsSkipEndingsAlreadyUsed)
