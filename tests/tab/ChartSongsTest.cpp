@@ -1,6 +1,7 @@
 // The chord-chart songs the tab page's layout check runs over: each song, in both formats, reads
 // with every mark a chord chart puts over the staff (where the format carries it), and its plain
-// twin reads with the same beats at the same places and none of those marks.
+// twin reads with the same beats at the same places and none of those marks; the strummed chart
+// reads as a songbook's chart.
 
 #include "ChartSongs.h"
 #include "TabTestSupport.h"
@@ -106,6 +107,12 @@ int bentNotes (const VKTabBeat& beat)
 int markerLength (const VKTabMeasureHeader& h)
 {
     return VKTabShownText (h.markerName).length();
+}
+
+// The chord charts and the strummed charts, by seed, with their chart marks or without.
+std::vector<std::function<std::vector<SampleFile> (uint32_t, bool)>> songMakers()
+{
+    return { [] (uint32_t seed, bool marks) { return chartSongs (seed, marks); }, strummedChart };
 }
 
 using Holds = std::function<bool (const VKTabTrack&, bool gpx)>;
@@ -272,17 +279,88 @@ TEST (ChartSongs, EverySongHoldsEveryChartMarkItsFormatCarries)
     }
 }
 
+TEST (ChartSongs, TheStrummedChartIsASongbookChart)
+{
+    // Open chords of five and six strings strummed in let-ring eighths (down on the beat, up
+    // between), beamed; a chord name at each change, two a bar (Guitar Pro 5 only); a lyric word on
+    // every bar's first beat; "Intro", "Verse", "Chorus" and "Outro" with the verse and the chorus
+    // repeated over first and second endings, markers on the repeat openings and the second
+    // endings; the chord before a bar of 3/8 held into it.
+    constexpr int down = 2, up = 1;
+    for (const auto seed : seeds)
+    {
+        const auto files = strummedChart (seed, true);
+        ASSERT_EQ (files.size(), 2u);
+        EXPECT_EQ (files[0].name, "Strum" + juce::String (seed) + ".gp5");
+        EXPECT_EQ (files[1].name, "Strum" + juce::String (seed) + ".gpx");
+        for (const auto& file : files)
+        {
+            SCOPED_TRACE (file.name);
+            const bool gpx = file.name.endsWith (".gpx");
+            const auto r = readFile (file);
+            ASSERT_TRUE (r) << r.error;
+            const auto& headers = r.song->measureHeaders;
+            ASSERT_EQ (headers.size(), 16u);
+            const auto markerOf = [&] (int bar) { return VKTabShownText (headers[(size_t) bar].markerName); };
+            EXPECT_EQ (markerOf (0), "Intro");
+            EXPECT_TRUE (markerOf (2) == "Verse" && headers[2].repeatOpen);
+            EXPECT_TRUE (headers[5].repeatAlternative == 1 && headers[5].repeatClose > 0);
+            EXPECT_TRUE (headers[6].repeatAlternative == 2 && markerOf (6).isNotEmpty());
+            EXPECT_TRUE (markerOf (7) == "Chorus" && headers[7].repeatOpen);
+            EXPECT_TRUE (headers[9].repeatAlternative == 1 && headers[9].repeatClose > 0);
+            EXPECT_TRUE (headers[10].repeatAlternative == 2 && markerOf (10).isNotEmpty());
+            EXPECT_TRUE (headers[11].timeSignature.numerator == 3 && headers[11].timeSignature.denominator.value == 8);
+            EXPECT_TRUE (headers[12].timeSignature.numerator == 4 && markerOf (12) == "Outro");
+
+            for (const auto& track : r.song->tracks)
+            {
+                int beamed = 0;
+                for (size_t m = 0; m < track.measures.size(); ++m)
+                {
+                    const auto& beats = track.measures[m].beats;
+                    const auto where = "bar " + std::to_string (m + 1);
+                    ASSERT_FALSE (beats.empty()) << where;
+                    EXPECT_TRUE (textOf (beats[0]).isNotEmpty()) << where << ": no lyric";
+                    int named = 0;
+                    for (size_t b = 0; b < beats.size(); ++b)
+                    {
+                        const auto& beat = beats[b];
+                        const auto& notes = notesOf (beat);
+                        const bool held = std::all_of (notes.begin(), notes.end(), [] (const VKTabNote& n) { return n.tiedDestination; });
+                        EXPECT_TRUE (notes.size() >= 5 && notes.size() <= 6) << where << ", beat " << b + 1;
+                        EXPECT_TRUE (std::all_of (notes.begin(), notes.end(), [] (const VKTabNote& n) { return n.effect.letRing; }));
+                        const int at = beat.start - beats[0].start, value = beat.voices[0].duration.value;
+                        EXPECT_TRUE (value == 8 || value == 4) << where << ", beat " << b + 1;
+                        if (held)
+                        {
+                            EXPECT_TRUE (m == 11 && b == 0) << where << ", beat " << b + 1 << ": held";
+                            continue;
+                        }
+                        EXPECT_EQ (beat.effect.strokeDirection, at % 960 == 0 ? down : up) << where << ", beat " << b + 1;
+                        beamed += beat.beamLeft || beat.beamRight ? 1 : 0;
+                        named += chordOf (beat).isNotEmpty() ? 1 : 0;
+                    }
+                    if (! gpx && m != 11)
+                        EXPECT_EQ (named, 2) << where;
+                }
+                EXPECT_GT (beamed, 100);
+            }
+        }
+    }
+}
+
 TEST (ChartSongs, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers)
 {
     for (const bool marks : { true, false })
-    {
-        const auto one = chartSongs (1, marks), again = chartSongs (1, marks), two = chartSongs (2, marks);
-        for (size_t f = 0; f < one.size(); ++f)
+        for (const auto& make : songMakers())
         {
-            EXPECT_EQ (one[f].bytes, again[f].bytes) << one[f].name;
-            EXPECT_NE (one[f].bytes, two[f].bytes) << one[f].name;
+            const auto one = make (1, marks), again = make (1, marks), two = make (2, marks);
+            for (size_t f = 0; f < one.size(); ++f)
+            {
+                EXPECT_EQ (one[f].bytes, again[f].bytes) << one[f].name;
+                EXPECT_NE (one[f].bytes, two[f].bytes) << one[f].name;
+            }
         }
-    }
 }
 
 TEST (ChartSongs, ThePlainTwinLaysEveryBeatWhereTheChartSongDoesWithoutItsMarks)
@@ -298,47 +376,54 @@ TEST (ChartSongs, ThePlainTwinLaysEveryBeatWhereTheChartSongDoesWithoutItsMarks)
                && a.effect.grace == b.effect.grace && a.effect.graceFret == b.effect.graceFret && a.effect.bend == b.effect.bend
                && a.effect.bendType == b.effect.bendType && a.effect.bendValue == b.effect.bendValue && points (a) == points (b);
     };
+    // The chord charts and the strummed charts, each with its plain twin.
+    std::vector<std::pair<SampleFile, SampleFile>> twins;
     for (const auto seed : seeds)
-    {
-        const auto charts = chartSongs (seed, true), plains = chartSongs (seed, false);
-        ASSERT_EQ (plains.size(), charts.size());
-        for (size_t f = 0; f < charts.size(); ++f)
+        for (const auto& make : songMakers())
         {
-            SCOPED_TRACE (plains[f].name);
-            EXPECT_EQ (plains[f].name, charts[f].name.replace ("Chart", "Plain"));
-            const auto chart = readFile (charts[f]), plain = readFile (plains[f]);
-            ASSERT_TRUE (chart) << chart.error;
-            ASSERT_TRUE (plain) << plain.error;
-            ASSERT_EQ (plain.song->tracks.size(), chart.song->tracks.size());
-            ASSERT_EQ (plain.song->measureHeaders.size(), chart.song->measureHeaders.size());
-            for (size_t t = 0; t < chart.song->tracks.size(); ++t)
+            const auto charts = make (seed, true), plains = make (seed, false);
+            ASSERT_EQ (plains.size(), charts.size());
+            for (size_t f = 0; f < charts.size(); ++f)
+                twins.emplace_back (charts[f], plains[f]);
+        }
+    for (const auto& [chartFile, plainFile] : twins)
+    {
+        SCOPED_TRACE (plainFile.name);
+        const auto twinName = chartFile.name.startsWith ("Strum") ? chartFile.name.replace ("Strum", "StrumPlain")
+                                                                  : chartFile.name.replace ("Chart", "Plain");
+        EXPECT_EQ (plainFile.name, twinName);
+        const auto chart = readFile (chartFile), plain = readFile (plainFile);
+        ASSERT_TRUE (chart) << chart.error;
+        ASSERT_TRUE (plain) << plain.error;
+        ASSERT_EQ (plain.song->tracks.size(), chart.song->tracks.size());
+        ASSERT_EQ (plain.song->measureHeaders.size(), chart.song->measureHeaders.size());
+        for (size_t t = 0; t < chart.song->tracks.size(); ++t)
+        {
+            const auto& c = chart.song->tracks[t];
+            const auto& p = plain.song->tracks[t];
+            ASSERT_EQ (p.measures.size(), c.measures.size());
+            EXPECT_EQ (p.layoutWidth, c.layoutWidth);
+            for (size_t m = 0; m < c.measures.size(); ++m)
             {
-                const auto& c = chart.song->tracks[t];
-                const auto& p = plain.song->tracks[t];
-                ASSERT_EQ (p.measures.size(), c.measures.size());
-                EXPECT_EQ (p.layoutWidth, c.layoutWidth);
-                for (size_t m = 0; m < c.measures.size(); ++m)
+                const auto& cm = c.measures[m];
+                const auto& pm = p.measures[m];
+                const auto where = "track " + std::to_string (t + 1) + ", bar " + std::to_string (m + 1);
+                EXPECT_EQ (pm.layoutX, cm.layoutX) << where;
+                EXPECT_EQ (pm.header.repeatOpen, cm.header.repeatOpen) << where;
+                EXPECT_EQ (pm.header.repeatClose, cm.header.repeatClose) << where;
+                EXPECT_TRUE (pm.header.markerName.isEmpty() && pm.header.repeatAlternative == 0 && pm.header.tripletFeel == 0) << where;
+                ASSERT_EQ (pm.beats.size(), cm.beats.size()) << where;
+                for (size_t b = 0; b < cm.beats.size(); ++b)
                 {
-                    const auto& cm = c.measures[m];
-                    const auto& pm = p.measures[m];
-                    const auto where = "track " + std::to_string (t + 1) + ", bar " + std::to_string (m + 1);
-                    EXPECT_EQ (pm.layoutX, cm.layoutX) << where;
-                    EXPECT_EQ (pm.header.repeatOpen, cm.header.repeatOpen) << where;
-                    EXPECT_EQ (pm.header.repeatClose, cm.header.repeatClose) << where;
-                    EXPECT_TRUE (pm.header.markerName.isEmpty() && pm.header.repeatAlternative == 0 && pm.header.tripletFeel == 0) << where;
-                    ASSERT_EQ (pm.beats.size(), cm.beats.size()) << where;
-                    for (size_t b = 0; b < cm.beats.size(); ++b)
-                    {
-                        const auto& cb = cm.beats[b];
-                        const auto& pb = pm.beats[b];
-                        const auto beat = where + ", beat " + std::to_string (b + 1);
-                        EXPECT_EQ (pb.layoutX, cb.layoutX) << beat;
-                        EXPECT_EQ (pb.start, cb.start) << beat;
-                        EXPECT_EQ (pb.voices[0].duration.value, cb.voices[0].duration.value) << beat;
-                        EXPECT_EQ (pb.effect.strokeDirection, cb.effect.strokeDirection) << beat;
-                        EXPECT_TRUE (std::equal (notesOf (pb).begin(), notesOf (pb).end(), notesOf (cb).begin(), notesOf (cb).end(), sameNote)) << beat;
-                        EXPECT_TRUE (chordOf (pb).isEmpty() && textOf (pb).isEmpty()) << beat;
-                    }
+                    const auto& cb = cm.beats[b];
+                    const auto& pb = pm.beats[b];
+                    const auto beat = where + ", beat " + std::to_string (b + 1);
+                    EXPECT_EQ (pb.layoutX, cb.layoutX) << beat;
+                    EXPECT_EQ (pb.start, cb.start) << beat;
+                    EXPECT_EQ (pb.voices[0].duration.value, cb.voices[0].duration.value) << beat;
+                    EXPECT_EQ (pb.effect.strokeDirection, cb.effect.strokeDirection) << beat;
+                    EXPECT_TRUE (std::equal (notesOf (pb).begin(), notesOf (pb).end(), notesOf (cb).begin(), notesOf (cb).end(), sameNote)) << beat;
+                    EXPECT_TRUE (chordOf (pb).isEmpty() && textOf (pb).isEmpty()) << beat;
                 }
             }
         }

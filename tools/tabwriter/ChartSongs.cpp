@@ -70,6 +70,7 @@ struct ChartNote
     bool letRing = false;
     int bend = 0;               // the amount in hundredths of a tone; 0 no bend
     bool release = false;       // bent and released
+    bool tied = false;          // held on from the note before on its string
 };
 
 struct ChartBeat
@@ -84,6 +85,7 @@ using ChartBar = std::vector<ChartBeat>;
 
 struct ChartHeader
 {
+    int numerator = 0, denominator = 0;   // a new time signature; 0: as before (the first bar 4/4)
     bool repeatOpen = false;
     int repeatClose = 0;
     // Chart marks.
@@ -425,6 +427,7 @@ GpNote gpNote (const ChartNote& c)
     n.string = c.string;
     n.fret = c.fret;
     n.ghost = c.ghost;
+    n.type = c.tied ? 2 : 1;
     int first = c.letRing ? 0x08 : 0;
     GpBytes after;
     if (c.bend != 0)
@@ -478,11 +481,8 @@ std::vector<uint8_t> guitarPro5 (const ChartSong& chart, bool chartMarks)
     {
         const auto& c = chart.headers[b];
         GpMeasureHeader h;
-        if (b == 0)
-        {
-            h.numerator = 4;
-            h.denominator = 4;
-        }
+        h.numerator = c.numerator != 0 ? c.numerator : b == 0 ? 4 : 0;
+        h.denominator = c.denominator != 0 ? c.denominator : b == 0 ? 4 : 0;
         h.repeatOpen = c.repeatOpen;
         h.repeatClose = c.repeatClose;
         if (chartMarks)
@@ -515,6 +515,17 @@ std::vector<uint8_t> gpx (const ChartSong& chart, bool chartMarks)
     song.title = "Grimward Chart";
     auto track = nineStringTrack();
     const auto toDocument = [] (int s) { return strings - s; };   // 0 = the lowest string
+    // A tied note's string in the beat before it, whose note the tie starts at.
+    std::vector<std::pair<const ChartBeat*, int>> tieOrigins;
+    const ChartBeat* before = nullptr;
+    for (const auto& bar : chart.nine)
+        for (const auto& c : bar)
+        {
+            for (const auto& n : c.notes)
+                if (n.tied && before != nullptr)
+                    tieOrigins.emplace_back (before, n.string);
+            before = &c;
+        }
     for (const auto& bar : chart.nine)
     {
         std::vector<GpifBeat> beats;
@@ -530,6 +541,8 @@ std::vector<uint8_t> gpx (const ChartSong& chart, bool chartMarks)
                 auto note = gpifNote (toDocument (n.string), n.fret);
                 note.ghost = n.ghost;
                 note.letRing = n.letRing;
+                note.tieDestination = n.tied;
+                note.tieOrigin = std::find (tieOrigins.begin(), tieOrigins.end(), std::make_pair (&c, n.string)) != tieOrigins.end();
                 if (n.bend != 0)
                     note.bend = bendShape (n);
                 // The grace goes in a beat of its own before this one; the reader hands it to the
@@ -546,9 +559,13 @@ std::vector<uint8_t> gpx (const ChartSong& chart, bool chartMarks)
         }
         track.bars.push_back (beats);
     }
+    juce::String time ("4/4");
     for (const auto& c : chart.headers)
     {
         GpifMasterBar bar;
+        if (c.numerator != 0)
+            time = juce::String (c.numerator) + "/" + juce::String (c.denominator);
+        bar.time = time;
         bar.repeatStart = c.repeatOpen;
         bar.repeatEnd = c.repeatClose > 0;
         bar.repeatCount = c.repeatClose + 1;
@@ -564,7 +581,139 @@ std::vector<uint8_t> gpx (const ChartSong& chart, bool chartMarks)
     song.tracks = { track };
     return makeGpx (writeGpif (song), true);
 }
+
+//==============================================================================
+// A strummed chord chart.
+
+// Open chords of five and six strings, as a songbook's chart names them.
+const ChordShape openChords[] = {
+    { "G", { 3, 0, 0, 0, 2, 3 } },       { "D/F#", { 2, 3, 2, 0, -1, 2 } }, { "Em7", { 0, 3, 0, 2, 2, 0 } },
+    { "Cadd9", { 3, 3, 0, 2, 3, -1 } },  { "F#m7b5", { 0, 1, 2, 2, -1, 2 } }, { "Am7", { 0, 1, 0, 2, 0, -1 } },
+    { "C", { 0, 1, 0, 2, 3, -1 } },      { "Em", { 0, 0, 0, 2, 2, 0 } },     { "Bm7", { 2, 3, 2, 4, 2, -1 } },
+    { "Dsus4", { 3, 3, 2, 0, 0, -1 } },  { "A7", { 0, 2, 0, 2, 0, -1 } },    { "Asus2", { 0, 0, 2, 2, 0, -1 } },
+    { "E7", { 0, 0, 1, 0, 2, 0 } },      { "B7", { 2, 0, 2, 1, 2, -1 } },
+};
+
+const char* const lyricWords[] = { "Hold",    "on",       "wandering", "tonight", "river",  "remember", "shadows", "falling",
+                                   "morning", "light",    "home",      "away",    "whisper", "yesterday", "burning", "slowly",
+                                   "highway", "together", "the",       "long",    "road",    "calling" };
+
+// Where the sixteen bars' marks stand: a marker over the intro; a verse under its marker, repeated,
+// with its first ending and a second ending under a marker of its own; the chorus likewise; a bar of
+// 3/8 into which the chord before it is held; the outro under its marker.
+std::vector<ChartHeader> strumHeaders (juce::Random& random)
+{
+    std::vector<ChartHeader> headers (16);
+    headers[0].marker = "Intro";
+    // A section repeated once: its marker on the bar opening the repeat, its first ending closing
+    // it, the second ending under a marker of its own.
+    const auto repeated = [&] (int open, const char* name, int firstEnding, const char* afterIt) {
+        headers[(size_t) open].marker = name;
+        headers[(size_t) open].repeatOpen = true;
+        headers[(size_t) firstEnding].endings = { 1 };
+        headers[(size_t) firstEnding].repeatClose = 1;
+        headers[(size_t) firstEnding + 1].endings = { 2 };
+        headers[(size_t) firstEnding + 1].marker = afterIt;
+    };
+    repeated (2, "Verse", 5, random.nextBool() ? "Pre-Chorus" : "Build");
+    repeated (7, "Chorus", 9, random.nextBool() ? "To Bridge" : "Bridge");
+    headers[11].numerator = 3;
+    headers[11].denominator = 8;
+    headers[12].numerator = 4;
+    headers[12].denominator = 4;
+    headers[12].marker = "Outro";
+    return headers;
+}
+
+// A bar of eighths strummed down on the beat and up between, now and then a quarter (down) in their
+// place; the chord changes on the third beat. A bar of 3/8 holds the chord before it for an eighth,
+// then changes. Every bar's first beat carries a lyric word.
+ChartBar strumBar (juce::Random& random, const ChartHeader& header, const ChordShape& first, const ChordShape& second,
+                   const ChordShape* held, int shift)
+{
+    const auto chordBeat = [&] (const ChordShape& shape, int length, int at, bool named) {
+        ChartBeat beat;
+        beat.length = length;
+        if (named)
+            beat.chord = shape.name;
+        for (int s = 0; s < 6; ++s)
+            if (shape.frets[(size_t) s] >= 0)
+                beat.notes.push_back ({ s + 1 + shift, shape.frets[(size_t) s] });
+        for (auto& n : beat.notes)
+            n.letRing = true;
+        beat.stroke = at % quarter == 0 ? 2 : 1;
+        return beat;
+    };
+    ChartBar bar;
+    if (header.numerator == 3)
+    {
+        auto tied = chordBeat (*held, eighth, 0, false);
+        tied.stroke = 0;
+        for (auto& n : tied.notes)
+            n.tied = true;
+        bar.push_back (tied);
+        bar.push_back (chordBeat (second, eighth, eighth, true));
+        bar.push_back (chordBeat (second, eighth, 2 * eighth, false));
+    }
+    else
+    {
+        static const int patterns[][8] = { { 8, 8, 8, 8, 8, 8, 8, 8 }, { 16, 8, 8, 8, 8, 8, 8, 0 }, { 8, 8, 16, 8, 8, 8, 8, 0 },
+                                           { 8, 8, 8, 8, 16, 8, 8, 0 } };
+        const auto& pattern = patterns[random.nextInt (4) == 0 ? 1 + random.nextInt (3) : 0];
+        int at = 0;
+        for (int i = 0; i < 8 && pattern[i] != 0; ++i)
+        {
+            bar.push_back (chordBeat (at >= half ? second : first, pattern[i], at, at == 0 || at == half));
+            at += pattern[i];
+        }
+    }
+    bar.front().text = pick (random, lyricWords);
+    return bar;
+}
+
+ChartSong strumSong (uint32_t seed)
+{
+    juce::Random random ((juce::int64) seed);
+    ChartSong song;
+    song.headers = strumHeaders (random);
+    // The chords of each bar: a change on the third beat, never to the chord already sounding.
+    std::vector<std::pair<const ChordShape*, const ChordShape*>> chords;
+    const ChordShape* last = nullptr;
+    for (size_t b = 0; b < song.headers.size(); ++b)
+    {
+        const auto other = [&] (const ChordShape* sounding) {
+            const ChordShape* c = nullptr;
+            do
+                c = &pick (random, openChords);
+            while (c == sounding);
+            return c;
+        };
+        const auto* a = song.headers[b].numerator == 3 ? last : other (last);
+        const auto* c = other (a);
+        chords.emplace_back (a, c);
+        last = c;
+    }
+    for (auto* track : { &song.six, &song.seven, &song.nine })
+    {
+        const int shift = track == &song.nine ? 1 : 0;
+        const ChordShape* held = nullptr;
+        for (size_t b = 0; b < song.headers.size(); ++b)
+        {
+            track->push_back (strumBar (random, song.headers[b], *chords[b].first, *chords[b].second, held, shift));
+            held = chords[b].second;
+        }
+    }
+    return song;
+}
+
 } // namespace
+
+std::vector<SampleFile> strummedChart (uint32_t seed, bool chartMarks)
+{
+    const auto song = strumSong (seed);
+    const auto name = (chartMarks ? "Strum" : "StrumPlain") + juce::String (seed);
+    return { { name + ".gp5", guitarPro5 (song, chartMarks) }, { name + ".gpx", gpx (song, chartMarks) } };
+}
 
 std::vector<SampleFile> chartSongs (uint32_t seed, bool chartMarks, int bars)
 {

@@ -18,4 +18,14 @@ namespace GrwTabWriter
 // beat where they lay it in the chart song. The same seed gives the same bytes; a song of 16 bars
 // or more holds every mark, the seed choosing where.
 std::vector<SampleFile> chartSongs (uint32_t seed, bool chartMarks, int bars = 16);
+
+// A strummed chord chart as songbooks have it, sixteen bars: open chords of five and six strings
+// strummed in let-ring eighths, down on the beat and up between (now and then a quarter), a chord
+// name at each change (two a bar), a lyric word on each bar's first beat, markers "Intro", "Verse",
+// "Chorus" and "Outro" over repeat openings and on second endings, a verse and a chorus each
+// repeated with first and second endings, and the chord before a bar of 3/8 held (tied) into it.
+// "Strum<seed>" in Guitar Pro 5 (a six- and a seven-string track) and GPX (a nine-string track,
+// without chord names); without chart marks "StrumPlain<seed>", the same beats and repeats with no
+// chord names, lyrics, markers or endings.
+std::vector<SampleFile> strummedChart (uint32_t seed, bool chartMarks);
 } // namespace GrwTabWriter
