@@ -9,10 +9,13 @@
 #include "support/GuitarProCollection.h"
 
 #include "gui/lookandfeel/GrwLookRegistry.h"
+#include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabStripLayout.h"
+#include "gui/tab/VKTabViewer.h"
 #include "tab/VKTabFileReader.h"
+#include "tab/VKTabPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +118,9 @@ std::vector<Item> drawnAsPlaced (const VKTabTrack& track);
 
 TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
 {
-    // The same song with and without chord names, beat texts, markers, endings and triplet feel:
-    // the chart's marks get rows of their own over what they would touch, and move no beat. Only
+    // The same song with and without chord names, beat texts, markers, endings and triplet feel
+    // (the crowded chord charts and the strummed ones): the chart's marks go to rows of their own
+    // over what they would touch, and move no beat. Only
     // two chord names over close beats move the later beat, just as far as keeps 4 columns
     // between the names (and a bend's amount under an ending's numbers, a marker's double bar
     // before the bar line, as far as keeps them clear).
@@ -124,7 +128,12 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
     int movedByNames = 0, movedByAmounts = 0, movedByDoubleBars = 0, beats = 0, lifted = 0, most = 0, chartWidth = 0, plainWidth = 0;
     for (const uint32_t seed : { 1u, 2u, 3u, 4u })
     {
-        const auto charts = GrwTabWriter::chartSongs (seed, true), plains = GrwTabWriter::chartSongs (seed, false);
+        // The chord charts and the strummed charts.
+        auto charts = GrwTabWriter::chartSongs (seed, true), plains = GrwTabWriter::chartSongs (seed, false);
+        for (auto& strummed : GrwTabWriter::strummedChart (seed, true))
+            charts.push_back (std::move (strummed));
+        for (auto& strummed : GrwTabWriter::strummedChart (seed, false))
+            plains.push_back (std::move (strummed));
         ASSERT_EQ (charts.size(), plains.size());
         for (size_t f = 0; f < charts.size(); ++f)
         {
@@ -359,6 +368,54 @@ TEST (TabLayoutCheck, EverySongOfTheCollectionLaysOutWithoutCollisions)
     EXPECT_GT (files, 30);
 }
 
+TEST (TabLayoutCheck, EveryStripFitsTheViewWhereItsMarksCanShareRows)
+{
+    // Every track of the collection and of the songs the project makes (crowded songs, chord
+    // charts, strummed charts and their plain twins) shows its staff, beams and tuplets and every
+    // mark over the staff without scrolling up and down: marks share the rows over the staff where
+    // they keep their paper, and a lifted row above them fits in the view of a song without
+    // tuplets. Only the tracks named here cannot, each with why: chord charts crowded on purpose,
+    // with a lyric line over chord names on close beats and short texts on the beats under it, or
+    // a beat text over a triplet-feel sign that bend amounts and an ending's bracket lifted.
+    GrwLookRegistry::get();
+    const std::set<juce::String> taller { "Chart1.gp5 0", "Chart2.gp5 0", "Chart2.gp5 1", "Chart3.gp5 0", "Chart3.gp5 1",
+                                          "Chart4.gp5 0", "Chart4.gpx 0" };
+    std::vector<GrwTabWriter::SampleFile> files;
+    for (const uint32_t seed : { 1u, 2u, 3u, 4u })
+        for (const auto& songs : { GrwTabWriter::denseSongs (seed), GrwTabWriter::chartSongs (seed, true), GrwTabWriter::chartSongs (seed, false),
+                                   GrwTabWriter::strummedChart (seed, true), GrwTabWriter::strummedChart (seed, false) })
+            files.insert (files.end(), songs.begin(), songs.end());
+    if (fixtures.isDirectory())
+        for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.gp3;*.gp4;*.gp5;*.gpx"))
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            const auto* data = static_cast<const uint8_t*> (bytes.getData());
+            files.push_back ({ file.getFileName(), std::vector<uint8_t> (data, data + bytes.getSize()) });
+        }
+    const int view = VKTabViewer::stripViewHeight();
+    int tracks = 0;
+    juce::StringArray told;
+    for (const auto& file : files)
+    {
+        const auto read = VKTabFileReader::readData (file.bytes.data(), file.bytes.size(), file.name);
+        ASSERT_TRUE (read) << file.name << ": " << read.error;
+        for (size_t t = 0; t < read.song->tracks.size(); ++t)
+        {
+            if (! VKTabPlayer::isPlayableTrack (read.song->tracks[t]))
+                continue;
+            ++tracks;
+            const auto name = file.name + " " + juce::String ((int) t);
+            const auto why = VKTab::whyTaller (VKTabStripLayout::laidOut (read.song->tracks[t], false), view);
+            if (why.isNotEmpty())
+                told.add (name + ": " + why);
+            EXPECT_EQ (why.isNotEmpty(), taller.count (name) > 0) << name << (why.isNotEmpty() ? ": " + why : juce::String (" fits now"));
+        }
+    }
+    EXPECT_GT (tracks, fixtures.isDirectory() ? 100 : 50);
+    std::printf ("%d tracks, %d taller than the view:\n%s\n", tracks, told.size(), told.joinIntoString ("\n").toRawUTF8());
+}
+
 // Items drawn as the strip draws them, without its layout: the reader's places as they are.
 std::vector<Item> drawnAsPlaced (const VKTabTrack& track)
 {
@@ -432,7 +489,8 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         i.mark.kind = kind;
         i.mark.measure = 0;
         const bool ofMeasure = kind == VKTabMark::measureNumber || kind == VKTabMark::stringLine || kind == VKTabMark::feelSign
-                               || kind == VKTabMark::endingNumber || kind == VKTabMark::markerName || kind == VKTabMark::repeatCount;
+                               || kind == VKTabMark::endingNumber || kind == VKTabMark::markerName || kind == VKTabMark::repeatCount
+                               || kind == VKTabMark::ending || kind == VKTabMark::timeSignature || kind == VKTabMark::repeatDots;
         i.mark.beat = ofMeasure ? -1 : 0;
         i.mark.string = string;
         i.ink = { ink };
@@ -441,6 +499,19 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         return i;
     };
     const auto line = item (VKTabMark::stringLine, 1, { 20, 43, 400, 1 });
+    // The same item of another beat; a text on a baseline; a tie from the beat before.
+    const auto ofBeat = [] (Item i, int beat) {
+        i.mark.beat = beat;
+        return i;
+    };
+    const auto onBaseline = [] (Item i, int baseline) {
+        i.baselines = { baseline };
+        return i;
+    };
+    const auto between = [] (Item i) {
+        i.mark.between = true;
+        return i;
+    };
     struct Case
     {
         const char* what;
@@ -492,6 +563,31 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         { "chord name a row over an ending number", { item (VKTabMark::endingNumber, 0, { 100, 14, 10, 9 }), item (VKTabMark::chordName, 0, { 96, 4, 20, 9 }) }, "too close" },
         { "beat text beside a marker name", { item (VKTabMark::markerName, 0, { 100, 2, 30, 8 }), item (VKTabMark::beatText, 0, { 133, 2, 30, 8 }) }, "too close" },
         { "repeat count two rows over a measure number", { item (VKTabMark::repeatCount, 0, { 90, 17, 12, 9 }), item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }) }, nullptr },
+        // A tie, arc or stroke passes a time signature or a repeat's dots with 2 pixels of paper:
+        // through its digits it reads as a struck-out "3".
+        { "tie through a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 60, 8, 12 }) }, "overlap" },
+        { "tie a row over a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }) }, "too close" },
+        { "tie passing behind a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 11, 4 })), between (item (VKTabMark::tie, 3, { 115, 63, 15, 4 })),
+                                                   item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }) }, nullptr },
+        { "slide a pixel from repeat dots", { between (item (VKTabMark::slide, 4, { 90, 70, 13, 7 })), item (VKTabMark::repeatDots, 0, { 104, 70, 5, 5 }) }, "too close" },
+        // Names and texts keep 2 rows from an ending's bracket line over them, as from other
+        // texts; its own numbers, and labels and amounts beside them, stand a row under it.
+        { "chord name a row over a bracket line", { item (VKTabMark::ending, 0, { 80, 14, 120, 1 }), item (VKTabMark::chordName, 0, { 96, 4, 20, 9 }) }, "too close" },
+        { "chord name two rows over a bracket line", { item (VKTabMark::ending, 0, { 80, 14, 120, 1 }), item (VKTabMark::chordName, 0, { 96, 3, 20, 9 }) }, nullptr },
+        { "ending numbers a row under their bracket", { item (VKTabMark::ending, 0, { 80, 14, 120, 1 }), item (VKTabMark::endingNumber, 0, { 85, 16, 9, 9 }) }, nullptr },
+        { "label right under a bracket line", { item (VKTabMark::ending, 0, { 80, 14, 120, 1 }), item (VKTabMark::label, 0, { 120, 15, 12, 9 }) }, "too close" },
+        { "amount a row under a bracket line", { item (VKTabMark::ending, 0, { 80, 14, 120, 1 }), item (VKTabMark::bendLabel, 0, { 120, 16, 12, 9 }) }, nullptr },
+        // A strum's arrow reads as its own chord's: it keeps more than twice its 2 columns from
+        // its numbers from any other beat's marks.
+        { "strum 8 columns after the beat before's let-ring dots", { ofBeat (item (VKTabMark::letRing, 2, { 100, 55, 5, 2 }), 0), ofBeat (item (VKTabMark::strum, 0, { 113, 44, 7, 48 }), 1) }, "too close" },
+        { "strum 9 columns after the beat before's let-ring dots", { ofBeat (item (VKTabMark::letRing, 2, { 100, 55, 5, 2 }), 0), ofBeat (item (VKTabMark::strum, 0, { 114, 44, 7, 48 }), 1) }, nullptr },
+        { "strum 2 columns before its own numbers", { ofBeat (item (VKTabMark::strum, 0, { 114, 44, 7, 48 }), 1), ofBeat (item (VKTabMark::number, 2, { 123, 49, 6, 9 }), 1) }, nullptr },
+        // Names and texts stand on the rows over the staff: one lifted by part of a row gives a row
+        // of names two heights.
+        { "chord name 3 rows over its row", { onBaseline (item (VKTabMark::chordName, 0, { 96, 0, 20, 9 }), VKTabLifts::baselineOf (2) - 3) }, "between two rows" },
+        { "chord name on its row", { onBaseline (item (VKTabMark::chordName, 0, { 96, 3, 20, 9 }), VKTabLifts::baselineOf (2)) }, nullptr },
+        { "beat text a row up", { onBaseline (item (VKTabMark::beatText, 0, { 96, -11, 20, 9 }), VKTabLifts::baselineOf (3)) }, nullptr },
+        { "marker name 2 rows over the measure numbers' row", { onBaseline (item (VKTabMark::markerName, 0, { 96, 26, 20, 9 }), VKTabLifts::baselineOf (0) - 2) }, "between two rows" },
     };
     for (const auto& c : cases)
     {

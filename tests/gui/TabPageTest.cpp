@@ -7,6 +7,7 @@
 #include "gui/VKFretBoard.h"
 #include "gui/lookandfeel/GrwText.h"
 #include "gui/tab/VKTab.h"
+#include "gui/tab/VKTabInk.h"
 #include "gui/tab/VKTabPanelV1.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
@@ -428,19 +429,77 @@ TEST_F (TabPage, MarksLiftedOverTheStripsTopMoveItDownAndKeepItsFootInView)
     EXPECT_FALSE (view.getVerticalScrollBar().isVisible());
 
     // A beat with a vibrato, a label, a chord name and a text, in a measure of triplets: its marks
-    // stack over the usual top, so the strip draws lower; the tuplet numbers at its foot stay
-    // reachable, scrolling up and down.
+    // stack over the usual top, so the strip draws lower and is taller than the view. The view
+    // shows its foot (the staff, beams and tuplet numbers) as it opens; what scrolls up and down
+    // is the highest lifted row.
     show (liftedTrack (12));
     const int headroom = tab.getHeadroom();
     EXPECT_GT (headroom, 0);
     EXPECT_EQ (tab.getHeight(), headroom + 165);
     EXPECT_TRUE (view.getVerticalScrollBar().isVisible());
+    EXPECT_EQ (view.getViewPositionY(), tab.getHeight() - view.getViewHeight());
     const auto image = tab.createComponentSnapshot ({ 0, 0, 200, tab.getHeight() }, false);
     const auto grey = juce::Colour (VKTabStaffDrawing::greyArgb);
     EXPECT_EQ (image.getPixelAt (60, 43 + headroom), grey) << "the top string line moved down by the rows added";
     EXPECT_NE (image.getPixelAt (60, 43), grey);
-    view.setViewPosition (0, headroom);
     GuiTest::save (page->viewer->createComponentSnapshot (page->viewer->getLocalBounds()), "tab-page-lifted-foot");
+    // A track change keeps the foot in view.
+    show (liftedTrack (14));
+    EXPECT_EQ (view.getViewPositionY(), tab.getHeight() - view.getViewHeight());
+}
+
+TEST_F (TabPage, AStrummedChartShowsItsBeamsChordNamesAndLyricsInTheView)
+{
+    // A chart as songbooks have it: strummed eighths, a chord name at each change, a lyric on each
+    // bar's first beat, markers at repeat openings and on second endings. Every chord name, lyric
+    // and marker name stands in the view over the staff, and the beams under it, without scrolling
+    // up and down, in each track of both formats.
+    auto& tab = *page->viewer->tab;
+    auto& view = *page->viewer->viewport;
+    int names = 0, lyrics = 0, markers = 0;
+    for (const auto& file : GrwTabWriter::strummedChart (1, true))
+    {
+        const auto read = VKTabFileReader::readData (file.bytes.data(), file.bytes.size(), file.name);
+        ASSERT_TRUE (read) << file.name;
+        for (int t = 0; t < (int) read.song->tracks.size(); ++t)
+        {
+            const auto where = file.name + " track " + juce::String (t);
+            install (std::make_unique<VKTabSong> (*read.song));
+            player->selectTrack (t);
+            player->checkAndUpdate();
+            page->songLoaded();
+            ASSERT_EQ (tab.getHeight(), view.getViewHeight()) << where;
+            EXPECT_FALSE (view.getVerticalScrollBar().isVisible()) << where;
+            const int headroom = tab.getHeadroom();
+            // The lowest beam's rows and every mark over the staff, as the page places them.
+            EXPECT_LE (headroom + 151, view.getViewHeight()) << where;
+            VKTabInkPainter painter;
+            VKTabStaffDrawing drawing (painter, *tab.getTrack());
+            drawing.lifts = &tab.getLifts();
+            drawing.drawStrip();
+            for (const auto& item : painter.items)
+            {
+                const auto kind = item.mark.kind;
+                if (item.ink.empty() || (kind != VKTabMark::chordName && kind != VKTabMark::beatText && kind != VKTabMark::markerName))
+                    continue;
+                names += kind == VKTabMark::chordName;
+                lyrics += kind == VKTabMark::beatText;
+                markers += kind == VKTabMark::markerName;
+                const auto b = item.bounds().translated (0, headroom);
+                EXPECT_TRUE (b.getY() >= 0 && b.getBottom() <= view.getViewHeight()) << where << ": " << item.mark.what << " at row " << b.getY();
+            }
+            // The beams are drawn where the view shows them: a beamed pair's beam at row 149.
+            const auto image = view.createComponentSnapshot (view.getLocalBounds());
+            int dark = 0;
+            for (int x = 0; x < view.getViewWidth(); ++x)
+                dark += image.getPixelAt (x, 149 + headroom).getBrightness() < 0.3f ? 1 : 0;
+            EXPECT_GT (dark, view.getViewWidth() / 4) << where;
+        }
+    }
+    EXPECT_GT (names, 50);
+    EXPECT_GT (lyrics, 40);
+    EXPECT_GT (markers, 10);
+    GuiTest::save (page->viewer->createComponentSnapshot (page->viewer->getLocalBounds()), "tab-page-strummed-chart");
 }
 
 TEST_F (TabPage, TheWheelMovesAlongTheSongAndUpAndDownWithShift)

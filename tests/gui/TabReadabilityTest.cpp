@@ -811,6 +811,40 @@ TEST (TabReadability, BendSignsRiseAboveTheStaffToTheirAmountInFullWidth)
         EXPECT_TRUE (VKTabLayoutCheck::checkTrack (track).problems.empty());
     }
 
+    // The small signs of the top string are whole too: every stroke of a release, its rise and
+    // its fall, darkens every row from the arch down to the curve out of the number or to the
+    // arrowhead, with no row left light between them (a pre-bend's rise is dashed: its fall).
+    for (const int type : { 2, 3, 5 })
+        for (const int value : { 50, 100 })
+        {
+            SCOPED_TRACE ("top string, type " + juce::String (type) + ", " + juce::String (value));
+            auto bent = makeNote (1, 7);
+            bent.effect.bend = true;
+            bent.effect.bendType = type;
+            bent.effect.bendValue = value;
+            const auto track = makeTrack ({ makeMeasure (20, 1, { makeBeat (60, 4, { bent }), makeBeat (110, 4, { makeNote (1, 5) }) }) }, 160);
+            const auto strip = VKTabStripLayout::laidOut (track, false);
+            const auto image = drawTrack (strip.track, &strip.lifts);
+            const int top = VKTabStaffDrawing::bendTip + VKTabStaffDrawing::bendArch + strip.lifts.headroom;
+            const int bottom = 43 - VKTabStaffDrawing::bendCurveRise - 1 + strip.lifts.headroom;
+            const auto dark = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() < 0.45f; };
+            std::vector<int> strokes;
+            for (int x = 60; x < 110; ++x)
+            {
+                int rows = 0;
+                for (int y = top; y <= bottom; ++y)
+                    rows += dark (x, y) ? 1 : 0;
+                if (rows >= (bottom - top + 1) / 2 && (strokes.empty() || x > strokes.back() + 1))
+                    strokes.push_back (x);
+            }
+            ASSERT_EQ (strokes.size(), type == 3 ? 3u : 2u);
+            if (type == 5)
+                strokes.erase (strokes.begin());
+            for (const int x : strokes)
+                for (int y = top; y <= bottom; ++y)
+                    EXPECT_TRUE (dark (x - 1, y) || dark (x, y) || dark (x + 1, y)) << "column " << x << ", row " << y - strip.lifts.headroom;
+        }
+
     // A two-string bend: the lower string's sign rises beside the upper one's to the same row.
     const auto arrows = [] (std::vector<VKTabNote> notes) {
         for (auto& n : notes)

@@ -5,12 +5,14 @@
 #include "gui/tab/VKTabInk.h"
 #include "gui/tab/VKTabPainter.h"
 #include "gui/tab/VKTabStaffDrawing.h"
+#include "gui/tab/VKTabStripLayout.h"
 #include "tab/VKTabPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <set>
 
 // Songs built in code, drawn into a recording painter: the positions asserted are the strip's
 // own, so a drawing moved by one pixel fails here.
@@ -140,12 +142,12 @@ TEST (TabStaff, RepeatCloseCountsAndTheLastMeasure)
     const int W = 300;
     const auto ops = drawStrip (makeTrack ({ m0, m1, m2 }, W));
 
-    // Count 1: dots before the next bar, no count; count 3: "3x" ending just left of the bar
-    // (the next measure's ending numbers start right of it).
+    // Count 1: dots before the next bar, no count; count 3: "3x" ending a text's paper left of the
+    // bar (the next measure's ending bracket and numbers start right of it).
     EXPECT_TRUE (labelsOf (ops, "1x").empty());
     const auto three = labelsOf (ops, "3x");
     ASSERT_EQ (three.size(), 1u);
-    EXPECT_EQ ((int) (three[0].x + three[0].w), 200 - 3);
+    EXPECT_EQ ((int) (three[0].x + three[0].w), 200 - VKTabStaffDrawing::wordGap);
     EXPECT_EQ (three[0].justification.getOnlyHorizontalFlags(), juce::Justification::right);
     // Two rows of paper above the next measure's number.
     EXPECT_EQ (baselineOf (three[0]), VKTabStaffDrawing::repeatCountBaseline);
@@ -184,10 +186,29 @@ TEST (TabStaff, AlternativeEndingsAndMarkers)
     ASSERT_EQ (three.size(), 1u);
     EXPECT_EQ ((int) one[0].x, 102);
     EXPECT_EQ ((int) three[0].x, 118);
-    EXPECT_TRUE (hasRect (ops, 100, 11, 200 - 3 - 100, 1));
+    // The bracket line a row over the ending numbers' capitals (row 1), the chord names' row with
+    // its descenders (3 rows) 2 rows over it.
+    EXPECT_TRUE (hasRect (ops, 100, VKTabStaffDrawing::endingBracket, 200 - 3 - 100, 1));
+    const int endingTop = baselineOf (one[0], true) - VKTabStaffDrawing::capitalRows;
+    EXPECT_EQ (endingTop - VKTabStaffDrawing::endingBracket - 1, 1);
+    EXPECT_EQ (VKTabStaffDrawing::endingBracket - (VKTabStaffDrawing::chordBaseline + 3), 2);
 
-    // A plain name is written; one with a non-ASCII byte keeps only its flag and double bar.
-    EXPECT_EQ (labelsOf (ops, "Verse").size(), 1u);
+    // A plain name is written beside the measure number, on its row, its flag 4 columns right
+    // of the ending numbers; one with a non-ASCII byte keeps only its flag and double bar.
+    const auto verse = labelsOf (ops, "Verse");
+    ASSERT_EQ (verse.size(), 1u);
+    EXPECT_EQ (baselineOf (verse[0]), VKTabStaffDrawing::measureNumberBaseline);
+    const auto digits = VKTabStaffDrawing::digitFont();
+    const int endingsRight = VKTabInk::textInk (digits, "3.", { (int) three[0].x, (int) three[0].y, (int) three[0].w, (int) three[0].h },
+                                                juce::Justification::centred)
+                                 .getRight();
+    std::vector<float> flagX;
+    for (const auto& op : ops)
+        if (op.kind == VKRecordingPainter::triangle)
+            flagX.push_back (op.x);
+    ASSERT_EQ (flagX.size(), 2u);
+    EXPECT_EQ ((int) flagX[0], endingsRight + VKTabStaffDrawing::wordGap);
+    EXPECT_EQ ((int) verse[0].x, endingsRight + VKTabStaffDrawing::wordGap + VKTabStaffDrawing::flagWidth + VKTabStaffDrawing::flagGap);
     EXPECT_TRUE (labelsOf (ops, juce::String::fromUTF8 ("Refr\xc3\xa4n")).empty());
     EXPECT_TRUE (hasBar (ops, 198));
     int flags = 0;
@@ -302,8 +323,15 @@ TEST (TabBeat, HighlightStrokesRestsStemsAndFlags)
         ASSERT_EQ (boxes.size(), 1u);
         EXPECT_EQ (boxes[0].colour, juce::Colour (0xccfae6ba));
         EXPECT_EQ (painter.ofKind (VKRecordingPainter::outline).size(), 1u);
-        // Up stroke: the head at row 45 on the line at x + 8; the stem from string 5 (row 83).
-        EXPECT_TRUE (painter.hasRect (108, 45, 1, 47));
+        // Up stroke: the head at row 45 on a line over rows 45 to 91, left of the chord; its head
+        // reaches 3 columns right of the line and keeps 2 columns of paper from the number box
+        // on string 2, whose rows it shares. The stem from string 5 (row 83).
+        int boxLeft = 0;
+        for (const auto& op : painter.ofKind (VKRecordingPainter::rect))
+            if (op.colour == juce::Colour (0xe6deded0) && op.y <= 53 && op.y + op.h > 53)
+                boxLeft = (int) op.x;
+        ASSERT_GT (boxLeft, 90);
+        EXPECT_TRUE (painter.hasRect (boxLeft - 1 - VKTabStaffDrawing::slideGap - VKTabStaffDrawing::strumHeadRight, 45, 1, 47));
         const auto heads = painter.ofKind (VKRecordingPainter::segment);
         ASSERT_GE (heads.size(), 2u);
         EXPECT_FLOAT_EQ (heads[0].y, 45.0f);
@@ -426,13 +454,13 @@ TEST (TabBeat, MarksStandAtTheirPlaces)
     const MarkCase marks[] = {
         { "trill fret, centred 15 right", [] (auto&, auto& n) { n.effect.trill = true; n.effect.trillFret = 7; }, "(7)", 115 - 20, -1, {}, {} },
         // Amounts written out over the sign's rise, 5 columns right of the number's ink and its
-        // 2 columns of paper, their ink ending two rows over the arrow's point (row 31).
-        { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 81, 15, {}, {} },
-        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 81, 15, {}, {} },
+        // 2 columns of paper, on the labels' row two rows over the arrow's point (row 28).
+        { "bend of a tone and a half", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 150; }, "1 1/2", 81, 12, {}, {} },
+        { "bend of whole tones only", [] (auto&, auto& n) { n.effect.bend = true; n.effect.bendValue = 200; }, "2", 81, 12, {}, {} },
         { "whammy dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 6; }, "t", 73, -1, {}, {} },
         { "whammy inverted dip", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 9; }, "w", 72, -1, {}, {} },
         // Its amount 3 columns right of the dip's V, on the sign's rows.
-        { "whammy amount", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1 1/2", 106, -1, {}, {} },
+        { "whammy amount", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarValue = 150; }, "1 1/2", 105, -1, {}, {} },
         { "whammy amount without a sign", [] (auto& b, auto&) { b.effect.tremoloBar = true; b.effect.tremoloBarType = 12; b.effect.tremoloBarValue = 50; }, "1/2", 80, -1, {}, {} },
         // Lowered from y 43 so a row of paper stays under the number.
         { "tremolo picking", [] (auto& b, auto&) { b.hasTremoloPicking = true; b.tremoloPickingDuration.value = 16; }, "q", 85, 46, {}, {} },
@@ -595,6 +623,38 @@ TEST (TabBeat, ChordNamesStandWholeOverTheirBeats)
     const auto kept = cut.text.trimCharactersAtEnd (juce::String::charToString ((juce::juce_wchar) 0x2026) + ".");
     EXPECT_LT (kept.length(), cut.text.length());
     EXPECT_TRUE (garbage.startsWith (kept));
+}
+
+TEST (TabStrip, APaintOfAFewColumnsWalksOnlyTheMeasuresReachingThem)
+{
+    // Playback repaints two columns 15 pixels wide: such a paint draws the measures whose marks
+    // reach into them (a long marker name reaches past its measure), no other. The string lines,
+    // drawn once for the whole strip, make no measure reach every column.
+    std::vector<VKTabMeasure> measures;
+    for (int m = 0; m < 12; ++m)
+        measures.push_back (makeMeasure (10 + 100 * m, m + 1, { makeBeat (40 + 100 * m, 4, { makeNote (2, 5) }), makeBeat (80 + 100 * m, 4, { makeNote (3, 7) }) }));
+    measures[3].header.markerName = " Guitar solo over the bridge and the last chorus";
+    const auto strip = VKTabStripLayout::laidOut (makeTrack (std::move (measures), 1220), false);
+    const auto drawn = [&] (int left) {
+        VKTabInkPainter painter;
+        VKTabStaffDrawing drawing (painter, strip.track);
+        drawing.lifts = &strip.lifts;
+        drawing.reach = &strip.reach;
+        drawing.clipLeft = left;
+        drawing.clipRight = left + 15;
+        drawing.drawStrip();
+        std::set<int> walked;
+        for (const auto& item : painter.items)
+            if (item.mark.kind != VKTabMark::stringLine && item.mark.measure >= 0 && item.mark.measure + 1 < (int) strip.track.measures.size())
+                walked.insert (item.mark.measure);
+        return walked;
+    };
+    const int middle = strip.track.measures[7].beats[0].layoutX;
+    EXPECT_EQ (drawn (middle - 7), (std::set<int> { 7 }));
+    // The marker's name runs from its measure over the next.
+    const int next = strip.track.measures[4].beats[1].layoutX;
+    ASSERT_GT (strip.reach[3].getEnd(), next + 8);
+    EXPECT_EQ (drawn (next - 7), (std::set<int> { 3, 4 }));
 }
 
 TEST (TabStrip, ClicksJumpToTheNearestBeatWithinSevenPixels)

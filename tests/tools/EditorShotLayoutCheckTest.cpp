@@ -101,6 +101,29 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
         EXPECT_EQ (told.out, "track 0: skipped, " + why + "\nchecked 0 marks, 0 collisions\n") << name;
     }
 
+    // A strip taller than the tab page's view is named with how much and why, and is no failure:
+    // a beat's text over its chord name, in a song of triplets, whose brackets take the rows under
+    // the beams.
+    {
+        using namespace GrwTabWriter;
+        GpBeat sung;
+        sung.duration = durationByte (8);
+        sung.tuplet = 3;
+        sung.text = "sing";
+        sung.chord = namedChord (GpVersion::v510, "Am", { 0, 1, 2, 2, 0, -1 });
+        sung.notes = { GpNote { 1, 0 } };
+        auto triplet = sung;
+        triplet.text.clear();
+        triplet.chord.clear();
+        const Song tall (folder, "Tall.gp5", writeSong (simpleSong (GpVersion::v510, { { sung, triplet, triplet } })).data());
+        const auto told = checkLayout ({ "--tab", tall.file.getFullPathName() });
+        EXPECT_EQ (told.exitCode, 0) << told.out << told.err;
+        EXPECT_EQ (told.out, "track 0: 13 px taller than the view (178 px of 165): text \"sing\" (bar 1, beat 1) lifted 1 row over chord "
+                             "name \"Am\" (bar 1, beat 1), with tuplet brackets under the beams\nchecked "
+                             + juce::String (summary (told.out).fromFirstOccurrenceOf ("checked ", false, false).getIntValue())
+                             + " marks, 0 collisions\n");
+    }
+
     // A file that does not read: one line, exit 1. Usage errors: exit 2.
     const auto unread = checkLayout ({ "--tab", broken.file.getFullPathName() });
     EXPECT_EQ (unread.exitCode, 1);

@@ -8,6 +8,7 @@
 #include "gui/tab/VKTab.h"
 #include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabPanelV1.h"
+#include "gui/tab/VKTabStripLayout.h"
 #include "gui/tab/VKTabViewer.h"
 #include "gui/widgets/VKComboBoxes.h"
 #include "tab/VKTabFileReader.h"
@@ -121,11 +122,15 @@ int checkTabLayout (const VKTabSong& song, int track)
             std::printf ("track %d: skipped, %s\n", t, why.toRawUTF8());
             continue;
         }
-        const auto checked = VKTabLayoutCheck::checkTrack (song.tracks[(size_t) t]);
+        const auto strip = VKTabStripLayout::laidOut (song.tracks[(size_t) t], false);
+        const auto checked = VKTabLayoutCheck::checkStrip (strip);
         marks += checked.marks;
         collisions += (int) checked.problems.size();
         for (const auto& problem : checked.problems)
             std::printf ("%s\n", VKTabLayoutCheck::describe (problem, t).toRawUTF8());
+        // A strip taller than the page's view is told, not failed: its top row scrolls.
+        if (const auto why = VKTab::whyTaller (strip, VKTabViewer::stripViewHeight()); why.isNotEmpty())
+            std::printf ("track %d: %s\n", t, why.toRawUTF8());
     }
     std::printf ("checked %d marks, %d collisions\n", marks, collisions);
     std::fflush (stdout);

@@ -26,8 +26,10 @@ juce::Image tabPage (GrwAudioProcessor&);
 // without a file, the page as `tabPage` draws it.
 juce::Image tabPagePlaying (GrwAudioProcessor&);
 // --check-layout: lays out every bar of the song's tracks (or of track `track`, one the song has)
-// as the tab page does, without a window, and prints a line per collision and then "checked N
-// marks, K collisions". Returns the exit code: 0 without collisions, 1 with some.
+// as the tab page does, without a window, and prints a line per collision, a line per track
+// whose strip is taller than the page's view (by how much and why) and then "checked N marks, K
+// collisions". Returns the exit code: 0 without collisions, 1 with some (a taller strip is no
+// failure: its top row scrolls).
 int checkTabLayout (const VKTabSong& song, int track);
 
 // The editor's header with capo 3, the "NH" articulation and a held note of every marker kind.

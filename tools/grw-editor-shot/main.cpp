@@ -27,9 +27,10 @@
 // the whole strip and one playback step's two columns cost; --spinner keeps the kit's busy spinner
 // running; the gl view measures with its GL layer on. --check-layout lays the song's tablature out
 // as the tab page does, without a window, and prints every pair of marks that touch (exit 1 when
-// there is one); a track the page refuses (not a guitar track of at most nine strings) is named
-// as skipped, with the reason (a percussion track, a track of ten strings...). Unknown names and
-// options fail with exit code 2.
+// there is one) and every track whose strip is taller than the page's view, by how much and why;
+// a track the page refuses (not a guitar track of at most nine strings) is named as skipped, with
+// the reason (a percussion track, a track of ten strings...). Unknown names and options fail with
+// exit code 2.
 
 #include "CommandLine.h"
 #include "TabFile.h"
@@ -319,8 +320,8 @@ int run (const juce::StringArray& args)
     commandLine.addFlag ("--check-layout", checkLayout,
                          "with --tab: lay out every bar (or --track's) as the tab page does, without a window; print each "
                          "pair of marks that touch (track, bar and beat from 1, string, the marks, the gap) and \"checked N "
-                         "marks, K collisions\"; a track the tab page refuses is named as skipped, with the reason; exit "
-                         "1 when K > 0");
+                         "marks, K collisions\"; a track whose strip is taller than the page's view is named with how much "
+                         "and why; a track the tab page refuses is named as skipped, with the reason; exit 1 when K > 0");
     juce::StringArray arguments (args);
     arguments.insert (0, toolName);
     const auto outcome = commandLine.parse (arguments);

@@ -1,6 +1,7 @@
 #include "gui/tab/VKTab.h"
 
 #include "base/VKPluginController.h"
+#include "gui/tab/VKTabInk.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabStripLayout.h"
 #include "tab/VKTabPlayer.h"
@@ -40,14 +41,72 @@ int VKTab::getHeadroom() const
     return laidOut != nullptr ? laidOut->lifts.headroom : 0;
 }
 
+const VKTabLifts& VKTab::getLifts() const
+{
+    static const VKTabLifts none;
+    return laidOut != nullptr ? laidOut->lifts : none;
+}
+
 int VKTab::getStripHeight() const
 {
+    return laidOut != nullptr ? stripHeight (*laidOut) : 151;
+}
+
+namespace
+{
+bool hasTuplets (const VKTabTrack& t)
+{
+    return std::any_of (t.measures.begin(), t.measures.end(), [] (const VKTabMeasure& m) { return ! m.tupletGroups.empty(); });
+}
+
+juce::String named (const VKTabMark& m)
+{
+    juce::String s = VKTabMark::nameOf (m.kind);
+    if (m.what.isNotEmpty())
+        s << " \"" << m.what << "\"";
+    s << " (bar " << (m.measure + 1);
+    if (m.beat >= 0)
+        s << ", beat " << (m.beat + 1);
+    return s + ")";
+}
+} // namespace
+
+int VKTab::stripHeight (const VKTabStripLayout::Strip& strip)
+{
     // The stems and beams end at row 150, the tuplet numbers' boxes under them at row 164.
-    const auto* t = getTrack();
-    const bool tuplets = t != nullptr && std::any_of (t->measures.begin(), t->measures.end(), [] (const VKTabMeasure& m) {
-                             return ! m.tupletGroups.empty();
-                         });
-    return getHeadroom() + (tuplets ? 165 : 151);
+    return strip.lifts.headroom + (hasTuplets (strip.track) ? 165 : 151);
+}
+
+juce::String VKTab::whyTaller (const VKTabStripLayout::Strip& strip, int viewHeight)
+{
+    const int height = stripHeight (strip);
+    if (height <= viewHeight)
+        return {};
+    juce::String why;
+    why << (height - viewHeight) << " px taller than the view (" << height << " px of " << viewHeight << ")";
+    // The highest mark, as the strip draws it.
+    VKTabInkPainter painter;
+    VKTabStaffDrawing drawing (painter, strip.track);
+    drawing.lifts = &strip.lifts;
+    drawing.drawStrip();
+    const VKTabInkPainter::Item* highest = nullptr;
+    for (const auto& item : painter.items)
+        if (! item.ink.empty() && (highest == nullptr || item.bounds().getY() < highest->bounds().getY()))
+            highest = &item;
+    if (highest != nullptr && strip.lifts.headroom > 0)
+    {
+        const auto key = VKTabLifts::keyOf (highest->mark);
+        const int lift = strip.lifts.liftOf (highest->mark);
+        int rows = 0;
+        while (rows < 16 && VKTabLifts::liftBy (VKTabMark::homeRow (highest->mark.kind), rows) < lift)
+            ++rows;
+        why << ": " << named (highest->mark) << " lifted " << rows << (rows == 1 ? " row" : " rows");
+        if (const auto over = strip.lifts.over.find (key); over != strip.lifts.over.end())
+            why << " over " << named (over->second);
+    }
+    if (hasTuplets (strip.track))
+        why << (strip.lifts.headroom > 0 ? ", with" : ": ") << " tuplet brackets under the beams";
+    return why;
 }
 
 void VKTab::setCurrentBeat (int measure, int beat)

@@ -12,6 +12,7 @@ namespace VKTabStripLayout
 {
 struct Strip;
 }
+struct VKTabLifts;
 class VKTabPlayer;
 struct VKTabBeat;
 struct VKTabSong;
@@ -44,7 +45,15 @@ public:
     // The rows the strip adds over its usual top for marks lifted above their rows (0 mostly),
     // and the height it needs.
     int getHeadroom() const;
+    // What the layout lifted, for a drawing of getTrack() as the strip draws it.
+    const VKTabLifts& getLifts() const;
     int getStripHeight() const;
+    // The height a laid-out strip needs: the rows added over its usual top, the staff with its
+    // stems and beams, and the tuplet brackets under them where it has any.
+    static int stripHeight (const VKTabStripLayout::Strip& strip);
+    // Why a strip is taller than `viewHeight`, in words: how much, its highest lifted mark and what
+    // that stands over, and the tuplet brackets at its foot; empty when it fits.
+    static juce::String whyTaller (const VKTabStripLayout::Strip& strip, int viewHeight);
     const VKTabBeat* getCurrentBeat() const;
     int getCurrentBeatX() const;
     const std::shared_ptr<const VKTabSong>& getSong() const { return song; }

@@ -135,6 +135,11 @@ juce::Rectangle<int> textInk (const juce::Font& font, const juce::String& text, 
     return pixelsOf (runInk (font, text, origin.x, origin.y));
 }
 
+int textBaseline (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, juce::Justification j)
+{
+    return juce::roundToInt (textOrigin (font, text, box, j).y);
+}
+
 std::vector<juce::Rectangle<int>> textGlyphInks (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box,
                                                  juce::Justification j)
 {
@@ -276,6 +281,8 @@ void VKTabInkPainter::line (float x1, float y1, float x2, float y2, float width)
 void VKTabInkPainter::text (const juce::String& s, int x, int y, int w, int h, juce::Justification j)
 {
     add (VKTabInk::textGlyphInks (font, s, { x, y, w, h }, j));
+    if (recording)
+        items.back().baselines.push_back (VKTabInk::textBaseline (font, s, { x, y, w, h }, j));
 }
 
 void VKTabInkPainter::textInRows (const juce::String& s, int x, int y, int w, int h, juce::Justification j, int top, int bottom)
@@ -284,6 +291,8 @@ void VKTabInkPainter::textInRows (const juce::String& s, int x, int y, int w, in
     for (auto& r : inks)
         r = r.getIntersection ({ r.getX(), top, r.getWidth(), bottom - top });
     add (inks);
+    if (recording)
+        items.back().baselines.push_back (VKTabInk::textBaseline (font, s, { x, y, w, h }, j));
 }
 
 void VKTabInkPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)

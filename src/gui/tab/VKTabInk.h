@@ -30,6 +30,8 @@ std::vector<juce::Rectangle<float>> glyphInks (const juce::Font& font, const juc
 // A text drawn into a box as the painter draws it: the line's advance placed by the horizontal
 // justification, the font's height centred in the box (or at its top).
 juce::Rectangle<int> textInk (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, juce::Justification j);
+// The row a text drawn into a box stands on (its baseline, in whole pixels as its glyphs are drawn).
+int textBaseline (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, juce::Justification j);
 std::vector<juce::Rectangle<int>> textGlyphInks (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box,
                                                  juce::Justification j);
 // A straight stroke of a width, as short pieces along it (a slanted stroke darkens no square).
@@ -53,6 +55,8 @@ public:
         VKTabMark mark;
         std::vector<juce::Rectangle<int>> ink;
         std::vector<juce::Rectangle<int>> shade;
+        // The baselines of the texts it draws.
+        std::vector<int> baselines;
         juce::Rectangle<int> bounds() const;
     };
 

@@ -4,6 +4,7 @@
 #include "gui/tab/VKTabStripLayout.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -85,16 +86,34 @@ Paper paperNeeded (const Item& a, const Item& b)
         return { amountGap, wordRows };
     if (aboveWords (a) && aboveWords (b))
         return { wordGap, wordRows };
+    // An ending's bracket line keeps a text's paper from the texts over it: a name a row over it
+    // reads as underlined. Under it, its numbers and the labels and amounts beside them stand a
+    // row clear of it.
+    const auto* bracket = isA (a, Kind::ending) ? &a : isA (b, Kind::ending) ? &b : nullptr;
+    const auto* word = bracket == &a ? &b : &a;
+    if (bracket != nullptr && aboveWords (*word))
+        return { wordGap, word->bounds().getY() > bracket->bounds().getY() ? 1 : wordRows };
+    // A strum's arrow stands with its chord: 2 columns from its numbers (below), more than twice
+    // as far from any other beat's marks.
+    const auto* strum = isA (a, Kind::strum) ? &a : isA (b, Kind::strum) ? &b : nullptr;
+    const auto* beside = strum == &a ? &b : &a;
+    if (strum != nullptr && ! beside->mark.between && beside->mark.beat >= 0
+        && (beside->mark.measure != strum->mark.measure || beside->mark.beat != strum->mark.beat))
+        return { strumApart, 1 };
     // Texts keep the same paper from fret digits: a measure number a row over a top-string
     // number reads as one block with it, an amount beside one as one word ("Full11").
     if ((a.mark.isWord() && b.mark.isDigits()) || (b.mark.isWord() && a.mark.isDigits()))
         return { wordGap, wordRows };
-    // Strokes and arcs keep 2 pixels from digits: a hammer's arc 1 pixel from its numbers reads as
-    // a caret between them, a bend's rise beside a number as a "1".
+    // Strokes and arcs keep 2 pixels from digits, a time signature's among them, and from a
+    // repeat's dots: a hammer's arc 1 pixel from its numbers reads as a caret between them, a
+    // bend's rise beside a number as a "1", a tie through a signature as a struck-out digit.
     const auto line = [] (const Item& i) {
         return isA (i, Kind::slide) || isA (i, Kind::tie) || isA (i, Kind::hammer) || isA (i, Kind::bendArrow) || isA (i, Kind::strum);
     };
-    const auto digits = [] (const Item& i) { return isA (i, Kind::number) || isA (i, Kind::grace) || isA (i, Kind::trillFret); };
+    const auto digits = [] (const Item& i) {
+        return isA (i, Kind::number) || isA (i, Kind::grace) || isA (i, Kind::trillFret) || isA (i, Kind::timeSignature)
+               || isA (i, Kind::repeatDots);
+    };
     if ((line (a) && digits (b)) || (line (b) && digits (a)))
         return { slideGap, slideGap };
     // Numbers of two beats side by side: wider paper than any gap inside a number (its digits
@@ -198,9 +217,21 @@ Result check (const std::vector<Item>& all)
         }
     }
 
-    // Each grace against its note's number; each slide's length.
+    // Each grace against its note's number; each slide's length; each text over the staff on a row.
     for (const auto* item : items)
     {
+        const auto k = item->mark.kind;
+        if (k == Kind::chordName || k == Kind::beatText || k == Kind::markerName || k == Kind::label)
+            for (const int baseline : item->baselines)
+                if (! VKTabLifts::isRowBaseline (baseline))
+                {
+                    int nearest = std::numeric_limits<int>::max();
+                    for (int row = 0; row < 12; ++row)
+                        if (std::abs (VKTabLifts::baselineOf (row) - baseline) < std::abs (nearest))
+                            nearest = VKTabLifts::baselineOf (row) - baseline;
+                    result.problems.push_back ({ *item, {}, nearest, "stands between two rows" });
+                    break;
+                }
         if (isA (*item, Kind::slide) && item->bounds().getWidth() < shortestSlide)
             result.problems.push_back ({ *item, {}, item->bounds().getWidth(), "stroke shorter than 6 px" });
         if (! isA (*item, Kind::grace))
@@ -224,7 +255,11 @@ Result check (const std::vector<Item>& all)
 
 Result checkTrack (const VKTabTrack& track, bool fourStrings)
 {
-    const auto strip = VKTabStripLayout::laidOut (track, fourStrings);
+    return checkStrip (VKTabStripLayout::laidOut (track, fourStrings), fourStrings);
+}
+
+Result checkStrip (const VKTabStripLayout::Strip& strip, bool fourStrings)
+{
     VKTabInkPainter painter;
     VKTabStaffDrawing drawing (painter, strip.track);
     drawing.lifts = &strip.lifts;

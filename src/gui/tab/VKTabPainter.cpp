@@ -25,6 +25,8 @@ const char* VKTabMark::nameOf (Kind kind)
         case beatText: return "text";
         case rest: return "rest";
         case barline: return "barline";
+        case timeSignature: return "time signature";
+        case repeatDots: return "repeat dots";
         case ending: return "ending";
         case endingNumber: return "ending number";
         case measureNumber: return "measure number";
@@ -47,14 +49,31 @@ int VKTabMark::liftOrder (Kind kind)
 {
     switch (kind)
     {
-        case feelSign: return 0;
-        case whammy: return 1;
-        case label: return 2;
-        case trill: return 3;
-        case vibrato: return 4;
-        case chordName: return 5;
-        case beatText: return 6;
+        case markerName: return 0;
+        case feelSign: return 1;
+        case whammy: return 2;
+        case label: return 3;
+        case trill: return 4;
+        case vibrato: return 5;
+        case chordName: return 6;
+        case beatText: return 7;
         default: return -1;
+    }
+}
+
+int VKTabMark::homeRow (Kind kind)
+{
+    switch (kind)
+    {
+        case markerName:
+        case whammy: return 0;
+        case feelSign:
+        case label:
+        case trill:
+        case vibrato: return 1;
+        case chordName:
+        case beatText: return 2;
+        default: return 0;
     }
 }
 

@@ -32,12 +32,14 @@ struct VKTabMark
         chordName,
         beatText,
         rest,
-        barline,       // a measure's bar lines, repeat signs and time signature
+        barline,       // a measure's bar lines
+        timeSignature, // its time signature's digits
+        repeatDots,    // the dots of a repeat's opening or closing bar
         ending,        // an alternative ending's bracket, over the whole measure
         endingNumber,  // its numbers ("1.", "2.")
         measureNumber,
-        marker,        // a section marker's flag
-        markerName,
+        marker,        // a section marker's flag, where its name is not shown
+        markerName,    // a section marker's name with its flag
         repeatCount,   // a closing repeat's count ("3x")
         feelSign,      // the triplet-feel sign where the feel changes
         stringLine     // one of the nine string lines, the length of the strip
@@ -56,11 +58,14 @@ struct VKTabMark
     // Digits inside the staff: fret numbers, graces, trill frets.
     bool isDigits() const { return kind == number || kind == grace || kind == trillFret; }
     // Marks above the staff that the strip's layout may lift to a row of their own, higher than
-    // their usual one, where they would touch another, in the order they are given rows: triplet-
-    // feel signs (beside the measure number), whammy signs (on the row over the top string's
-    // numbers), labels, the trill sign, vibrato waves, chord names, beat texts.
+    // their usual one, where they would touch another, in the order they are given rows: marker
+    // names (beside the measure number), triplet-feel signs (beside the marker name), whammy signs
+    // (on the row over the top string's numbers), labels, the trill sign, vibrato waves, chord
+    // names, beat texts.
     static int liftOrder (Kind);
     bool isLiftable() const { return liftOrder (kind) >= 0; }
+    // The row over the staff (VKTabLifts::baselineOf) a liftable mark stands on unless lifted.
+    static int homeRow (Kind);
     // Drawn for a measure, not for one of its beats (bar lines, numbers, markers, endings, repeats,
     // the triplet-feel sign).
     bool ofMeasure() const { return beat < 0 && kind != stringLine; }
@@ -68,11 +73,37 @@ struct VKTabMark
 
 // What the strip's layout lifted (in pixels upwards), each mark by its beat, kind, string and
 // whether it stands between two beats; and the rows the strip adds at its top for them.
+//
+// The words over the staff stand on rows: row 0, two rows of paper over the top string's numbers,
+// holds the measure numbers, marker names, accents and whammy signs; row 1, two rows over it, the
+// labels, bend amounts, ending numbers and repeat counts (an ending's bracket line runs a row over
+// their capitals, as over its numbers); row 2 the chord names and beat texts, their descenders 2
+// rows over the bracket line; the rows above lie 14 pixels apart, room for a text's descenders and
+// 2 rows of paper. A mark is lifted from its row to a higher one, never by part of a row, so the
+// names and texts of a row share a baseline.
 struct VKTabLifts
 {
     using Key = std::tuple<int, int, int, int, bool>;
     std::map<Key, int> rows;
     int headroom = 0;
+    // What each lift stands over: the mark that kept it from a lower row.
+    std::map<Key, VKTabMark> over;
+
+    static constexpr int rowPitch = 14;
+    static constexpr int baselineOf (int row)
+    {
+        return row <= 0 ? 37 : row == 1 ? 26 : 10 - rowPitch * (row - 2);
+    }
+    // The lift that takes a mark from its home row `home` up `rows` rows.
+    static constexpr int liftBy (int home, int rows) { return baselineOf (home) - baselineOf (home + rows); }
+    // Whether a baseline is one of the rows'.
+    static bool isRowBaseline (int baseline)
+    {
+        for (int row = 0; baselineOf (row) >= baseline; ++row)
+            if (baselineOf (row) == baseline)
+                return true;
+        return false;
+    }
 
     static Key keyOf (const VKTabMark& m) { return { m.measure, m.beat, (int) m.kind, m.string, m.between }; }
     int liftOf (const VKTabMark& m) const

@@ -104,11 +104,12 @@ void VKTabStaffDrawing::drawStrip()
     for (int i = 0; i < (int) track.measures.size(); ++i)
     {
         const auto& m = track.measures[(size_t) i];
-        // Signs reach about 24 pixels left of a measure (labels, the measure number) and a
-        // following measure's ties reach back into it.
-        const bool near = m.layoutX - 40 < clipRight && nextMeasureX (i) + 40 > clipLeft;
-        const bool reaches = reach != nullptr && i < (int) reach->size() && (*reach)[(size_t) i].intersects ({ clipLeft, clipRight });
-        const bool visible = near || reaches;
+        // The columns its marks reach, where the layout gives them; else its own with room for
+        // signs about 24 pixels left of it (labels, the measure number) and a following measure's
+        // ties reaching back into it.
+        const bool visible = reach != nullptr && i < (int) reach->size()
+                                 ? (*reach)[(size_t) i].intersects ({ clipLeft, clipRight })
+                                 : m.layoutX - 40 < clipRight && nextMeasureX (i) + 40 > clipLeft;
         if (visible)
             drawMeasure (i, previous);
         else
@@ -144,20 +145,21 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
 
     markMeasure = i;
     markBeat = -1;
-    // 1. Marker.
+    // 1. Marker: its flag and name beside the measure number, right of the ending numbers, on the
+    // measure numbers' row (the strip's layout lifts the name where it would touch what stands
+    // there), and a double bar.
     if (h.markerName.isNotEmpty())
     {
         const auto name = shownAscii (h.markerName);
-        mark (VKTabMark::marker, 0, name);
+        const int flagX = markerFlagX (i);
+        mark (name.isNotEmpty() ? VKTabMark::markerName : VKTabMark::marker, 0, name);
         p.setColour (juce::Colours::red);
-        p.fillTriangle ((float) x, 4.0f, (float) x + 4.0f, 7.0f, (float) x, 10.0f);
+        const float mid = (float) markerBaseline - 4.5f;
+        p.fillTriangle ((float) flagX, mid - 3.5f, (float) flagX + (float) flagWidth - 1.0f, mid, (float) flagX, mid + 3.5f);
         if (name.isNotEmpty())
         {
-            mark (VKTabMark::markerName, 0, name);
             setFont (helvetica());
-            // A row of paper above an ending's bracket, under the name's descenders too.
-            const auto ink = VKTabStaffDrawingDetail::textInk (font, name, baselineBox (x + 6, 200, markerBaseline), juce::Justification::left);
-            textOnBaseline (name, x + 6, 200, markerBaseline - juce::jmax (0, ink.getBottom() - markerBaseline), juce::Justification::left);
+            textOnBaseline (name, flagX + flagWidth + flagGap, 400, markerBaseline, juce::Justification::left);
         }
         if (i != 0)
         {
@@ -173,19 +175,21 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
     {
         mark (VKTabMark::ending);
         p.setColour (juce::Colours::black);
-        p.vline (x, 11, 20);
+        p.vline (x, endingBracket, endingHookEnd);
         const int end = last ? W - 13 : nextMeasureX (i) - 3;
         if (end > x)
-            p.fillRect (x, 11, end - x, 1);
+            p.fillRect (x, endingBracket, end - x, 1);
         // The ending numbers read like measure numbers: 9-pixel digits, under the bracket.
         const auto numbers = endingTexts (h.repeatAlternative, x);
         juce::StringArray shown;
         for (const auto& t : numbers)
             shown.add (t.text);
         mark (VKTabMark::endingNumber, 0, shown.joinIntoString (" "));
+        // On the digits' own rows, as measure numbers: a row of paper under the bracket line.
         setFont (digitFont());
+        const int rows = juce::roundToInt (digitInk (font));
         for (const auto& t : numbers)
-            textOnBaseline (t.text, t.x, t.w, t.baseline, juce::Justification::centred);
+            textOnBaseline (t.text, t.x, t.w, t.baseline, juce::Justification::centred, { t.baseline - rows, t.baseline });
         setFont (arial (readableHeight));
     }
 
@@ -203,27 +207,52 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
     mark (VKTabMark::barline);
     p.setColour (grey);
     p.vline (x, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
-    int o = 0;
+    const auto signs = headSigns (i);
     if (i == 0 || h.repeatOpen)
     {
         p.vline (x + 1, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
         p.vline (x + 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
-        o = 3;
     }
 
     // 7. Repeat-open dots.
     p.setColour (juce::Colours::black);
     if (h.repeatOpen)
     {
+        mark (VKTabMark::repeatDots);
         setFont (glyphFont (50.0f));
-        p.text ("s", x + o + 2, 46, 50, 50, juce::Justification::centredLeft);
-        p.text ("s", x + o + 2, 56, 50, 50, juce::Justification::centredLeft);
-        o += 5;
+        for (const auto& dot : signs.dots)
+            p.text ("s", dot.getX(), dot.getY(), dot.getWidth(), dot.getHeight(), juce::Justification::centredLeft);
     }
 
     // 8. Repeat close: drawMeasureClose, after the measure's beats.
 
     // 9. Time signature.
+    if (signs.numerator.isNotEmpty())
+    {
+        mark (VKTabMark::timeSignature, 0, signs.numerator + "/" + signs.denominator);
+        p.setColour (juce::Colours::black);
+        setFont (glyphFont (30.0f));
+        p.text (signs.numerator, signs.digits[0].getX(), signs.digits[0].getY(), signs.digits[0].getWidth(), signs.digits[0].getHeight(),
+                juce::Justification::centredBottom);
+        p.text (signs.denominator, signs.digits[1].getX(), signs.digits[1].getY(), signs.digits[1].getWidth(), signs.digits[1].getHeight(),
+                juce::Justification::centredBottom);
+    }
+
+    mark (VKTabMark::none);
+}
+
+VKTabStaffDrawing::HeadSigns VKTabStaffDrawing::headSigns (int i) const
+{
+    // After a thick-thin opening bar (the first measure's, a repeat's) and the repeat's dots.
+    const auto& h = track.measures[(size_t) i].header;
+    const int x = track.measures[(size_t) i].layoutX;
+    HeadSigns signs;
+    int o = i == 0 || h.repeatOpen ? 3 : 0;
+    if (h.repeatOpen)
+    {
+        signs.dots = { { x + o + 2, 46, 50, 50 }, { x + o + 2, 56, 50, 50 } };
+        o += 5;
+    }
     const auto& ts = h.timeSignature;
     bool newSignature = i == 0;
     if (i > 0)
@@ -233,13 +262,55 @@ void VKTabStaffDrawing::drawMeasureHead (int i)
     }
     if (newSignature)
     {
-        p.setColour (juce::Colours::black);
-        setFont (glyphFont (30.0f));
-        p.text (juce::String (ts.numerator), x + o, 66, 30, 15, juce::Justification::centredBottom);
-        p.text (juce::String (ts.denominator.value), x + o, 85, 30, 15, juce::Justification::centredBottom);
+        signs.numerator = juce::String (ts.numerator);
+        signs.denominator = juce::String (ts.denominator.value);
+        signs.digits = { { x + o, 66, 30, 15 }, { x + o, 85, 30, 15 } };
     }
+    return signs;
+}
 
-    mark (VKTabMark::none);
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::signInks (int i) const
+{
+    std::vector<juce::Rectangle<int>> inks;
+    const auto signs = headSigns (i);
+    for (const auto& dot : signs.dots)
+        inks.push_back (VKTabStaffDrawingDetail::textInk (glyphFont (50.0f), "s", dot, juce::Justification::centredLeft));
+    if (signs.numerator.isNotEmpty())
+        for (int k = 0; k < 2; ++k)
+            inks.push_back (VKTabStaffDrawingDetail::textInk (glyphFont (30.0f), k == 0 ? signs.numerator : signs.denominator,
+                                                             signs.digits[(size_t) k], juce::Justification::centredBottom));
+    return inks;
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::closeDotInks (int i) const
+{
+    if (track.measures[(size_t) i].header.repeatClose <= 0)
+        return {};
+    const int E = i + 1 == (int) track.measures.size() ? track.layoutWidth - 9 : nextMeasureX (i);
+    std::vector<juce::Rectangle<int>> inks;
+    for (const int y : { 46, 56 })
+        inks.push_back (VKTabStaffDrawingDetail::textInk (glyphFont (50.0f), "s", { E - 11, y, 50, 50 }, juce::Justification::centredLeft));
+    return inks;
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::signsBetween (const VKTabBeat& from, const VKTabBeat& to) const
+{
+    // The closing repeats of the measures from `from`'s on, the opening ones and time signatures
+    // of the measures after it up to `to`'s.
+    const int first = placeOf (from).first, last = placeOf (to).first;
+    std::vector<juce::Rectangle<int>> inks;
+    if (first < 0 || last <= first)
+        return inks;
+    for (int m = first; m <= last; ++m)
+    {
+        if (m > first)
+            for (const auto& r : signInks (m))
+                inks.push_back (r);
+        if (m < last)
+            for (const auto& r : closeDotInks (m))
+                inks.push_back (r);
+    }
+    return inks;
 }
 
 void VKTabStaffDrawing::drawMeasureClose (int i)
@@ -261,16 +332,19 @@ void VKTabStaffDrawing::drawMeasureClose (int i)
             p.vline (E - 3, VKTabStaffDrawingDetail::stringTop, VKTabStaffDrawingDetail::stringBottom);
             p.setColour (juce::Colours::black);
         }
+        mark (VKTabMark::repeatDots);
         setFont (glyphFont (50.0f));
         p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
         p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
         setFont (arial (readableHeight));
         if (h.repeatClose > 1)
         {
-            // Left of the closing bar, two rows of paper above the next measure's number: clear of
-            // the next measure's ending numbers, which start at its bar line.
+            // On the labels' row, two rows of paper above the next measure's number, a text's paper
+            // left of the closing bar: clear of the next measure's ending bracket and numbers,
+            // which start at its bar line.
+            p.setColour (juce::Colours::black);
             mark (VKTabMark::repeatCount, 0, juce::String (h.repeatClose) + "x");
-            textOnBaseline (juce::String (h.repeatClose) + "x", E - 43, 40, repeatCountBaseline, juce::Justification::right);
+            textOnBaseline (juce::String (h.repeatClose) + "x", E - 40 - wordGap, 40, repeatCountBaseline, juce::Justification::right);
         }
     }
 
@@ -353,13 +427,13 @@ void VKTabStaffDrawing::drawSpans (const VKTabMeasure& m)
             else
             {
                 for (int k = 0; k <= 10; k += 5)
-                    p.text (e.glyph, xs + k - 24, 9, 48, 12, juce::Justification::centred);
+                    p.text (e.glyph, xs + k - 24, vibratoTop, 48, 12, juce::Justification::centred);
                 const int d = xe - xs;
                 if (b > a && d > 9)
                 {
                     const int more = juce::jmax (d / 5, 2) - 1;
                     for (int j = 0; j < more; ++j)
-                        p.text (e.glyph, xs + 15 + 5 * j - 24, 9, 48, 12, juce::Justification::centred);
+                        p.text (e.glyph, xs + 15 + 5 * j - 24, vibratoTop, 48, 12, juce::Justification::centred);
                 }
             }
             a = b + 1;
@@ -446,10 +520,9 @@ juce::Image VKTabStaffDrawing::embeddedFeelSign (int feel)
                      : juce::ImageCache::getFromMemory (BinaryDataTab::temp_binary_data_1, BinaryDataTab::temp_binary_data_1Size);
 }
 
-int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
+int VKTabStaffDrawing::numbersRight (int index) const
 {
-    // Right of the measure number and of the ending numbers under the bracket, 4 columns of paper
-    // from them: on the bar line it would stand on the number.
+    // The measure number's ink and its ending numbers' under the bracket.
     const auto& m = track.measures[(size_t) index];
     const int x = m.layoutX;
     const auto digits = digitFont();
@@ -460,11 +533,36 @@ int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
         right = juce::jmax (right, VKTabStaffDrawingDetail::textInk (digits, t.text, baselineBox (digits, t.x, t.w, t.baseline),
                                                                      juce::Justification::centred)
                                        .getRight());
+    return right;
+}
+
+int VKTabStaffDrawing::markerFlagX (int index) const
+{
+    return numbersRight (index) + wordGap;
+}
+
+int VKTabStaffDrawing::feelSignX (int index, const juce::Image& sign) const
+{
+    // Right of the measure number, of the ending numbers under the bracket and of the marker's
+    // name, 4 columns of paper from them: on the bar line it would stand on the number.
+    const auto& m = track.measures[(size_t) index];
+    int right = numbersRight (index);
+    if (const auto name = shownAscii (m.header.markerName); name.isNotEmpty())
+    {
+        const int left = markerFlagX (index) + flagWidth + flagGap;
+        right = VKTabStaffDrawingDetail::textInk (helvetica(), name, baselineBox (helvetica(), left, 400, markerBaseline),
+                                                  juce::Justification::left)
+                    .getRight();
+    }
+    else if (m.header.markerName.isNotEmpty())
+    {
+        right = markerFlagX (index) + flagWidth;
+    }
     const auto ink = VKTabInk::imageInk (sign, 0, 0);
     int inkLeft = sign.getWidth();
     for (const auto& r : ink)
         inkLeft = juce::jmin (inkLeft, r.getX());
-    return juce::jmax (x, right + wordGap - (ink.empty() ? 0 : inkLeft));
+    return juce::jmax (m.layoutX, right + wordGap - (ink.empty() ? 0 : inkLeft));
 }
 
 void VKTabStaffDrawing::drawFeelSigns()
@@ -601,10 +699,9 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             auto amountJustification = juce::Justification::centred;
             if (type >= 6 && type <= 11)
             {
-                setFont (glyphFont (whammyHeight));
                 const auto glyph = juce::String::charToString ((juce::juce_wchar) glyphs[type - 6][0]);
-                const auto outline = VKTabInk::glyphOutline (font, glyph[0]);
-                const int baseline = whammyBottom - (int) std::ceil (outline.getBottom());
+                const auto [signFont, baseline] = signOnRow (glyph[0], whammyHeight, whammyBottom - capitalRows);
+                setFont (signFont);
                 const int left = type == 9 ? x - 28 : x - 27;
                 textOnBaseline (glyph, left, 48, baseline, juce::Justification::centred);
                 const auto ink = VKTabStaffDrawingDetail::textInk (font, glyph, baselineBox (left, 48, baseline), juce::Justification::centred);
@@ -642,9 +739,11 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         }
         else if (! beat.hasSlide && ! beat.effect.slapping && ! beat.effect.popping && ! beat.effect.tapping && beat.hasTrill)
         {
+            // As tall as the labels' capitals, on their row.
             mark (VKTabMark::trill);
-            setFont (glyphFont (20.0f));
-            p.text ("o", x - 24, 19, 48, 12, juce::Justification::centred);
+            const auto [signFont, baseline] = signOnRow ('o', 20.0f, labelBaseline - capitalRows);
+            setFont (signFont);
+            textOnBaseline ("o", x - 24, 48, baseline, juce::Justification::centred);
         }
     }
 
@@ -653,6 +752,20 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
         drawConnections (beat, *previous);
     mark (VKTabMark::none);
     previousBeat = nullptr;
+}
+
+std::pair<juce::Font, int> VKTabStaffDrawing::signOnRow (juce::juce_wchar glyph, float height, int top)
+{
+    auto f = glyphFont (height);
+    if (const auto outline = VKTabInk::glyphOutline (f, glyph); outline.getHeight() > signHeight)
+        f = glyphFont (height * signHeight / outline.getHeight());
+    // The first row its ink darkens, set as textOnBaseline sets it, is `top`.
+    const auto text = juce::String::charToString (glyph);
+    const auto outline = VKTabInk::glyphOutline (f, glyph);
+    int baseline = (int) std::floor ((float) top - outline.getY());
+    while (VKTabStaffDrawingDetail::textInk (f, text, baselineBox (f, 0, 48, baseline), juce::Justification::centred).getY() < top)
+        ++baseline;
+    return { f, baseline };
 }
 
 void VKTabStaffDrawing::mark (VKTabMark::Kind kind, int string, const juce::String& what, bool between)
@@ -868,18 +981,20 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     if (ties && note.tiedDestination)
         if (const auto* from = tiedFrom (note))
         {
-            // From the tied-from number (after its let-ring dots and bend arrows) to this beat,
-            // 2 columns of paper after them, bowed down from the string line within its row: 2
-            // rows clear of the numbers of the string below.
+            // From the tied-from number (after its let-ring dots and bend arrows) to this beat (or
+            // to 2 columns before its strum arrow), 2 columns of paper after them, bowed down from
+            // the string line within its row: 2 rows clear of the numbers of the string below. It
+            // passes behind a time signature or a repeat's dots between the two.
             const int left = tieStart (*from, note.string);
+            const int right = juce::jmin (x, endBefore (beat, note.string, previousBeat) - slideGap);
             const int L = VKTabStaffDrawingDetail::stringY (s);
             // The strip's layout gives a tie from the beat before its 6 columns; a tie from
             // further back with less room is drawn as long as it can be.
-            if (x - left >= 5)
+            if (right - left >= 5)
             {
                 mark (VKTabMark::tie, s, {}, true);
-                const float rx = (float) (x - left - 3) * 0.5f;
-                p.halfEllipse ((float) left + 2.5f + rx, (float) L + 0.5f, rx, 3.0f, false);
+                const float rx = (float) (right - left - 3) * 0.5f;
+                connection (*from, beat, [&] (VKTabPainter& to) { to.halfEllipse ((float) left + 2.5f + rx, (float) L + 0.5f, rx, 3.0f, false); });
             }
         }
 }
@@ -918,6 +1033,16 @@ int VKTabStaffDrawing::startAfter (const VKTabBeat& from, int string, int rowsAb
     return left;
 }
 
+int VKTabStaffDrawing::endBefore (const VKTabBeat& beat, int string, const VKTabBeat* before) const
+{
+    // A strum's arrow stands left of its chord, over the rows of the top strings.
+    const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, string));
+    const auto strum = strumInk (beat, before);
+    if (! strum.isEmpty() && strum.getY() < L + 5 && strum.getBottom() > L - 5)
+        return strum.getX();
+    return std::numeric_limits<int>::max() / 2;
+}
+
 int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
 {
     // A tie bows down from the string line.
@@ -944,13 +1069,13 @@ std::vector<juce::Rectangle<int>> VKTabStaffDrawing::arrowsOf (const VKTabBeat& 
     return arrows;
 }
 
-void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade)
+VKTabStaffDrawing::FretLayout VKTabStaffDrawing::graceAt (const VKTabBeat& beat, const VKTabNote& note) const
 {
     // A grace fret stands on its note's row, left of the number, in plain 9-pixel digits centred
-    // on the string line like the number's: centred 9 pixels left of the beat, or just clear of a wide number's box, and further
-    // left where it would stand so near its own number that the two read as one (fewer than 4
-    // columns of paper between). It never leaves the row: where the beat before leaves it no room,
-    // the strip's layout moves this beat right.
+    // on the string line like the number's: centred 9 pixels left of the beat, or just clear of a
+    // wide number's box, and further left where it would stand so near its own number that the
+    // two read as one (fewer than 4 columns of paper between). It never leaves the row: where the
+    // beat before leaves it no room, the strip's layout moves this beat right.
     using namespace VKTabStaffDrawingDetail;
     const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
     const auto& fx = note.effect;
@@ -967,6 +1092,12 @@ void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note,
         placed.box.translate (dx, 0);
         placed.ink.translate (dx, 0);
     }
+    return placed;
+}
+
+void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note, juce::Colour shade)
+{
+    const auto placed = graceAt (beat, note);
     drawFret (placed, boxShade(), shade);
     beatMarks.push_back (placed.ink);
 }
@@ -1129,21 +1260,50 @@ juce::Rectangle<int> VKTabStaffDrawing::accentInk (const VKTabBeat& beat) const
     return VKTabStaffDrawingDetail::textInk (f, sign, baselineBox (f, x - 12, 24, accentBaseline), juce::Justification::centred);
 }
 
+int VKTabStaffDrawing::strumColumn (const VKTabBeat& beat, const VKTabBeat* before) const
+{
+    // Left of the chord, where tablature draws its stroke: the shaft 2 columns of paper from
+    // everything the beat draws left of it over the arrow's rows (numbers and their boxes, graces,
+    // slides in), its head too where the head's rows meet them. The strip's layout keeps the beats
+    // before it further away, so that the arrow reads as this chord's.
+    // The rows the head's ink and its paper take.
+    const int stroke = beat.effect.strokeDirection;
+    const juce::Range<int> head = stroke == 2 ? juce::Range<int> (strumTop - 1 - slideGap, strumTop + 4 + slideGap)
+                                              : juce::Range<int> (strumBottom - 4 - slideGap, strumBottom + 1 + slideGap);
+    std::vector<juce::Rectangle<int>> marks;
+    for (const auto& note : beat.voices[0].notes)
+    {
+        marks.push_back (ownNumber (beat, note));
+        if (note.effect.grace && ! note.tiedDestination)
+            marks.push_back (graceAt (beat, note).ink);
+        if (const auto slide = slideColumns (beat, note, before))
+        {
+            const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
+            marks.push_back (juce::Rectangle<int>::leftTopRightBottom (slide->getStart() - 1, L - 3, slide->getEnd() + 1, L + 4));
+        }
+    }
+    int column = beat.layoutX - slideGap - 1;
+    for (const auto& r : marks)
+        if (! r.isEmpty() && r.getY() < strumBottom + 1 + slideGap && r.getBottom() > strumTop - 1 - slideGap)
+            column = juce::jmin (column, r.getX() - slideGap - 1 - (head.intersects ({ r.getY(), r.getBottom() }) ? strumHeadRight : 0));
+    return column;
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::strumInk (const VKTabBeat& beat, const VKTabBeat* before) const
+{
+    if (beat.effect.strokeDirection == 0 || beat.voices[0].notes.empty())
+        return {};
+    const int column = strumColumn (beat, before);
+    return juce::Rectangle<int>::leftTopRightBottom (column - strumHeadLeft, strumTop - 1, column + strumHeadRight + 1, strumBottom + 1);
+}
+
 void VKTabStaffDrawing::drawStrum (const VKTabBeat& beat)
 {
-    // A strum's arrow stands beside the chord, over the rows of the top five strings: right of the
-    // beat, 2 columns clear of everything the beat draws there (numbers and their boxes, let-ring
-    // dots, trill frets, slides, bend signs).
     const int stroke = beat.effect.strokeDirection;
     if (stroke == 0)
         return;
-    constexpr int top = 45, bottom = 92;
-    // The arrowhead's rows, where it reaches 2 columns left of the shaft.
-    const juce::Range<int> head = stroke == 2 ? juce::Range<int> (top, top + 4) : juce::Range<int> (bottom - 3, bottom + 1);
-    int x = beat.layoutX + 8;
-    for (const auto& r : beatMarks)
-        if (r.getY() < bottom + 1 && r.getBottom() > top)
-            x = juce::jmax (x, r.getRight() + 2 + (head.intersects ({ r.getY(), r.getBottom() }) ? 2 : 0));
+    const int x = strumColumn (beat, previousBeat);
+    constexpr int top = strumTop, bottom = strumBottom;
     mark (VKTabMark::strum);
     p.setColour (juce::Colours::black);
     p.fillRect (x, top, 1, bottom - top);
@@ -1160,24 +1320,23 @@ void VKTabStaffDrawing::drawStrum (const VKTabBeat& beat)
     mark (VKTabMark::none);
 }
 
-void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
+std::optional<juce::Range<int>> VKTabStaffDrawing::slideColumns (const VKTabBeat& beat, const VKTabNote& note, const VKTabBeat* before) const
 {
     // A slide out of a number (up or down to the right) or into it (from the left): a stroke
     // across the string line, from 4 to 12 pixels beside the beat, its ink 2 pixels clear of its
     // number (a wide number pushes it out, keeping its length) and within the string's row, 2
     // pixels from the numbers of the strings either side. Numbers of the beats around stay clear
     // of it through the strip's layout. Shifts and legato slides are drawn from the next beat.
-    using namespace VKTabStaffDrawingDetail;
     const int type = note.effect.slideType;
-    if (type < 2 || type > 5)
-        return;
-    const int x = beat.layoutX, L = stringY (juce::jlimit (1, 9, note.string));
-    const bool out = type == 2 || type == 3, falling = type == 2 || type == 5;
+    if (! note.effect.slide || type < 2 || type > 5)
+        return {};
+    const int x = beat.layoutX;
+    const bool out = type == 2 || type == 3;
     // A slide from the note before arriving here is the one stroke into this number.
-    if (! out && previousBeat != nullptr)
-        for (const auto& before : previousBeat->voices[0].notes)
-            if (before.string == note.string && before.value != note.value && slidesInto (before, note))
-                return;
+    if (! out && before != nullptr)
+        for (const auto& earlier : before->voices[0].notes)
+            if (earlier.string == note.string && earlier.value != note.value && slidesInto (earlier, note))
+                return {};
     int x1 = out ? x + 4 : x - 12, x2 = out ? x + 12 : x - 4;
     if (const auto own = numberInk (beat, note); ! own.isEmpty())
     {
@@ -1192,17 +1351,112 @@ void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
             x1 = juce::jmin (x1, x2 - 8);
         }
     }
+    return juce::Range<int> (x1, x2);
+}
+
+void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
+{
+    const auto columns = slideColumns (beat, note, previousBeat);
+    if (! columns)
+        return;
+    const int type = note.effect.slideType;
+    const bool falling = type == 2 || type == 5;
+    const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
+    const int x1 = columns->getStart(), x2 = columns->getEnd();
     mark (VKTabMark::slide, note.string);
-    slideStroke ((float) x1, (float) x2, L, ! falling);
+    slideStroke (p, (float) x1, (float) x2, L, ! falling);
     beatMarks.push_back (juce::Rectangle<int>::leftTopRightBottom (x1 - 1, L - 3, x2 + 1, L + 4));
 }
 
-void VKTabStaffDrawing::slideStroke (float x1, float x2, int L, bool rising)
+void VKTabStaffDrawing::slideStroke (VKTabPainter& to, float x1, float x2, int L, bool rising)
 {
     // Within the rows 3 above and 3 below the string line: 2 rows of paper from the numbers of
     // the strings either side.
     const float low = (float) L + 3.5f, high = (float) L - 2.5f;
-    p.line (x1, rising ? low : high, x2, rising ? high : low, 1.0f);
+    to.line (x1, rising ? low : high, x2, rising ? high : low, 1.0f);
+}
+
+namespace
+{
+// Gathers what a connection draws into one path.
+class PathPainter : public VKTabPainter
+{
+public:
+    juce::Path path;
+
+    void setColour (juce::Colour) override {}
+    void setFont (const juce::Font&) override {}
+    void fillRect (int, int, int, int) override {}
+    void outlineRect (int, int, int, int) override {}
+    void fillTriangle (float, float, float, float, float, float) override {}
+    void line (float x1, float y1, float x2, float y2, float) override
+    {
+        path.startNewSubPath (x1, y1);
+        path.lineTo (x2, y2);
+    }
+    void text (const juce::String&, int, int, int, int, juce::Justification) override {}
+    void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override
+    {
+        if (rx <= 0.0f || ry <= 0.0f)
+            return;
+        const float half = juce::MathConstants<float>::halfPi;
+        path.addCentredArc (cx, cy, rx, ry, 0.0f, upper ? -half : half, upper ? half : 3.0f * half, true);
+    }
+    void strokePath (const juce::Path& more, float) override { path.addPath (more); }
+    void image (const juce::Image&, int, int) override {}
+};
+} // namespace
+
+void VKTabStaffDrawing::connection (const VKTabBeat& from, const VKTabBeat& to, const std::function<void (VKTabPainter&)>& draw)
+{
+    const auto signs = signsBetween (from, to);
+    if (signs.empty())
+    {
+        draw (p);
+        return;
+    }
+    // The stroke is a pixel wide: its middle keeps half a pixel more than the paper from a sign.
+    std::vector<juce::Rectangle<float>> keepOut;
+    for (const auto& r : signs)
+        keepOut.push_back (r.toFloat().expanded ((float) slideGap + 0.5f));
+    const auto behind = [&] (juce::Point<float> at) {
+        return std::any_of (keepOut.begin(), keepOut.end(), [at] (const juce::Rectangle<float>& r) { return r.contains (at); });
+    };
+    PathPainter shape;
+    draw (shape);
+    juce::Path kept;
+    bool cut = false, drawing = false;
+    juce::Point<float> last;
+    for (juce::PathFlatteningIterator i (shape.path, {}, 0.1f); i.next();)
+    {
+        const juce::Point<float> a (i.x1, i.y1), b (i.x2, i.y2);
+        if (a != last)
+            drawing = false;
+        const int steps = juce::jmax (1, (int) std::ceil (a.getDistanceFrom (b) / 0.5f));
+        for (int k = 0; k <= steps; ++k)
+        {
+            const auto at = a + (b - a) * ((float) k / (float) steps);
+            if (behind (at))
+            {
+                cut = true;
+                drawing = false;
+            }
+            else if (! drawing)
+            {
+                kept.startNewSubPath (at);
+                drawing = true;
+            }
+            else
+            {
+                kept.lineTo (at);
+            }
+        }
+        last = b;
+    }
+    if (! cut)
+        draw (p);
+    else if (! kept.isEmpty())
+        p.strokePath (kept, 1.0f);
 }
 
 void VKTabStaffDrawing::setFont (const juce::Font& f)
@@ -1376,7 +1630,7 @@ std::pair<int, int> VKTabStaffDrawing::between (const VKTabBeat& beat, const VKT
     int right = to.isEmpty() ? beat.layoutX : to.getX();
     if (now.effect.grace && ! now.tiedDestination)
         right -= graceGap + (int) std::ceil (arial (readableHeight).getStringWidthFloat (juce::String (now.effect.graceFret)));
-    return { left, right };
+    return { left, juce::jmin (right, endBefore (beat, now.string, &previous)) };
 }
 
 bool VKTabStaffDrawing::slidesInto (const VKTabNote& before, const VKTabNote& now)
@@ -1410,7 +1664,7 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
     for (const auto& before : previous.voices[0].notes)
         for (const auto& now : beat.voices[0].notes)
         {
-            if (now.string != before.string || now.value == before.value)
+            if (now.string != before.string || now.value == before.value || ! (before.effect.hammer || slidesInto (before, now)))
                 continue;
             const auto [left, right] = between (beat, now, previous, arrows);
             if (before.effect.hammer)
@@ -1421,7 +1675,10 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
     // A tie from the beat before, where its start moved right past let-ring dots or bend arrows.
     for (const auto& now : beat.voices[0].notes)
         if (now.tiedDestination && tiedFrom (now) == &previous)
-            wanted = juce::jmax (wanted, shortestTie - (beat.layoutX - tieStart (previous, now.string)));
+        {
+            const int end = juce::jmin (beat.layoutX, endBefore (beat, now.string, &previous) - slideGap);
+            wanted = juce::jmax (wanted, shortestTie - (end - tieStart (previous, now.string)));
+        }
     return wanted;
 }
 
@@ -1435,7 +1692,7 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
     for (const auto& before : previous.voices[0].notes)
         for (const auto& now : beat.voices[0].notes)
         {
-            if (now.string != before.string || now.value == before.value)
+            if (now.string != before.string || now.value == before.value || ! (before.effect.hammer || slidesInto (before, now)))
                 continue;
             const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, now.string));
             const auto [left, right] = between (beat, now, previous, arrows);
@@ -1445,15 +1702,15 @@ void VKTabStaffDrawing::drawConnections (const VKTabBeat& beat, const VKTabBeat&
                 // The stroke's ends half a pixel inside 2 columns of paper from each number.
                 const float rx = (float) (right - left - 2 * slideGap - 1) * 0.5f, cx = (float) left + (float) slideGap + 0.5f + rx;
                 // 2 rows clear of the numbers of the string over or under it.
-                if (now.string <= 3)
-                    p.halfEllipse (cx, (float) L + 1.0f, rx, 3.5f, true);
-                else
-                    p.halfEllipse (cx, (float) L - 1.0f, rx, 3.5f, false);
+                const bool upper = now.string <= 3;
+                connection (previous, beat, [&] (VKTabPainter& to) { to.halfEllipse (cx, (float) L + (upper ? 1.0f : -1.0f), rx, 3.5f, upper); });
             }
             if (slidesInto (before, now) && right - left >= 2 * slideGap + 3)
             {
                 mark (VKTabMark::slide, now.string, {}, true);
-                slideStroke ((float) (left + slideGap + 1), (float) (right - slideGap - 1), L, now.value > before.value);
+                connection (previous, beat, [&] (VKTabPainter& to) {
+                    slideStroke (to, (float) (left + slideGap + 1), (float) (right - slideGap - 1), L, now.value > before.value);
+                });
             }
         }
     if (const auto label = connectionLabel (beat, previous); label.isNotEmpty())

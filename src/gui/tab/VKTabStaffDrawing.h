@@ -3,7 +3,9 @@
 #include "gui/tab/VKTabPainter.h"
 #include "tab/VKTabSong.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,15 +62,28 @@ public:
     // neighbouring strings. The other numbers, the effect labels, chord, marker and beat texts
     // are set in 9-pixel capitals (wordHeight).
     static constexpr float digitHeight = 18.25f;
-    // Measure numbers stand on this baseline: two rows of paper over the first string's fret
-    // numbers. Ending numbers stand under their bracket; a closing repeat's count two rows over
-    // the next measure's number.
-    static constexpr int measureNumberBaseline = 37, endingBaseline = 23, repeatCountBaseline = 26;
-    // Marker names stand a row of paper above an alternative ending's bracket (row 11); accents
-    // two rows above the top string's numbers.
-    static constexpr int markerBaseline = 10, accentBaseline = 37;
-    // Technique and span labels stand two rows above the measure numbers.
-    static constexpr int labelBaseline = 28;
+    // The rows over the staff (VKTabLifts): measure numbers, marker names and accents stand on
+    // row 0, two rows of paper over the first string's fret numbers; technique and span labels,
+    // ending numbers (under their bracket) and a closing repeat's count on row 1, two rows over
+    // the measure numbers; chord names and beat texts on row 2, over an ending's bracket line.
+    static constexpr int measureNumberBaseline = VKTabLifts::baselineOf (0), markerBaseline = measureNumberBaseline,
+                         accentBaseline = measureNumberBaseline;
+    static constexpr int labelBaseline = VKTabLifts::baselineOf (1), endingBaseline = labelBaseline, repeatCountBaseline = labelBaseline;
+    static constexpr int chordBaseline = VKTabLifts::baselineOf (2), beatTextBaseline = chordBaseline;
+    // The box of a vibrato's waves, which stand in the middle of row 1.
+    static constexpr int vibratoTop = 12;
+    // An ending's bracket line: a row of paper over the capitals of row 1 (its numbers', and the
+    // labels' and amounts' under it), 2 rows under the descenders of the chord names' row; its
+    // hook runs down beside the ending numbers.
+    static constexpr int endingBracket = labelBaseline - 11, endingHookEnd = endingBracket + 9;
+    // A marker's flag: its width, and the paper between it and its name.
+    static constexpr int flagWidth = 5, flagGap = 1;
+    // A strum's arrow runs over the rows of the top five strings; its head reaches these columns
+    // left and right of its shaft.
+    static constexpr int strumTop = 45, strumBottom = 92, strumHeadLeft = 3, strumHeadRight = 3;
+    // The paper a strum's arrow keeps from the marks of the other beats: more than twice that it
+    // keeps from its own chord's, so that it reads as that chord's.
+    static constexpr int strumApart = 9;
     // The least gap between the boxes of the fret numbers of neighbouring beats.
     static constexpr int fretGap = 3;
     // Paper a grace keeps from its note's number; a slide's stroke from numbers; between two
@@ -85,13 +100,19 @@ public:
     // amount's (two rows of paper over the top string's numbers), the columns between them.
     static constexpr float whammyHeight = 30.0f;
     static constexpr int whammyBottom = 37, whammyGap = 3;
+    // The rows of a text's capitals (and digits) on its row; the height of a sign of the glyph
+    // font standing on a row (a whammy bar's, the trill's), within them wherever it falls on the
+    // pixels.
+    static constexpr int capitalRows = 9;
+    static constexpr float signHeight = 8.3f;
+    // A glyph-font sign no taller than signHeight (the font at `height`, smaller for a taller
+    // glyph) and the baseline that puts its ink's top on row `top`.
+    static std::pair<juce::Font, int> signOnRow (juce::juce_wchar glyph, float height, int top);
     // A bend's sign: the row of its arrow's point over the staff (the amount's ink ends two rows
     // over it), the arrowhead's height and half width, the height of a release's arch, the
     // columns between a release's rise and fall, the curve's width and rise out of the number.
-    static constexpr int bendTip = 31, bendHeadHeight = 4, bendHeadBase = bendTip + bendHeadHeight, bendHeadHalf = 3, bendArch = 3,
-                         bendStep = 6, bendCurveWidth = 5, bendCurveRise = 5;
-    // Chord names and beat texts stand on these baselines, over the labels.
-    static constexpr int chordBaseline = 18, beatTextBaseline = 11;
+    static constexpr int bendTip = labelBaseline + 2, bendHeadHeight = 4, bendHeadBase = bendTip + bendHeadHeight, bendHeadHalf = 3,
+                         bendArch = 3, bendStep = 6, bendCurveWidth = 5, bendCurveRise = 5;
     // The widest chord name shown whole (wider ones come only from damaged files).
     static constexpr float widestChordName = 120.0f;
     static constexpr float wordHeight = 16.0f;
@@ -140,7 +161,7 @@ private:
     // then its technique label.
     juce::String beatLabels (const VKTabBeat& beat) const;
     // A slide's stroke between two columns, within its string's row.
-    void slideStroke (float x1, float x2, int lineY, bool rising);
+    void slideStroke (VKTabPainter& to, float x1, float x2, int lineY, bool rising);
     // A note's number with the box behind it (empty for a tied note, which shows none).
     juce::Rectangle<int> ownNumber (const VKTabBeat& beat, const VKTabNote& note) const;
     // The ink of the beat's accent, staccato dot or fade-in sign, or none.
@@ -178,8 +199,32 @@ private:
         int x = 0, w = 0, baseline = 0;
     };
     static PlacedText numberText (int number, int x);
+    // The signs at a measure's opening bar: the boxes its repeat dots and time signature's digits
+    // are drawn into (none where it has none), and the digits.
+    struct HeadSigns
+    {
+        std::vector<juce::Rectangle<int>> dots, digits;
+        juce::String numerator, denominator;
+    };
+    HeadSigns headSigns (int index) const;
+    // The ink of a measure's opening signs (repeat dots, time signature), of its closing repeat's
+    // dots, and of those a connection from one beat to a later one passes.
+    std::vector<juce::Rectangle<int>> signInks (int index) const;
+    std::vector<juce::Rectangle<int>> closeDotInks (int index) const;
+    std::vector<juce::Rectangle<int>> signsBetween (const VKTabBeat& from, const VKTabBeat& to) const;
+    // Draws a tie, arc or stroke from one beat to a later one (`draw` draws it whole); where it
+    // would cross a repeat's dots or a time signature between them, it passes behind them, 2
+    // columns of paper either side.
+    void connection (const VKTabBeat& from, const VKTabBeat& to, const std::function<void (VKTabPainter&)>& draw);
+    // The column a connection into `beat` on `string` keeps its paper from: its strum arrow's
+    // ink, where the arrow runs over the string's row; else none (a column far right).
+    int endBefore (const VKTabBeat& beat, int string, const VKTabBeat* before) const;
     static std::vector<PlacedText> endingTexts (int mask, int x);
-    // Where a measure's triplet-feel sign stands: right of its number and ending numbers.
+    // The right edge of a measure's number's and ending numbers' ink.
+    int numbersRight (int index) const;
+    // Where a measure's marker flag stands: right of its number and ending numbers.
+    int markerFlagX (int index) const;
+    // Where a measure's triplet-feel sign stands: right of its number, ending numbers and marker.
     int feelSignX (int index, const juce::Image& sign) const;
     void setFont (const juce::Font& f);
     // Tells the painter what the next operations draw, for the layout check: an item of the
@@ -220,6 +265,14 @@ private:
     void drawBend (const VKTabBeat& beat, const VKTabNote& note);
     void drawSlide (const VKTabBeat& beat, const VKTabNote& note);
     void drawStrum (const VKTabBeat& beat);
+    // Where a grace fret stands, and the columns of a slide's stroke out of or into a number (none
+    // for a shift or legato slide, or a slide in that the note before draws), `before` being the
+    // beat before.
+    FretLayout graceAt (const VKTabBeat& beat, const VKTabNote& note) const;
+    std::optional<juce::Range<int>> slideColumns (const VKTabBeat& beat, const VKTabNote& note, const VKTabBeat* before) const;
+    // A strum's arrow: the column of its shaft, and its ink (none without a stroke).
+    int strumColumn (const VKTabBeat& beat, const VKTabBeat* before) const;
+    juce::Rectangle<int> strumInk (const VKTabBeat& beat, const VKTabBeat* before) const;
     // A bend's sign with its rise at `column`: where its curve starts (after the number), the
     // columns of its rise, its fall after a release and its second rise, whether it rises straight
     // (a pre-bend) and where its arrowhead points, the note's string line and where its amount is

@@ -23,7 +23,8 @@ constexpr int mostAtOnce = 64, tries = 10;
 // of text) or what a row of its own clears. Only two chord names, labels, trill signs or whammy
 // signs of neighbouring beats move the later beat, as two numbers do: each stands over its own
 // beat. Beat texts (a lyric line) are lifted apart; a vibrato's wave is drawn after its measure's
-// beats and always lifted. An ending's bracket runs the whole measure: nothing moves for it.
+// beats and always lifted. An ending's bracket runs the whole measure: nothing moves for it once
+// placed.
 bool liftedInstead (const Item& a, const Item& b)
 {
     if (! a.mark.isLiftable() && ! b.mark.isLiftable())
@@ -40,7 +41,9 @@ int moveFor (const Item& fresh, const Item& placed)
 {
     if (fresh.mark.kind == VKTabMark::barline && placed.mark.kind == VKTabMark::barline)
         return 0;
-    if (liftedInstead (fresh, placed) || fresh.mark.kind == VKTabMark::ending || placed.mark.kind == VKTabMark::ending)
+    // Nothing moves for a bracket already placed; a measure's bracket moves it right of what the
+    // measure before reaches into it (its ending numbers, say), as a bar line does.
+    if (liftedInstead (fresh, placed) || placed.mark.kind == VKTabMark::ending)
         return 0;
     if ((fresh.mark.between && placed.mark.kind == VKTabMark::barline) || (placed.mark.between && fresh.mark.kind == VKTabMark::barline))
         return 0;
@@ -99,17 +102,15 @@ void shift (VKTabTrack& t, int m, int b, int dx)
     t.layoutWidth += dx;
 }
 
-// Marks that must stand clear of each other by `need` (the layout check's rule): how far `mark`
-// must be lifted above `other` to stand clear, or 0 when it already does (or lies beside it).
-int liftAbove (const std::vector<juce::Rectangle<int>>& mark, int lift, const std::vector<juce::Rectangle<int>>& other,
-               VKTabLayoutCheck::Paper need)
+// Whether `mark`, lifted by `lift`, keeps the paper `need` from `other` (the layout check's rule).
+bool clearOf (const std::vector<juce::Rectangle<int>>& mark, int lift, const std::vector<juce::Rectangle<int>>& other,
+              VKTabLayoutCheck::Paper need)
 {
-    int wanted = 0;
     for (const auto& m : mark)
         for (const auto& o : other)
             if (! VKTabInk::keepsPaper (m.translated (0, -lift), o, need.across, need.down))
-                wanted = juce::jmax (wanted, m.getBottom() + need.down - o.getY());
-    return wanted;
+                return false;
+    return true;
 }
 
 // Gives the liftable marks above the staff rows of their own (see the header).
@@ -157,30 +158,39 @@ VKTabLifts lift (const std::vector<Item>& items)
     int top = 1;
     for (const auto& item : placed)
         top = juce::jmin (top, item.bounds().getY());
+    // Each mark goes to the lowest row, from its own up, where it touches nothing placed; a mark
+    // that would touch something on every row within reach stays on the highest.
+    constexpr int highestRow = 8;
     for (auto* group : order)
     {
         const auto b = group->bounds();
+        std::set<size_t> near;
+        for (int c = b.getX() / column; c <= b.getRight() / column; ++c)
+            if (const auto found = byColumn.find (c); found != byColumn.end())
+                near.insert (found->second.begin(), found->second.end());
+        const int home = VKTabMark::homeRow (group->mark.kind);
         int rows = 0;
-        for (bool moved = true; moved;)
+        const VKTabMark* under = nullptr;
+        for (int up = 0; up <= highestRow; ++up)
         {
-            moved = false;
-            std::set<size_t> near;
-            for (int c = b.getX() / column; c <= b.getRight() / column; ++c)
-                if (const auto found = byColumn.find (c); found != byColumn.end())
-                    near.insert (found->second.begin(), found->second.end());
+            rows = VKTabLifts::liftBy (home, up);
+            const VKTabMark* touched = nullptr;
             for (const auto index : near)
-            {
-                const auto& other = placed[index];
-                const int wanted = liftAbove (group->ink, rows, other.ink, VKTabLayoutCheck::paperNeeded (*group, other));
-                if (wanted > rows)
+                if (! clearOf (group->ink, rows, placed[index].ink, VKTabLayoutCheck::paperNeeded (*group, placed[index])))
                 {
-                    rows = wanted;
-                    moved = true;
+                    touched = &placed[index].mark;
+                    break;
                 }
-            }
+            if (touched == nullptr)
+                break;
+            under = touched;
         }
         if (rows > 0)
+        {
             lifts.rows[VKTabLifts::keyOf (group->mark)] = rows;
+            if (under != nullptr)
+                lifts.over[VKTabLifts::keyOf (group->mark)] = *under;
+        }
         top = juce::jmin (top, b.getY() - rows);
         for (auto& r : group->ink)
             r.translate (0, -rows);
@@ -203,9 +213,16 @@ Strip laidOut (const VKTabTrack& track, bool fourStrings)
     strip.lifts = lift (painter.items);
     const auto& measures = strip.track.measures;
     for (size_t m = 0; m < measures.size(); ++m)
+    {
         strip.reach.emplace_back (measures[m].layoutX, m + 1 < measures.size() ? measures[m + 1].layoutX : strip.track.layoutWidth);
+        // The playback highlight over each of its beats.
+        for (const auto& beat : measures[m].beats)
+            strip.reach.back() = strip.reach.back().getUnionWith ({ beat.layoutX - 7, beat.layoutX + 8 });
+    }
+    // The string lines run the whole strip: they belong to no measure's reach.
     for (const auto& item : painter.items)
-        if (item.mark.measure >= 0 && item.mark.measure < (int) strip.reach.size() && ! item.ink.empty())
+        if (item.mark.measure >= 0 && item.mark.measure < (int) strip.reach.size() && ! item.ink.empty()
+            && item.mark.kind != VKTabMark::stringLine)
         {
             const auto b = item.bounds();
             auto& r = strip.reach[(size_t) item.mark.measure];

@@ -65,7 +65,7 @@ VKTabViewer::VKTabViewer (VKTabPlayer* p, VKPluginController* controller, KORPar
     // taller than the view. The wheel moves across with either.
     viewport->setScrollBarsShown (true, true);
 
-    setSize (1050, 201);
+    setSize (1050, viewerHeight);
 
     tab = new VKTab (player, viewport.get(), controller);
     viewport->setViewedComponent (tab, true);
@@ -98,7 +98,12 @@ void VKTabViewer::resized()
     authorLine->setBounds (787, 0, 150, 20);
     tempoLine->setBounds (947, 0, 100, 20);
     capoLine->setBounds (3, 0, 100, 20);
-    viewport->setBounds (0, 21, getWidth(), getHeight() - 21);
+    viewport->setBounds (0, linesHeight, getWidth(), getHeight() - linesHeight);
+}
+
+int VKTabViewer::stripViewHeight()
+{
+    return viewerHeight - linesHeight - VKLookAndFeelV1::getDefault().getDefaultScrollbarWidth();
 }
 
 bool VKTabViewer::isTabFileName (const juce::String& path)
@@ -170,13 +175,15 @@ void VKTabViewer::trackSelected()
 
     tab->setTrack (song, index);
     tab->takePlayerBeat();
-    // Marks lifted over the strip's usual top move it down; where that leaves the stems, beams or
-    // tuplet numbers under the view, the strip is taller and scrolls up and down too.
-    tab->setSize (tab->getTrack()->layoutWidth, juce::jmax (viewport->getHeight() - viewport->getScrollBarThickness(), tab->getStripHeight()));
+    // Marks lifted over the strip's usual top move it down; where that would leave the stems,
+    // beams or tuplet numbers under the view, the strip is taller and scrolls up and down too.
+    const int viewHeight = viewport->getHeight() - viewport->getScrollBarThickness();
+    tab->setSize (tab->getTrack()->layoutWidth, juce::jmax (viewHeight, tab->getStripHeight()));
 
+    // The staff, its numbers and beams stay in view: what scrolls up and down is the highest of
+    // the lifted rows.
     const int x = tab->getCurrentBeatX();
-    const auto pos = viewport->getViewPosition();
-    viewport->setViewPosition (juce::jmax (0, x - viewport->getViewWidth() / 2), pos.y);
+    viewport->setViewPosition (juce::jmax (0, x - viewport->getViewWidth() / 2), juce::jmax (0, tab->getHeight() - viewport->getViewHeight()));
     tab->repaint();
     showTempo();
 }

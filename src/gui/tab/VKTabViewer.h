@@ -42,6 +42,11 @@ public:
     // A path the drop accepts: one of the four extensions anywhere in it, letter case as written.
     static bool isTabFileName (const juce::String& path);
 
+    // The viewer's height and the rows its lines take over the strip's view; the rows of the strip
+    // the view shows over its across scroll bar.
+    static constexpr int viewerHeight = 201, linesHeight = 21;
+    static int stripViewHeight();
+
     std::unique_ptr<VKLabel> titleLine, authorLine, tempoLine, capoLine;
     std::unique_ptr<juce::Viewport> viewport;
     VKTab* tab = nullptr;
