@@ -109,6 +109,21 @@ int markerLength (const VKTabMeasureHeader& h)
     return VKTabShownText (h.markerName).length();
 }
 
+// A song's two files, Guitar Pro 5 then GPX, named `stem`, each read and checked.
+void forEachFormat (const std::vector<SampleFile>& files, const juce::String& stem, const std::function<void (const VKTabSong&, bool gpx)>& check)
+{
+    ASSERT_EQ (files.size(), 2u);
+    EXPECT_EQ (files[0].name, stem + ".gp5");
+    EXPECT_EQ (files[1].name, stem + ".gpx");
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        const auto r = readFile (file);
+        ASSERT_TRUE (r) << r.error;
+        check (*r.song, file.name.endsWith (".gpx"));
+    }
+}
+
 // The chord charts and the strummed charts, by seed, with their chart marks or without.
 std::vector<std::function<std::vector<SampleFile> (uint32_t, bool)>> songMakers()
 {
@@ -248,18 +263,7 @@ TEST (ChartSongs, EverySongHoldsEveryChartMarkItsFormatCarries)
 {
     const auto checks = chartChecks();
     for (const auto seed : seeds)
-    {
-        const auto files = chartSongs (seed, true);
-        ASSERT_EQ (files.size(), 2u);
-        EXPECT_EQ (files[0].name, "Chart" + juce::String (seed) + ".gp5");
-        EXPECT_EQ (files[1].name, "Chart" + juce::String (seed) + ".gpx");
-        for (const auto& file : files)
-        {
-            SCOPED_TRACE (file.name);
-            const bool gpx = file.name.endsWith (".gpx");
-            const auto r = readFile (file);
-            ASSERT_TRUE (r) << r.error;
-            const auto& song = *r.song;
+        forEachFormat (chartSongs (seed, true), "Chart" + juce::String (seed), [&] (const VKTabSong& song, bool gpx) {
             ASSERT_EQ (song.measureHeaders.size(), 16u);
             for (const auto& h : song.measureHeaders)
                 EXPECT_TRUE (h.timeSignature.numerator == 4 && h.timeSignature.denominator.value == 4) << "bar " << h.number;
@@ -275,8 +279,7 @@ TEST (ChartSongs, EverySongHoldsEveryChartMarkItsFormatCarries)
                 for (size_t t = 0; t < song.tracks.size(); ++t)
                     EXPECT_TRUE (check.holds (song.tracks[t], gpx)) << "missing: " << check.name << " (track " << t + 1 << ")";
             }
-        }
-    }
+        });
 }
 
 TEST (ChartSongs, TheStrummedChartIsASongbookChart)
@@ -288,18 +291,8 @@ TEST (ChartSongs, TheStrummedChartIsASongbookChart)
     // endings; the chord before a bar of 3/8 held into it.
     constexpr int down = 2, up = 1;
     for (const auto seed : seeds)
-    {
-        const auto files = strummedChart (seed, true);
-        ASSERT_EQ (files.size(), 2u);
-        EXPECT_EQ (files[0].name, "Strum" + juce::String (seed) + ".gp5");
-        EXPECT_EQ (files[1].name, "Strum" + juce::String (seed) + ".gpx");
-        for (const auto& file : files)
-        {
-            SCOPED_TRACE (file.name);
-            const bool gpx = file.name.endsWith (".gpx");
-            const auto r = readFile (file);
-            ASSERT_TRUE (r) << r.error;
-            const auto& headers = r.song->measureHeaders;
+        forEachFormat (strummedChart (seed, true), "Strum" + juce::String (seed), [&] (const VKTabSong& song, bool gpx) {
+            const auto& headers = song.measureHeaders;
             ASSERT_EQ (headers.size(), 16u);
             const auto markerOf = [&] (int bar) { return VKTabShownText (headers[(size_t) bar].markerName); };
             EXPECT_EQ (markerOf (0), "Intro");
@@ -312,7 +305,7 @@ TEST (ChartSongs, TheStrummedChartIsASongbookChart)
             EXPECT_TRUE (headers[11].timeSignature.numerator == 3 && headers[11].timeSignature.denominator.value == 8);
             EXPECT_TRUE (headers[12].timeSignature.numerator == 4 && markerOf (12) == "Outro");
 
-            for (const auto& track : r.song->tracks)
+            for (const auto& track : song.tracks)
             {
                 int beamed = 0;
                 for (size_t m = 0; m < track.measures.size(); ++m)
@@ -341,12 +334,13 @@ TEST (ChartSongs, TheStrummedChartIsASongbookChart)
                         named += chordOf (beat).isNotEmpty() ? 1 : 0;
                     }
                     if (! gpx && m != 11)
+                    {
                         EXPECT_EQ (named, 2) << where;
+                    }
                 }
                 EXPECT_GT (beamed, 100);
             }
-        }
-    }
+        });
 }
 
 TEST (ChartSongs, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers)

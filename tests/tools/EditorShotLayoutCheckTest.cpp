@@ -111,7 +111,10 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
         sung.tuplet = 3;
         sung.text = "sing";
         sung.chord = namedChord (GpVersion::v510, "Am", { 0, 1, 2, 2, 0, -1 });
-        sung.notes = { GpNote { 1, 0 } };
+        GpNote open;
+        open.string = 1;
+        open.fret = 0;
+        sung.notes = { open };
         auto triplet = sung;
         triplet.text.clear();
         triplet.chord.clear();

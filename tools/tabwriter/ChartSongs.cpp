@@ -182,6 +182,19 @@ std::vector<Kind> barKinds (juce::Random& random, int bars)
     return kinds;
 }
 
+// A beat of a chord shape, named, its strings moved down by `shift` (the nine-string track's
+// standard strings are its 2 to 7).
+ChartBeat chordBeat (const ChordShape& shape, int length, int shift)
+{
+    ChartBeat beat;
+    beat.length = length;
+    beat.chord = shape.name;
+    for (int s = 0; s < 6; ++s)
+        if (shape.frets[(size_t) s] >= 0)
+            beat.notes.push_back ({ s + 1 + shift, shape.frets[(size_t) s] });
+    return beat;
+}
+
 // Makes the bars of one track of some number of strings. Chord shapes stand on strings 1 to 6,
 // moved down by `shift` strings (the nine-string track's standard strings are its 2 to 7).
 class BarMaker
@@ -207,16 +220,7 @@ public:
     }
 
 private:
-    ChartBeat chord (const ChordShape& shape, int length)
-    {
-        ChartBeat beat;
-        beat.length = length;
-        beat.chord = shape.name;
-        for (int s = 0; s < 6; ++s)
-            if (shape.frets[(size_t) s] >= 0)
-                beat.notes.push_back ({ s + 1 + shift, shape.frets[(size_t) s] });
-        return beat;
-    }
+    ChartBeat chord (const ChordShape& shape, int length) { return chordBeat (shape, length, shift); }
 
     const ChordShape& anyChord (bool longName) { return longName ? pick (random, longChords) : pick (random, shortChords); }
 
@@ -631,14 +635,10 @@ std::vector<ChartHeader> strumHeaders (juce::Random& random)
 ChartBar strumBar (juce::Random& random, const ChartHeader& header, const ChordShape& first, const ChordShape& second,
                    const ChordShape* held, int shift)
 {
-    const auto chordBeat = [&] (const ChordShape& shape, int length, int at, bool named) {
-        ChartBeat beat;
-        beat.length = length;
-        if (named)
-            beat.chord = shape.name;
-        for (int s = 0; s < 6; ++s)
-            if (shape.frets[(size_t) s] >= 0)
-                beat.notes.push_back ({ s + 1 + shift, shape.frets[(size_t) s] });
+    const auto strummed = [&] (const ChordShape& shape, int length, int at, bool named) {
+        auto beat = chordBeat (shape, length, shift);
+        if (! named)
+            beat.chord.clear();
         for (auto& n : beat.notes)
             n.letRing = true;
         beat.stroke = at % quarter == 0 ? 2 : 1;
@@ -647,13 +647,13 @@ ChartBar strumBar (juce::Random& random, const ChartHeader& header, const ChordS
     ChartBar bar;
     if (header.numerator == 3)
     {
-        auto tied = chordBeat (*held, eighth, 0, false);
+        auto tied = strummed (*held, eighth, 0, false);
         tied.stroke = 0;
         for (auto& n : tied.notes)
             n.tied = true;
         bar.push_back (tied);
-        bar.push_back (chordBeat (second, eighth, eighth, true));
-        bar.push_back (chordBeat (second, eighth, 2 * eighth, false));
+        bar.push_back (strummed (second, eighth, eighth, true));
+        bar.push_back (strummed (second, eighth, 2 * eighth, false));
     }
     else
     {
@@ -663,7 +663,7 @@ ChartBar strumBar (juce::Random& random, const ChartHeader& header, const ChordS
         int at = 0;
         for (int i = 0; i < 8 && pattern[i] != 0; ++i)
         {
-            bar.push_back (chordBeat (at >= half ? second : first, pattern[i], at, at == 0 || at == half));
+            bar.push_back (strummed (at >= half ? second : first, pattern[i], at, at == 0 || at == half));
             at += pattern[i];
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/VKPluginController.h"
 #include "gui/tab/VKTabInk.h"
+#include "gui/tab/VKTabLayoutCheck.h"
 #include "gui/tab/VKTabStaffDrawing.h"
 #include "gui/tab/VKTabStripLayout.h"
 #include "tab/VKTabPlayer.h"
@@ -61,13 +62,7 @@ bool hasTuplets (const VKTabTrack& t)
 
 juce::String named (const VKTabMark& m)
 {
-    juce::String s = VKTabMark::nameOf (m.kind);
-    if (m.what.isNotEmpty())
-        s << " \"" << m.what << "\"";
-    s << " (bar " << (m.measure + 1);
-    if (m.beat >= 0)
-        s << ", beat " << (m.beat + 1);
-    return s + ")";
+    return VKTabLayoutCheck::nameOf (m) + " (" + VKTabLayoutCheck::placeOf (m) + ")";
 }
 } // namespace
 

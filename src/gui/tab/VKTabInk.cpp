@@ -241,7 +241,7 @@ void VKTabInkPainter::mark (const VKTabMark& m)
 {
     recording = m.kind != VKTabMark::none;
     if (recording)
-        items.push_back ({ m, {}, {} });
+        items.push_back ({ m, {}, {}, {} });
 }
 
 void VKTabInkPainter::add (const std::vector<juce::Rectangle<int>>& ink)

@@ -55,23 +55,6 @@ Problem problemOf (const Item& a, const Item& b, int gap, const juce::String& wh
     return later (a.mark, b.mark) || ! later (b.mark, a.mark) ? Problem { a, b, gap, what } : Problem { b, a, gap, what };
 }
 
-juce::String placeOf (const VKTabMark& m)
-{
-    juce::String s = "bar " + juce::String (m.measure + 1);
-    if (m.beat >= 0)
-        s << ", beat " << (m.beat + 1);
-    if (m.string > 0)
-        s << ", string " << m.string;
-    return s;
-}
-
-juce::String nameOf (const VKTabMark& m)
-{
-    juce::String s = VKTabMark::nameOf (m.kind);
-    if (m.what.isNotEmpty())
-        s << " \"" << m.what << "\"";
-    return s;
-}
 } // namespace
 
 Paper paperNeeded (const Item& a, const Item& b)
@@ -266,6 +249,24 @@ Result checkStrip (const VKTabStripLayout::Strip& strip, bool fourStrings)
     drawing.fourStrings = fourStrings;
     drawing.drawStrip();
     return check (painter.items);
+}
+
+juce::String placeOf (const VKTabMark& m)
+{
+    juce::String s = "bar " + juce::String (m.measure + 1);
+    if (m.beat >= 0)
+        s << ", beat " << (m.beat + 1);
+    if (m.string > 0)
+        s << ", string " << m.string;
+    return s;
+}
+
+juce::String nameOf (const VKTabMark& m)
+{
+    juce::String s = VKTabMark::nameOf (m.kind);
+    if (m.what.isNotEmpty())
+        s << " \"" << m.what << "\"";
+    return s;
 }
 
 juce::String describe (const Problem& p, int track)

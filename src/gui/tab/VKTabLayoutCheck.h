@@ -60,4 +60,8 @@ Result checkStrip (const VKTabStripLayout::Strip& strip, bool fourStrings = fals
 // One line for a problem: "track T, bar B, beat N, string S: ..." (bars and beats counted from 1
 // as the strip numbers them; the track as --track takes it).
 juce::String describe (const Problem& problem, int track);
+// A mark's place ("bar B, beat N, string S", each where it has one) and its name with its text
+// ("chord name \"Am\"").
+juce::String placeOf (const VKTabMark& mark);
+juce::String nameOf (const VKTabMark& mark);
 } // namespace VKTabLayoutCheck

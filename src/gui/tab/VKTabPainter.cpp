@@ -127,11 +127,11 @@ void VKGraphicsPainter::textInRows (const juce::String& s, int x, int y, int w, 
     g.drawText (s, x, y, w, h, j, false);
 }
 
-void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
+juce::Path VKTabPainter::halfEllipsePath (float cx, float cy, float rx, float ry, bool upper)
 {
-    if (rx <= 0.0f || ry <= 0.0f)
-        return;
     juce::Path p;
+    if (rx <= 0.0f || ry <= 0.0f)
+        return p;
     // Angles run clockwise from 12 o'clock: the upper half from 9 over 12 to 3 o'clock, the
     // lower one from 3 under 6 to 9 o'clock.
     const float half = juce::MathConstants<float>::halfPi;
@@ -139,7 +139,13 @@ void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, boo
         p.addCentredArc (cx, cy, rx, ry, 0.0f, -half, half, true);
     else
         p.addCentredArc (cx, cy, rx, ry, 0.0f, half, 3.0f * half, true);
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    return p;
+}
+
+void VKGraphicsPainter::halfEllipse (float cx, float cy, float rx, float ry, bool upper)
+{
+    if (const auto p = halfEllipsePath (cx, cy, rx, ry, upper); ! p.isEmpty())
+        g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 
 void VKGraphicsPainter::strokePath (const juce::Path& path, float width)

@@ -156,6 +156,8 @@ public:
     void dashedLine (float x1, float x2, float y, float dash, float gap, float width);
     // A vertical dashed line a pixel wide at x, from y1 up to y2 (y2 < y1), starting with a dash.
     void dashedVertical (float x, float y1, float y2, float dash, float gap);
+    // The path of halfEllipse: empty for no radius.
+    static juce::Path halfEllipsePath (float cx, float cy, float rx, float ry, bool upper);
 };
 
 // Paints into a juce::Graphics.

@@ -986,7 +986,7 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
             // the string line within its row: 2 rows clear of the numbers of the string below. It
             // passes behind a time signature or a repeat's dots between the two.
             const int left = tieStart (*from, note.string);
-            const int right = juce::jmin (x, endBefore (beat, note.string, previousBeat) - slideGap);
+            const int right = tieEnd (beat, note.string, previousBeat);
             const int L = VKTabStaffDrawingDetail::stringY (s);
             // The strip's layout gives a tie from the beat before its 6 columns; a tie from
             // further back with less room is drawn as long as it can be.
@@ -1041,6 +1041,11 @@ int VKTabStaffDrawing::endBefore (const VKTabBeat& beat, int string, const VKTab
     if (! strum.isEmpty() && strum.getY() < L + 5 && strum.getBottom() > L - 5)
         return strum.getX();
     return std::numeric_limits<int>::max() / 2;
+}
+
+int VKTabStaffDrawing::tieEnd (const VKTabBeat& to, int string, const VKTabBeat* before) const
+{
+    return juce::jmin (to.layoutX, endBefore (to, string, before) - slideGap);
 }
 
 int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
@@ -1279,7 +1284,7 @@ int VKTabStaffDrawing::strumColumn (const VKTabBeat& beat, const VKTabBeat* befo
         if (const auto slide = slideColumns (beat, note, before))
         {
             const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
-            marks.push_back (juce::Rectangle<int>::leftTopRightBottom (slide->getStart() - 1, L - 3, slide->getEnd() + 1, L + 4));
+            marks.push_back (slideBox (*slide, L));
         }
     }
     int column = beat.layoutX - slideGap - 1;
@@ -1362,10 +1367,14 @@ void VKTabStaffDrawing::drawSlide (const VKTabBeat& beat, const VKTabNote& note)
     const int type = note.effect.slideType;
     const bool falling = type == 2 || type == 5;
     const int L = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
-    const int x1 = columns->getStart(), x2 = columns->getEnd();
     mark (VKTabMark::slide, note.string);
-    slideStroke (p, (float) x1, (float) x2, L, ! falling);
-    beatMarks.push_back (juce::Rectangle<int>::leftTopRightBottom (x1 - 1, L - 3, x2 + 1, L + 4));
+    slideStroke (p, (float) columns->getStart(), (float) columns->getEnd(), L, ! falling);
+    beatMarks.push_back (slideBox (*columns, L));
+}
+
+juce::Rectangle<int> VKTabStaffDrawing::slideBox (juce::Range<int> columns, int L)
+{
+    return juce::Rectangle<int>::leftTopRightBottom (columns.getStart() - 1, L - 3, columns.getEnd() + 1, L + 4);
 }
 
 void VKTabStaffDrawing::slideStroke (VKTabPainter& to, float x1, float x2, int L, bool rising)
@@ -1397,10 +1406,7 @@ public:
     void text (const juce::String&, int, int, int, int, juce::Justification) override {}
     void halfEllipse (float cx, float cy, float rx, float ry, bool upper) override
     {
-        if (rx <= 0.0f || ry <= 0.0f)
-            return;
-        const float half = juce::MathConstants<float>::halfPi;
-        path.addCentredArc (cx, cy, rx, ry, 0.0f, upper ? -half : half, upper ? half : 3.0f * half, true);
+        path.addPath (halfEllipsePath (cx, cy, rx, ry, upper));
     }
     void strokePath (const juce::Path& more, float) override { path.addPath (more); }
     void image (const juce::Image&, int, int) override {}
@@ -1676,8 +1682,7 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
     for (const auto& now : beat.voices[0].notes)
         if (now.tiedDestination && tiedFrom (now) == &previous)
         {
-            const int end = juce::jmin (beat.layoutX, endBefore (beat, now.string, &previous) - slideGap);
-            wanted = juce::jmax (wanted, shortestTie - (end - tieStart (previous, now.string)));
+            wanted = juce::jmax (wanted, shortestTie - (tieEnd (beat, now.string, &previous) - tieStart (previous, now.string)));
         }
     return wanted;
 }

@@ -162,6 +162,8 @@ private:
     juce::String beatLabels (const VKTabBeat& beat) const;
     // A slide's stroke between two columns, within its string's row.
     void slideStroke (VKTabPainter& to, float x1, float x2, int lineY, bool rising);
+    // The rows and columns a slide's stroke between these columns takes on its string's row.
+    static juce::Rectangle<int> slideBox (juce::Range<int> columns, int lineY);
     // A note's number with the box behind it (empty for a tied note, which shows none).
     juce::Rectangle<int> ownNumber (const VKTabBeat& beat, const VKTabNote& note) const;
     // The ink of the beat's accent, staccato dot or fade-in sign, or none.
@@ -178,6 +180,8 @@ private:
     // rows from `rowsAbove` over the string line to 5 under it. A tie's start, which bows down.
     int startAfter (const VKTabBeat& from, int string, int rowsAbove, const std::vector<juce::Rectangle<int>>& arrows) const;
     int tieStart (const VKTabBeat& from, int string) const;
+    // The column a tie into `to` ends at: the beat's, or 2 columns before its strum arrow.
+    int tieEnd (const VKTabBeat& to, int string, const VKTabBeat* before) const;
     // The inks of the bend arrows a beat draws.
     std::vector<juce::Rectangle<int>> arrowsOf (const VKTabBeat& beat) const;
     // The beat before the one being drawn, while it is drawn.
