@@ -475,7 +475,6 @@ void VKGP3Reader::readBeatEffects (VKTabByteStream& stream, VKTabBeat& beat, VKT
         if (type == 0)
         {
             // This type byte is the tremolo bar's own: only its value follows.
-            beat.effect.tremoloBarType = type;
             readTremoloBar (stream, beat.effect);
         }
         else
@@ -761,27 +760,51 @@ void VKGP3Reader::readNoteEffects (VKTabByteStream& stream, VKTabNoteEffect& eff
         readGrace (stream, effect);
 }
 
-void VKGP3Reader::readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points)
+std::vector<VKTabBendPoint> VKGP3Reader::readBendPointsInHundredths (VKTabByteStream& stream, int count)
 {
     count = checkedCount (stream, count, 9, "bend points");
-    points.reserve (points.size() + (size_t) count);
+    std::vector<VKTabBendPoint> points;
+    points.reserve ((size_t) count);
     for (int i = 0; i < count; ++i)
     {
         VKTabBendPoint point;
         // Positions run 0..1200; a file's wilder numbers are held to that range.
         point.position = (int32_t) std::clamp<int64_t> ((int64_t) stream.readInt() * 20, 0, 1200);
-        point.value = stream.readInt() / 25;
+        point.value = stream.readInt();
         point.vibrato = stream.readByte() > 0;
+        points.push_back (point);
+    }
+    return points;
+}
+
+void VKGP3Reader::appendInQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points)
+{
+    points.reserve (points.size() + hundredths.size());
+    for (auto point : hundredths)
+    {
+        point.value /= 25;
         points.push_back (point);
     }
 }
 
+void VKGP3Reader::readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points)
+{
+    appendInQuarterTones (readBendPointsInHundredths (stream, count), points);
+}
+
+// A bend: the type byte and amount the file stores, then the points. The points are what is
+// played, so the bend takes the type and amount they make (the stored ones where it has none).
 void VKGP3Reader::readBend (VKTabByteStream& stream, VKTabNoteEffect& effect)
 {
     effect.bend = true;
-    effect.bendType = stream.readByte();
-    effect.bendValue = stream.readInt();
-    readBendPoints (stream, stream.readInt(), effect.bendPoints);
+    VKTabBendTypeAndAmount stored;
+    stored.type = stream.readByte();
+    stored.amount = stream.readInt();
+    const auto points = readBendPointsInHundredths (stream, stream.readInt());
+    const auto bend = VKTabBendOf (points, stored);
+    effect.bendType = bend.type;
+    effect.bendValue = bend.amount;
+    appendInQuarterTones (points, effect.bendPoints);
 }
 
 void VKGP3Reader::readGrace (VKTabByteStream& stream, VKTabNoteEffect& effect)

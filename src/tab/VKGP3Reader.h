@@ -91,7 +91,13 @@ protected:
                            VKTabNoteEffect& effect, bool guitarPro5);
     // The fret rules and the tie inheritance shared by the note steps of all versions.
     void finishNoteValue (VKTabByteStream& stream, VKTabNote& note, VKTabTrack& track, int fretByte);
+    // count bend or tremolo-bar points as the file stores them, their values in hundredths of a
+    // tone; positions run 0..1200.
+    std::vector<VKTabBendPoint> readBendPointsInHundredths (VKTabByteStream& stream, int count);
+    // count points appended to `points` with their values in quarter tones, as the model keeps them.
     void readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points);
+    // Points whose values are in hundredths of a tone appended to `points` in quarter tones.
+    static void appendInQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points);
     void checkedTimeSignatureByte (VKTabByteStream& stream, int32_t& target);
     // What every version's measure header starts with: number, start and tempo, and the time
     // signature bytes its flags 0x01 and 0x02 announce, kept in `running` for the next measures.

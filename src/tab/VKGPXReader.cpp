@@ -358,13 +358,6 @@ struct BendShape
         }
     }
 
-    // The bend's amount as the other formats state it: the highest of the points appendTo keeps.
-    int32_t highestHundredths() const
-    {
-        const auto kept = keptHundredths();
-        return std::max_element (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.value < b.value; })->value;
-    }
-
     // A whammy bar's amount as the other formats state it: the furthest of the kept points from
     // rest, up or down, as a positive number.
     int32_t furthestHundredths() const
@@ -375,25 +368,6 @@ struct BendShape
         return furthest;
     }
 };
-
-// The bend type Guitar Pro 4 and 5 files give the shape of these points (values in hundredths
-// of a tone), so a score document's bend draws the sign theirs would: from rest, a bend (1) or,
-// where it comes back down at all (to rest or part of the way), a bend and release (2); from a
-// bent start, a pre-bend (4) or, where it ends lower than it started, a pre-bend and release (5).
-// A document's bend has no point for a second rise (3).
-int32_t bendTypeOf (const std::vector<VKTabBendPoint>& points)
-{
-    constexpr int32_t bend = 1, bendAndRelease = 2, preBend = 4, preBendAndRelease = 5;
-    if (points.empty())
-        return bend;
-    const int64_t start = points.front().value, end = points.back().value;
-    if (start > 0)
-        return end < start ? preBendAndRelease : preBend;
-    int64_t highest = 0;
-    for (const auto& p : points)
-        highest = std::max<int64_t> (highest, p.value);
-    return highest > 0 && end < highest ? bendAndRelease : bend;
-}
 
 int noteValueOf (const juce::String& text)
 {
@@ -962,9 +936,11 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                 }
                 if (bended)
                 {
+                    // A document stores only the points: the bend's type and amount are those they make.
                     bend.appendTo (effect.bendPoints);
-                    effect.bendValue = bend.highestHundredths();
-                    effect.bendType = bendTypeOf (bend.keptHundredths());
+                    const auto typed = VKTabBendOf (bend.keptHundredths(), {});
+                    effect.bendType = typed.type;
+                    effect.bendValue = typed.amount;
                 }
             }
             else if (tag == "AntiAccent")

@@ -89,3 +89,40 @@ int32_t VKTabWhammyTypeOf (const std::vector<VKTabBendPoint>& points)
         return end < start ? dive : rise;
     return start < 0 ? dive : rise;
 }
+
+// A bend from rest is read from its runs of rises and falls, neighbouring points of one value
+// taken as one and a point below rest as rest (a string bends up only): rises alone, or none,
+// make a bend (1); a rise and a fall, to rest or part of the way, a bend and release (2); a rise,
+// a fall and a rise again a bend, release and bend (3). A curve of more runs takes the nearer of
+// the two: a bend and release where it ends falling, a bend, release and bend where it ends
+// rising. A bend from a bent start is a pre-bend (4), held or bent further, or a pre-bend and
+// release (5) where it ends lower than it started. The amount is the curve's highest point.
+VKTabBendTypeAndAmount VKTabBendOf (const std::vector<VKTabBendPoint>& points, VKTabBendTypeAndAmount stored)
+{
+    constexpr int32_t bend = 1, bendAndRelease = 2, bendReleaseBend = 3, preBend = 4, preBendAndRelease = 5;
+    if (points.empty())
+        return stored;
+    const int32_t highest = std::max_element (points.begin(), points.end(),
+                                              [] (const auto& a, const auto& b) { return a.value < b.value; })->value;
+    const int32_t start = points.front().value, end = points.back().value;
+    if (start > 0)
+        return { end < start ? preBendAndRelease : preBend, highest };
+
+    int runs = 0;
+    bool lastRises = false;
+    int32_t previous = 0;
+    for (const auto& point : points)
+    {
+        const int32_t value = std::max<int32_t> (point.value, 0);
+        if (value == previous)
+            continue;
+        const bool rises = value > previous;
+        if (runs == 0 || rises != lastRises)
+            ++runs;
+        lastRises = rises;
+        previous = value;
+    }
+    if (runs <= 1)
+        return { bend, highest };
+    return { lastRises ? bendReleaseBend : bendAndRelease, highest };
+}

@@ -329,3 +329,16 @@ juce::String VKTabShownText (const juce::String& stored);
 // 4 and 5 files state it; for the formats that store only the points (score documents, Guitar
 // Pro 3's tremolo bar).
 int32_t VKTabWhammyTypeOf (const std::vector<VKTabBendPoint>& points);
+
+// A bend's type (1 bend, 2 bend and release, 3 bend, release and bend, 4 pre-bend, 5 pre-bend
+// and release) and amount in hundredths of a tone (100 = a full tone).
+struct VKTabBendTypeAndAmount
+{
+    int32_t type = 1;
+    int32_t amount = 0;
+};
+
+// The type and amount of the bend these points make (values in hundredths of a tone, as the files
+// store them), so that a bend's sign shows what is played; every reader types its bends here.
+// Without points, the stored type and amount are kept.
+VKTabBendTypeAndAmount VKTabBendOf (const std::vector<VKTabBendPoint>& points, VKTabBendTypeAndAmount stored);

@@ -1,3 +1,4 @@
+#include "TabDump.h"
 #include "TabTestSupport.h"
 
 using namespace TabTest;
@@ -603,6 +604,44 @@ TEST (GuitarProReader, GraceNotesSoundBeforeOrOnTheBeatWithTheirTransition)
         EXPECT_EQ (e.graceOnBeat, c.onBeat) << what;
         EXPECT_EQ (e.graceTransition, c.transition) << what;
         EXPECT_EQ (e.graceDuration, c.duration) << what;
+    }
+}
+
+TEST (GuitarProReader, ABendTakesTheTypeAndAmountItsPointsMakeNotTheStoredOnes)
+{
+    // A file stores a bend's type byte and amount beside its points, and they can disagree; the
+    // points are what is played, so the bend shows the type and amount they make. A bend without
+    // points keeps what the file stores. Types: 1 bend, 2 bend and release, 4 pre-bend, 5 pre-bend
+    // and release; points at positions 0..60 with values in hundredths of a tone.
+    struct Case { const char* what; int storedType, storedAmount; std::vector<std::pair<int, int>> points; const char* dumped; };
+    const Case cases[] = {
+        { "stored as a full bend, up a half tone and back", 1, 100, { { 0, 0 }, { 30, 50 }, { 60, 0 } },
+          "\"bend\": [[0, 0], [600, 2], [1200, 0]], \"bendType\": 2, \"bendValue\": 50" },
+        { "stored as bend, release and bend, up a tone and back", 3, 100, { { 0, 0 }, { 15, 100 }, { 30, 100 }, { 60, 0 } },
+          "\"bend\": [[0, 0], [300, 4], [600, 4], [1200, 0]], \"bendType\": 2, \"bendValue\": 100" },
+        { "stored as a full bend, up a tone and a quarter", 1, 100, { { 0, 0 }, { 30, 125 }, { 60, 125 } },
+          "\"bend\": [[0, 0], [600, 5], [1200, 5]], \"bendType\": 1, \"bendValue\": 125" },
+        { "stored as a pre-bend held, released by a quarter tone", 4, 100, { { 0, 100 }, { 30, 100 }, { 60, 75 } },
+          "\"bend\": [[0, 4], [600, 4], [1200, 3]], \"bendType\": 5, \"bendValue\": 100" },
+        { "stored as the points make it", 1, 100, { { 0, 0 }, { 30, 100 }, { 60, 100 } },
+          "\"bend\": [[0, 0], [600, 4], [1200, 4]], \"bendType\": 1, \"bendValue\": 100" },
+        { "without points", 2, 150, {}, "\"bend\": [], \"bendType\": 2, \"bendValue\": 150" },
+    };
+    for (const auto version : { GpVersion::v3, GpVersion::v4, GpVersion::v510 })
+    {
+        std::vector<std::vector<GpBeat>> bars;
+        for (const auto& c : cases)
+            bars.push_back ({ withNoteEffects (quarter (3, 7), bendEffect (version, c.storedType, c.storedAmount, c.points)) });
+        const auto r = readSong (simpleSong (version, bars));
+        ASSERT_TRUE (r) << formatOf (version) << ": " << r.error;
+
+        juce::StringArray played;
+        for (const auto& line : juce::StringArray::fromLines (GrwTabDump::toJson (r)))
+            if (line.contains ("\"voice\": 0,") && line.contains ("\"rest\": false"))
+                played.add (line);
+        ASSERT_EQ (played.size(), (int) std::size (cases)) << formatOf (version);
+        for (int i = 0; i < played.size(); ++i)
+            EXPECT_TRUE (played[i].contains (cases[i].dumped)) << formatOf (version) << ", " << cases[i].what << ":\n  " << played[i];
     }
 }
 

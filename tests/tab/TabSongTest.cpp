@@ -55,6 +55,16 @@ std::vector<std::pair<int, int>> links (const std::vector<VKTabBeam>& list)
     return out;
 }
 
+// Points spread evenly over the note, with these values in hundredths of a tone.
+std::vector<VKTabBendPoint> curve (std::initializer_list<int32_t> hundredths)
+{
+    std::vector<VKTabBendPoint> points;
+    const auto last = std::max<int32_t> (1, (int32_t) hundredths.size() - 1);
+    for (const auto value : hundredths)
+        points.push_back ({ (int32_t) points.size() * 1200 / last, value, false });
+    return points;
+}
+
 std::vector<int> beamIndices (const VKTabMeasure& m)
 {
     std::vector<int> out;
@@ -133,6 +143,40 @@ TEST (TabSong, BeatSummaryFlagsOnlyRise)
     EXPECT_TRUE (beat.hasDeadNote);
     EXPECT_EQ (beat.deadNoteVelocity, 47);
     EXPECT_FALSE (beat.hasBend);
+}
+
+// Types: 1 bend, 2 bend and release, 3 bend, release and bend, 4 pre-bend, 5 pre-bend and release.
+TEST (TabSong, ABendTakesTheTypeAndAmountItsCurveMakes)
+{
+    struct Case { const char* shape; std::vector<VKTabBendPoint> points; int type; int amount; };
+    const Case cases[] = {
+        { "rises only", curve ({ 0, 50, 100 }), 1, 100 },
+        { "rises and holds", curve ({ 0, 150, 150, 150 }), 1, 150 },
+        { "rises, holds and releases to rest", curve ({ 0, 100, 100, 0, 0 }), 2, 100 },
+        { "releases part of the way", curve ({ 0, 200, 150 }), 2, 200 },
+        { "rises, falls and rises again", curve ({ 0, 100, 0, 100 }), 3, 100 },
+        { "rises again higher after a part-way release", curve ({ 0, 100, 50, 150 }), 3, 150 },
+        { "rises and falls twice, ending on a fall", curve ({ 0, 100, 0, 100, 25 }), 2, 100 },
+        { "rises and falls twice and rises, ending on a rise", curve ({ 0, 50, 0, 100, 0, 75 }), 3, 100 },
+        { "never rises", curve ({ 0, 0 }), 1, 0 },
+        { "a dip below rest is rest", curve ({ 0, -50, 0, 100 }), 1, 100 },
+        { "pre-bend held", curve ({ 100, 100 }), 4, 100 },
+        { "pre-bend released part of the way", curve ({ 100, 100, 75 }), 5, 100 },
+        { "pre-bend released to rest", curve ({ 50, 0 }), 5, 50 },
+        { "pre-bend bent further", curve ({ 100, 200 }), 4, 200 },
+        { "pre-bend released and bent again, ending lower", curve ({ 100, 0, 50 }), 5, 100 },
+        { "pre-bend released and bent again, ending where it started", curve ({ 100, 0, 100 }), 4, 100 },
+        { "pre-bend released and bent again, ending higher", curve ({ 100, 50, 150 }), 4, 150 },
+        { "no points: the stored type and amount", {}, 0, -1 },
+    };
+    // A stored type and amount no curve makes: a case that keeps them fails.
+    const VKTabBendTypeAndAmount stored { 0, -1 };
+    for (const auto& c : cases)
+    {
+        const auto bend = VKTabBendOf (c.points, stored);
+        EXPECT_EQ (bend.type, c.type) << c.shape;
+        EXPECT_EQ (bend.amount, c.amount) << c.shape;
+    }
 }
 
 TEST (TabBeams, BeamsTupletGroupsAndSwingPairs)

@@ -47,6 +47,8 @@ juce::String noteJson (const VKTabNote& note)
     s << "{\"string\": " << note.string << ", \"fret\": " << note.value << ", \"velocity\": " << note.velocity
       << ", \"tie\": " << boolean (note.tiedDestination) << ", \"dead\": " << boolean (e.deadNote)
       << ", \"ghost\": " << boolean (e.ghost) << ", \"bend\": " << (e.bend ? points (e.bendPoints) : "null")
+      << ", \"bendType\": " << (e.bend ? juce::String (e.bendType) : "null")
+      << ", \"bendValue\": " << (e.bend ? juce::String (e.bendValue) : "null")
       << ", \"slide\": " << (e.slide ? juce::String (e.slideType) : "null") << ", \"hammer\": " << boolean (e.hammer)
       << ", \"harmonic\": "
       << (e.harmonic ? "{\"type\": " + juce::String (e.harmonicType) + ", \"data\": " + juce::String (e.harmonicData) + "}" : "null")

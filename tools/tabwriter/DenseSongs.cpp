@@ -8,6 +8,8 @@
 
 #include <array>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace GrwTabWriter
 {
@@ -212,10 +214,20 @@ GpNote gpNote (const DenseNote& d)
         case Effect::bendPair:
         {
             first |= 0x01;
+            // Points that make the stored type, as a player's curve does: the reader types a
+            // bend by its curve.
             const int type = 1 + v % 5, amount = bendAmounts[(v / 5) % 8];
-            after.byte ((uint8_t) type).int32 (amount).int32 (2);
-            after.int32 (0).int32 (type >= 4 ? amount : 0).byte (0);
-            after.int32 (60).int32 (type == 2 || type == 5 ? 0 : amount).byte (0);
+            static const std::vector<std::pair<int, bool>> curves[] = {
+                { { 0, false }, { 60, true } },                                   // bend
+                { { 0, false }, { 30, true }, { 60, false } },                    // bend and release
+                { { 0, false }, { 20, true }, { 40, false }, { 60, true } },      // bend, release and bend
+                { { 0, true }, { 60, true } },                                    // pre-bend
+                { { 0, true }, { 60, false } },                                   // pre-bend and release
+            };
+            const auto& curve = curves[type - 1];
+            after.byte ((uint8_t) type).int32 (amount).int32 ((int) curve.size());
+            for (const auto& [position, bent] : curve)
+                after.int32 (position).int32 (bent ? amount : 0).byte (0);
             break;
         }
         // Every third grace dead (its flag; the fret byte is then not shown).

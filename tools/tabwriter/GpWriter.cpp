@@ -14,6 +14,14 @@ void writeChannels (GpBytes& out)
     for (int i = 0; i < 64; ++i)
         out.int32 (25).bytes ({ 127, 64, 0, 0, 0, 0 }).zeros (2);
 }
+
+// A bend's or a whammy bar's type byte, amount and points, without vibrato.
+void writeBendShape (GpBytes& out, int type, int amount, const std::vector<std::pair<int, int>>& points)
+{
+    out.byte (type).int32 (amount).int32 ((int) points.size());
+    for (const auto& [position, value] : points)
+        out.int32 (position).int32 (value).byte (0);
+}
 } // namespace
 
 juce::String versionText (GpVersion version)
@@ -113,9 +121,18 @@ std::vector<uint8_t> tempoChange (GpVersion version, int tempo)
 std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points)
 {
     GpBytes out;
-    out.byte (0).byte (0x04).byte (type).int32 (amount).int32 ((int) points.size());
-    for (const auto& [position, value] : points)
-        out.int32 (position).int32 (value).byte (0);
+    out.byte (0).byte (0x04);
+    writeBendShape (out, type, amount, points);
+    return out.data();
+}
+
+std::vector<uint8_t> bendEffect (GpVersion version, int type, int amount, const std::vector<std::pair<int, int>>& points)
+{
+    GpBytes out;
+    out.byte (0x01);
+    if (version != GpVersion::v3)
+        out.byte (0);
+    writeBendShape (out, type, amount, points);
     return out.data();
 }
 

@@ -98,6 +98,12 @@ std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
 // a position 0..60 and a value in hundredths of a tone.
 std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points);
 
+// The note-effect bytes of a bend alone, for GpNote::effects: the type byte (1 bend ... 5 pre-bend
+// and release) and the amount in hundredths of a tone as the file states them, which need not be
+// the ones the points make, and the points, each a position 0..60 and a value in hundredths of a
+// tone.
+std::vector<uint8_t> bendEffect (GpVersion version, int type, int amount, const std::vector<std::pair<int, int>>& points);
+
 // The chord bytes of a named chord diagram (Guitar Pro 4 and 5), for GpBeat::chord: the name
 // (up to 21 bytes) and the frets of strings 1 to 7, string 1 first (-1 or none: not played). The
 // readers keep a diagram only when it plays at least one string.
