@@ -141,7 +141,7 @@ TEST (TabLayoutCheck, AChordChartLaysItsBeatsWhereThePlainSongDoes)
             ASSERT_EQ (chart.size(), plain.size()) << charts[f].name;
             for (size_t t = 0; t < chart.size(); ++t)
             {
-                lifted += (int) chart[t].lifts.rows.size();
+                lifted += (int) chart[t].lifts.pixels.size();
                 chartWidth += chart[t].track.layoutWidth;
                 plainWidth += plain[t].track.layoutWidth;
                 // The names at their own rows, where the layout places beats (it lifts afterwards).
@@ -512,6 +512,11 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         i.mark.between = true;
         return i;
     };
+    // A tie on string 3 drawn in two pieces either side of what it passes, and its note's number
+    // in parentheses 3 columns after its end.
+    auto behind = between (item (VKTabMark::tie, 3, { 90, 63, 11, 4 }));
+    behind.ink.push_back ({ 115, 63, 15, 4 });
+    const auto tiedNumber = item (VKTabMark::number, 3, { 133, 59, 14, 9 });
     struct Case
     {
         const char* what;
@@ -564,11 +569,13 @@ TEST (TabLayoutCheck, AsksThePaperTheEyeNeedsAtFullSize)
         { "beat text beside a marker name", { item (VKTabMark::markerName, 0, { 100, 2, 30, 8 }), item (VKTabMark::beatText, 0, { 133, 2, 30, 8 }) }, "too close" },
         { "repeat count two rows over a measure number", { item (VKTabMark::repeatCount, 0, { 90, 17, 12, 9 }), item (VKTabMark::measureNumber, 0, { 97, 28, 6, 9 }) }, nullptr },
         // A tie, arc or stroke passes a time signature or a repeat's dots with 2 pixels of paper:
-        // through its digits it reads as a struck-out "3".
-        { "tie through a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 60, 8, 12 }) }, "overlap" },
-        { "tie a row over a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }) }, "too close" },
-        { "tie passing behind a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 11, 4 })), between (item (VKTabMark::tie, 3, { 115, 63, 15, 4 })),
-                                                   item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }) }, nullptr },
+        // through its digits it reads as a struck-out "3". A tie that passes one ends at its
+        // note's number, "(0)": at a beat showing none it reads as a slur into the "3".
+        { "tie through a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 60, 8, 12 }), tiedNumber }, "overlap" },
+        { "tie a row over a time signature", { between (item (VKTabMark::tie, 3, { 90, 63, 40, 4 })), item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }), tiedNumber }, "too close" },
+        { "tie behind a time signature to a beat without its number", { behind, item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }) }, "ends at no number" },
+        { "tie behind a time signature to its number", { behind, item (VKTabMark::timeSignature, 0, { 104, 68, 8, 12 }), tiedNumber }, nullptr },
+        { "tie behind repeat dots to a beat without its number", { behind, item (VKTabMark::repeatDots, 0, { 105, 56, 5, 5 }) }, "ends at no number" },
         { "slide a pixel from repeat dots", { between (item (VKTabMark::slide, 4, { 90, 70, 13, 7 })), item (VKTabMark::repeatDots, 0, { 104, 70, 5, 5 }) }, "too close" },
         // Names and texts keep 2 rows from an ending's bracket line over them, as from other
         // texts; its own numbers, and labels and amounts beside them, stand a row under it.
@@ -618,6 +625,48 @@ const Item* find (const std::vector<Item>& items, VKTabMark::Kind kind, int beat
         if (i.mark.kind == kind && i.mark.beat == beat && ! i.ink.empty())
             return &i;
     return nullptr;
+}
+
+TEST (TabLayoutCheck, ATieThatPassesASignEndsAtItsNumber)
+{
+    // An open string tied from a bar's last beat into the next bar's first: where a new time
+    // signature or a repeat's dots stand between them, the tied note shows "(0)" after them and
+    // the tie ends there; without, the tie shows no number. Either way the check finds nothing.
+    GrwLookRegistry::get();
+    struct Case { const char* what; int numerator; bool repeatOpen; bool number; };
+    const Case cases[] = {
+        { "into the same time signature", 4, false, false },
+        { "into a bar of 3/8", 3, false, true },
+        { "over a repeat's opening", 4, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto tied = makeNote (3, 0);
+        tied.tiedDestination = true;
+        tied.tiedMeasure = 0;
+        tied.tiedBeat = 1;
+        auto next = makeMeasure (110, 2, { makeBeat (150, 8, { tied }), makeBeat (180, 8, { makeNote (3, 3) }) });
+        next.header.timeSignature.numerator = c.numerator;
+        next.header.timeSignature.denominator.value = c.numerator == 4 ? 4 : 8;
+        next.header.repeatOpen = c.repeatOpen;
+        const auto track = makeTrack ({ makeMeasure (20, 1, { makeBeat (40, 4, { makeNote (3, 2) }), makeBeat (80, 4, { makeNote (3, 0) }) }), next }, 240);
+        const auto strip = VKTabStripLayout::laidOut (track, false);
+        const auto items = drawnLaidOut (strip);
+        const auto* tie = find (items, VKTabMark::tie, 0);
+        const Item* number = nullptr;
+        for (const auto& i : items)
+            if (i.mark.kind == VKTabMark::number && i.mark.measure == 1 && i.mark.beat == 0)
+                number = &i;
+        ASSERT_NE (tie, nullptr) << c.what;
+        EXPECT_EQ (number != nullptr, c.number) << c.what;
+        if (number != nullptr)
+        {
+            EXPECT_EQ (number->mark.what, "(0)") << c.what;
+            EXPECT_EQ (number->bounds().getX() - tie->bounds().getRight(), VKTabStaffDrawing::slideGap) << c.what;
+        }
+        const auto result = VKTabLayoutCheck::check (items);
+        EXPECT_TRUE (result.problems.empty()) << c.what << ": " << VKTabLayoutCheck::describe (result.problems[0], 0);
+    }
 }
 
 TEST (TabLayoutCheck, MarksAboveTheStaffThatWouldTouchGetRowsOfTheirOwn)

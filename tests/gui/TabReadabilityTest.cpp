@@ -752,6 +752,50 @@ TEST (TabReadability, AmountsSignsAndArrowsReadAtFullSize)
     }
 }
 
+TEST (TabReadability, ThePlaybackBoxKeepsPaperFromTheMarkerNameOverIt)
+{
+    // The first beat of a marked measure, played: the box around it stands under the marker's
+    // name beside the measure number, a row of paper below the name's descenders.
+    GrwLookRegistry::get();
+    auto marked = makeMeasure (100, 2, { makeBeat (118, 4, { makeNote (2, 5), makeNote (3, 7) }), makeBeat (150, 4, { makeNote (2, 3) }) });
+    marked.header.markerName = " gypsy jig";
+    const auto track = makeTrack ({ makeMeasure (20, 1, { makeBeat (40, 4, { makeNote (1, 3) }) }), marked }, 300);
+    juce::Image image (juce::Image::ARGB, track.layoutWidth, 180, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (paperArgb));
+        VKGraphicsPainter painter (g);
+        VKTabStaffDrawing drawing (painter, track);
+        drawing.currentBeat = &track.measures[1].beats[0];
+        drawing.drawStrip();
+    }
+    // The box's top edge: the first black pixel down its left side.
+    const int left = 118 - 7;
+    int top = -1;
+    for (int y = 0; y < 180 && top < 0; ++y)
+        if (image.getPixelAt (left, y).getPerceivedBrightness() < 0.25f)
+            top = y;
+    ASSERT_GT (top, 0);
+    // The name's lowest red pixel over the box's columns.
+    int nameBottom = -1;
+    for (int y = 0; y < top; ++y)
+        for (int x = left; x < left + 15; ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() - juce::jmax (c.getGreen(), c.getBlue()) > 0x30)
+                nameBottom = y;
+    GuiTest::save (image, "tab-playback-box-at-marker");
+    ASSERT_GT (nameBottom, VKTabStaffDrawing::markerBaseline) << "the name's descenders stand over the box";
+    EXPECT_GE (top - nameBottom - 1, 1) << "rows of paper between the name and the box";
+}
+
+TEST (TabReadability, ASignWithoutInkStillGetsItsRow)
+{
+    // A glyph the sign font lacks draws nothing; placing it on its row still ends.
+    GrwLookRegistry::get();
+    const auto [font, baseline] = VKTabStaffDrawing::signOnRow (' ', 20.0f, 10);
+    EXPECT_GT (font.getHeight(), 0.0f);
+    EXPECT_LT (std::abs (baseline - 10), 40);
+}
+
 TEST (TabReadability, BendSignsRiseAboveTheStaffToTheirAmountInFullWidth)
 {
     // A bend's sign rises out of its number to over the top string line, where its amount is

@@ -186,12 +186,10 @@ TEST (TabStaff, AlternativeEndingsAndMarkers)
     ASSERT_EQ (three.size(), 1u);
     EXPECT_EQ ((int) one[0].x, 102);
     EXPECT_EQ ((int) three[0].x, 118);
-    // The bracket line a row over the ending numbers' capitals (row 1), the chord names' row with
-    // its descenders (3 rows) 2 rows over it.
+    // The bracket line a row of paper over the ending numbers' capitals (row 1).
     EXPECT_TRUE (hasRect (ops, 100, VKTabStaffDrawing::endingBracket, 200 - 3 - 100, 1));
     const int endingTop = baselineOf (one[0], true) - VKTabStaffDrawing::capitalRows;
     EXPECT_EQ (endingTop - VKTabStaffDrawing::endingBracket - 1, 1);
-    EXPECT_EQ (VKTabStaffDrawing::endingBracket - (VKTabStaffDrawing::chordBaseline + 3), 2);
 
     // A plain name is written beside the measure number, on its row, its flag 4 columns right
     // of the ending numbers; one with a non-ASCII byte keeps only its flag and double bar.
@@ -319,7 +317,7 @@ TEST (TabBeat, HighlightStrokesRestsStemsAndFlags)
         const auto& b = track.measures[0].beats[0];
         drawing.currentBeat = &b;
         drawing.drawBeat (b, nullptr);
-        const auto boxes = painter.rects (93, 37, 15, 92);
+        const auto boxes = painter.rects (93, VKTabStaffDrawing::highlightTop, 15, VKTabStaffDrawing::highlightBottom - VKTabStaffDrawing::highlightTop);
         ASSERT_EQ (boxes.size(), 1u);
         EXPECT_EQ (boxes[0].colour, juce::Colour (0xccfae6ba));
         EXPECT_EQ (painter.ofKind (VKRecordingPainter::outline).size(), 1u);

@@ -121,10 +121,12 @@ TEST (EditorShotLayoutCheck, ExitCodesAndLines)
         const Song tall (folder, "Tall.gp5", writeSong (simpleSong (GpVersion::v510, { { sung, triplet, triplet } })).data());
         const auto told = checkLayout ({ "--tab", tall.file.getFullPathName() });
         EXPECT_EQ (told.exitCode, 0) << told.out << told.err;
-        EXPECT_EQ (told.out, "track 0: 13 px taller than the view (178 px of 165): text \"sing\" (bar 1, beat 1) lifted 1 row over chord "
-                             "name \"Am\" (bar 1, beat 1), with tuplet brackets under the beams\nchecked "
-                             + juce::String (summary (told.out).fromFirstOccurrenceOf ("checked ", false, false).getIntValue())
-                             + " marks, 0 collisions\n");
+        const auto lines = juce::StringArray::fromLines (told.out.trimEnd());
+        ASSERT_EQ (lines.size(), 2) << told.out;
+        EXPECT_EQ (lines[0], "track 0: 13 px taller than the view (178 px of 165): text \"sing\" (bar 1, beat 1) lifted 1 row over chord "
+                             "name \"Am\" (bar 1, beat 1), with tuplet brackets under the beams");
+        EXPECT_TRUE (lines[1].startsWith ("checked ") && lines[1].endsWith (" marks, 0 collisions")) << told.out;
+        EXPECT_GT (lines[1].fromFirstOccurrenceOf ("checked ", false, false).getIntValue(), 0) << told.out;
     }
 
     // A file that does not read: one line, exit 1. Usage errors: exit 2.

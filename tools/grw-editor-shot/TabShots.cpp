@@ -59,8 +59,11 @@ juce::Image tabPage (GrwAudioProcessor& processor)
             auto* tab = page.viewer->tab;
             tab->setCurrentBeat (beat[0].getIntValue(), beat[1].getIntValue());
             page.viewer->showTempo();
+            // Centred on the beat, at the height the page gives the strip (a strip taller than the
+            // view opens at its foot).
+            auto& viewport = *page.viewer->viewport;
             const int x = tab->getCurrentBeatX();
-            page.viewer->viewport->setViewPosition (juce::jmax (0, x - page.viewer->viewport->getViewWidth() / 2), 0);
+            viewport.setViewPosition (juce::jmax (0, x - viewport.getViewWidth() / 2), viewport.getViewPositionY());
         }
     }
     pump (80);

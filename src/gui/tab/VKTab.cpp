@@ -91,10 +91,7 @@ juce::String VKTab::whyTaller (const VKTabStripLayout::Strip& strip, int viewHei
     if (highest != nullptr && strip.lifts.headroom > 0)
     {
         const auto key = VKTabLifts::keyOf (highest->mark);
-        const int lift = strip.lifts.liftOf (highest->mark);
-        int rows = 0;
-        while (rows < 16 && VKTabLifts::liftBy (VKTabMark::homeRow (highest->mark.kind), rows) < lift)
-            ++rows;
+        const int rows = VKTabLifts::rowsIn (VKTabMark::homeRow (highest->mark.kind), strip.lifts.liftOf (highest->mark));
         why << ": " << named (highest->mark) << " lifted " << rows << (rows == 1 ? " row" : " rows");
         if (const auto over = strip.lifts.over.find (key); over != strip.lifts.over.end())
             why << " over " << named (over->second);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace VKTabLayoutCheck
@@ -197,6 +198,34 @@ Result check (const std::vector<Item>& all)
                 result.problems.push_back (problemOf (a, b, *gap, *gap < 0 ? "overlap" : "too close"));
             else if (const auto hidden = covered (aLater ? a : b, aLater ? b : a))
                 result.problems.push_back (problemOf (aLater ? a : b, aLater ? b : a, *hidden, "its box covers the other"));
+        }
+    }
+
+    // A tie that passes a time signature or a repeat's dots ends at its note's number (in
+    // parentheses): at a beat that shows none right after the sign it reads as a slur into the
+    // sign's digit.
+    std::vector<const Item*> ties, signs;
+    std::set<std::tuple<int, int, int>> numbers;
+    for (const auto* item : items)
+    {
+        if (isA (*item, Kind::tie))
+            ties.push_back (item);
+        else if (isA (*item, Kind::timeSignature) || isA (*item, Kind::repeatDots))
+            signs.push_back (item);
+        else if (isA (*item, Kind::number))
+            numbers.insert ({ item->mark.measure, item->mark.beat, item->mark.string });
+    }
+    for (const auto* tie : ties)
+    {
+        const auto arc = tie->bounds();
+        for (const auto* sign : signs)
+        {
+            const auto passed = sign->bounds();
+            if (passed.getX() < arc.getX() || passed.getRight() > arc.getRight())
+                continue;
+            if (numbers.count ({ tie->mark.measure, tie->mark.beat, tie->mark.string }) == 0)
+                result.problems.push_back ({ *tie, *sign, arc.getRight() - passed.getRight(), "ends at no number past the sign" });
+            break;
         }
     }
 

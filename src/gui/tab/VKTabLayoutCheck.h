@@ -22,7 +22,8 @@
 //   its own chord's; a text 2 rows from an ending's bracket line; a grace 4 columns from its
 //   note's number and 6 from any other on its row, so it reads with its own; two beats' numbers on
 //   one row 5 columns, more than the paper inside a number; a tie, arc or stroke keeps its paper
-//   from a repeat's dots and a time signature it passes;
+//   from a repeat's dots and a time signature it passes, and a tie that passes one ends at its
+//   note's number;
 // - chord names, beat texts, marker names and labels stand on the rows over the staff
 //   (VKTabLifts), never between two;
 // - a box behind an item hides no other item's ink (a string line behind a number is meant to be

@@ -84,7 +84,8 @@ struct VKTabMark
 struct VKTabLifts
 {
     using Key = std::tuple<int, int, int, int, bool>;
-    std::map<Key, int> rows;
+    // How far each lifted mark is lifted, in pixels (whole rows: liftBy).
+    std::map<Key, int> pixels;
     int headroom = 0;
     // What each lift stands over: the mark that kept it from a lower row.
     std::map<Key, VKTabMark> over;
@@ -96,6 +97,14 @@ struct VKTabLifts
     }
     // The lift that takes a mark from its home row `home` up `rows` rows.
     static constexpr int liftBy (int home, int rows) { return baselineOf (home) - baselineOf (home + rows); }
+    // The rows a lift of `pixels` takes a mark up from its home row (the fewest that reach it).
+    static int rowsIn (int home, int pixels)
+    {
+        int rows = 0;
+        while (rows < 16 && liftBy (home, rows) < pixels)
+            ++rows;
+        return rows;
+    }
     // Whether a baseline is one of the rows'.
     static bool isRowBaseline (int baseline)
     {
@@ -108,8 +117,8 @@ struct VKTabLifts
     static Key keyOf (const VKTabMark& m) { return { m.measure, m.beat, (int) m.kind, m.string, m.between }; }
     int liftOf (const VKTabMark& m) const
     {
-        const auto found = rows.find (keyOf (m));
-        return found != rows.end() ? found->second : 0;
+        const auto found = pixels.find (keyOf (m));
+        return found != pixels.end() ? found->second : 0;
     }
 };
 

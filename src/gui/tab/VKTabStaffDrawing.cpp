@@ -607,9 +607,9 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     if (&beat == currentBeat)
     {
         p.setColour (juce::Colour (highlightArgb));
-        p.fillRect (x - 7, 37, 15, 92);
+        p.fillRect (x - 7, highlightTop, 15, highlightBottom - highlightTop);
         p.setColour (juce::Colours::black);
-        p.outlineRect (x - 7, 37, 15, 92);
+        p.outlineRect (x - 7, highlightTop, 15, highlightBottom - highlightTop);
     }
 
     p.setColour (juce::Colours::black);
@@ -643,7 +643,7 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
             p.fillRect (x + 4, 149 - 3 * nb, 2, 2);
 
         // 8. Notes; then their bends, from the top string down, each rising right of what the
-        // strings above it hold; then the strum's arrow right of them all.
+        // strings above it hold; then the strum's arrow, left of the chord.
         for (const auto& note : voice.notes)
             beatMarks.push_back (ownNumber (beat, note));
         if (const auto accent = accentInk (beat); ! accent.isEmpty())
@@ -763,9 +763,14 @@ std::pair<juce::Font, int> VKTabStaffDrawing::signOnRow (juce::juce_wchar glyph,
     const auto text = juce::String::charToString (glyph);
     const auto outline = VKTabInk::glyphOutline (f, glyph);
     int baseline = (int) std::floor ((float) top - outline.getY());
-    while (VKTabStaffDrawingDetail::textInk (f, text, baselineBox (f, 0, 48, baseline), juce::Justification::centred).getY() < top)
+    // A glyph without ink (one the font lacks) stands where its outline's box puts it.
+    for (;;)
+    {
+        const auto ink = VKTabStaffDrawingDetail::textInk (f, text, baselineBox (f, 0, 48, baseline), juce::Justification::centred);
+        if (ink.isEmpty() || ink.getY() >= top)
+            return { f, baseline };
         ++baseline;
-    return { f, baseline };
+    }
 }
 
 void VKTabStaffDrawing::mark (VKTabMark::Kind kind, int string, const juce::String& what, bool between)
@@ -937,12 +942,16 @@ void VKTabStaffDrawing::drawNote (const VKTabBeat& beat, const VKTabNote& note)
     const auto& fx = note.effect;
     const auto shade = velocityShade (note.velocity);
 
-    if (! note.tiedDestination)
+    int w = 0;
+    if (showsNumber (beat, note))
     {
         mark (VKTabMark::number, s, fretTextOf (note));
         setFont (digitFont());
-        const int w = fretText (fretTextOf (note), x, VKTabStaffDrawingDetail::stringY (s), boxShade(), shade, fretRoom (beat));
-
+        w = fretText (fretTextOf (note), x, VKTabStaffDrawingDetail::stringY (s), boxShade(), shade, fretRoom (beat));
+    }
+    // A tied note has no trill or grace of its own.
+    if (! note.tiedDestination)
+    {
         // A trill fret is secondary: smaller, right of the main number, its box moved clear of a
         // wide number's box.
         if (fx.trill)
@@ -1010,7 +1019,8 @@ const VKTabBeat* VKTabStaffDrawing::tiedFrom (const VKTabNote& note) const
 int VKTabStaffDrawing::letRingLeft (const VKTabBeat& beat, const VKTabNote& note) const
 {
     // Under the line right of the beat, a column of paper after a wide number.
-    return note.tiedDestination ? beat.layoutX + 4 : juce::jmax (beat.layoutX + 4, numberInk (beat, note).getRight() + 1);
+    const auto number = numberInk (beat, note);
+    return number.isEmpty() ? beat.layoutX + 4 : juce::jmax (beat.layoutX + 4, number.getRight() + 1);
 }
 
 int VKTabStaffDrawing::startAfter (const VKTabBeat& from, int string, int rowsAbove, const std::vector<juce::Rectangle<int>>& arrows) const
@@ -1045,7 +1055,21 @@ int VKTabStaffDrawing::endBefore (const VKTabBeat& beat, int string, const VKTab
 
 int VKTabStaffDrawing::tieEnd (const VKTabBeat& to, int string, const VKTabBeat* before) const
 {
-    return juce::jmin (to.layoutX, endBefore (to, string, before) - slideGap);
+    int end = juce::jmin (to.layoutX, endBefore (to, string, before) - slideGap);
+    // 2 columns of paper before the tied note's own number, where it shows one.
+    for (const auto& note : to.voices[0].notes)
+        if (note.string == string && note.tiedDestination)
+            if (const auto number = numberInk (to, note); ! number.isEmpty())
+                end = juce::jmin (end, number.getX() - slideGap);
+    return end;
+}
+
+bool VKTabStaffDrawing::showsNumber (const VKTabBeat& beat, const VKTabNote& note) const
+{
+    if (! note.tiedDestination)
+        return true;
+    const auto* from = tiedFrom (note);
+    return from != nullptr && ! signsBetween (*from, beat).empty();
 }
 
 int VKTabStaffDrawing::tieStart (const VKTabBeat& from, int string) const
@@ -1110,7 +1134,7 @@ void VKTabStaffDrawing::drawGrace (const VKTabBeat& beat, const VKTabNote& note,
 juce::Rectangle<int> VKTabStaffDrawing::ownNumber (const VKTabBeat& beat, const VKTabNote& note) const
 {
     // With the box behind it, which hides what is drawn before it.
-    if (note.tiedDestination)
+    if (! showsNumber (beat, note))
         return {};
     const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
     const auto l = layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat));
@@ -1600,12 +1624,12 @@ int VKTabStaffDrawing::fretText (const juce::String& text, int x, int lineY, juc
 juce::String VKTabStaffDrawing::fretTextOf (const VKTabNote& note)
 {
     const juce::String t = note.effect.deadNote ? "x" : juce::String (note.value);
-    return note.effect.ghost ? "(" + t + ")" : t;
+    return note.effect.ghost || note.tiedDestination ? "(" + t + ")" : t;
 }
 
 juce::Rectangle<int> VKTabStaffDrawing::numberInk (const VKTabBeat& beat, const VKTabNote& note) const
 {
-    if (note.tiedDestination)
+    if (! showsNumber (beat, note))
         return {};
     const int line = VKTabStaffDrawingDetail::stringY (juce::jlimit (1, 9, note.string));
     return layoutFret (digitFont(), fretTextOf (note), beat.layoutX, line, fretRoom (beat)).ink;

@@ -32,9 +32,9 @@ public:
     const VKTabLifts* lifts = nullptr;
     // The player's four-string mode: other box shade, higher rests, "S" and "FXS" labels.
     bool fourStrings = false;
-    // Only measures reaching into [clipLeft, clipRight) are walked (signs may stand a little
-    // outside their measure, so the test is generous; `reach`, where given, holds the columns
-    // each measure's marks reach, a long text far past the measure).
+    // Only measures reaching into [clipLeft, clipRight) are walked: `reach`, where given, holds
+    // the columns each measure's marks reach (a long text far past the measure); without it a
+    // measure reaches 40 columns past its bar lines either side, room for the signs beside them.
     int clipLeft = std::numeric_limits<int>::min() / 2;
     int clipRight = std::numeric_limits<int>::max() / 2;
     const std::vector<juce::Range<int>>* reach = nullptr;
@@ -70,6 +70,10 @@ public:
                          accentBaseline = measureNumberBaseline;
     static constexpr int labelBaseline = VKTabLifts::baselineOf (1), endingBaseline = labelBaseline, repeatCountBaseline = labelBaseline;
     static constexpr int chordBaseline = VKTabLifts::baselineOf (2), beatTextBaseline = chordBaseline;
+    // The playback highlight's rows: from 2 rows over the top string line, a row of paper under
+    // the descenders of the measure numbers' row (marker names beside the numbers), to under the
+    // bottom string's numbers.
+    static constexpr int highlightTop = measureNumberBaseline + 4, highlightBottom = 129;
     // The box of a vibrato's waves, which stand in the middle of row 1.
     static constexpr int vibratoTop = 12;
     // An ending's bracket line: a row of paper over the capitals of row 1 (its numbers', and the
@@ -256,8 +260,12 @@ private:
     // The room a fret number of `beat` may take: its distance to the beat before less the gap, so
     // it never touches that beat's numbers (the strip's layout keeps the next beat's clear).
     float fretRoom (const VKTabBeat& beat) const;
-    // The text of a note's fret number.
+    // The text of a note's fret number; a tied note's in parentheses.
     static juce::String fretTextOf (const VKTabNote& note);
+    // Whether a note shows its number: every note but a tie's end, which shows only its arc,
+    // unless the tie passes a time signature or a repeat's dots: there the tied note's number
+    // stands in parentheses after them, so the arc never reads as a slur into the sign's digit.
+    bool showsNumber (const VKTabBeat& beat, const VKTabNote& note) const;
     // The pixels a note's fret number darkens (none for a tied note, which shows no number).
     juce::Rectangle<int> numberInk (const VKTabBeat& beat, const VKTabNote& note) const;
     // The marks already drawn for the current beat, which the next ones keep clear of too.

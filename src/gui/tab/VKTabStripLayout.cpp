@@ -169,14 +169,14 @@ VKTabLifts lift (const std::vector<Item>& items)
             if (const auto found = byColumn.find (c); found != byColumn.end())
                 near.insert (found->second.begin(), found->second.end());
         const int home = VKTabMark::homeRow (group->mark.kind);
-        int rows = 0;
+        int pixels = 0;
         const VKTabMark* under = nullptr;
         for (int up = 0; up <= highestRow; ++up)
         {
-            rows = VKTabLifts::liftBy (home, up);
+            pixels = VKTabLifts::liftBy (home, up);
             const VKTabMark* touched = nullptr;
             for (const auto index : near)
-                if (! clearOf (group->ink, rows, placed[index].ink, VKTabLayoutCheck::paperNeeded (*group, placed[index])))
+                if (! clearOf (group->ink, pixels, placed[index].ink, VKTabLayoutCheck::paperNeeded (*group, placed[index])))
                 {
                     touched = &placed[index].mark;
                     break;
@@ -185,15 +185,15 @@ VKTabLifts lift (const std::vector<Item>& items)
                 break;
             under = touched;
         }
-        if (rows > 0)
+        if (pixels > 0)
         {
-            lifts.rows[VKTabLifts::keyOf (group->mark)] = rows;
+            lifts.pixels[VKTabLifts::keyOf (group->mark)] = pixels;
             if (under != nullptr)
                 lifts.over[VKTabLifts::keyOf (group->mark)] = *under;
         }
-        top = juce::jmin (top, b.getY() - rows);
+        top = juce::jmin (top, b.getY() - pixels);
         for (auto& r : group->ink)
-            r.translate (0, -rows);
+            r.translate (0, -pixels);
         placed.push_back (*group);
         file (placed.size() - 1);
     }
