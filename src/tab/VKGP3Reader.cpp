@@ -777,19 +777,9 @@ std::vector<VKTabBendPoint> VKGP3Reader::readBendPointsInHundredths (VKTabByteSt
     return points;
 }
 
-void VKGP3Reader::appendInQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points)
-{
-    points.reserve (points.size() + hundredths.size());
-    for (auto point : hundredths)
-    {
-        point.value /= 25;
-        points.push_back (point);
-    }
-}
-
 void VKGP3Reader::readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points)
 {
-    appendInQuarterTones (readBendPointsInHundredths (stream, count), points);
+    VKTabAppendQuarterTones (readBendPointsInHundredths (stream, count), points);
 }
 
 // A bend: the type byte and amount the file stores, then the points. The points are what is
@@ -804,7 +794,7 @@ void VKGP3Reader::readBend (VKTabByteStream& stream, VKTabNoteEffect& effect)
     const auto bend = VKTabBendOf (points, stored);
     effect.bendType = bend.type;
     effect.bendValue = bend.amount;
-    appendInQuarterTones (points, effect.bendPoints);
+    VKTabAppendQuarterTones (points, effect.bendPoints);
 }
 
 void VKGP3Reader::readGrace (VKTabByteStream& stream, VKTabNoteEffect& effect)

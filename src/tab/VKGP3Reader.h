@@ -96,8 +96,6 @@ protected:
     std::vector<VKTabBendPoint> readBendPointsInHundredths (VKTabByteStream& stream, int count);
     // count points appended to `points` with their values in quarter tones, as the model keeps them.
     void readBendPoints (VKTabByteStream& stream, int count, std::vector<VKTabBendPoint>& points);
-    // Points whose values are in hundredths of a tone appended to `points` in quarter tones.
-    static void appendInQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points);
     void checkedTimeSignatureByte (VKTabByteStream& stream, int32_t& target);
     // What every version's measure header starts with: number, start and tempo, and the time
     // signature bytes its flags 0x01 and 0x02 announce, kept in `running` for the next measures.

@@ -349,15 +349,6 @@ struct BendShape
         return kept;
     }
 
-    void appendTo (std::vector<VKTabBendPoint>& points) const
-    {
-        for (auto point : keptHundredths())
-        {
-            point.value /= 25;
-            points.push_back (point);
-        }
-    }
-
     // A whammy bar's amount as the other formats state it: the furthest of the kept points from
     // rest, up or down, as a positive number.
     int32_t furthestHundredths() const
@@ -823,8 +814,9 @@ void VKGPXReader::readBeats (Document& doc, const juce::XmlElement& part)
                 }
                 if (hasWhammy)
                 {
-                    whammy.appendTo (effect.tremoloBarPoints);
-                    effect.tremoloBarType = VKTabWhammyTypeOf (whammy.keptHundredths());
+                    const auto kept = whammy.keptHundredths();
+                    VKTabAppendQuarterTones (kept, effect.tremoloBarPoints);
+                    effect.tremoloBarType = VKTabWhammyTypeOf (kept);
                     effect.tremoloBarValue = whammy.furthestHundredths();
                 }
             }
@@ -937,8 +929,9 @@ void VKGPXReader::readNotes (Document& doc, const juce::XmlElement& part)
                 if (bended)
                 {
                     // A document stores only the points: the bend's type and amount are those they make.
-                    bend.appendTo (effect.bendPoints);
-                    const auto typed = VKTabBendOf (bend.keptHundredths(), {});
+                    const auto kept = bend.keptHundredths();
+                    VKTabAppendQuarterTones (kept, effect.bendPoints);
+                    const auto typed = VKTabBendOf (kept, {});
                     effect.bendType = typed.type;
                     effect.bendValue = typed.amount;
                 }

@@ -90,6 +90,16 @@ int32_t VKTabWhammyTypeOf (const std::vector<VKTabBendPoint>& points)
     return start < 0 ? dive : rise;
 }
 
+void VKTabAppendQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points)
+{
+    points.reserve (points.size() + hundredths.size());
+    for (auto point : hundredths)
+    {
+        point.value /= 25;
+        points.push_back (point);
+    }
+}
+
 // A bend from rest is read from its runs of rises and falls, neighbouring points of one value
 // taken as one and a point below rest as rest (a string bends up only): rises alone, or none,
 // make a bend (1); a rise and a fall, to rest or part of the way, a bend and release (2); a rise,

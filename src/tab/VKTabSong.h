@@ -330,6 +330,10 @@ juce::String VKTabShownText (const juce::String& stored);
 // Pro 3's tremolo bar).
 int32_t VKTabWhammyTypeOf (const std::vector<VKTabBendPoint>& points);
 
+// Points whose values are in hundredths of a tone, as the files store them, appended to `points`
+// in quarter tones, as the model keeps them (integer division, toward zero).
+void VKTabAppendQuarterTones (const std::vector<VKTabBendPoint>& hundredths, std::vector<VKTabBendPoint>& points);
+
 // A bend's type (1 bend, 2 bend and release, 3 bend, release and bend, 4 pre-bend, 5 pre-bend
 // and release) and amount in hundredths of a tone (100 = a full tone).
 struct VKTabBendTypeAndAmount

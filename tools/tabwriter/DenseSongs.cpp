@@ -217,17 +217,14 @@ GpNote gpNote (const DenseNote& d)
             // Points that make the stored type, as a player's curve does: the reader types a
             // bend by its curve.
             const int type = 1 + v % 5, amount = bendAmounts[(v / 5) % 8];
-            static const std::vector<std::pair<int, bool>> curves[] = {
-                { { 0, false }, { 60, true } },                                   // bend
-                { { 0, false }, { 30, true }, { 60, false } },                    // bend and release
-                { { 0, false }, { 20, true }, { 40, false }, { 60, true } },      // bend, release and bend
-                { { 0, true }, { 60, true } },                                    // pre-bend
-                { { 0, true }, { 60, false } },                                   // pre-bend and release
+            const std::vector<std::pair<int, int>> curves[] = {
+                { { 0, 0 }, { 60, amount } },                                 // bend
+                { { 0, 0 }, { 30, amount }, { 60, 0 } },                      // bend and release
+                { { 0, 0 }, { 20, amount }, { 40, 0 }, { 60, amount } },      // bend, release and bend
+                { { 0, amount }, { 60, amount } },                            // pre-bend
+                { { 0, amount }, { 60, 0 } },                                 // pre-bend and release
             };
-            const auto& curve = curves[type - 1];
-            after.byte ((uint8_t) type).int32 (amount).int32 ((int) curve.size());
-            for (const auto& [position, bent] : curve)
-                after.int32 (position).int32 (bent ? amount : 0).byte (0);
+            writeBendShape (after, type, amount, curves[type - 1]);
             break;
         }
         // Every third grace dead (its flag; the fret byte is then not shown).

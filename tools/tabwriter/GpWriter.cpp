@@ -14,15 +14,14 @@ void writeChannels (GpBytes& out)
     for (int i = 0; i < 64; ++i)
         out.int32 (25).bytes ({ 127, 64, 0, 0, 0, 0 }).zeros (2);
 }
+} // namespace
 
-// A bend's or a whammy bar's type byte, amount and points, without vibrato.
 void writeBendShape (GpBytes& out, int type, int amount, const std::vector<std::pair<int, int>>& points)
 {
     out.byte (type).int32 (amount).int32 ((int) points.size());
     for (const auto& [position, value] : points)
         out.int32 (position).int32 (value).byte (0);
 }
-} // namespace
 
 juce::String versionText (GpVersion version)
 {

@@ -98,6 +98,10 @@ std::vector<uint8_t> tempoChange (GpVersion version, int tempo);
 // a position 0..60 and a value in hundredths of a tone.
 std::vector<uint8_t> whammyEffect (int type, int amount, const std::vector<std::pair<int, int>>& points);
 
+// A bend's or a whammy bar's type byte, amount and points (each a position 0..60 and a value in
+// hundredths of a tone), without vibrato.
+void writeBendShape (GpBytes& out, int type, int amount, const std::vector<std::pair<int, int>>& points);
+
 // The note-effect bytes of a bend alone, for GpNote::effects: the type byte (1 bend ... 5 pre-bend
 // and release) and the amount in hundredths of a tone as the file states them, which need not be
 // the ones the points make, and the points, each a position 0..60 and a value in hundredths of a

@@ -187,7 +187,8 @@ void VKTab::repaintColumn (int x)
 {
     if (x < 0)
         return;
-    const int left = juce::jmax (x - 7, 0), right = juce::jmin (x + 8, getWidth());
+    const auto columns = VKTabStaffDrawing::highlightColumns (x);
+    const int left = juce::jmax (columns.getStart(), 0), right = juce::jmin (columns.getEnd(), getWidth());
     if (right > left)
         repaint (left, 0, right - left, getHeight());
 }

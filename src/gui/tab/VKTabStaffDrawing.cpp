@@ -282,14 +282,24 @@ std::vector<juce::Rectangle<int>> VKTabStaffDrawing::signInks (int i) const
     return inks;
 }
 
-std::vector<juce::Rectangle<int>> VKTabStaffDrawing::closeDotInks (int i) const
+int VKTabStaffDrawing::closingBar (int i) const
+{
+    return i + 1 == (int) track.measures.size() ? track.layoutWidth - 9 : nextMeasureX (i);
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::closeDots (int i) const
 {
     if (track.measures[(size_t) i].header.repeatClose <= 0)
         return {};
-    const int E = i + 1 == (int) track.measures.size() ? track.layoutWidth - 9 : nextMeasureX (i);
+    const int E = closingBar (i);
+    return { { E - 11, 46, 50, 50 }, { E - 11, 56, 50, 50 } };
+}
+
+std::vector<juce::Rectangle<int>> VKTabStaffDrawing::closeDotInks (int i) const
+{
     std::vector<juce::Rectangle<int>> inks;
-    for (const int y : { 46, 56 })
-        inks.push_back (VKTabStaffDrawingDetail::textInk (glyphFont (50.0f), "s", { E - 11, y, 50, 50 }, juce::Justification::centredLeft));
+    for (const auto& dot : closeDots (i))
+        inks.push_back (VKTabStaffDrawingDetail::textInk (glyphFont (50.0f), "s", dot, juce::Justification::centredLeft));
     return inks;
 }
 
@@ -316,7 +326,6 @@ std::vector<juce::Rectangle<int>> VKTabStaffDrawing::signsBetween (const VKTabBe
 void VKTabStaffDrawing::drawMeasureClose (int i)
 {
     const bool last = i + 1 == (int) track.measures.size();
-    const int W = track.layoutWidth;
     const auto grey = juce::Colour (greyArgb);
     const auto& h = track.measures[(size_t) i].header;
     markMeasure = i;
@@ -324,7 +333,7 @@ void VKTabStaffDrawing::drawMeasureClose (int i)
     mark (VKTabMark::barline);
     if (h.repeatClose > 0)
     {
-        const int E = last ? W - 9 : nextMeasureX (i);
+        const int E = closingBar (i);
         if (! last)
         {
             p.setColour (grey);
@@ -334,8 +343,8 @@ void VKTabStaffDrawing::drawMeasureClose (int i)
         }
         mark (VKTabMark::repeatDots);
         setFont (glyphFont (50.0f));
-        p.text ("s", E - 11, 46, 50, 50, juce::Justification::centredLeft);
-        p.text ("s", E - 11, 56, 50, 50, juce::Justification::centredLeft);
+        for (const auto& dot : closeDots (i))
+            p.text ("s", dot.getX(), dot.getY(), dot.getWidth(), dot.getHeight(), juce::Justification::centredLeft);
         setFont (arial (readableHeight));
         if (h.repeatClose > 1)
         {
@@ -606,10 +615,11 @@ void VKTabStaffDrawing::drawBeat (const VKTabBeat& beat, const VKTabBeat* previo
     // 1. Highlight.
     if (&beat == currentBeat)
     {
+        const auto columns = highlightColumns (x);
         p.setColour (juce::Colour (highlightArgb));
-        p.fillRect (x - 7, highlightTop, 15, highlightBottom - highlightTop);
+        p.fillRect (columns.getStart(), highlightTop, columns.getLength(), highlightBottom - highlightTop);
         p.setColour (juce::Colours::black);
-        p.outlineRect (x - 7, highlightTop, 15, highlightBottom - highlightTop);
+        p.outlineRect (columns.getStart(), highlightTop, columns.getLength(), highlightBottom - highlightTop);
     }
 
     p.setColour (juce::Colours::black);
@@ -1705,9 +1715,7 @@ int VKTabStaffDrawing::roomWanted (const VKTabBeat& beat, const VKTabBeat& previ
     // A tie from the beat before, where its start moved right past let-ring dots or bend arrows.
     for (const auto& now : beat.voices[0].notes)
         if (now.tiedDestination && tiedFrom (now) == &previous)
-        {
             wanted = juce::jmax (wanted, shortestTie - (tieEnd (beat, now.string, &previous) - tieStart (previous, now.string)));
-        }
     return wanted;
 }
 

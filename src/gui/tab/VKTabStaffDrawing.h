@@ -74,6 +74,8 @@ public:
     // the descenders of the measure numbers' row (marker names beside the numbers), to under the
     // bottom string's numbers.
     static constexpr int highlightTop = measureNumberBaseline + 4, highlightBottom = 129;
+    // Its columns, around the beat's.
+    static juce::Range<int> highlightColumns (int beatX) { return { beatX - 7, beatX + 8 }; }
     // The box of a vibrato's waves, which stand in the middle of row 1.
     static constexpr int vibratoTop = 12;
     // An ending's bracket line: a row of paper over the capitals of row 1 (its numbers', and the
@@ -219,6 +221,10 @@ private:
     // dots, and of those a connection from one beat to a later one passes.
     std::vector<juce::Rectangle<int>> signInks (int index) const;
     std::vector<juce::Rectangle<int>> closeDotInks (int index) const;
+    // A closing repeat's bar column (the next measure's bar line, or the final bar's), and the
+    // boxes its dots are drawn into (none without a closing repeat).
+    int closingBar (int index) const;
+    std::vector<juce::Rectangle<int>> closeDots (int index) const;
     std::vector<juce::Rectangle<int>> signsBetween (const VKTabBeat& from, const VKTabBeat& to) const;
     // Draws a tie, arc or stroke from one beat to a later one (`draw` draws it whole); where it
     // would cross a repeat's dots or a time signature between them, it passes behind them, 2

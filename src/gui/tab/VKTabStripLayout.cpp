@@ -217,7 +217,7 @@ Strip laidOut (const VKTabTrack& track, bool fourStrings)
         strip.reach.emplace_back (measures[m].layoutX, m + 1 < measures.size() ? measures[m + 1].layoutX : strip.track.layoutWidth);
         // The playback highlight over each of its beats.
         for (const auto& beat : measures[m].beats)
-            strip.reach.back() = strip.reach.back().getUnionWith ({ beat.layoutX - 7, beat.layoutX + 8 });
+            strip.reach.back() = strip.reach.back().getUnionWith (VKTabStaffDrawing::highlightColumns (beat.layoutX));
     }
     // The string lines run the whole strip: they belong to no measure's reach.
     for (const auto& item : painter.items)
